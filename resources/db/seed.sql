@@ -1,0 +1,1 @@
+INSERT INTO def (name, value_) VALUES ('hb_update', '2');

@@ -1,0 +1,67 @@
+#pragma once
+// The program's modal message boxes: the general skinned box and the yes/no
+// box of the ad commands. Every call goes through a MessageService so that
+// tests answer the boxes without a modal window.
+
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+
+namespace vx {
+
+enum TMsgDlgType { ftWarning = 0, ftError = 1, ftInformation = 2, ftConfirmation = 3, ftCustom = 4 };
+
+enum TMsgDlgBtn {
+    bYes = 0, bNo = 1, bOK = 2, bCancel = 3, bAbort = 4, bRetry = 5,
+    bIgnore = 6, bAll = 7, bNoToAll = 8, bYesToAll = 9, bHelp = 10
+};
+
+// A set of buttons held as a 16-bit mask, bit n for the button of value n.
+class TMsgDlgButtons {
+public:
+    constexpr TMsgDlgButtons() = default;
+    constexpr TMsgDlgButtons(std::initializer_list<TMsgDlgBtn> buttons)
+    {
+        for (TMsgDlgBtn b : buttons)
+            m_mask = static_cast<uint16_t>(m_mask | (1u << b));
+    }
+    static constexpr TMsgDlgButtons fromMask(uint16_t mask)
+    {
+        TMsgDlgButtons r;
+        r.m_mask = mask;
+        return r;
+    }
+    constexpr bool contains(TMsgDlgBtn b) const { return (m_mask >> b) & 1u; }
+    constexpr uint16_t mask() const { return m_mask; }
+    constexpr bool operator==(const TMsgDlgButtons&) const = default;
+
+private:
+    uint16_t m_mask = 0;
+};
+
+// Modal results as the boxes return them.
+enum ModalResult {
+    mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3, mrRetry = 4, mrIgnore = 5,
+    mrYes = 6, mrNo = 7, mrAll = 12, mrNoToAll = 13, mrYesToAll = 14
+};
+
+// Where the boxes go. The program installs the window-showing service at
+// start-up; tests install a scripted one.
+class MessageService {
+public:
+    virtual ~MessageService() = default;
+    virtual int messageDlg(const QString& message, TMsgDlgType type, TMsgDlgButtons buttons) = 0;
+    // The yes/no box: 1 for yes, 7 for no.
+    virtual int yesNo(const QString& mode, const QString& text) = 0;
+};
+
+// The service in use; never null (the window-showing one by default).
+MessageService& messages();
+// Installs a service (not owned); nullptr restores the window-showing one.
+void setMessageService(MessageService* service);
+
+// The general message box; returns the modal result of the button pressed.
+int SkinMessageDlg(const QString& message, TMsgDlgType type, TMsgDlgButtons buttons);
+
+} // namespace vx

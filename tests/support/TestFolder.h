@@ -1,0 +1,36 @@
+#pragma once
+// A throw-away program folder for tests: its own settings file, skin and a real
+// database built from the shipped schema and seed.
+#include <QByteArray>
+#include <QString>
+#include <QTemporaryDir>
+
+namespace vxtest {
+
+class TestFolder {
+public:
+    // withDatabase: build db/data.vdb from the shipped schema and seed.
+    explicit TestFolder(bool withDatabase = true);
+    ~TestFolder();
+
+    QString path() const; // ends with "/"
+    QString file(const QString& relative) const;
+    QString dbPath() const { return file(QStringLiteral("db/data.vdb")); }
+
+    void writeFile(const QString& relative, const QByteArray& bytes) const;
+    QByteArray readFile(const QString& relative) const;
+    bool exists(const QString& relative) const;
+
+    // Runs SQL on the database file directly (outside the program's connection).
+    void sql(const QString& text) const;
+    // First column of the first row, as text; empty when no row.
+    QString scalar(const QString& query) const;
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// Builds a database file from the shipped schema and seed (fails the test on error).
+void makeDatabase(const QString& path);
+
+} // namespace vxtest
