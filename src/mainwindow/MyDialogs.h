@@ -3,10 +3,15 @@
 // box of the ad commands. Every call goes through a MessageService so that
 // tests answer the boxes without a modal window.
 
+#include <QDialog>
+#include <QList>
 #include <QString>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+
+class QLabel;
+class QPushButton;
 
 namespace vx {
 
@@ -63,5 +68,33 @@ void setMessageService(MessageService* service);
 
 // The general message box; returns the modal result of the button pressed.
 int SkinMessageDlg(const QString& message, TMsgDlgType type, TMsgDlgButtons buttons);
+
+// The window of the general message box. Its controls are laid out by
+// CreateMessageForm from the message and the chosen buttons.
+class TMessageForm : public QDialog {
+    Q_OBJECT
+public:
+    explicit TMessageForm(QWidget* parent = nullptr);
+
+    // What Ctrl+C puts on the clipboard: caption, message and button captions
+    // between lines of hyphens.
+    QString CopyText() const;
+
+public slots:
+    // Closing the box other than with a button gives mrCancel.
+    void reject() override;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    friend TMessageForm* CreateMessageForm(const QString&, TMsgDlgType, TMsgDlgButtons);
+    QLabel* fMessage = nullptr;
+    QList<QPushButton*> fButtons;         // left to right
+    QPushButton* fCancelButton = nullptr; // the button Escape presses, if any
+};
+
+// Builds the general box without showing it; the caller owns the window.
+TMessageForm* CreateMessageForm(const QString& message, TMsgDlgType type, TMsgDlgButtons buttons);
 
 } // namespace vx

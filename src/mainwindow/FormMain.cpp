@@ -1,0 +1,535 @@
+#include "mainwindow/FormMain.h"
+
+#include "mainwindow/DbConvert.h"
+#include "mainwindow/FormSelectUser.h"
+#include "mainwindow/SectionViews.h"
+#include "mainwindow/Settings.h"
+#include "mainwindow/Users.h"
+#include "mainwindow/Windows.h"
+#include "platform/Paths.h"
+#include "platform/Skin.h"
+#include "platform/VolumeId.h"
+#include "sections/DM.h"
+#include "sections/Rights.h"
+#include "sections/SData2.h"
+#include "sections/SectionModel.h"
+
+#include <QActionGroup>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace vx {
+
+TFrmMain* FrmMain = nullptr;
+const QString ProgramVersion = QStringLiteral("3.2.8");
+const QString ProgramCaption = QStringLiteral("Vx Offline 3.2.8");
+const QString InstanceName = QStringLiteral("Tornavel_Offline_3.2.8");
+
+QString DispatcherLinksAddress()
+{
+    QString host = InfoGet(QStringLiteral("COMMON"), QStringLiteral("GATE_HOST"), QStringLiteral("http://127.0.0.1:8080"));
+    while (host.endsWith(QLatin1Char('/')))
+        host.chop(1);
+    const QString domain = InfoGet(QStringLiteral("COMMON"), QStringLiteral("SITE_DOMAIN"), QStringLiteral("127.0.0.1"));
+    return host + QStringLiteral("/vxgate/gate.php?for=vxoffline&object=links&ver=") + domain
+        + QStringLiteral("&type=plain_text&answer_version=1");
+}
+
+namespace {
+
+struct SectionFace {
+    const char* page;
+    const char* prefix;
+    const char* title;
+};
+const SectionFace kSections[SectionCount] = {
+    {"Auto", "Auto", "Автомобили"},
+    {"Spec", "Spec", "Спецтехника"},
+    {"Moto", "Moto", "Мотоциклы"},
+    {"Water", "Water", "Водная техника"},
+    {"Half", "Half", "Распил"},
+    {"Hlam", "Hlam", "Автомобили на запчасти"},
+    {"constr", "Constr", "Конструкторы"},
+    {"tuning", "Tuning", "Тюнинг"},
+    {"tyre", "Tyre", "Шины"},
+    {"wheel", "Wheel", "Диски"},
+    {"tyrewheel", "TyreWheel", "Шины на дисках"},
+    {"sound", "Sound", "Автозвук"},
+    {"powerparts", "PowerParts", "Спецтехника / запчасти"},
+    {"motoparts", "MotoParts", "Мотоциклы / запчасти"},
+};
+
+struct ButtonFace {
+    const char* name;
+    const char* caption;
+};
+const ButtonFace kButtons[10] = {
+    {"AutoButton", "Автомобили"},
+    {"SpecButton", "Спецтехника"},
+    {"MotoButton", "Мототехника"},
+    {"WaterButton", "Водная техника"},
+    {"TuningButton", "Тюнинг"},
+    {"TyreButton", "Шины и диски"},
+    {"Auto2PartsButton", "Авто на запчасти"},
+    {"MotoPartsButton", "Мотозапчасти"},
+    {"SpecPartsButton", "Запчасти спецтехники"},
+    {"SoundButton", "Автозвук"},
+};
+
+// Section button pressed for the active page at the end of the start.
+const char* buttonForSection(int section)
+{
+    switch (section) {
+    case 0: case 4: case 5: case 6: return "AutoButton";
+    case 1: return "SpecButton";
+    case 2: return "MotoButton";
+    case 3: return "WaterButton";
+    case 7: return "TuningButton";
+    case 8: case 9: case 10: return "TyreButton";
+    default: return nullptr;
+    }
+}
+
+} // namespace
+
+TFrmMain::TFrmMain(QWidget* parent)
+    : QMainWindow(parent)
+{
+    FrmMain = this;
+    setObjectName(QStringLiteral("FrmMain"));
+    setWindowTitle(ProgramCaption);
+    setMinimumSize(790, 537);
+    resize(1000, 700);
+    buildMenu();
+    buildFace();
+}
+
+TFrmMain::~TFrmMain()
+{
+    if (FrmMain == this)
+        FrmMain = nullptr;
+}
+
+void TFrmMain::buildMenu()
+{
+    spSkinMainMenuBar1 = menuBar();
+    spSkinMainMenuBar1->setObjectName(QStringLiteral("spSkinMainMenuBar1"));
+    auto action = [this](QMenu* menu, const char* name, const QString& caption, void (TFrmMain::*handler)()) {
+        QAction* a = menu->addAction(caption);
+        a->setObjectName(QString::fromLatin1(name));
+        if (handler)
+            connect(a, &QAction::triggered, this, handler);
+        return a;
+    };
+    N16 = spSkinMainMenuBar1->addMenu(QStringLiteral("Файл"));
+    N16->setObjectName(QStringLiteral("N16"));
+    N7 = action(N16, "N7", QStringLiteral("Настройка соединений"), &TFrmMain::N16Click);
+    N9 = action(N16, "N9", QStringLiteral("Контактные данные ..."), &TFrmMain::N9Click);
+    N20 = action(N16, "N20", QStringLiteral("Выход"), &TFrmMain::N4Click);
+    N10 = N16->addMenu(QStringLiteral("Передача данных на сторонний сайт"));
+    N10->setObjectName(QStringLiteral("N10"));
+    auto* group = new QActionGroup(this);
+    N11 = action(N10, "N11", QStringLiteral("включена"), &TFrmMain::N11Click);
+    N12 = action(N10, "N12", QStringLiteral("отключена"), &TFrmMain::N12Click);
+    for (QAction* a : {N11, N12}) {
+        a->setCheckable(true);
+        group->addAction(a);
+    }
+    N11->setChecked(true);
+
+    N18 = spSkinMainMenuBar1->addMenu(QStringLiteral("Сервис"));
+    N18->setObjectName(QStringLiteral("N18"));
+    N1 = action(N18, "N1", QStringLiteral("Обновить справочники"), &TFrmMain::N1Click);
+    N18->addSeparator()->setObjectName(QStringLiteral("N2"));
+    N3 = action(N18, "N3", QStringLiteral("Разместить объявления в интернете"), &TFrmMain::N3Click);
+    itmMessages = action(N18, "itmMessages", QStringLiteral("Посмотреть сообщения"), &TFrmMain::itmMessagesClick);
+    N18->addSeparator()->setObjectName(QStringLiteral("N4"));
+    N8 = action(N18, "N8", QStringLiteral("Показать код программы"), &TFrmMain::N8Click);
+}
+
+void TFrmMain::buildFace()
+{
+    auto* central = new QWidget(this);
+    central->setObjectName(QStringLiteral("CentralPanel"));
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(4, 4, 4, 4);
+
+    MainPanel = new QWidget(central);
+    MainPanel->setObjectName(QStringLiteral("MainPanel"));
+    auto* top = new QVBoxLayout(MainPanel);
+    top->setContentsMargins(0, 0, 0, 0);
+    auto* buttonsRow = new QHBoxLayout;
+    auto* buttonGroup = new QButtonGroup(this);
+    buttonGroup->setExclusive(true);
+    for (int i = 0; i < 10; ++i) {
+        auto* b = new QPushButton(QString::fromUtf8(kButtons[i].caption), MainPanel);
+        b->setObjectName(QString::fromLatin1(kButtons[i].name));
+        b->setCheckable(true);
+        b->setProperty("Tag", i);
+        b->setProperty("skinElement", QStringLiteral("vx_section_button"));
+        buttonGroup->addButton(b, i);
+        buttonsRow->addWidget(b);
+        SectionButtons << b;
+    }
+    buttonsRow->addStretch();
+    auto* titleRow = new QHBoxLayout;
+    MainLabel = new QLabel(MainPanel);
+    MainLabel->setObjectName(QStringLiteral("MainLabel"));
+    MainLabel->setProperty("skinElement", QStringLiteral("vx_stdlabel"));
+    MainBox = new QComboBox(MainPanel);
+    MainBox->setObjectName(QStringLiteral("MainBox"));
+    MainBox->hide();
+    titleRow->addWidget(MainLabel);
+    titleRow->addWidget(MainBox);
+    titleRow->addStretch();
+    top->addLayout(buttonsRow);
+    top->addLayout(titleRow);
+
+    PageControl = new QTabWidget(central);
+    PageControl->setObjectName(QStringLiteral("PageControl"));
+    PageControl->tabBar()->hide(); // sections are chosen with the buttons above
+    for (int k = 0; k < SectionCount; ++k) {
+        auto* page = new QWidget(PageControl);
+        page->setObjectName(QString::fromLatin1(kSections[k].page));
+        auto* pl = new QVBoxLayout(page);
+        pl->setContentsMargins(0, 0, 0, 0);
+        auto* grid = new QTableWidget(page);
+        grid->setObjectName(QString::fromLatin1(kSections[k].prefix) + QStringLiteral("Grid"));
+        grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+        grid->verticalHeader()->hide();
+        pl->addWidget(grid);
+        PageControl->addTab(page, QString::fromUtf8(kSections[k].title));
+        SectionGrids << grid;
+    }
+    layout->addWidget(MainPanel);
+    layout->addWidget(PageControl, 1);
+    setCentralWidget(central);
+}
+
+// ---- query slots and small services ----
+
+void TFrmMain::SQ1o(const QString& sql) { DtModMain()->SQ1.open(sql); }
+void TFrmMain::SQ1e(const QString& sql) { DtModMain()->SQ1.exec(sql); }
+void TFrmMain::SQ2o(const QString& sql) { DtModMain()->SQ2.open(sql); }
+void TFrmMain::SQ3o(const QString& sql) { DtModMain()->SQ3.open(sql); }
+void TFrmMain::SQ3e(const QString& sql) { DtModMain()->SQ3.exec(sql); }
+QString TFrmMain::UnicodeToStr(const QString& s) { return vx::UnicodeToStr(s); }
+QString TFrmMain::InfoGet(const QString& section, const QString& key, const QString& def) { return vx::InfoGet(section, key, def); }
+void TFrmMain::InfoSave(const QString& section, const QString& key, const QString& text) { vx::InfoSave(section, key, text); }
+QString TFrmMain::GetProgramId() { return vx::GetProgramId(); }
+QString TFrmMain::GetVolumeSerial(const QString&) { return VolumeSerial(QStringLiteral("/")); }
+void TFrmMain::EnsureDiskId() { vx::EnsureDiskId(); }
+void TFrmMain::AddNewUser(const QString& login, const QString& password) { vx::AddNewUser(login, password); }
+void TFrmMain::WriteToLogSQ(const QString& text) { vx::WriteToLogSQ(text); }
+int TFrmMain::Sh_mes(const QString& mode, const QString& text) { return messages().yesNo(mode, text); }
+
+bool TFrmMain::UserLogin()
+{
+    StartUpOk = true;
+    WindowUserChooser windowChooser;
+    const bool ok = vx::UserLogin(m_chooser ? *m_chooser : static_cast<UserChooser&>(windowChooser));
+    repaint();
+    QCoreApplication::processEvents();
+    if (!ok)
+        StartUpOk = false;
+    return ok;
+}
+
+// ---- start-up ----
+
+void TFrmMain::FormCreate()
+{
+    for (const char* log : {"xml_log.txt", "send_log.txt", "billing_log.txt", "socket_log.txt"})
+        QFile::remove(ProgramPath(QString::fromLatin1(log)));
+    const QString exe = QCoreApplication::applicationFilePath();
+    const QFileInfo exeInfo(exe);
+    BuildDate = exeInfo.exists() ? exeInfo.lastModified().toString(QStringLiteral("dd.MM.yy")) : QString();
+    UserEnter = false;
+
+    PlugManager = std::make_unique<TVXPlug>();
+    SkinFileName = ProgramPath(InfoGet(QStringLiteral("Path"), QStringLiteral("Skin"), QStringLiteral("Skins\\first\\skin.ini")));
+    PlugManager->AddMask(QStringLiteral("*.vxp"));
+    PlugManager->Load({ProgramPath(QStringLiteral("Plug-ins/"))});
+
+    spSkinData1 = std::make_unique<SkinData>();
+    const QString ext = QLatin1Char('.') + QFileInfo(SkinFileName).suffix();
+    QString skinError;
+    if ((ext != QLatin1String(".ini") && ext != QLatin1String(".skn"))
+        || !spSkinData1->loadFromFile(SkinFileName, &skinError)) {
+        SkinRefused = true;
+        SkinMessageDlg(QStringLiteral("Файл графической оболочки поврежден, либо отсутствует.\r\nПродолжение программы не возможно."),
+            ftError, {bOK});
+        return;
+    }
+    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
+        spSkinData1->applyTo(*app);
+
+    try {
+        InfoSave(QStringLiteral("COMMON"), QStringLiteral("DISPATHER_PATH"), DispatcherLinksAddress());
+    } catch (const std::exception& e) {
+        SkinMessageDlg(QString::fromUtf8(e.what()), ftError, {bOK});
+    }
+}
+
+bool TFrmMain::SetupDB()
+{
+    const QString path = ProgramPath(QStringLiteral("db/data.vdb"));
+    TDtModMain* dm = DtModMain();
+    QString error;
+    if (!QFileInfo(path).isFile() || !dm->DB1.open(path, &error)) {
+        SkinMessageDlg(QStringLiteral("Не найдена база данных. Программа будет закрыта"), ftError, {bOK});
+        return false;
+    }
+    for (QuerySlot* s : {&dm->SQ1, &dm->SQ2, &dm->SQ3, &dm->SDataPump})
+        s->release();
+    SQ1e(QStringLiteral("PRAGMA encoding = UTF8"));
+    return true;
+}
+
+void TFrmMain::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (!m_shown) {
+        m_shown = true;
+        FormShow();
+        // The first activation runs once the window is on screen.
+        QTimer::singleShot(0, this, [this] { FormActivate(); });
+    }
+}
+
+void TFrmMain::FormShow()
+{
+    QCoreApplication::processEvents();
+    if (PlugManager) {
+        QMenu* plugins = PlugManager->CreateMenu(QStringLiteral("Расширения"), msIncluded, false, this);
+        const QList<QAction*> top = spSkinMainMenuBar1->actions();
+        if (top.size() < 2)
+            spSkinMainMenuBar1->addMenu(plugins);
+        else
+            spSkinMainMenuBar1->insertMenu(top.at(1), plugins);
+    }
+    InitSectionModel();
+    InitTransParams();
+    InitSectionSql();
+    InitSectionViews();
+    InitColumnTemplates();
+    QCoreApplication::processEvents();
+    try {
+        InfoSave(QStringLiteral("CONNECT"), QStringLiteral("Timeout"), QStringLiteral("0"));
+    } catch (const std::exception&) {
+    }
+}
+
+void TFrmMain::FormActivate()
+{
+    if (m_activated)
+        return;
+    m_activated = true;
+    QCoreApplication::processEvents();
+    setEnabled(false);
+    Database& db = DtModMain()->DB1;
+    RegisterSqlConvert(db);
+    EnsureHbUpdateRow(db);
+    if (HbUpdateLevel(db) < 2) {
+        SkinMessageDlg(QStringLiteral("У вас старая версия базы данных. Она автоматически обновится.\rПосле закрытия сообщения, немного подождите. Обновление займет некоторое время."),
+            ftInformation, {bOK});
+        QString error;
+        if (!ConvertOldDatabase(db, &error))
+            SkinMessageDlg(error, ftError, {bOK});
+    }
+    UpdatePlusMenu();
+    if (!StartUpDone) {
+        try {
+            StartUp();
+        } catch (const std::exception&) {
+            SkinMessageDlg(QStringLiteral("Возникла внутренняя ошибка в программе \"Vx Offline\".\r\nПрограмма может работать некорректно."),
+                ftWarning, {bOK});
+            setEnabled(true);
+            // Without a logged-in user the program cannot go on.
+            if (!UserEnter)
+                StartUpOk = false;
+            StartUpDone = true;
+        }
+    }
+    QCoreApplication::processEvents();
+    if (db.isOpen() && StartUpOk) {
+        setEnabled(true);
+        const int active = PageControl->currentIndex();
+        if (const char* name = buttonForSection(active))
+            if (auto* b = findChild<QPushButton*>(QString::fromLatin1(name)))
+                b->setChecked(true);
+        if (active >= 0 && active <= 11 && SectionGrids.value(active))
+            SectionGrids[active]->setFocus();
+    }
+    if (!StartUpOk) {
+        close();
+        return;
+    }
+    if (!DCheck()) {
+        if (!IsFirstTime)
+            SkinMessageDlg(QStringLiteral("В структуре данных вашей программы были произведены изменения.\r\nРекомендуется обновить справочники, для корректной работы программы."),
+                ftInformation, {bOK});
+        ShowModalWindow(QStringLiteral("FrmHandBook"));
+    }
+    QCoreApplication::processEvents();
+}
+
+void TFrmMain::StartUp()
+{
+    StartUpOk = true;
+    EnsureDiskId();
+    if (UserLogin()) {
+        UserEnter = true;
+        MainPanel->repaint();
+        if (!CheckRight(QStringLiteral("adv_view"), true)) {
+            StartUpOk = false;
+        } else {
+            LoadAllSections(QStringLiteral("1"));
+            for (int k : {0, 1, 2, 4, 5, 3, 6, 7, 8, 9, 10, 11})
+                FillSectionGrid(k, -1);
+            RefreshSectionView(PageControl->currentIndex());
+            SetStateFilter(CurrentSection, 0);
+        }
+    }
+    if (StartUpOk) {
+        PageControl->update();
+        if (SectionGrids.value(CurrentSection))
+            SectionGrids[CurrentSection]->update();
+    }
+    StartUpDone = true;
+}
+
+bool TFrmMain::DCheck()
+{
+    bool result = true;
+    QuerySlot& s1 = DtModMain()->SQ1;
+    for (const RDict& d : Dicts) {
+        if (!d.required)
+            continue;
+        s1.open(QStringLiteral("select id from ") + d.name);
+        try {
+            if (!s1.lastError().isEmpty())
+                throw DatasetClosedError();
+            if (s1.clientSet().RecordCount() == 0)
+                result = false;
+        } catch (const std::exception&) {
+            SkinMessageDlg(QStringLiteral("Некоторые справочники не найдены.\r\nРекомендуется обновить программу."), ftWarning, {bOK});
+            return false;
+        }
+    }
+    return result;
+}
+
+void TFrmMain::UpdateFace()
+{
+    MainPanel->repaint();
+    for (QPushButton* b : SectionButtons)
+        b->repaint();
+}
+
+void TFrmMain::UpdatePlusMenu()
+{
+    const QString other = InfoGet(QStringLiteral("PLUS"), QStringLiteral("OtherSite"), QString());
+    QString state;
+    const bool hasSite = !other.trimmed().isEmpty() && other != QLatin1String("none");
+    if (hasSite)
+        state = InfoGet(QStringLiteral("PLUS"), QStringLiteral("Enabled"), QStringLiteral("off"));
+    else
+        state = QStringLiteral("off");
+    N10->setEnabled(hasSite);
+    N10->menuAction()->setVisible(hasSite);
+    N11->setChecked(state == QLatin1String("on"));
+    N12->setChecked(state != QLatin1String("on"));
+}
+
+void TFrmMain::N11Click()
+{
+    InfoSave(QStringLiteral("PLUS"), QStringLiteral("Enabled"), QStringLiteral("on"));
+    UpdatePlusMenu();
+}
+
+void TFrmMain::N12Click()
+{
+    InfoSave(QStringLiteral("PLUS"), QStringLiteral("Enabled"), QStringLiteral("off"));
+    UpdatePlusMenu();
+}
+
+// ---- menu commands ----
+
+void TFrmMain::N16Click()
+{
+    if (!CheckRight(QStringLiteral("prog_tuning"), true))
+        return;
+    ShowModalWindow(QStringLiteral("FrmParam"));
+}
+
+void TFrmMain::N9Click() { ShowModalWindow(QStringLiteral("FrmContactsReset")); }
+void TFrmMain::N4Click() { close(); }
+
+void TFrmMain::N1Click()
+{
+    if (!CheckRight(QStringLiteral("handbook_update"), true))
+        return;
+    ShowModalWindow(QStringLiteral("FrmHandBook"));
+}
+
+void TFrmMain::N3Click()
+{
+    if (!CheckRight(QStringLiteral("adv_send_to_tornavel"), true))
+        return;
+    const QTableWidget* grid = SectionGrids.value(CurrentSection);
+    if (grid && grid->rowCount() > 0)
+        ShowModalWindow(QStringLiteral("frmBillingDisplay"));
+    else
+        SkinMessageDlg(QStringLiteral("Нет ни одного объявления к отправке."), ftInformation, {bOK});
+}
+
+void TFrmMain::itmMessagesClick() { ShowModalWindow(QStringLiteral("FrmNews")); }
+void TFrmMain::N8Click() { ShowModalWindow(QStringLiteral("FrmProgramcode")); }
+
+// ---- shut-down ----
+
+void TFrmMain::closeEvent(QCloseEvent* event)
+{
+    FormClose();
+    QMainWindow::closeEvent(event);
+}
+
+void TFrmMain::FormClose()
+{
+    if (m_closed)
+        return;
+    m_closed = true;
+    TDtModMain* dm = DtModMain();
+    if (dm && dm->DB1.isOpen()) {
+        try {
+            const auto rows = dm->DB1.select(QStringLiteral("select value_ from def where name = \"active_vol\""));
+            if (!rows->data.isEmpty())
+                dm->DB1.exec(QStringLiteral("UPDATE def SET value_ = ? WHERE name = 'active_vol'"), {QString::number(CurrentSection)});
+            else
+                dm->DB1.exec(QStringLiteral("INSERT INTO def (name, value_) VALUES(\"active_vol\",\"0\")"));
+        } catch (const std::exception& e) {
+            WriteToLogSQ(QString::fromUtf8(e.what()));
+        }
+        for (QuerySlot* s : {&dm->SQ1, &dm->SQ2, &dm->SQ3, &dm->SDataPump})
+            s->release();
+    }
+    SaveColumnWidths();
+    PlugManager.reset();
+}
+
+} // namespace vx

@@ -1,0 +1,129 @@
+#pragma once
+// The main window: starts and ends the program's work, shows the sections and
+// offers the shared services the rest of the program calls.
+#include "mainwindow/MyDialogs.h"
+#include "plugins/PluginSwitcher.h"
+
+#include <QMainWindow>
+#include <QStringList>
+#include <memory>
+
+class QAction;
+class QActionGroup;
+class QComboBox;
+class QLabel;
+class QMenu;
+class QMenuBar;
+class QPushButton;
+class QTabWidget;
+class QTableWidget;
+class QWidget;
+
+namespace vx {
+
+class SkinData;
+class UserChooser;
+
+class TFrmMain : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TFrmMain(QWidget* parent = nullptr);
+    ~TFrmMain() override;
+
+    // Query slots on the one connection.
+    void SQ1o(const QString& sql);
+    void SQ1e(const QString& sql);
+    void SQ2o(const QString& sql);
+    void SQ3o(const QString& sql);
+    void SQ3e(const QString& sql);
+    static QString UnicodeToStr(const QString& s);
+
+    // Settings file.
+    static QString InfoGet(const QString& section, const QString& key, const QString& def);
+    static void InfoSave(const QString& section, const QString& key, const QString& text);
+
+    // Identity and users.
+    static QString GetProgramId();
+    static QString GetVolumeSerial(const QString& driveLetter);
+    void EnsureDiskId();
+    bool UserLogin();
+    void AddNewUser(const QString& login, const QString& password);
+    void WriteToLogSQ(const QString& text);
+
+    int Sh_mes(const QString& mode, const QString& text);
+
+    // Start-up and shut-down.
+    void FormCreate();
+    bool SetupDB(); // false: the database file is missing
+    void FormShow();
+    void FormActivate();
+    void StartUp();
+    bool DCheck();
+    void UpdateFace();
+    void UpdatePlusMenu();
+    void FormClose();
+
+    // Menu handlers.
+    void N16Click();
+    void N9Click();
+    void N4Click();
+    void N1Click();
+    void N3Click();
+    void itmMessagesClick();
+    void N8Click();
+    void N11Click();
+    void N12Click();
+
+    // The login's chooser; the user-selection window unless a test sets one.
+    void setUserChooser(UserChooser* chooser) { m_chooser = chooser; }
+
+    // Start-up state.
+    bool UserEnter = false;
+    bool IsFirstTime = false;
+    bool StartUpDone = false;
+    bool StartUpOk = false;
+    bool SkinRefused = false; // the skin file's extension was not ".ini" or ".skn"
+    QString SkinFileName;
+    QString BuildDate;
+    std::unique_ptr<TVXPlug> PlugManager;
+    std::unique_ptr<SkinData> spSkinData1;
+
+    // Controls named as the rest of the program reaches them.
+    QMenuBar* spSkinMainMenuBar1 = nullptr;
+    QMenu* N16 = nullptr;
+    QMenu* N18 = nullptr;
+    QMenu* N10 = nullptr;
+    QAction *N7 = nullptr, *N9 = nullptr, *N20 = nullptr, *N11 = nullptr, *N12 = nullptr;
+    QAction *N1 = nullptr, *N3 = nullptr, *itmMessages = nullptr, *N8 = nullptr;
+    QWidget* MainPanel = nullptr;
+    QLabel* MainLabel = nullptr;
+    QComboBox* MainBox = nullptr;
+    QTabWidget* PageControl = nullptr;
+    QList<QPushButton*> SectionButtons;
+    QList<QTableWidget*> SectionGrids;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void buildMenu();
+    void buildFace();
+
+    UserChooser* m_chooser = nullptr;
+    bool m_shown = false;
+    bool m_activated = false;
+    bool m_closed = false;
+};
+
+extern TFrmMain* FrmMain;
+
+// Texts of the program.
+extern const QString ProgramVersion;  // "3.2.8"
+extern const QString ProgramCaption;  // "Vx Offline 3.2.8"
+extern const QString InstanceName;    // the single-instance lock's name
+
+// The gate's links address written to [COMMON] DISPATHER_PATH at every start.
+QString DispatcherLinksAddress();
+
+} // namespace vx

@@ -1,0 +1,36 @@
+#pragma once
+#include "mainwindow/Users.h"
+
+#include <QDialog>
+
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+
+namespace vx {
+
+// The user-selection window of the login.
+class TFrmSelectUser : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFrmSelectUser(QWidget* parent = nullptr);
+
+    QListWidget* Login;
+    QLineEdit* Pass;
+    QPushButton* SelectBtn;
+    QPushButton* CancelBtn;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+};
+
+extern TFrmSelectUser* FrmSelectUser;
+
+// The login's chooser on the user-selection window.
+class WindowUserChooser : public UserChooser {
+public:
+    bool choose(const QStringList& logins, int* index, QString* password) override;
+};
+
+} // namespace vx

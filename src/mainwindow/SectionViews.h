@@ -1,0 +1,13 @@
+#pragma once
+// Loading the sections' ads into their grids.
+#include <QString>
+
+namespace vx {
+
+void LoadAllSections(const QString& mode);
+void FillSectionGrid(int section, int row);
+void RefreshSectionView(int section);
+void SetStateFilter(int section, int state);
+void SaveColumnWidths();
+
+} // namespace vx

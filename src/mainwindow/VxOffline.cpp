@@ -1,0 +1,157 @@
+#include "mainwindow/VxOffline.h"
+
+#include "mainwindow/FormMain.h"
+#include "mainwindow/Settings.h"
+#include "mainwindow/Splash_Unit.h"
+#include "mainwindow/Windows.h"
+#include "platform/InstanceLock.h"
+#include "platform/Paths.h"
+#include "sections/DM.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QSocketNotifier>
+
+#include <csignal>
+#include <cstdio>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace vx {
+
+ProgramEntry::ProgramEntry() = default;
+
+ProgramEntry::~ProgramEntry()
+{
+    DestroyAllWindows();
+    m_main.reset();
+    if (DtModMain() == m_dm.get())
+        setDtModMain(nullptr);
+    m_dm.reset();
+    releaseLock();
+}
+
+void ProgramEntry::releaseLock()
+{
+    if (m_lock)
+        m_lock->release();
+    m_lock.reset();
+}
+
+int ProgramEntry::exitStatus(Stage stage)
+{
+    switch (stage) {
+    case Stage::Ready:
+    case Stage::AlreadyRunning:
+        return 0;
+    default:
+        return 1;
+    }
+}
+
+ProgramEntry::Stage ProgramEntry::start()
+{
+    QApplication::setApplicationName(QStringLiteral("Vx Offline"));
+    m_switch = InfoGet(QStringLiteral("COMMON"), QStringLiteral("ALONE_IN_THE_DARK"), QStringLiteral("1"));
+    const QString skin = ProgramPath(InfoGet(QStringLiteral("Path"), QStringLiteral("Skin"), QStringLiteral("Skins\\first\\skin.ini")));
+    if (!QFileInfo(skin).isFile()) {
+        m_reason = QStringLiteral("Vx Offline: skin file not found: ") + skin;
+        std::fprintf(stderr, "%s\n", m_reason.toLocal8Bit().constData());
+        return Stage::SkinMissing;
+    }
+    if (m_switch == QLatin1String("1")) {
+        m_lock = std::make_unique<InstanceLock>(InstanceName);
+        if (!m_lock->tryLock()) {
+            if (!m_lock->askHolderToFront())
+                SkinMessageDlg(QStringLiteral("Программа Vx Offline уже запущена."), ftInformation, {bOK});
+            m_lock.reset();
+            return Stage::AlreadyRunning;
+        }
+    }
+
+    auto splash = std::make_unique<TSplash>();
+    splash->show();
+    splash->set_alpha_channel();
+    const QFileInfo exe(QCoreApplication::applicationFilePath());
+    splash->set_date(exe.exists() ? exe.lastModified().date() : QDate::currentDate());
+
+    m_main = std::make_unique<TFrmMain>();
+    m_main->FormCreate();
+    if (m_main->SkinRefused) {
+        releaseLock();
+        return Stage::SkinRefused;
+    }
+    m_dm = std::make_unique<TDtModMain>();
+    setDtModMain(m_dm.get());
+    CreateAllWindows(m_main.get());
+    if (m_lock)
+        QObject::connect(m_lock.get(), &InstanceLock::frontRequested, m_main.get(), [w = m_main.get()] {
+            w->showNormal();
+            w->raise();
+            w->activateWindow();
+        });
+
+    if (!m_main->SetupDB()) {
+        releaseLock();
+        return Stage::NoDatabase;
+    }
+    m_main->PlugManager->Run(QStringLiteral("DbWatcher"), tmtExec);
+    splash.reset();
+    return Stage::Ready;
+}
+
+int ProgramEntry::exec()
+{
+    m_main->show();
+    const int rc = QApplication::exec();
+    releaseLock();
+    return rc;
+}
+
+namespace {
+int signalPipe[2] = {-1, -1};
+void onSignal(int)
+{
+    const char c = 1;
+    [[maybe_unused]] const auto n = ::write(signalPipe[1], &c, 1);
+}
+} // namespace
+
+int RunProgram(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(true);
+    ProgramEntry entry;
+    const ProgramEntry::Stage stage = entry.start();
+    if (stage != ProgramEntry::Stage::Ready)
+        return ProgramEntry::exitStatus(stage);
+
+    // SIGTERM and SIGINT close the main window the way the window system's
+    // close does, so the state is stored as on any other exit.
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) == 0) {
+        auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &app);
+        QObject::connect(notifier, &QSocketNotifier::activated, &app, [&entry] {
+            char c;
+            [[maybe_unused]] const auto n = ::read(signalPipe[0], &c, 1);
+            // A modal box still open would keep its own loop running.
+            for (int guard = 0; guard < 32; ++guard) {
+                QWidget* modal = QApplication::activeModalWidget();
+                if (!modal)
+                    break;
+                modal->close();
+                QCoreApplication::processEvents();
+            }
+            if (entry.mainWindow())
+                entry.mainWindow()->close();
+        });
+        struct sigaction sa {};
+        sa.sa_handler = onSignal;
+        sigemptyset(&sa.sa_mask);
+        sa.sa_flags = SA_RESTART;
+        sigaction(SIGTERM, &sa, nullptr);
+        sigaction(SIGINT, &sa, nullptr);
+    }
+    return entry.exec();
+}
+
+} // namespace vx

@@ -1,0 +1,133 @@
+#include "mainwindow/Windows.h"
+
+#include "mainwindow/FormMes.h"
+#include "mainwindow/FormProgramCode.h"
+#include "mainwindow/FormSelectUser.h"
+
+#include <QDialog>
+#include <QHash>
+#include <QLabel>
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace vx {
+
+namespace {
+
+// A window whose part of the program is not there yet.
+QWidget* placeholder(const char* name, QWidget* mainWindow)
+{
+    auto* d = new QDialog(mainWindow);
+    d->setObjectName(QString::fromLatin1(name));
+    d->setWindowTitle(QStringLiteral("Vx Offline"));
+    auto* l = new QVBoxLayout(d);
+    l->addWidget(new QLabel(QStringLiteral("Эта функция пока недоступна."), d));
+    return d;
+}
+
+#define VX_PLACEHOLDER(n) {n, [](QWidget* m) { return placeholder(n, m); }}
+
+QHash<QString, QPointer<QWidget>>& registry()
+{
+    static QHash<QString, QPointer<QWidget>> windows;
+    return windows;
+}
+std::vector<QString>& order()
+{
+    static std::vector<QString> names;
+    return names;
+}
+
+} // namespace
+
+const std::vector<WindowEntry>& WindowTable()
+{
+    static const std::vector<WindowEntry> table = {
+        VX_PLACEHOLDER("FrmNews"),
+        VX_PLACEHOLDER("FrmSound"),
+        VX_PLACEHOLDER("SoundOptionsFrm"),
+        {"FrmProgramcode", [](QWidget* m) { return FrmProgramcode = new TFrmProgramcode(m); }},
+        VX_PLACEHOLDER("FrmPartsSpec"),
+        VX_PLACEHOLDER("FrmPartsMoto"),
+        VX_PLACEHOLDER("FrmContactsReset"),
+        VX_PLACEHOLDER("frmBillingUserRequest"),
+        VX_PLACEHOLDER("frmBillingDisplay"),
+        {"FrmSelectUser", [](QWidget* m) { return FrmSelectUser = new TFrmSelectUser(m); }},
+        VX_PLACEHOLDER("FrmParam"),
+        VX_PLACEHOLDER("FrmHandBook"),
+        VX_PLACEHOLDER("FrmNewAuto"),
+        VX_PLACEHOLDER("FrmNewSpec"),
+        VX_PLACEHOLDER("FrmNewMoto"),
+        VX_PLACEHOLDER("FrmNewWater"),
+        VX_PLACEHOLDER("FrmEditAuto"),
+        VX_PLACEHOLDER("FrmViewPhoto"),
+        VX_PLACEHOLDER("FrmEditSpec"),
+        VX_PLACEHOLDER("FrmEditMoto"),
+        VX_PLACEHOLDER("FrmEditWater"),
+        VX_PLACEHOLDER("FrmNewHalf"),
+        VX_PLACEHOLDER("FrmEditHalf"),
+        VX_PLACEHOLDER("FrmNewHlam"),
+        VX_PLACEHOLDER("FrmEditHlam"),
+        VX_PLACEHOLDER("FrmNewConstr"),
+        VX_PLACEHOLDER("FrmEditConstr"),
+        {"FrmMes", [](QWidget* m) { return FrmMes = new TFrmMes(m); }},
+        VX_PLACEHOLDER("FrmExSearch"),
+        VX_PLACEHOLDER("FrmTuning"),
+        VX_PLACEHOLDER("FrmTyre"),
+        VX_PLACEHOLDER("FrmWheel"),
+        VX_PLACEHOLDER("FrmTyreWheel"),
+        VX_PLACEHOLDER("RSForm"),
+    };
+    return table;
+}
+
+void CreateAllWindows(QWidget* mainWindow)
+{
+    for (const WindowEntry& e : WindowTable()) {
+        const QString name = QString::fromLatin1(e.name);
+        if (registry().contains(name))
+            continue;
+        QWidget* w = e.create(mainWindow);
+        w->setObjectName(name);
+        w->hide();
+        registry().insert(name, w);
+        order().push_back(name);
+    }
+}
+
+void DestroyAllWindows()
+{
+    for (auto it = order().rbegin(); it != order().rend(); ++it)
+        delete registry().take(*it).data();
+    order().clear();
+    FrmMes = nullptr;
+    FrmSelectUser = nullptr;
+    FrmProgramcode = nullptr;
+}
+
+QWidget* FindProgramWindow(const QString& name) { return registry().value(name).data(); }
+
+namespace {
+ModalRunner& runner()
+{
+    static ModalRunner r;
+    return r;
+}
+} // namespace
+
+void setModalRunner(ModalRunner r) { runner() = std::move(r); }
+
+int RunModal(QWidget* window)
+{
+    if (!window)
+        return 0;
+    if (runner())
+        return runner()(window);
+    if (auto* d = qobject_cast<QDialog*>(window))
+        return d->exec();
+    return 0;
+}
+
+int ShowModalWindow(const QString& name) { return RunModal(FindProgramWindow(name)); }
+
+} // namespace vx

@@ -1,0 +1,35 @@
+#pragma once
+// Every window of the program has one instance, created at start-up in a fixed
+// order and kept until the end. The table below is that order; a window that a
+// later part of the program brings in replaces its placeholder line.
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <vector>
+
+namespace vx {
+
+struct WindowEntry {
+    const char* name; // the window variable's name, also its objectName
+    std::function<QWidget*(QWidget* mainWindow)> create;
+};
+
+// The windows after the main window and the data module, in creation order.
+const std::vector<WindowEntry>& WindowTable();
+
+// Creates every window of the table once.
+void CreateAllWindows(QWidget* mainWindow);
+// Deletes them (at program end).
+void DestroyAllWindows();
+// The window of that name; nullptr before creation.
+QWidget* FindProgramWindow(const QString& name);
+
+// Shows a window modally and returns its result. Modal windows run through a
+// runner that tests replace, so that no test waits on one.
+int ShowModalWindow(const QString& name);
+using ModalRunner = std::function<int(QWidget* window)>;
+// nullptr restores the runner that really shows the window.
+void setModalRunner(ModalRunner runner);
+int RunModal(QWidget* window);
+
+} // namespace vx

@@ -1,0 +1,39 @@
+#pragma once
+// Settings file access. Every call reads the file anew and every write reaches
+// the disk before it returns; nothing is cached. Section and key names compare
+// without regard to case. The file is read as UTF-8 when its bytes are valid
+// UTF-8, else as Windows-1251, and written back in the encoding it was read in
+// (UTF-8 for a new file). Comments, order and line endings are kept.
+#include <QString>
+#include <QStringList>
+#include <stdexcept>
+
+namespace vx {
+
+class IniWriteError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class IniFile {
+public:
+    explicit IniFile(QString path);
+
+    const QString& path() const { return m_path; }
+
+    // The value of the key, or def when the file, section or key is absent.
+    QString readString(const QString& section, const QString& key, const QString& def) const;
+    bool keyExists(const QString& section, const QString& key) const;
+    QStringList sectionKeys(const QString& section) const;
+    bool sectionExists(const QString& section) const;
+
+    // Writes one value; a line break in it is stored as "##" so that the file
+    // keeps one line per key. Throws IniWriteError naming the file when the
+    // file cannot be written.
+    void writeString(const QString& section, const QString& key, const QString& value) const;
+
+private:
+    QString m_path;
+};
+
+} // namespace vx

@@ -1,0 +1,39 @@
+#pragma once
+// One running program per user and name: a lock file held for the life of the
+// process (released by the system even after a crash) and a local socket on
+// which the running program answers "come to the front" requests.
+#include <QObject>
+#include <QString>
+
+class QLocalServer;
+
+namespace vx {
+
+class InstanceLock : public QObject {
+    Q_OBJECT
+public:
+    explicit InstanceLock(QString name, QObject* parent = nullptr);
+    ~InstanceLock() override;
+
+    // True when this process now holds the lock.
+    bool tryLock();
+    void release();
+    bool isLocked() const { return m_fd >= 0; }
+
+    // Asks the holder to come to the front; true when it answered in time.
+    bool askHolderToFront(int timeoutMs = 2000) const;
+
+    QString lockFilePath() const;
+    QString serverName() const;
+
+signals:
+    // A second start asked this program to come to the front.
+    void frontRequested();
+
+private:
+    QString m_name;
+    int m_fd = -1;
+    QLocalServer* m_server = nullptr;
+};
+
+} // namespace vx

@@ -1,0 +1,364 @@
+#include "sections/DM.h"
+
+#include "platform/Format.h"
+
+#include <sqlite3.h>
+
+namespace vx {
+
+SqlError::SqlError(int code, const QString& message)
+    : std::runtime_error(QStringLiteral("SQLite3 Error %1 - %2").arg(code).arg(message).toStdString())
+    , m_code(code)
+{
+}
+
+DatasetClosedError::DatasetClosedError()
+    : std::runtime_error("Cannot perform this operation on a closed dataset")
+{
+}
+
+FieldNotFoundError::FieldNotFoundError(const QString& name)
+    : std::runtime_error(QStringLiteral("Field '%1' not found").arg(name).toStdString())
+{
+}
+
+ConversionError::ConversionError(const QString& text)
+    : std::runtime_error(QStringLiteral("'%1' is not a valid integer value").arg(text).toStdString())
+{
+}
+
+QString Field::asString() const
+{
+    if (isNull())
+        return QString();
+    switch (m_value.typeId()) {
+    case QMetaType::LongLong:
+        return QString::number(m_value.toLongLong());
+    case QMetaType::Double:
+        return FloatToStr(m_value.toDouble());
+    case QMetaType::QByteArray:
+        return QString::fromUtf8(m_value.toByteArray());
+    default:
+        return m_value.toString();
+    }
+}
+
+qint64 Field::asInteger() const
+{
+    if (isNull())
+        return 0;
+    if (m_value.typeId() == QMetaType::LongLong)
+        return m_value.toLongLong();
+    if (m_value.typeId() == QMetaType::Double)
+        return static_cast<qint64>(m_value.toDouble());
+    const QString t = asString().trimmed();
+    bool ok = false;
+    const qint64 v = t.toLongLong(&ok);
+    if (!ok)
+        throw ConversionError(t);
+    return v;
+}
+
+int Rows::columnIndex(const QString& name) const
+{
+    for (int i = 0; i < columns.size(); ++i)
+        if (columns[i].compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+int ClientSet::RecordCount() const
+{
+    if (!m_rows)
+        throw DatasetClosedError();
+    return m_rows->data.size();
+}
+
+const Rows& ClientSet::rows() const
+{
+    if (!m_rows)
+        throw DatasetClosedError();
+    return *m_rows;
+}
+
+bool Query::Eof() const { return !m_rows || m_pos >= m_rows->data.size(); }
+bool Query::IsEmpty() const { return !m_rows || m_rows->data.isEmpty(); }
+void Query::Next()
+{
+    if (!Eof())
+        ++m_pos;
+}
+int Query::FieldCount() const { return m_rows ? m_rows->columns.size() : 0; }
+QString Query::FieldName(int i) const { return m_rows ? m_rows->columns.value(i) : QString(); }
+
+Field Query::FieldByName(const QString& name) const
+{
+    if (!m_rows)
+        throw DatasetClosedError();
+    const int c = m_rows->columnIndex(name);
+    if (c < 0)
+        throw FieldNotFoundError(name);
+    if (Eof())
+        return Field();
+    return Field(m_rows->data[m_pos][c]);
+}
+
+Field Query::FieldByIndex(int i) const
+{
+    if (!m_rows)
+        throw DatasetClosedError();
+    if (i < 0 || i >= m_rows->columns.size())
+        throw FieldNotFoundError(QString::number(i));
+    if (Eof())
+        return Field();
+    return Field(m_rows->data[m_pos][i]);
+}
+
+Database::~Database() { close(); }
+
+bool Database::open(const QString& path, QString* error)
+{
+    close();
+    sqlite3* db = nullptr;
+    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db,
+        SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+        if (error)
+            *error = QStringLiteral("SQLite3 Error %1 - %2").arg(rc).arg(
+                QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)));
+        sqlite3_close(db);
+        return false;
+    }
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 1, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 1, nullptr);
+    sqlite3_busy_timeout(db, 5000);
+    m_db = db;
+    m_path = path;
+    return true;
+}
+
+void Database::close()
+{
+    if (m_db) {
+        sqlite3_close_v2(m_db);
+        m_db = nullptr;
+    }
+    m_functions.clear();
+    m_path.clear();
+}
+
+namespace {
+
+QVariant columnValue(sqlite3_stmt* st, int i)
+{
+    switch (sqlite3_column_type(st, i)) {
+    case SQLITE_INTEGER:
+        return QVariant(static_cast<qlonglong>(sqlite3_column_int64(st, i)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(st, i));
+    case SQLITE_BLOB:
+        return QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(st, i)), sqlite3_column_bytes(st, i)));
+    case SQLITE_NULL:
+        return QVariant();
+    default:
+        return QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i)),
+            sqlite3_column_bytes(st, i)));
+    }
+}
+
+void bindValue(sqlite3_stmt* st, int i, const QVariant& v)
+{
+    if (!v.isValid() || v.isNull()) {
+        sqlite3_bind_null(st, i);
+        return;
+    }
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+        sqlite3_bind_int64(st, i, v.toLongLong());
+        break;
+    case QMetaType::Double:
+        sqlite3_bind_double(st, i, v.toDouble());
+        break;
+    case QMetaType::QByteArray: {
+        const QByteArray b = v.toByteArray();
+        sqlite3_bind_blob(st, i, b.constData(), static_cast<int>(b.size()), SQLITE_TRANSIENT);
+        break;
+    }
+    default: {
+        const QByteArray t = v.toString().toUtf8();
+        sqlite3_bind_text(st, i, t.constData(), static_cast<int>(t.size()), SQLITE_TRANSIENT);
+    }
+    }
+}
+
+// Runs every statement of the text, collecting the rows of the first one that
+// has result columns. Bind values go to the statements in order.
+std::shared_ptr<Rows> run(sqlite3* db, const QString& sql, const QVariantList& binds)
+{
+    if (!db)
+        throw SqlError(SQLITE_MISUSE, QStringLiteral("database is not open"));
+    auto rows = std::make_shared<Rows>();
+    bool haveRows = false;
+    const QByteArray text = sql.toUtf8();
+    const char* tail = text.constData();
+    const char* end = tail + text.size();
+    int nextBind = 0;
+    while (tail && tail < end) {
+        sqlite3_stmt* st = nullptr;
+        const char* next = nullptr;
+        int rc = sqlite3_prepare_v2(db, tail, static_cast<int>(end - tail), &st, &next);
+        if (rc != SQLITE_OK)
+            throw SqlError(rc, QString::fromUtf8(sqlite3_errmsg(db)));
+        tail = next;
+        if (!st)
+            continue; // blank or comment
+        const int params = sqlite3_bind_parameter_count(st);
+        for (int p = 1; p <= params && nextBind < binds.size(); ++p)
+            bindValue(st, p, binds[nextBind++]);
+        const int cols = sqlite3_column_count(st);
+        const bool collect = !haveRows && cols > 0;
+        if (collect) {
+            haveRows = true;
+            for (int c = 0; c < cols; ++c) {
+                rows->columns << QString::fromUtf8(sqlite3_column_name(st, c));
+                const char* decl = sqlite3_column_decltype(st, c);
+                rows->declaredTypes << (decl ? QString::fromUtf8(decl) : QString());
+            }
+        }
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+            if (collect) {
+                QVector<QVariant> r;
+                r.reserve(cols);
+                for (int c = 0; c < cols; ++c)
+                    r << columnValue(st, c);
+                rows->data << std::move(r);
+            }
+        }
+        if (rc != SQLITE_DONE) {
+            const QString msg = QString::fromUtf8(sqlite3_errmsg(db));
+            sqlite3_finalize(st);
+            throw SqlError(rc, msg);
+        }
+        sqlite3_finalize(st);
+    }
+    return rows;
+}
+
+void callScalar(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    auto* fn = static_cast<Database::ScalarFunction*>(sqlite3_user_data(ctx));
+    QVariant arg;
+    if (argc > 0) {
+        switch (sqlite3_value_type(argv[0])) {
+        case SQLITE_NULL:
+            break;
+        case SQLITE_INTEGER:
+            arg = QVariant(static_cast<qlonglong>(sqlite3_value_int64(argv[0])));
+            break;
+        case SQLITE_FLOAT:
+            arg = QVariant(sqlite3_value_double(argv[0]));
+            break;
+        case SQLITE_BLOB:
+            arg = QVariant(QByteArray(static_cast<const char*>(sqlite3_value_blob(argv[0])), sqlite3_value_bytes(argv[0])));
+            break;
+        default:
+            arg = QVariant(QByteArray(reinterpret_cast<const char*>(sqlite3_value_text(argv[0])), sqlite3_value_bytes(argv[0])));
+        }
+    }
+    QVariant out;
+    try {
+        out = (*fn)(arg);
+    } catch (const std::exception& e) {
+        sqlite3_result_error(ctx, e.what(), -1);
+        return;
+    }
+    if (!out.isValid() || out.isNull()) {
+        sqlite3_result_null(ctx);
+    } else if (out.typeId() == QMetaType::QByteArray) {
+        const QByteArray b = out.toByteArray();
+        sqlite3_result_text(ctx, b.constData(), static_cast<int>(b.size()), SQLITE_TRANSIENT);
+    } else if (out.typeId() == QMetaType::LongLong || out.typeId() == QMetaType::Int) {
+        sqlite3_result_int64(ctx, out.toLongLong());
+    } else {
+        const QByteArray b = out.toString().toUtf8();
+        sqlite3_result_text(ctx, b.constData(), static_cast<int>(b.size()), SQLITE_TRANSIENT);
+    }
+}
+
+} // namespace
+
+std::shared_ptr<Rows> Database::select(const QString& sql, const QVariantList& binds)
+{
+    return run(m_db, sql, binds);
+}
+
+void Database::exec(const QString& sql, const QVariantList& binds)
+{
+    run(m_db, sql, binds);
+}
+
+int Database::changes() const { return m_db ? sqlite3_changes(m_db) : 0; }
+
+bool Database::createFunction(const QString& name, ScalarFunction fn)
+{
+    if (!m_db)
+        return false;
+    auto holder = std::make_unique<ScalarFunction>(std::move(fn));
+    const int rc = sqlite3_create_function_v2(m_db, name.toUtf8().constData(), 1, SQLITE_UTF8,
+        holder.get(), callScalar, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        return false;
+    m_functions.push_back(std::move(holder));
+    return true;
+}
+
+void QuerySlot::release()
+{
+    m_query = Query();
+    m_client = ClientSet();
+}
+
+void QuerySlot::open(const QString& sql)
+{
+    release();
+    m_lastError.clear();
+    try {
+        auto rows = std::shared_ptr<const Rows>(run(m_db ? m_db->handle() : nullptr, sql, {}));
+        m_query = Query(rows);
+        m_client = ClientSet(rows);
+    } catch (const std::exception& e) {
+        m_lastError = QString::fromUtf8(e.what());
+    }
+}
+
+void QuerySlot::exec(const QString& sql)
+{
+    m_query = Query();
+    m_lastError.clear();
+    try {
+        m_query = Query(std::shared_ptr<const Rows>(run(m_db ? m_db->handle() : nullptr, sql, {})));
+    } catch (const std::exception& e) {
+        m_lastError = QString::fromUtf8(e.what());
+    }
+}
+
+TDtModMain::TDtModMain()
+    : SQ1(&DB1), SQ2(&DB1), SQ3(&DB1), SDataPump(&DB1)
+{
+}
+
+namespace {
+TDtModMain*& dmPointer()
+{
+    static TDtModMain* dm = nullptr;
+    return dm;
+}
+} // namespace
+
+TDtModMain* DtModMain() { return dmPointer(); }
+void setDtModMain(TDtModMain* dm) { dmPointer() = dm; }
+
+} // namespace vx

@@ -1,0 +1,178 @@
+#pragma once
+// The one database connection and the query slots on it.
+//
+// A slot's "open" runs a SELECT and keeps every row in memory (the client set,
+// for counting) together with a forward cursor over the same rows standing on
+// the first one; its "execute" runs any statement. Each call replaces what the
+// slot held before; errors are swallowed and the caller judges the result by
+// the row count. A failed open leaves the client set closed: asking a closed
+// set for its count throws DatasetClosedError.
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+
+#include <functional>
+#include <memory>
+#include <stdexcept>
+
+struct sqlite3;
+
+namespace vx {
+
+// An error of the SQLite engine: "SQLite3 Error %d - %s".
+class SqlError : public std::runtime_error {
+public:
+    SqlError(int code, const QString& message);
+    int code() const { return m_code; }
+
+private:
+    int m_code;
+};
+
+class DatasetClosedError : public std::runtime_error {
+public:
+    DatasetClosedError();
+};
+
+class FieldNotFoundError : public std::runtime_error {
+public:
+    explicit FieldNotFoundError(const QString& name);
+};
+
+// A value that does not read as the type asked for.
+class ConversionError : public std::runtime_error {
+public:
+    explicit ConversionError(const QString& text);
+};
+
+// One value of a result row.
+class Field {
+public:
+    Field() = default;
+    explicit Field(QVariant v) : m_value(std::move(v)) {}
+    bool isNull() const { return !m_value.isValid() || m_value.isNull(); }
+    // Text form: NULL gives "", numbers their decimal form ("," as separator).
+    QString asString() const;
+    // Integer form; throws ConversionError for text that is no whole number.
+    qint64 asInteger() const;
+    const QVariant& value() const { return m_value; }
+
+private:
+    QVariant m_value;
+};
+
+// Every row of a finished SELECT.
+struct Rows {
+    QStringList columns;
+    QStringList declaredTypes;
+    QVector<QVector<QVariant>> data;
+    int columnIndex(const QString& name) const; // case-insensitive; -1 when absent
+};
+
+// The in-memory result of an open: counting and browsing.
+class ClientSet {
+public:
+    ClientSet() = default;
+    explicit ClientSet(std::shared_ptr<const Rows> rows) : m_rows(std::move(rows)) {}
+    bool Active() const { return m_rows != nullptr; }
+    int RecordCount() const; // throws DatasetClosedError when closed
+    const Rows& rows() const;
+
+private:
+    std::shared_ptr<const Rows> m_rows;
+};
+
+// A forward cursor over rows, standing on the first one after an open.
+class Query {
+public:
+    Query() = default;
+    explicit Query(std::shared_ptr<const Rows> rows) : m_rows(std::move(rows)) {}
+    bool Active() const { return m_rows != nullptr; }
+    bool Eof() const;
+    bool IsEmpty() const;
+    void Next();
+    void First() { m_pos = 0; }
+    int FieldCount() const;
+    QString FieldName(int i) const;
+    // The field of the current row; throws FieldNotFoundError for an unknown
+    // name and DatasetClosedError when the query holds no result.
+    Field FieldByName(const QString& name) const;
+    Field FieldByIndex(int i) const;
+
+private:
+    std::shared_ptr<const Rows> m_rows;
+    int m_pos = 0;
+};
+
+class Database {
+public:
+    Database() = default;
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    // Opens an existing file for reading and writing; never creates one.
+    // Double-quoted string literals are enabled; the connection is serialized
+    // so that the sending thread may share it.
+    bool open(const QString& path, QString* error = nullptr);
+    void close();
+    bool isOpen() const { return m_db != nullptr; }
+    QString fileName() const { return m_path; }
+    sqlite3* handle() const { return m_db; }
+
+    // Runs every statement of the text; the rows are those of the first
+    // statement that has result columns. Throws SqlError.
+    std::shared_ptr<Rows> select(const QString& sql, const QVariantList& binds = {});
+    // Runs every statement of the text. Throws SqlError.
+    void exec(const QString& sql, const QVariantList& binds = {});
+    // Rows changed by the last statement.
+    int changes() const;
+
+    // A scalar SQL function of one argument over UTF-8 text.
+    using ScalarFunction = std::function<QVariant(const QVariant&)>;
+    bool createFunction(const QString& name, ScalarFunction fn);
+
+private:
+    sqlite3* m_db = nullptr;
+    QString m_path;
+    std::vector<std::unique_ptr<ScalarFunction>> m_functions;
+};
+
+// One query slot: a query, and for opens its in-memory result.
+class QuerySlot {
+public:
+    explicit QuerySlot(Database* db = nullptr) : m_db(db) {}
+    void attach(Database* db) { m_db = db; }
+
+    void open(const QString& sql);
+    void exec(const QString& sql);
+    // Drops whatever the slot holds.
+    void release();
+
+    Query& query() { return m_query; }
+    const ClientSet& clientSet() const { return m_client; }
+    // The message of the last swallowed error; empty after a success.
+    const QString& lastError() const { return m_lastError; }
+
+private:
+    Database* m_db;
+    Query m_query;
+    ClientSet m_client;
+    QString m_lastError;
+};
+
+// The data module: the connection and the program's query slots.
+class TDtModMain {
+public:
+    TDtModMain();
+    Database DB1;
+    QuerySlot SQ1, SQ2, SQ3;
+    QuerySlot SDataPump; // the section-load slot
+};
+
+// The program's data module (set by the program entry or by a test).
+TDtModMain* DtModMain();
+void setDtModMain(TDtModMain* dm);
+
+} // namespace vx

@@ -1,0 +1,251 @@
+#include "sections/SData2.h"
+
+#include "platform/Jpeg.h"
+#include "sections/DM.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRadioButton>
+
+#include <stdexcept>
+
+namespace vx {
+
+TFieldInfo::TFieldInfo(const QString& info)
+{
+    const QStringList p = info.split(QLatin1Char('|'));
+    f_name = p.value(0);
+    f_not_null = p.value(2) != QLatin1String("0");
+    f_defaut_value = p.value(3);
+    f_primary_key = p.value(4) != QLatin1String("0");
+}
+
+QStringList ReadDelimitedList(const QString& text, QChar delimiter)
+{
+    QStringList out;
+    const qsizetype n = text.size();
+    auto isBlank = [&](qsizetype i) { return i < n && text[i].unicode() >= 1 && text[i].unicode() <= 32; };
+    qsizetype p = 0;
+    while (isBlank(p))
+        ++p;
+    while (p < n) {
+        QString piece;
+        if (text[p] == QLatin1Char('"')) {
+            ++p;
+            while (p < n) {
+                if (text[p] == QLatin1Char('"')) {
+                    if (p + 1 < n && text[p + 1] == QLatin1Char('"')) {
+                        piece += QLatin1Char('"');
+                        p += 2;
+                        continue;
+                    }
+                    ++p;
+                    break;
+                }
+                piece += text[p++];
+            }
+            // Anything glued to the closing quote belongs to the piece.
+            while (p < n && text[p].unicode() > 32 && text[p] != delimiter)
+                piece += text[p++];
+        } else {
+            while (p < n && text[p].unicode() > 32 && text[p] != delimiter)
+                piece += text[p++];
+        }
+        out << piece;
+        while (isBlank(p))
+            ++p;
+        if (p < n && text[p] == delimiter) {
+            if (p + 1 == n)
+                out << QString();
+            do
+                ++p;
+            while (isBlank(p));
+        }
+    }
+    return out;
+}
+
+QString UnicodeToStr(const QString& s)
+{
+    if (!s.startsWith(QLatin1String("&#")))
+        return s;
+    QString rest = s;
+    rest.remove(QLatin1Char('&'));
+    rest.remove(QLatin1Char(';'));
+    const QStringList pieces = ReadDelimitedList(rest, QLatin1Char('#'));
+    QString out;
+    for (qsizetype i = 1; i < pieces.size(); ++i) {
+        QString piece = pieces[i];
+        for (QChar c : {u'(', u')', u'[', u']', u'$', u'^', u'*'})
+            piece.remove(c);
+        if (piece.isEmpty())
+            continue;
+        bool ok = false;
+        const int code = piece.toInt(&ok, 10);
+        if (!ok)
+            return s; // one broken value must not stop a whole list
+        out += QChar(static_cast<char16_t>(static_cast<unsigned>(code) & 0xFFFFu));
+    }
+    return out;
+}
+
+QString QuoteSql(const QString& text)
+{
+    QString out = text;
+    out.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return out;
+}
+
+QString SqlLiteral(const QString& text)
+{
+    QString t = text;
+    t.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return QLatin1Char('\'') + t + QLatin1Char('\'');
+}
+
+void PrepareInsertValues(int, QChar valueDelimiter, QChar, const QString&, QString& values)
+{
+    const QStringList pieces = ReadDelimitedList(values, valueDelimiter);
+    QStringList out;
+    for (const QString& v : pieces) {
+        // Trim blanks and control characters at both ends.
+        qsizetype b = 0, e = v.size();
+        while (b < e && v[b].unicode() <= 32)
+            ++b;
+        while (e > b && v[e - 1].unicode() <= 32)
+            --e;
+        out << SqlLiteral(v.mid(b, e - b));
+    }
+    values = out.join(valueDelimiter);
+}
+
+void InsertRow(const QString& table, const QStringList& lines)
+{
+    QStringList names, values;
+    for (const QString& line : lines) {
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        names << (eq < 0 ? line : line.left(eq));
+        values << QLatin1Char('"') + QuoteSql(eq < 0 ? QString() : line.mid(eq + 1)) + QLatin1Char('"');
+    }
+    DtModMain()->SQ3.open(QStringLiteral("INSERT INTO %1 (%2) VALUES(%3);")
+                              .arg(table, names.join(QLatin1Char(',')), values.join(QLatin1Char(','))));
+}
+
+int FindId(const QString& value, const QString& table, const QString& column, const QString& condition)
+{
+    QString sql;
+    if (!condition.isEmpty())
+        sql = QStringLiteral("select id from %1 where (%2=\"%3\") and (%4)").arg(table, column, QuoteSql(value), condition);
+    else
+        sql = QStringLiteral("select id from %1 where %2=\"%3\"").arg(table, column, QuoteSql(value));
+    QuerySlot& slot = DtModMain()->SQ3;
+    slot.open(sql);
+    if (slot.clientSet().RecordCount() == 0)
+        return 0;
+    try {
+        return static_cast<int>(slot.query().FieldByName(QStringLiteral("id")).asInteger());
+    } catch (const ConversionError&) {
+        return 0;
+    }
+}
+
+void GetFieldById(const QString& id, const QString& table, const QString& column,
+    const QString& statement, QString& value)
+{
+    value.clear();
+    try {
+        const QString sql = statement.isEmpty()
+            ? QStringLiteral("select %1 from %2 where id =\"%3\"").arg(column, table, QuoteSql(id))
+            : id;
+        QuerySlot& slot = DtModMain()->SQ3;
+        slot.open(sql);
+        if (slot.clientSet().RecordCount() > 0)
+            value = UnicodeToStr(slot.query().FieldByIndex(0).asString());
+    } catch (const std::exception&) {
+        value = QStringLiteral("-1");
+    }
+}
+
+int ComboSelectedId(const QComboBox* combo)
+{
+    if (!combo || combo->currentIndex() < 0)
+        return 0;
+    const QVariant d = combo->itemData(combo->currentIndex());
+    if (!d.canConvert<TDataEnum>() || d.typeId() != qMetaTypeId<TDataEnum>())
+        return 0;
+    return d.value<TDataEnum>().Id;
+}
+
+void SetRadioByTag(const QList<QWidget*>& controls, const QString& text)
+{
+    bool ok = false;
+    int n = text.trimmed().toInt(&ok);
+    if (!ok)
+        n = 0;
+    for (QWidget* w : controls) {
+        auto* r = qobject_cast<QRadioButton*>(w);
+        if (r && r->property("Tag").toInt() == n) {
+            r->setChecked(true);
+            return;
+        }
+    }
+}
+
+int GetRadioTag(const QList<QWidget*>& controls)
+{
+    for (QWidget* w : controls) {
+        auto* r = qobject_cast<QRadioButton*>(w);
+        if (r && r->isChecked()) {
+            const int tag = r->property("Tag").toInt();
+            return (tag >= 1 && tag <= 3) ? tag : 1;
+        }
+    }
+    return 1;
+}
+
+int CheckJpegFile(const QString& path)
+{
+    if (!QFileInfo(path).isFile())
+        return 0;
+    return jpeg::decodeFile(path).isNull() ? -1 : 1;
+}
+
+void CopyOneFile(const QString& source, const QString& destination)
+{
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        throw std::runtime_error(("Cannot open file \"" + source + "\". " + in.errorString()).toStdString());
+    QFile out(destination);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw std::runtime_error(("Cannot create file \"" + destination + "\". " + out.errorString()).toStdString());
+    while (!in.atEnd()) {
+        const QByteArray chunk = in.read(1 << 16);
+        if (chunk.isEmpty() && in.error() != QFile::NoError)
+            throw std::runtime_error(("Cannot read file \"" + source + "\". " + in.errorString()).toStdString());
+        if (out.write(chunk) != chunk.size())
+            throw std::runtime_error(("Cannot write file \"" + destination + "\". " + out.errorString()).toStdString());
+    }
+    if (!out.flush())
+        throw std::runtime_error(("Cannot write file \"" + destination + "\". " + out.errorString()).toStdString());
+}
+
+void CopyJpegFolder(const QString& sourceFolder, const QString& destinationFolder)
+{
+    QDir src(sourceFolder);
+    const QStringList files = src.entryList({QStringLiteral("*.jpg")},
+        QDir::Files | QDir::Hidden | QDir::System, QDir::Name | QDir::IgnoreCase);
+    QString dest = destinationFolder;
+    if (!dest.endsWith(QLatin1Char('/')))
+        dest += QLatin1Char('/');
+    for (const QString& name : files) {
+        try {
+            CopyOneFile(src.filePath(name), dest + name);
+        } catch (const std::exception&) {
+            // one unreadable picture must not stop the rest
+        }
+    }
+}
+
+} // namespace vx

@@ -1,0 +1,75 @@
+#pragma once
+// Small services on the query slots shared by the record operations, the
+// reference-list loader, the main window and the ad dialogs.
+#include <QList>
+#include <QMetaType>
+#include <QString>
+#include <QStringList>
+
+class QComboBox;
+class QWidget;
+
+namespace vx {
+
+// The object kept with an item of a reference list.
+struct TDataEnum {
+    int Id = 0;
+    QString Name;
+    QString StrTag;
+};
+
+// One column as "pragma table_info" reports it.
+struct TFieldInfo {
+    // "name|type|notnull|dflt_value|pk"
+    explicit TFieldInfo(const QString& info);
+    QString f_name;
+    bool f_primary_key = false;
+    bool f_not_null = false;
+    QString f_defaut_value;
+};
+
+// Decodes text written as numeric character references ("&#1055;&#1088;").
+// Text that does not start with "&#", or holds a piece that is no number,
+// comes back unchanged.
+QString UnicodeToStr(const QString& s);
+
+// Every double quote doubled, for a double-quoted SQL literal.
+QString QuoteSql(const QString& text);
+// Every single quote doubled and the text put in single quotes.
+QString SqlLiteral(const QString& text);
+
+// Rewrites a delimited list of double-quoted values as single-quoted SQL
+// literals joined by the value delimiter.
+void PrepareInsertValues(int section, QChar valueDelimiter, QChar nameDelimiter,
+    const QString& names, QString& values);
+
+// Reads a delimited list the way the old list class did: pieces end at the
+// delimiter or at a character of code 32 and below (dropped); a stretch in
+// double quotes is one piece with "" standing for one quote.
+QStringList ReadDelimitedList(const QString& text, QChar delimiter);
+
+// Inserts one row; lines are "name=value".
+void InsertRow(const QString& table, const QStringList& lines);
+// The id of the first matching row; 0 when none.
+int FindId(const QString& value, const QString& table, const QString& column, const QString& condition);
+// Reads one column of the row with that id (or, when statement is not empty,
+// of the first row of id taken as a whole SELECT). Empty when no row, "-1" on
+// an error.
+void GetFieldById(const QString& id, const QString& table, const QString& column,
+    const QString& statement, QString& value);
+
+int ComboSelectedId(const QComboBox* combo);
+// Radio boxes among the controls are told apart by their "Tag" property.
+void SetRadioByTag(const QList<QWidget*>& controls, const QString& text);
+int GetRadioTag(const QList<QWidget*>& controls);
+
+// 0 file missing, -1 not a loadable JPEG picture, 1 loads.
+int CheckJpegFile(const QString& path);
+// Copies every byte; throws std::runtime_error naming the file on failure.
+void CopyOneFile(const QString& source, const QString& destination);
+// Copies every "*.jpg" of the source folder; errors skip the file.
+void CopyJpegFolder(const QString& sourceFolder, const QString& destinationFolder);
+
+} // namespace vx
+
+Q_DECLARE_METATYPE(vx::TDataEnum)
