@@ -4,9 +4,9 @@
 #include <QString>
 #include <QVector>
 
-namespace vx {
+#include "sections/Catalogue.h"
 
-constexpr int SectionCount = 14;
+namespace vx {
 
 // A reference table that must not be empty.
 struct RDict {
