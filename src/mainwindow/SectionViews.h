@@ -4,6 +4,7 @@
 
 namespace vx {
 
+void LoadSection(int section);
 void LoadAllSections(const QString& mode);
 void FillSectionGrid(int section, int row);
 void RefreshSectionView(int section);

@@ -4,6 +4,8 @@ namespace vx {
 
 QVector<RDict> Dicts;
 int CurrentSection = 0;
+std::array<QVector<QStringList>, SectionCount> SectionRows;
+std::array<RRowSel, SectionCount> RowSel;
 
 void InitSectionModel()
 {
