@@ -1,0 +1,160 @@
+#include "mainwindow/FormMain.h"
+#include "mainwindow/VxOffline.h"
+#include "mainwindow/Users.h"
+#include "mainwindow/Windows.h"
+#include "platform/InstanceLock.h"
+#include "sections/DM.h"
+#include "support/ScriptedMessages.h"
+#include "support/TestFolder.h"
+
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+using namespace vx;
+
+namespace {
+
+// No modal window may wait during these tests.
+class NoModalWindows {
+public:
+    NoModalWindows()
+    {
+        setModalRunner([this](QWidget* w) {
+            shown << w->objectName();
+            return 2;
+        });
+    }
+    ~NoModalWindows() { setModalRunner(nullptr); }
+    QStringList shown;
+};
+
+} // namespace
+
+TEST(Startup, MissingDatabaseEndsTheProgramWithoutCreatingOne)
+{
+    vxtest::TestFolder folder(false);
+    folder.writeFile("VxOffline.ini", "[COMMON]\nALONE_IN_THE_DARK=0\n");
+    vxtest::ScriptedMessages boxes;
+    NoModalWindows modal;
+    ProgramEntry entry;
+    EXPECT_EQ(entry.start(), ProgramEntry::Stage::NoDatabase);
+    EXPECT_EQ(boxes.texts(), QStringList({"Не найдена база данных. Программа будет закрыта"}));
+    EXPECT_FALSE(QFileInfo::exists(folder.dbPath()));
+    EXPECT_NE(ProgramEntry::exitStatus(ProgramEntry::Stage::NoDatabase), 0);
+}
+
+TEST(Startup, SkinProblems)
+{
+    struct Case {
+        const char* what;
+        QByteArray ini;
+        const char* skinFile; // written when not null
+        ProgramEntry::Stage stage;
+        bool message;
+    } cases[] = {
+        {"missing skin file", "[COMMON]\nALONE_IN_THE_DARK=0\n[Path]\nSkin=Skins\\none\\skin.ini\n", nullptr,
+            ProgramEntry::Stage::SkinMissing, false},
+        {"upper-case extension", "[COMMON]\nALONE_IN_THE_DARK=0\n[Path]\nSkin=Skins\\other\\skin.INI\n",
+            "Skins/other/skin.INI", ProgramEntry::Stage::SkinRefused, true},
+        {"other extension", "[COMMON]\nALONE_IN_THE_DARK=0\n[Path]\nSkin=Skins\\other\\skin.txt\n",
+            "Skins/other/skin.txt", ProgramEntry::Stage::SkinRefused, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        vxtest::TestFolder folder;
+        folder.writeFile("VxOffline.ini", c.ini);
+        if (c.skinFile)
+            folder.writeFile(c.skinFile, folder.readFile("Skins/first/skin.ini"));
+        vxtest::ScriptedMessages boxes;
+        NoModalWindows modal;
+        ProgramEntry entry;
+        EXPECT_EQ(entry.start(), c.stage);
+        EXPECT_NE(ProgramEntry::exitStatus(c.stage), 0);
+        EXPECT_EQ(boxes.texts().contains(
+                      "Файл графической оболочки поврежден, либо отсутствует.\r\nПродолжение программы не возможно."),
+            c.message);
+        EXPECT_EQ(folder.scalar("select count(*) from users"), "0"); // the database was never touched
+    }
+}
+
+TEST(Startup, FirstStartAndClose)
+{
+    vxtest::TestFolder folder;
+    folder.writeFile("VxOffline.ini", "[COMMON]\nALONE_IN_THE_DARK=0\n");
+    folder.sql("DELETE FROM def WHERE name = 'active_vol'");
+    vxtest::ScriptedMessages boxes;
+    NoModalWindows modal;
+    ClearCurrentUser();
+    {
+        ProgramEntry entry;
+        ASSERT_EQ(entry.start(), ProgramEntry::Stage::Ready);
+        TFrmMain* w = entry.mainWindow();
+        EXPECT_EQ(w->windowTitle(), "Vx Offline 3.2.8");
+        EXPECT_GE(w->minimumWidth(), 790);
+        w->show();
+        w->FormActivate();
+        EXPECT_TRUE(w->StartUpOk);
+        EXPECT_TRUE(w->UserEnter);
+        EXPECT_EQ(CurUserLogin, "1");
+        EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.texts().join("|").toStdString();
+        EXPECT_FALSE(folder.scalar("select value_ from def where name = 'id_disk'").isEmpty());
+        EXPECT_TRUE(folder.readFile("VxOffline.ini").contains("DISPATHER_PATH=http://127.0.0.1:8080/vxgate/gate.php?for=vxoffline&object=links&ver="));
+        w->close();
+    }
+    // The first close ever stores "0".
+    EXPECT_EQ(folder.scalar("select value_ from def where name = 'active_vol'"), "0");
+    ClearCurrentUser();
+}
+
+TEST(Startup, FailedLoginClosesTheProgram)
+{
+    struct Case {
+        const char* what;
+        const char* sql;
+        bool logged; // the error went to "sq_log.txt" and was shown
+    } cases[] = {
+        {"unreadable users", "DROP TABLE users; CREATE TABLE users (id INTEGER PRIMARY KEY, pass TEXT);"
+                             "INSERT INTO users (pass) VALUES ('a'), ('b');", true},
+        {"cancelled selection", "INSERT INTO users (login, pass) VALUES ('a', 'x'), ('b', 'y');", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        vxtest::TestFolder folder;
+        folder.writeFile("VxOffline.ini", "[COMMON]\nALONE_IN_THE_DARK=0\n");
+        folder.sql(c.sql);
+        vxtest::ScriptedMessages boxes;
+        NoModalWindows modal; // the user-selection window answers "Отмена"
+        ClearCurrentUser();
+        ProgramEntry entry;
+        ASSERT_EQ(entry.start(), ProgramEntry::Stage::Ready);
+        TFrmMain* w = entry.mainWindow();
+        w->show();
+        w->FormActivate();
+        EXPECT_FALSE(w->StartUpOk);
+        EXPECT_FALSE(w->isVisible());
+        EXPECT_TRUE(CurUserId.isEmpty());
+        EXPECT_EQ(folder.readFile("sq_log.txt").contains("no such column: login"), c.logged);
+        EXPECT_EQ(!boxes.shown.isEmpty() && boxes.shown.first().type == ftError, c.logged);
+        EXPECT_EQ(folder.scalar("select count(*) from users"), "2"); // no user was created
+    }
+}
+
+TEST(Startup, SecondStartWhileTheLockIsHeld)
+{
+    vxtest::TestFolder folder;
+    folder.writeFile("VxOffline.ini", "[COMMON]\nALONE_IN_THE_DARK=1\n");
+    InstanceLock holder(InstanceName);
+    ASSERT_TRUE(holder.tryLock());
+    InstanceLock other(InstanceName);
+    EXPECT_FALSE(other.tryLock());
+
+    // The holder cannot answer here (its loop is this thread's), so the
+    // second start says the program is running and leaves.
+    vxtest::ScriptedMessages boxes;
+    ProgramEntry entry;
+    EXPECT_EQ(entry.start(), ProgramEntry::Stage::AlreadyRunning);
+    EXPECT_EQ(boxes.texts(), QStringList({"Программа Vx Offline уже запущена."}));
+    EXPECT_EQ(entry.mainWindow(), nullptr);
+    holder.release();
+    EXPECT_TRUE(other.tryLock());
+}

@@ -1,0 +1,68 @@
+#include "platform/Codec.h"
+#include "platform/Format.h"
+#include "platform/VolumeId.h"
+
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+using namespace vx;
+
+TEST(Codec, Cp1251RoundTripAndUnmappableCharacters)
+{
+    const QString text = QStringLiteral("Ёжик в тумане №5 — «цена» €");
+    EXPECT_EQ(codec::fromCp1251(codec::toCp1251(text)), text);
+    EXPECT_EQ(codec::toCp1251(QStringLiteral("Я")), QByteArray("\xDF"));
+    EXPECT_EQ(codec::toCp1251(QStringLiteral("a日b😀c")), QByteArray("a?b?c"));
+    EXPECT_EQ(codec::fromCp1251(QByteArray("\xC0\xE1\xE2")), QStringLiteral("Абв"));
+}
+
+TEST(Codec, Utf8Validity)
+{
+    struct Case {
+        QByteArray bytes;
+        bool valid;
+    } cases[] = {
+        {"plain ascii", true},
+        {QStringLiteral("Привет").toUtf8(), true},
+        {"\xCF\xF0\xE8", false},          // Windows-1251 "При"
+        {"\xC0\x80", false},              // overlong
+        {"\xED\xA0\x80", false},          // surrogate
+        {"\xE2\x82", false},              // cut short
+        {QStringLiteral("😀").toUtf8(), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bytes.toHex().toStdString());
+        EXPECT_EQ(codec::isValidUtf8(c.bytes), c.valid);
+    }
+}
+
+TEST(Format, DayNumberText)
+{
+    struct Case {
+        QDateTime when;
+        QString text;
+    } cases[] = {
+        {QDateTime(QDate(1899, 12, 30), QTime(0, 0)), "0"},
+        {QDateTime(QDate(1900, 1, 1), QTime(0, 0)), "2"},
+        {QDateTime(QDate(2026, 12, 12), QTime(12, 0)), "46368,5"},
+        {QDateTime(QDate(2026, 12, 12), QTime(6, 0)), "46368,25"},
+        {QDateTime(QDate(2026, 12, 12), QTime(0, 0, 1)), "46368,0000115741"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        EXPECT_EQ(DayNumberText(c.when), c.text);
+        double back = 0;
+        ASSERT_TRUE(StrToFloat(c.text, &back));
+        EXPECT_EQ(DayNumberToDateTime(back).toString(Qt::ISODate), c.when.toString(Qt::ISODate));
+    }
+    EXPECT_EQ(FloatToStr(1500), "1500");
+    EXPECT_EQ(FloatToStr(0.1 + 0.2), "0,3");
+}
+
+TEST(Identity, VolumeSerialIsEightHexDigits)
+{
+    const QString serial = VolumeSerial("/");
+    EXPECT_TRUE(QRegularExpression("^[0-9A-F]{8}$").match(serial).hasMatch()) << serial.toStdString();
+    EXPECT_EQ(VolumeSerial("/"), serial);
+    EXPECT_TRUE(VolumeSerial("/no/such/path").isEmpty());
+}

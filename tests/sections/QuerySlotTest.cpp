@@ -1,0 +1,102 @@
+#include "sections/DM.h"
+#include "support/TestFolder.h"
+
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+using namespace vx;
+
+namespace {
+
+class QuerySlotTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dm.DB1.open(folder.dbPath()));
+        setDtModMain(&dm);
+        folder.sql("CREATE TABLE t (id INTEGER PRIMARY KEY, name TEXT, price INTEGER);"
+                   "INSERT INTO t (name, price) VALUES ('Лада', 1500), ('Волга', NULL), (NULL, 7);");
+    }
+    void TearDown() override { setDtModMain(nullptr); }
+
+    vxtest::TestFolder folder;
+    TDtModMain dm;
+};
+
+} // namespace
+
+TEST_F(QuerySlotTest, OpenHoldsEveryRowAndStandsOnTheFirst)
+{
+    dm.SQ1.open("select name, price from t order by id");
+    EXPECT_TRUE(dm.SQ1.lastError().isEmpty());
+    EXPECT_EQ(dm.SQ1.clientSet().RecordCount(), 3);
+    Query& q = dm.SQ1.query();
+    QStringList seen;
+    for (; !q.Eof(); q.Next())
+        seen << q.FieldByName("NAME").asString() + "/" + q.FieldByName("price").asString();
+    EXPECT_EQ(seen, QStringList({"Лада/1500", "Волга/", "/7"}));
+    q.First();
+    EXPECT_EQ(q.FieldByName("price").asInteger(), 1500);
+    EXPECT_THROW(q.FieldByName("missing"), FieldNotFoundError);
+    EXPECT_THROW(dm.SQ1.query().FieldByName("name").asInteger(), ConversionError);
+}
+
+TEST_F(QuerySlotTest, FailedOpenLeavesTheResultClosed)
+{
+    dm.SQ2.open("select * from t");
+    ASSERT_EQ(dm.SQ2.clientSet().RecordCount(), 3);
+    dm.SQ2.open("select * from no_such_table");
+    EXPECT_FALSE(dm.SQ2.lastError().isEmpty());
+    EXPECT_TRUE(dm.SQ2.lastError().startsWith("SQLite3 Error 1 - ")) << dm.SQ2.lastError().toStdString();
+    EXPECT_THROW(dm.SQ2.clientSet().RecordCount(), DatasetClosedError);
+    EXPECT_THROW(dm.SQ2.query().FieldByName("id"), DatasetClosedError);
+}
+
+TEST_F(QuerySlotTest, ExecuteReplacesOnlyTheQuery)
+{
+    dm.SQ3.open("select * from t");
+    dm.SQ3.exec("UPDATE t SET price = 9 WHERE name = \"Лада\"");
+    EXPECT_TRUE(dm.SQ3.lastError().isEmpty());
+    EXPECT_EQ(dm.SQ3.clientSet().RecordCount(), 3); // the rows of the open stay countable
+    EXPECT_EQ(folder.scalar("select price from t where name = 'Лада'"), "9");
+    // A failed execute is swallowed.
+    dm.SQ3.exec("UPDATE nowhere SET x = 1");
+    EXPECT_FALSE(dm.SQ3.lastError().isEmpty());
+    EXPECT_EQ(dm.SQ3.clientSet().RecordCount(), 3);
+}
+
+TEST_F(QuerySlotTest, ExecuteRunsEveryStatementOfAText)
+{
+    dm.SQ1.exec("INSERT INTO t (name) VALUES (\"a\"); INSERT INTO t (name) VALUES (\"b\");\n"
+                "UPDATE t SET price = 1 WHERE name IN (\"a\", \"b\");");
+    EXPECT_TRUE(dm.SQ1.lastError().isEmpty());
+    EXPECT_EQ(folder.scalar("select count(*) from t where price = 1"), "2");
+    // An error stops the text at the failing statement.
+    dm.SQ1.exec("INSERT INTO t (name) VALUES (\"c\"); INSERT INTO nowhere VALUES (1); INSERT INTO t (name) VALUES (\"d\");");
+    EXPECT_FALSE(dm.SQ1.lastError().isEmpty());
+    EXPECT_EQ(folder.scalar("select count(*) from t where name in ('c','d')"), "1");
+}
+
+TEST_F(QuerySlotTest, DoubleQuotedTextsAreLiterals)
+{
+    dm.SQ1.open("select count(*) as cnt from t where name = \"Волга\"");
+    EXPECT_EQ(dm.SQ1.query().FieldByName("cnt").asInteger(), 1);
+}
+
+TEST_F(QuerySlotTest, CountOnAStatementWithoutRows)
+{
+    dm.SQ3.open("INSERT INTO t (name) VALUES (\"e\")");
+    EXPECT_TRUE(dm.SQ3.lastError().isEmpty());
+    EXPECT_EQ(dm.SQ3.clientSet().RecordCount(), 0);
+    EXPECT_EQ(folder.scalar("select count(*) from t where name = 'e'"), "1");
+}
+
+TEST(Database, NeverCreatesAFile)
+{
+    vxtest::TestFolder folder(false);
+    Database db;
+    QString error;
+    EXPECT_FALSE(db.open(folder.file("db/data.vdb"), &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(folder.file("db/data.vdb")));
+}
