@@ -2,7 +2,9 @@
 
 #include "mainwindow/DbConvert.h"
 #include "mainwindow/FormSelectUser.h"
+#include "mainwindow/AdCommands.h"
 #include "mainwindow/SectionViews.h"
+#include "mainwindow/Volumes.h"
 #include "mainwindow/Settings.h"
 #include "mainwindow/Users.h"
 #include "mainwindow/Windows.h"
@@ -12,6 +14,11 @@
 #include "sections/DM.h"
 #include "sections/Rights.h"
 #include "sections/SData2.h"
+#include "sections/ColumnDescriptors.h"
+#include "sections/Filters.h"
+#include "sections/Records.h"
+#include "sections/ReserveUnit.h"
+#include "sections/SqlLower.h"
 #include "sections/SectionModel.h"
 
 #include <QActionGroup>
@@ -29,6 +36,8 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTimer>
+#include <QLineEdit>
+#include <QStatusBar>
 #include <QVBoxLayout>
 
 namespace vx {
@@ -115,6 +124,8 @@ TFrmMain::TFrmMain(QWidget* parent)
     resize(1000, 700);
     buildMenu();
     buildFace();
+    SetSectionGridBuilder(&SetupSectionGrids);
+    SetFiltersReload([](int section) { LoadSection(section); });
 }
 
 TFrmMain::~TFrmMain()
@@ -184,6 +195,7 @@ void TFrmMain::buildFace()
         buttonsRow->addWidget(b);
         SectionButtons << b;
     }
+    connect(buttonGroup, &QButtonGroup::idClicked, this, &TFrmMain::sectionButtonClicked);
     buttonsRow->addStretch();
     auto* titleRow = new QHBoxLayout;
     MainLabel = new QLabel(MainPanel);
@@ -192,32 +204,127 @@ void TFrmMain::buildFace()
     MainBox = new QComboBox(MainPanel);
     MainBox->setObjectName(QStringLiteral("MainBox"));
     MainBox->hide();
+    MainBox->installEventFilter(this);
+    connect(MainBox, &QComboBox::activated, this, [this](int) { MainBoxCloseUp(); });
     titleRow->addWidget(MainLabel);
     titleRow->addWidget(MainBox);
     titleRow->addStretch();
     top->addLayout(buttonsRow);
     top->addLayout(titleRow);
+    auto* toolRow = new QHBoxLayout;
+    buildToolbar(MainPanel, toolRow);
+    top->addLayout(toolRow);
 
     PageControl = new QTabWidget(central);
     PageControl->setObjectName(QStringLiteral("PageControl"));
     PageControl->tabBar()->hide(); // sections are chosen with the buttons above
-    for (int k = 0; k < SectionCount; ++k) {
-        auto* page = new QWidget(PageControl);
-        page->setObjectName(QString::fromLatin1(kSections[k].page));
-        auto* pl = new QVBoxLayout(page);
-        pl->setContentsMargins(0, 0, 0, 0);
-        auto* grid = new QTableWidget(page);
-        grid->setObjectName(QString::fromLatin1(kSections[k].prefix) + QStringLiteral("Grid"));
-        grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-        grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-        grid->verticalHeader()->hide();
-        pl->addWidget(grid);
-        PageControl->addTab(page, QString::fromUtf8(kSections[k].title));
-        SectionGrids << grid;
-    }
+    for (int k = 0; k < SectionCount; ++k)
+        PageControl->addTab(buildSectionPage(k), QString::fromUtf8(kSections[k].title));
+    connect(PageControl, &QTabWidget::currentChanged, this, [this](int) { PageControlChange(); });
     layout->addWidget(MainPanel);
     layout->addWidget(PageControl, 1);
     setCentralWidget(central);
+
+    spSkinStatusPanel1 = new QLabel(this);
+    spSkinStatusPanel1->setObjectName(QStringLiteral("spSkinStatusPanel1"));
+    statusBar()->addWidget(spSkinStatusPanel1, 1);
+}
+
+void TFrmMain::buildToolbar(QWidget* parent, QBoxLayout* row)
+{
+    auto button = [&](QPushButton*& b, const char* name, const QString& caption, void (TFrmMain::*handler)()) {
+        b = new QPushButton(caption, parent);
+        b->setObjectName(QString::fromLatin1(name));
+        connect(b, &QPushButton::clicked, this, handler);
+        row->addWidget(b);
+    };
+    button(AddNoticeBtn, "AddNoticeBtn", QStringLiteral("Добавить объявление"), &TFrmMain::AddNoticeBtnClick);
+    button(EditNoticeBtn, "EditNoticeBtn", QStringLiteral("Редактировать"), &TFrmMain::EditNoticeBtnClick);
+    button(SeldNoticeBtn, "SeldNoticeBtn", QStringLiteral("Продано"), &TFrmMain::SeldNoticeBtnClick);
+    spSkinPanel2 = new QWidget(parent);
+    spSkinPanel2->setObjectName(QStringLiteral("spSkinPanel2"));
+    auto* hint = new QHBoxLayout(spSkinPanel2);
+    hint->setContentsMargins(0, 0, 0, 0);
+    hint->setSpacing(0);
+    for (const QString& t : {QStringLiteral("отметить как "), QStringLiteral("«продано»")})
+        hint->addWidget(new QLabel(t, spSkinPanel2));
+    row->addWidget(spSkinPanel2);
+    button(DeleteNoticeBtn, "DeleteNoticeBtn", QStringLiteral("Удалить"), &TFrmMain::DeleteNoticeBtnClick);
+    button(TransferDataBtn, "TransferDataBtn", QStringLiteral("Перенести данные"), &TFrmMain::TransferDataBtnClick);
+    TransferDataBtn->hide();
+    TransferDataBtn->setEnabled(false);
+    row->addStretch();
+    button(towwwBtn, "towwwBtn", QStringLiteral("Выгрузить в интернет"), &TFrmMain::towwwBtnClick);
+}
+
+QWidget* TFrmMain::buildSectionPage(int k)
+{
+    const QString p = SectionPrefixes[k];
+    SectionControls c;
+    c.page = new QWidget(PageControl);
+    c.page->setObjectName(QString::fromLatin1(kSections[k].page));
+    auto* pl = new QVBoxLayout(c.page);
+    pl->setContentsMargins(0, 0, 0, 0);
+
+    auto* head = new QHBoxLayout;
+    c.topPanel = new QWidget(c.page);
+    c.topPanel->setObjectName(p + QStringLiteral("TopPanel"));
+    auto* tl = new QHBoxLayout(c.topPanel);
+    tl->setContentsMargins(0, 0, 0, 0);
+    auto label = [&](const QString& name, const QString& text, QWidget* parent) {
+        auto* l = new QLabel(text, parent);
+        l->setObjectName(name);
+        return l;
+    };
+    c.modeLabel = label(p + QStringLiteral("Label2"), QStringLiteral("Режим отображения"), c.topPanel);
+    c.filter = new QComboBox(c.topPanel);
+    c.filter->setObjectName(p + QStringLiteral("Filter"));
+    c.filter->addItems({QStringLiteral("Все"), QStringLiteral("Не переданные")});
+    c.editFind = new QLineEdit(c.topPanel);
+    c.editFind->setObjectName(QStringLiteral("EditFind") + p);
+    c.find = label(p + QStringLiteral("Find"), QStringLiteral("Найти"), c.topPanel);
+    c.findEx = label(p + QStringLiteral("FindEx"), QStringLiteral("Расширенный поиск"), c.topPanel);
+    c.clearLbl = label(p + QStringLiteral("ClearLbl"), QStringLiteral("Очистить"), c.topPanel);
+    for (QWidget* w : std::initializer_list<QWidget*>{c.modeLabel, c.filter, c.editFind, c.find, c.findEx, c.clearLbl})
+        tl->addWidget(w);
+    head->addWidget(c.topPanel);
+    head->addStretch();
+    c.countLabel = label(p + QStringLiteral("Label"), QString(), c.page);
+    head->addWidget(c.countLabel);
+    pl->addLayout(head);
+
+    c.grid = new QTableWidget(c.page);
+    c.grid->setObjectName(p + QStringLiteral("Grid"));
+    c.grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    c.grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    c.grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    c.grid->verticalHeader()->hide();
+    c.grid->verticalHeader()->setDefaultSectionSize(20);
+    c.grid->horizontalHeader()->setFixedHeight(22);
+    c.grid->setWordWrap(false);
+    pl->addWidget(c.grid, 1);
+    connect(c.grid, &QTableWidget::currentCellChanged, this, [k](int row, int, int, int) {
+        RowSel[k].currRow = row < 0 ? 1 : row + 1;
+        RefreshSectionView(k);
+    });
+
+    c.stdLabel = label(p + QStringLiteral("StdLabel"), QString(), c.page);
+    c.stdLabel->setWordWrap(true);
+    c.stdLabel->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    c.stdLabel->hide();
+    pl->addWidget(c.stdLabel, 1);
+
+    SectionGrids << c.grid;
+    Sections << c;
+    return c.page;
+}
+
+bool TFrmMain::eventFilter(QObject* watched, QEvent* event)
+{
+    // The sub-chapter box changes only by mouse.
+    if (watched == MainBox && event->type() == QEvent::KeyPress)
+        return true;
+    return QMainWindow::eventFilter(watched, event);
 }
 
 // ---- query slots and small services ----
@@ -296,6 +403,8 @@ bool TFrmMain::SetupDB()
     }
     for (QuerySlot* s : {&dm->SQ1, &dm->SQ2, &dm->SQ3, &dm->SDataPump})
         s->release();
+    // Searches and text filters compare letters of any case and any stored form.
+    RegisterSqlLower(dm->DB1);
     SQ1e(QStringLiteral("PRAGMA encoding = UTF8"));
     return true;
 }
@@ -374,6 +483,7 @@ void TFrmMain::FormActivate()
                 b->setChecked(true);
         if (active >= 0 && active <= 11 && SectionGrids.value(active))
             SectionGrids[active]->setFocus();
+        InitRestoreRecipes();
     }
     if (!StartUpOk) {
         close();
@@ -394,6 +504,7 @@ void TFrmMain::StartUp()
     EnsureDiskId();
     if (UserLogin()) {
         UserEnter = true;
+        SetupCategories();
         MainPanel->repaint();
         if (!CheckRight(QStringLiteral("adv_view"), true)) {
             StartUpOk = false;
@@ -407,6 +518,7 @@ void TFrmMain::StartUp()
     }
     if (StartUpOk) {
         PageControl->update();
+        LayoutMainBox();
         if (SectionGrids.value(CurrentSection))
             SectionGrids[CurrentSection]->update();
     }
@@ -500,6 +612,254 @@ void TFrmMain::N3Click()
 
 void TFrmMain::itmMessagesClick() { ShowModalWindow(QStringLiteral("FrmNews")); }
 void TFrmMain::N8Click() { ShowModalWindow(QStringLiteral("FrmProgramcode")); }
+
+// ---- sections and volumes ----
+
+bool TFrmMain::CheckBaseVersion() { return vx::CheckBaseVersion(); }
+
+void TFrmMain::SetupCategories()
+{
+    MainLabel->clear();
+    MainBox->hide();
+    MainLabel->repaint();
+    RegisterSections();
+    if (BuildVolumes()) {
+        const int first = FirstShownButton();
+        if (first >= 0)
+            SectionButtons[first]->setChecked(true);
+        MarkFirstShownChapters();
+        int volume = 0, chapter = 0;
+        if (RestorePlace(ReadActiveSection(), &volume, &chapter)) {
+            SectionButtons[volume]->setChecked(true);
+            if (volume < Volumes.size() && chapter >= 0 && chapter < Volumes[volume].size())
+                Volumes[volume][chapter].active = true;
+            SwitchVolume();
+        }
+    }
+    for (int k : HiddenSections()) {
+        SectionControls& c = Sections[k];
+        c.grid->hide();
+        c.grid->setEnabled(false);
+        const QString text = [&] {
+            int v = -1, ch = -1;
+            VolumeOfSection(k, &v, &ch);
+            return v >= 0 ? Volumes[v][ch].r : QString();
+        }();
+        c.stdLabel->setText(text);
+        const int margin = c.grid->width() * 10 / 100;
+        c.stdLabel->setContentsMargins(margin, 0, margin, 0);
+        c.stdLabel->show();
+        c.topPanel->setEnabled(false);
+        c.topPanel->unsetCursor();
+    }
+    QCoreApplication::processEvents();
+    IsFirstTime = CheckBaseVersion();
+    if (IsFirstTime)
+        SkinMessageDlg(QStringLiteral("После загрузки программы, обновите справочники. \r\nЭто можно сделать через меню Сервис -> Обновление справочников"),
+            ftInformation, {bOK});
+}
+
+int TFrmMain::PressedSectionButton() const
+{
+    for (int i = 0; i < SectionButtons.size(); ++i)
+        if (SectionButtons[i]->isChecked())
+            return i;
+    return -1;
+}
+
+void TFrmMain::SwitchVolume()
+{
+    const RVolumeSwitch sw = ComputeVolumeSwitch(PressedSectionButton());
+    CurrentVolume = sw.volume;
+    if (sw.hasChapters) {
+        MainBox->clear();
+        if (PreviousVolume != CurrentVolume)
+            MainBox->hide();
+        MainBox->addItems(sw.items);
+        MainBox->setCurrentIndex(sw.chapter);
+    } else {
+        MainBox->clear();
+        MainBox->hide();
+    }
+    CurrentSection = sw.section;
+    LayoutMainBox();
+
+    const QString code = SectionCodes[CurrentSection];
+    const bool constr = code == QLatin1String("auto2constr");
+    const bool half = code == QLatin1String("auto2half");
+    for (QPushButton* b : {AddNoticeBtn, EditNoticeBtn, SeldNoticeBtn, DeleteNoticeBtn}) {
+        b->setVisible(!constr && !half);
+        if (constr)
+            b->setEnabled(false);
+    }
+    if (constr || half) {
+        spSkinPanel2->hide();
+        const bool own = CountOwnNotices(constr ? QStringLiteral("constrbase") : QStringLiteral("halfbase")) > 0;
+        TransferDataBtn->show();
+        TransferDataBtn->setEnabled(own);
+    } else {
+        TransferDataBtn->hide();
+        TransferDataBtn->setEnabled(false);
+    }
+    RefreshSectionView(CurrentSection);
+    if (CurrentVolume == 5 && sw.hasChapters)
+        MainBox->show();
+    QTableWidget* grid = SectionGrids.value(CurrentSection);
+    if (grid && grid->isEnabled() && isEnabled())
+        grid->setFocus();
+    PreviousVolume = CurrentVolume;
+    PageControl->setCurrentIndex(CurrentSection);
+}
+
+void TFrmMain::LayoutMainBox()
+{
+    const QString caption = VolumeCaption(CurrentVolume);
+    MainLabel->setText(caption);
+    MainLabel->setFixedWidth(MainLabel->fontMetrics().horizontalAdvance(caption) + 2);
+    int widest = 0;
+    for (int i = 0; i < MainBox->count(); ++i)
+        widest = std::max(widest, MainBox->fontMetrics().horizontalAdvance(MainBox->itemText(i)));
+    MainBox->setFixedWidth(widest + 20 + 20); // room for the drop-down arrow
+}
+
+void TFrmMain::MainBoxCloseUp()
+{
+    if (MainBox->count() == 0)
+        return;
+    ChooseChapter(CurrentVolume, MainBox->count(), MainBox->currentIndex());
+    SwitchVolume();
+}
+
+void TFrmMain::sectionButtonClicked(int button)
+{
+    using Handler = void (TFrmMain::*)();
+    static const Handler handlers[10] = {&TFrmMain::AutoButtonClick, &TFrmMain::SpecButtonClick,
+        &TFrmMain::MotoButtonClick, &TFrmMain::WaterButtonClick, &TFrmMain::TuningButtonClick,
+        &TFrmMain::TyreButtonClick, &TFrmMain::Auto2PartsButtonClick, &TFrmMain::MotoPartsButtonClick,
+        &TFrmMain::SpecPartsButtonClick, &TFrmMain::SoundButtonClick};
+    if (button >= 0 && button < 10)
+        (this->*handlers[button])();
+}
+
+namespace {
+// Selects in MainBox the chapter of the button's own section and closes it up.
+void openButtonSection(TFrmMain* w, int button, int fallbackItem)
+{
+    int v = -1, c = -1;
+    const int section = SectionOfButton(button);
+    const int item = section >= 0 && VolumeOfSection(section, &v, &c) && v == CurrentVolume ? c : fallbackItem;
+    if (item < w->MainBox->count())
+        w->MainBox->setCurrentIndex(item);
+    w->MainBoxCloseUp();
+}
+} // namespace
+
+void TFrmMain::AutoButtonClick()
+{
+    SwitchVolume();
+    SectionGrids[CurrentSection]->viewport()->update();
+    openButtonSection(this, 0, 0);
+    MainLabel->setText(QStringLiteral("Автомобили"));
+}
+
+void TFrmMain::SpecButtonClick()
+{
+    SwitchVolume();
+    openButtonSection(this, 1, 0);
+}
+
+void TFrmMain::MotoButtonClick()
+{
+    SwitchVolume();
+    openButtonSection(this, 2, 0);
+}
+
+void TFrmMain::WaterButtonClick()
+{
+    SwitchVolume();
+    MainLabel->setText(QStringLiteral("Водная техника"));
+}
+
+void TFrmMain::TuningButtonClick()
+{
+    SwitchVolume();
+    openButtonSection(this, 4, 0);
+}
+
+void TFrmMain::TyreButtonClick() { SwitchVolume(); }
+
+void TFrmMain::Auto2PartsButtonClick()
+{
+    SwitchVolume();
+    openButtonSection(this, 6, 3);
+    MainLabel->setText(QStringLiteral("Автомобили на запчасти"));
+}
+
+void TFrmMain::MotoPartsButtonClick()
+{
+    SwitchVolume();
+    openButtonSection(this, 7, 1);
+    MainLabel->setText(QStringLiteral("Мотоциклы / запчасти"));
+}
+
+void TFrmMain::SpecPartsButtonClick()
+{
+    SwitchVolume();
+    openButtonSection(this, 8, 1);
+    MainLabel->setText(QStringLiteral("Спецтехника / запчасти"));
+}
+
+void TFrmMain::SoundButtonClick()
+{
+    SwitchVolume();
+    openButtonSection(this, 9, 1);
+    MainLabel->setText(QStringLiteral("Автозвук"));
+}
+
+void TFrmMain::PageControlChange()
+{
+    if (ColumnConverts[0].isEmpty() || SectionGrids.size() < SectionCount)
+        return;
+    spSkinStatusPanel1->clear();
+    for (int k = 0; k < SectionCount; ++k)
+        RefreshSectionView(k);
+}
+
+// ---- ad commands ----
+
+void TFrmMain::AddNoticeBtnClick() { vx::AddNoticeCommand(PageControl->currentIndex()); }
+void TFrmMain::EditNoticeBtnClick() { vx::EditNoticeCommand(PageControl->currentIndex()); }
+
+void TFrmMain::SeldNoticeBtnClick()
+{
+    vx::SeldNoticeCommand(PageControl->currentIndex());
+    SectionGrids[CurrentSection]->viewport()->update();
+}
+
+void TFrmMain::DeleteNoticeBtnClick()
+{
+    MainPanel->repaint();
+    PageControl->repaint();
+    vx::DeleteNoticeCommand(PageControl->currentIndex());
+}
+
+void TFrmMain::towwwBtnClick()
+{
+    vx::SendNoticesCommand();
+    PageControl->repaint();
+    MainPanel->repaint();
+}
+
+void TFrmMain::TransferDataBtnClick()
+{
+    const int section = CurrentSection;
+    vx::TransferDataCommand(section);
+    if (section == 4 || section == 6) {
+        TransferDataBtn->setEnabled(CountOwnNotices(section == 6 ? QStringLiteral("constrbase") : QStringLiteral("halfbase")) > 0);
+        RefreshSectionView(PageControl->currentIndex());
+        SectionGrids[PageControl->currentIndex()]->viewport()->update();
+    }
+}
 
 // ---- shut-down ----
 

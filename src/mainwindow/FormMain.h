@@ -10,8 +10,10 @@
 
 class QAction;
 class QActionGroup;
+class QBoxLayout;
 class QComboBox;
 class QLabel;
+class QLineEdit;
 class QMenu;
 class QMenuBar;
 class QPushButton;
@@ -74,6 +76,34 @@ public:
     void N11Click();
     void N12Click();
 
+    // Sections and volumes.
+    void SetupCategories();
+    bool CheckBaseVersion();
+    void SwitchVolume();
+    void LayoutMainBox();
+    void AutoButtonClick();
+    void SpecButtonClick();
+    void MotoButtonClick();
+    void WaterButtonClick();
+    void TuningButtonClick();
+    void TyreButtonClick();
+    void Auto2PartsButtonClick();
+    void MotoPartsButtonClick();
+    void SpecPartsButtonClick();
+    void SoundButtonClick();
+    void MainBoxCloseUp();
+    void PageControlChange();
+    // The section button pressed (-1: none).
+    int PressedSectionButton() const;
+
+    // Ad commands of the toolbar.
+    void AddNoticeBtnClick();
+    void EditNoticeBtnClick();
+    void SeldNoticeBtnClick();
+    void DeleteNoticeBtnClick();
+    void towwwBtnClick();
+    void TransferDataBtnClick();
+
     // The login's chooser; the user-selection window unless a test sets one.
     void setUserChooser(UserChooser* chooser) { m_chooser = chooser; }
 
@@ -102,13 +132,43 @@ public:
     QList<QPushButton*> SectionButtons;
     QList<QTableWidget*> SectionGrids;
 
+    // The controls of one section's tab page, named by the section's prefix P.
+    struct SectionControls {
+        QWidget* page = nullptr;
+        QWidget* topPanel = nullptr;   // PTopPanel: display mode, search
+        QTableWidget* grid = nullptr;  // PGrid
+        QLabel* countLabel = nullptr;  // PLabel
+        QLabel* modeLabel = nullptr;   // PLabel2
+        QComboBox* filter = nullptr;   // PFilter
+        QLineEdit* editFind = nullptr; // EditFindP
+        QLabel* find = nullptr;        // PFind
+        QLabel* findEx = nullptr;      // PFindEx
+        QLabel* clearLbl = nullptr;    // PClearLbl
+        QLabel* stdLabel = nullptr;    // PStdLabel: shown instead of a switched-off grid
+    };
+    QList<SectionControls> Sections;
+
+    // Toolbar and status.
+    QPushButton* AddNoticeBtn = nullptr;
+    QPushButton* EditNoticeBtn = nullptr;
+    QPushButton* SeldNoticeBtn = nullptr;
+    QPushButton* DeleteNoticeBtn = nullptr;
+    QPushButton* towwwBtn = nullptr;
+    QPushButton* TransferDataBtn = nullptr;
+    QWidget* spSkinPanel2 = nullptr; // "отметить как «продано»" beside the sold button
+    QLabel* spSkinStatusPanel1 = nullptr;
+
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
     void buildMenu();
     void buildFace();
+    QWidget* buildSectionPage(int section);
+    void buildToolbar(QWidget* parent, QBoxLayout* layout);
+    void sectionButtonClicked(int button);
 
     UserChooser* m_chooser = nullptr;
     bool m_shown = false;

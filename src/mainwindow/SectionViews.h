@@ -1,14 +1,63 @@
 #pragma once
-// Loading the sections' ads into their grids.
+// Loading the sections' ads into their grids and keeping the controls around
+// a grid in step with its rows and selected row.
+//
+// The texts (SELECT, display values, cell rules, count label, status text)
+// are plain functions; the routines that touch the main window's controls
+// work on FrmMain and do nothing without it.
 #include <QString>
+#include <QStringList>
+#include <QVector>
 
 namespace vx {
 
+class Query;
+struct RConvert;
+
+// ---- texts, no widgets ----
+
+// The grid list of a section: its SELECT with the identity, search, display
+// mode and filter conditions and the sort.
+QString SectionSelectSql(int section);
+
+// One item of a display expression for the query's current row.
+QString FormatSubField(const QString& item, const Query& query);
+// The display text of one column for the query's current row.
+QString ColumnDisplayValue(const RConvert& descriptor, const Query& query);
+
+// What grid cell (column) of a section shows for the stored display text.
+QString CellDisplayText(int section, int column, const QString& stored);
+
+// "(n объявлений)" with the ending for n.
+QString CountLabelText(qint64 count);
+
+// The server status of an ad from its local_value and site number; empty for
+// any other combination.
+QString ServerStatusText(const QString& localValue, const QString& serverId);
+
+// Reads a section's rows from the database into SectionRows. A failed
+// SELECT leaves the section empty and writes the error to "sq_log.txt";
+// false then.
+bool ReadSectionRows(int section);
+
+// The column widths of every grid from the [Grid] keys. dataColumns[k] is the
+// number of data columns of grid k, captionWidths[k][c] the width of caption c
+// (+ 32 is added here). Columns that no key sets keep the default width 50.
+QVector<QVector<int>> ColumnWidthsFromSettings(const QVector<int>& dataColumns,
+    const QVector<QVector<int>>& captionWidths);
+// Writes [Grid]: one key per data column of every grid, numbered from 1.
+void WriteColumnWidths(const QVector<QVector<int>>& widths);
+
+// ---- the main window's grids ----
+
 void LoadSection(int section);
 void LoadAllSections(const QString& mode);
-void FillSectionGrid(int section, int row);
+void FillSectionGrid(int section, int mode);
 void RefreshSectionView(int section);
+// Display mode of a section (0 all ads, 1 those not yet sent) and a reload.
 void SetStateFilter(int section, int state);
 void SaveColumnWidths();
+// Captions and column widths of every grid (part of the section-table build).
+void SetupSectionGrids();
 
 } // namespace vx

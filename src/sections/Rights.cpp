@@ -9,45 +9,57 @@
 
 namespace vx {
 
+namespace {
+
+// First row's first two columns; empty when there is no row or on an error.
+QStringList firstRow(Database& db, const QString& sql, const QVariantList& binds)
+{
+    try {
+        const auto rows = db.select(sql, binds);
+        if (rows->data.isEmpty())
+            return {};
+        QStringList out;
+        for (const QVariant& v : rows->data.first())
+            out << Field(v).asString();
+        return out;
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+} // namespace
+
 bool CheckRight(const QString& ident, bool showMessage)
 {
-    QuerySlot& s1 = DtModMain()->SQ1;
+    if (!DtModMain())
+        return false;
+    Database& db = DtModMain()->DB1;
     bool isNumber = false;
     const qint64 user = CurUserId.trimmed().toLongLong(&isNumber);
     if (!isNumber)
-        return false;
-    s1.open(QStringLiteral("select min(id) as mid from users"));
-    try {
-        if (s1.clientSet().RecordCount() > 0 && !s1.query().FieldByName(QStringLiteral("mid")).isNull()
-            && s1.query().FieldByName(QStringLiteral("mid")).asInteger() == user)
-            return true;
-    } catch (const std::exception&) {
-    }
-    s1.open(QStringLiteral(" SELECT  ur.bit_read  as br, ur.bit_write as bw  FROM  users_rule ur left join users us ON "
-                           "ur.id_users=us.id  left join users_point up ON ur.id_users_point=up.id  WHERE  us.id = %1 "
-                           "and  up.ident=\"%2\"")
-                .arg(user)
-                .arg(QuoteSql(ident)));
-    try {
-        if (s1.clientSet().RecordCount() > 0 && s1.query().FieldByName(QStringLiteral("br")).asString() == QLatin1String("y")
-            && s1.query().FieldByName(QStringLiteral("bw")).asString() == QLatin1String("y"))
-            return true;
-    } catch (const std::exception&) {
-    }
-    s1.open(QStringLiteral("Select descr From users_point Where ident = \"%1\"").arg(QuoteSql(ident)));
+        return false; // nobody logged in
+
+    const QStringList first = firstRow(db, QStringLiteral("select min(id) as mid from users"), {});
+    if (!first.isEmpty() && !first[0].isEmpty() && first[0] == QString::number(user))
+        return true;
+
+    const QStringList rule = firstRow(db,
+        QStringLiteral(" SELECT  ur.bit_read  as br, ur.bit_write as bw  FROM  users_rule ur left join users us ON "
+                       "ur.id_users=us.id  left join users_point up ON ur.id_users_point=up.id  WHERE  us.id = ? "
+                       "and  up.ident = ?"),
+        {user, ident});
+    if (rule.size() == 2 && rule[0] == QLatin1String("y") && rule[1] == QLatin1String("y"))
+        return true;
+
     if (showMessage) {
-        bool found = false;
-        QString descr;
-        try {
-            found = s1.clientSet().RecordCount() > 0;
-            if (found)
-                descr = UnicodeToStr(s1.query().FieldByName(QStringLiteral("descr")).asString());
-        } catch (const std::exception&) {
-        }
-        if (found)
-            SkinMessageDlg(QStringLiteral("Вы не имеете прав на совершение операции: \"%1\"").arg(descr), ftInformation, {bOK});
+        const QStringList point = firstRow(db, QStringLiteral("Select descr From users_point Where ident = ?"), {ident});
+        if (!point.isEmpty())
+            SkinMessageDlg(QStringLiteral("Вы не имеете прав на совершение операции: \"") + UnicodeToStr(point[0])
+                    + QLatin1Char('"'),
+                ftInformation, {bOK});
         else
-            SkinMessageDlg(QStringLiteral("Вы не имеете прав на совершение операции.\n\rИдентификатор \"%1\" отсутствует в таблице прав.").arg(ident),
+            SkinMessageDlg(QStringLiteral("Вы не имеете прав на совершение операции.\n\rИдентификатор \"") + ident
+                    + QStringLiteral("\" отсутствует в таблице прав."),
                 ftInformation, {bOK});
         QCoreApplication::processEvents();
     }

@@ -32,10 +32,36 @@ struct RRowSel {
 };
 extern std::array<RRowSel, SectionCount> RowSel;
 
+// Per section, the sort text of the grid list and the grid's mouse state.
+struct RSort {
+    QString field = QStringLiteral("bs.id Asc"); // ORDER BY text without "order by"
+    int Tag = -1;
+    int OldColNo = 0;
+    int OldCol = 0;
+    int OldRowNo = 0;
+    int OldRow = 0;
+    bool Resize = false;
+    int Xpress = 0;
+    int Xaxis = 0;
+    int Yaxis = 0;
+};
+extern std::array<RSort, SectionCount> Sorts;
+// Per section, the sort entries (packed column, direction, click count).
+extern std::array<QStringList, SectionCount> SortOrderLists;
+
+// True once every section has been read after the start.
+extern bool SectionsLoaded;
+
+// The section-table builders, run in this order when the main window is
+// first shown.
 void InitSectionModel();
 void InitTransParams();
 void InitSectionSql();
 void InitSectionViews();
 void InitColumnTemplates();
+
+// The main window's part of InitSectionViews (grid captions, column widths);
+// set by the main window, empty without one.
+void SetSectionGridBuilder(void (*builder)());
 
 } // namespace vx

@@ -1,0 +1,124 @@
+#include "mainwindow/AdCommands.h"
+
+#include "mainwindow/FormMain.h"
+#include "mainwindow/SectionViews.h"
+#include "mainwindow/Windows.h"
+#include "sections/Records.h"
+#include "sections/Rights.h"
+
+namespace vx {
+
+std::array<NoticeOpener, SectionCount> NewNoticeOpeners;
+std::array<NoticeOpener, SectionCount> EditNoticeOpeners;
+NoticeOpener SendNoticesOpener;
+
+namespace {
+
+const char* const kNewWindows[SectionCount] = {"FrmNewAuto", "FrmNewSpec", "FrmNewMoto", "FrmNewWater", "FrmNewHalf",
+    "FrmNewHlam", "FrmNewConstr", "FrmTuning", "FrmTyre", "FrmWheel", "FrmTyreWheel", "FrmSound", "FrmPartsSpec",
+    "FrmPartsMoto"};
+const char* const kEditWindows[SectionCount] = {"FrmEditAuto", "FrmEditSpec", "FrmEditMoto", "FrmEditWater",
+    "FrmEditHalf", "FrmEditHlam", "FrmEditConstr", "FrmTuning", "FrmTyre", "FrmWheel", "FrmTyreWheel", "FrmSound",
+    "FrmPartsSpec", "FrmPartsMoto"};
+
+void updateFace()
+{
+    if (FrmMain)
+        FrmMain->UpdateFace();
+}
+
+bool validSection(int section) { return section >= 0 && section < SectionCount; }
+
+// The grid and its controls after a command changed the section's rows.
+void showRows(int section)
+{
+    FillSectionGrid(section, -1);
+    RefreshSectionView(section);
+}
+
+struct DefaultOpeners {
+    DefaultOpeners() { ResetNoticeOpeners(); }
+};
+const DefaultOpeners defaultOpeners;
+
+} // namespace
+
+void ResetNoticeOpeners()
+{
+    for (int k = 0; k < SectionCount; ++k) {
+        const QString newWindow = QString::fromLatin1(kNewWindows[k]);
+        if (k <= 6) {
+            // The vehicle openers test the right themselves.
+            NewNoticeOpeners[k] = [k, newWindow] {
+                if (!CheckRight(QStringLiteral("adv_add"), true))
+                    return;
+                ShowModalWindow(newWindow);
+                updateFace();
+                RefreshSectionView(k);
+            };
+        } else {
+            NewNoticeOpeners[k] = [newWindow] {
+                ShowModalWindow(newWindow);
+                updateFace();
+            };
+        }
+        const QString editWindow = QString::fromLatin1(kEditWindows[k]);
+        EditNoticeOpeners[k] = [editWindow] {
+            ShowModalWindow(editWindow);
+            updateFace();
+        };
+    }
+    SendNoticesOpener = [] { ShowModalWindow(QStringLiteral("frmBillingDisplay")); };
+}
+
+QString DeleteTableOfSection(int section) { return validSection(section) ? SectionTables[section] : QString(); }
+
+void AddNoticeCommand(int section)
+{
+    if (!CheckRight(QStringLiteral("adv_add"), true))
+        return;
+    if (validSection(section) && NewNoticeOpeners[section])
+        NewNoticeOpeners[section]();
+}
+
+void EditNoticeCommand(int section)
+{
+    if (validSection(section) && EditNoticeOpeners[section])
+        EditNoticeOpeners[section]();
+}
+
+void SeldNoticeCommand(int section)
+{
+    if (!validSection(section))
+        return;
+    SeldNotice(section);
+    RefreshSectionView(section);
+}
+
+void DeleteNoticeCommand(int section)
+{
+    if (!CheckRight(QStringLiteral("adv_del"), true))
+        return;
+    if (!validSection(section))
+        return;
+    if (NoticeDelete(section))
+        showRows(section);
+}
+
+void SendNoticesCommand()
+{
+    if (!CheckRight(QStringLiteral("adv_send_to_tornavel"), true))
+        return;
+    if (SendNoticesOpener)
+        SendNoticesOpener();
+}
+
+void TransferDataCommand(int section)
+{
+    if (section == 6)
+        TransferConstrToAuto();
+    else if (section == 4)
+        TransferHalfToHlam();
+}
+
+} // namespace vx

@@ -1,0 +1,383 @@
+#include "sections/Records.h"
+
+#include "mainwindow/MyDialogs.h"
+#include "mainwindow/SectionViews.h"
+#include "mainwindow/Users.h"
+#include "platform/Clock.h"
+#include "platform/Format.h"
+#include "platform/Paths.h"
+#include "sections/Catalogue.h"
+#include "sections/DM.h"
+#include "sections/ReserveUnit.h"
+#include "sections/Rights.h"
+#include "sections/SData2.h"
+#include "sections/SectionModel.h"
+
+#include <QUuid>
+
+namespace vx {
+
+namespace {
+
+const QString kSaveFailed = QStringLiteral("Неудалось обновить запись.");
+constexpr int kYes = 1; // the yes/no box's answer "Да"
+
+bool validSection(int section) { return section >= 0 && section < SectionCount && DtModMain(); }
+
+Database& db() { return DtModMain()->DB1; }
+
+// Blanks and control characters off both ends, as the value lists are read.
+QString trimmedValue(const QString& v)
+{
+    qsizetype b = 0, e = v.size();
+    while (b < e && v[b].unicode() <= 32)
+        ++b;
+    while (e > b && v[e - 1].unicode() <= 32)
+        --e;
+    return v.mid(b, e - b);
+}
+
+} // namespace
+
+QString NowDayNumberText() { return DayNumberText(clock().now()); }
+
+QString NewNoticeHash() { return QUuid::createUuid().toString(QUuid::Id128).toUpper(); }
+
+QString SelectedAdId(int section)
+{
+    if (section < 0 || section >= SectionCount)
+        return QString();
+    const int r = RowSel[section].currRow - 1;
+    const auto& rows = SectionRows[section];
+    if (r < 0 || r >= rows.size())
+        return QString();
+    return rows[r].value(1);
+}
+
+void GetCurrentRowField(int section, const QString& column, QString& value)
+{
+    if (section < 0 || section >= SectionCount || SectionRows[section].isEmpty())
+        return;
+    value = QStringLiteral("|");
+    const QString id = SelectedAdId(section);
+    if (id.isEmpty() || !DtModMain())
+        return;
+    try {
+        const auto rows = db().select(
+            QStringLiteral("select id, %1 from %2 where id = ?").arg(column, SectionTables[section]), {id});
+        if (!rows->data.isEmpty())
+            value = UnicodeToStr(Field(rows->data.first().value(1)).asString());
+    } catch (const std::exception&) {
+        value = QStringLiteral("|");
+    }
+}
+
+bool SetCurrentRowField(int section, const QString& column, const QString& value)
+{
+    if (!validSection(section))
+        return false;
+    const QString id = SelectedAdId(section);
+    if (id.isEmpty())
+        return false;
+    try {
+        db().exec(QStringLiteral("update %1 set %2 = ? where id = ?;").arg(SectionTables[section], column), {value, id});
+        return db().changes() > 0;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool CreateNotice(int section, QString names, QString values, QString& hash)
+{
+    if (!validSection(section))
+        return false;
+    if (!CheckRight(QStringLiteral("adv_add"), true))
+        return false;
+    names.replace(QLatin1Char('|'), QLatin1Char(','));
+    values.replace(QLatin1Char('|'), QLatin1Char(','));
+    PrepareInsertValues(section, QLatin1Char(','), QLatin1Char(','), names, values);
+    const QString newHash = NewNoticeHash();
+    try {
+        db().exec(QStringLiteral("INSERT INTO %1 (%2, hash, datein, l_vxuser) VALUES(%3, ?, ?, ?)")
+                      .arg(SectionTables[section], names, values),
+            {newHash, NowDayNumberText(), CurUserId});
+    } catch (const std::exception& e) {
+        hash.clear();
+        SkinMessageDlg(QString::fromUtf8(e.what()), ftError, {bOK});
+        return false;
+    }
+    hash = newHash;
+    ReserveRow(section, raAdd, hash);
+    LoadSection(section);
+    return true;
+}
+
+bool SaveNotice(int section, const QString& names, const QString& values)
+{
+    if (!validSection(section))
+        return false;
+    const QString id = SelectedAdId(section);
+    QStringList nameList = names.split(QLatin1Char('|'));
+    for (QString& n : nameList)
+        n = n.trimmed();
+    QStringList valueList = ReadDelimitedList(values, QLatin1Char('|'));
+    for (QString& v : valueList)
+        v = trimmedValue(v);
+    if (id.isEmpty() || nameList.size() != valueList.size()) {
+        SkinMessageDlg(kSaveFailed, ftError, {bOK});
+        return false;
+    }
+    QStringList items;
+    QVariantList binds;
+    for (qsizetype i = 0; i < nameList.size(); ++i) {
+        items << nameList[i] + QStringLiteral(" = ?");
+        binds << valueList[i];
+    }
+    binds << NowDayNumberText() << CurUserId << id;
+    try {
+        db().exec(QStringLiteral("update %1  set %2, datein = ?, l_vxuser = ? where id = ?")
+                      .arg(SectionTables[section], items.join(QStringLiteral(" ,"))),
+            binds);
+    } catch (const std::exception&) {
+        SkinMessageDlg(kSaveFailed, ftError, {bOK});
+        return false;
+    }
+    ReserveRow(section, raEdit);
+    bool found = false;
+    try {
+        found = !db().select(QStringLiteral(" select id from %1 where id = ?").arg(SectionTables[section]), {id})
+                     ->data.isEmpty();
+    } catch (const std::exception&) {
+    }
+    if (!found) {
+        SkinMessageDlg(kSaveFailed, ftError, {bOK});
+        return false;
+    }
+    LoadSection(section);
+    return true;
+}
+
+namespace {
+
+void markSaled(int section, bool sold)
+{
+    if (!validSection(section))
+        return;
+    const QString id = SelectedAdId(section);
+    if (id.isEmpty())
+        return;
+    if (messages().yesNo(sold ? QStringLiteral("seld") : QStringLiteral("unseld"), id) != kYes)
+        return;
+    QString lv = QStringLiteral("|");
+    GetCurrentRowField(section, QStringLiteral("local_value"), lv);
+    const bool sent = lv != QLatin1String("0");
+    const QString& table = SectionTables[section];
+    QString sql;
+    QVariantList binds;
+    if (sold) {
+        sql = sent ? QStringLiteral(" update %1  set saled = '1', local_param = 'update', datein = ?, local_value = '0'  where id = ?")
+                   : QStringLiteral(" update %1  set saled = '1', datein = ? ,local_value = '0'  where id = ?");
+        binds << NowDayNumberText();
+    } else {
+        sql = sent ? QStringLiteral(" update %1 set saled = '0', local_param = 'update', local_value = '0'  where id = ?")
+                   : QStringLiteral(" update %1 set saled = '0', local_value = '0'  where id = ?");
+    }
+    binds << id;
+    try {
+        db().exec(sql.arg(table), binds);
+    } catch (const std::exception&) {
+        return;
+    }
+    ReserveRow(section, sold ? raSaled : raUnsaled);
+    LoadSection(section);
+}
+
+} // namespace
+
+void MarkSold(int section) { markSaled(section, true); }
+void MarkUnsold(int section) { markSaled(section, false); }
+
+void SeldNotice(int section)
+{
+    if (!CheckRight(QStringLiteral("adv_edit"), true))
+        return;
+    QString saled = QStringLiteral("|");
+    GetCurrentRowField(section, QStringLiteral("saled"), saled);
+    if (saled == QLatin1String("|"))
+        return; // the ad cannot be read: nothing to decide on
+    if (saled == QLatin1String("0"))
+        MarkSold(section);
+    else
+        MarkUnsold(section);
+}
+
+bool NoticeDelete(int section)
+{
+    if (!validSection(section))
+        return false;
+    if (!CheckRight(QStringLiteral("adv_del"), true))
+        return false;
+    const QString id = SelectedAdId(section);
+    if (id.isEmpty())
+        return false;
+    if (messages().yesNo(QStringLiteral("delete"), id) != kYes)
+        return false;
+    QString lv = QStringLiteral("|"), lp;
+    GetCurrentRowField(section, QStringLiteral("local_value"), lv);
+    if (lv == QLatin1String("0"))
+        GetCurrentRowField(section, QStringLiteral("local_param"), lp);
+    // An ad the site never got needs no sending; any other deletion waits to be sent.
+    const bool neverSent = lv == QLatin1String("0") && lp == QLatin1String("add");
+    bool written = false;
+    try {
+        DbSavepoint tx(db());
+        written = SetCurrentRowField(section, QStringLiteral("local_value"), neverSent ? QStringLiteral("1") : QStringLiteral("0"))
+            && SetCurrentRowField(section, QStringLiteral("local_param"), QStringLiteral("del"))
+            && SetCurrentRowField(section, QStringLiteral("datein"), NowDayNumberText());
+        if (written)
+            tx.commit();
+    } catch (const std::exception&) {
+        written = false;
+    }
+    if (!written) {
+        SkinMessageDlg(kSaveFailed, ftError, {bOK});
+        return false;
+    }
+    ReserveRow(section, raDelete);
+    RemoveCurrentRow(section);
+    RefreshSectionView(section);
+    return true;
+}
+
+void RemoveCurrentRow(int section)
+{
+    if (section < 0 || section >= SectionCount)
+        return;
+    auto& rows = SectionRows[section];
+    const int r = RowSel[section].currRow - 1;
+    if (r >= 0 && r < rows.size())
+        rows.removeAt(r);
+    // The grid keeps its current row inside the rows that are left.
+    if (RowSel[section].currRow > rows.size())
+        RowSel[section].currRow = qMax<qsizetype>(1, rows.size());
+}
+
+bool UpdateSectionContacts(int section, const QString& maincontact, const QString& contact, const QString& company,
+    const QString& phone, const QString& email, const QString& web, const QString& icq, const QString& skype)
+{
+    if (!validSection(section))
+        return false;
+    QString sql = QStringLiteral("UPDATE %1 SET maincontact = ?,  contact         = ?,  contact_company = ?, "
+                                 "contact_phone   = ?, contact_email   = ?, contact_web     = ?, contact_icq     = ?, "
+                                 "contact_skype   = ?")
+                      .arg(SectionTables[section]);
+    QVariantList binds {maincontact, contact, company, phone, email, web, icq, skype};
+    if (section >= 8 && section <= 10) {
+        sql += QStringLiteral(" WHERE id_s_typetyre = ?");
+        binds << section - 7;
+    }
+    try {
+        db().exec(sql, binds);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+int CountOwnNotices(const QString& table)
+{
+    if (!DtModMain())
+        return -1;
+    try {
+        const auto rows = db().select(
+            QStringLiteral("SELECT COUNT(*) as cnt FROM %1 bs WHERE (bs.local_param <> 'del') and (bs.id_user = ?)").arg(table),
+            {GetProgramId()});
+        return Field(rows->data.value(0).value(0)).asInteger() > 0 ? 1 : 0;
+    } catch (const std::exception&) {
+        return -1;
+    }
+}
+
+namespace {
+
+const QString kOwnRows = QStringLiteral("(bs.local_param <> 'del') and (bs.id_user = ?)");
+
+// After a move: every section read again and the active one brought up to date.
+void reloadAfterTransfer()
+{
+    LoadAllSections(QStringLiteral(" "));
+    for (int k : {0, 1, 2, 4, 5, 3, 6, 7, 8, 9, 10, 11})
+        FillSectionGrid(k, -1);
+    RefreshSectionView(CurrentSection);
+}
+
+// Copies and then changes the source rows in one transaction.
+bool runTransfer(const QString& copy, const QString& settle)
+{
+    const QString programId = GetProgramId();
+    try {
+        DbSavepoint tx(db());
+        db().exec(copy, {programId});
+        db().exec(settle, {programId});
+        tx.commit();
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool transferRights()
+{
+    return CheckRight(QStringLiteral("adv_add"), true) && CheckRight(QStringLiteral("adv_del"), true);
+}
+
+} // namespace
+
+bool TransferHalfToHlam()
+{
+    if (!DtModMain() || !transferRights())
+        return false;
+    const QString copy = QStringLiteral(
+        "INSERT INTO hlambase (datein, ayear, body, engine, photo, note, contact, l_s_town, l_s_firms, l_s_marks, "
+        "transtype, l_firms, l_vxuser, saled, maincontact, local_param, local_value, id_tnv, id_user, origcode, "
+        "video_url, hash, use_, id_s_presence, pricein, priceout, id_s_typecurrency, contact_email, id_s_name_engine, "
+        "id_s_name_helm, id_s_driving_gear, id_s_color, id_s_pos_FR, half, whole, volume) "
+        "SELECT bs.datein, bs.ayear, bs.body, bs.engine, bs.photo, bs.note, bs.contact, bs.l_s_town, bs.l_s_firms, "
+        "bs.l_s_marks, bs.transtype, bs.l_firms, bs.l_vxuser, bs.saled, bs.maincontact, bs.local_param, "
+        "bs.local_value, bs.id_tnv, bs.id_user, bs.origcode, bs.video_url, bs.hash, bs.use_, bs.id_s_presence, "
+        "'0', '0', '4', '', '1', '1', '1', '1', '1', '1', '0', '0' "
+        "FROM halfbase bs WHERE ") + kOwnRows + QStringLiteral(" ORDER BY bs.id");
+    const QString settle = QStringLiteral("DELETE FROM halfbase AS bs WHERE ") + kOwnRows;
+    const bool moved = runTransfer(copy, settle);
+    if (moved)
+        reloadAfterTransfer();
+    CopyJpegFolder(ProgramPath(PhotoFolders[4]), ProgramPath(PhotoFolders[5]));
+    return moved;
+}
+
+bool TransferConstrToAuto()
+{
+    if (!DtModMain() || !transferRights())
+        return false;
+    const QString copy = QStringLiteral(
+        "INSERT INTO autobase (datein, ayear, engine, photo, note, contact, l_s_town, l_s_firms, l_s_marks, l_vxuser, "
+        "transtype, l_firms, saled, maincontact, id_tnv, id_user, origcode, hash, model, local_param, local_value, "
+        "pricein, priceout, run, status, volume, amonth, pts_record, enginetype, helmtype, l_s_type, "
+        "l_autobase_driving_gear, l_autobase_color, id_s_typecurrency, run_by_russia) "
+        "SELECT bs.datein, bs.ayear, bs.engine, bs.photo, bs.note, bs.contact, bs.l_s_town, bs.l_s_firms, "
+        "bs.l_s_marks, bs.l_vxuser, bs.transtype, bs.l_firms, bs.saled, bs.maincontact, bs.id_tnv, bs.id_user, "
+        "bs.origcode, bs.hash, bs.body, 'add', '0', '0', '0', '0', '0', '0', '0', '0', '1', '1', '1', '1', '1', '1', "
+        "'2' FROM constrbase bs WHERE ") + kOwnRows + QStringLiteral(" ORDER BY bs.id");
+    // Every copied row is marked, so that none is copied twice; one the site
+    // never got needs no sending.
+    const QString settle = QStringLiteral(
+        "UPDATE constrbase AS bs SET local_value = CASE WHEN bs.local_param = 'add' AND bs.local_value = '0' "
+        "THEN '1' ELSE '0' END, local_param = 'del' WHERE ") + kOwnRows;
+    const bool moved = runTransfer(copy, settle);
+    if (moved)
+        reloadAfterTransfer();
+    CopyJpegFolder(ProgramPath(PhotoFolders[6]), ProgramPath(PhotoFolders[0]));
+    return moved;
+}
+
+} // namespace vx

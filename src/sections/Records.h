@@ -1,0 +1,76 @@
+#pragma once
+// Operations on single ads: reading and writing a column of the selected ad,
+// storing new and changed ads from the dialogs' field lists, the sold, unsold
+// and deleted marks, the contacts of a whole section, the count of the
+// current identity's ads and the moves of one section's ads into another.
+//
+// The selected ad of section k is SectionRows[k][RowSel[k].currRow - 1]; its
+// second text is the ad's id. Every change of an ad row is followed by its
+// history copy (ReserveRow) and a reload of the section's grid.
+#include <QString>
+
+namespace vx {
+
+// The current local date and time as day-number text ("41718,6593711458").
+QString NowDayNumberText();
+// A new ad hash: a fresh GUID as 32 upper-case hexadecimal digits.
+QString NewNoticeHash();
+
+// The id of the selected ad of the section; empty when the section has no
+// row under its current grid row.
+QString SelectedAdId(int section);
+
+// The column of the selected ad, decoded by UnicodeToStr; "|" when the row is
+// gone or cannot be read. Leaves value as it was when the section has no rows.
+void GetCurrentRowField(int section, const QString& column, QString& value);
+
+// Stores value (as given: it is bound, not quoted) in the column of the
+// selected ad. True when a row was written.
+bool SetCurrentRowField(int section, const QString& column, const QString& value);
+
+// Stores a new ad of the section. names and values are lists separated by "|"
+// or ","; every value is a double-quoted text with its inner double quotes
+// doubled, or a bare number. Needs the right "adv_add" (refused: nothing is
+// stored and hash is left alone). Stamps hash, datein and l_vxuser, makes the
+// history copy and reloads the section. A failed insert shows the error,
+// empties hash and makes no copy. True when stored.
+bool CreateNotice(int section, QString names, QString values, QString& hash);
+
+// Saves the selected ad of the section from "|"-separated lists of the same
+// form, with datein and l_vxuser; history copy, reload. A failure shows
+// "Неудалось обновить запись.". True when saved.
+bool SaveNotice(int section, const QString& names, const QString& values);
+
+// Mark the selected ad sold / not sold after the user's yes.
+void MarkSold(int section);
+void MarkUnsold(int section);
+// The sold command: needs "adv_edit"; a "0" ad is marked sold, a readable
+// other value unsold; an ad whose mark cannot be read is left alone.
+void SeldNotice(int section);
+
+// Deletes the selected ad by marking it, after the right "adv_del" and the
+// user's yes: "del", with "1" for an ad never sent and "0" otherwise, and the
+// date; history copy; the row leaves the section's rows. True when marked.
+bool NoticeDelete(int section);
+
+// Takes the selected row out of the section's rows.
+void RemoveCurrentRow(int section);
+
+// Rewrites the contact columns of every ad of the section (sections 8, 9,
+// 10: of their tyre kind only). True when the statement ran.
+bool UpdateSectionContacts(int section, const QString& maincontact, const QString& contact, const QString& company,
+    const QString& phone, const QString& email, const QString& web, const QString& icq, const QString& skype);
+
+// 1 when the current identity has an ad not marked "del" in the table, 0
+// when none, -1 on an error.
+int CountOwnNotices(const QString& table);
+
+// Move the current identity's ads that are not marked "del": half-cuts into
+// cars for parts (the sources deleted), constructor sets into cars (the
+// sources marked "del"). Need the rights "adv_add" and "adv_del". The copy
+// and the change of the sources are one transaction. The photos are copied
+// in any case once the rights are granted. True when the ads were moved.
+bool TransferHalfToHlam();
+bool TransferConstrToAuto();
+
+} // namespace vx

@@ -1,0 +1,188 @@
+#include "mainwindow/AdCommands.h"
+#include "mainwindow/SectionViews.h"
+#include "sections/ColumnDescriptors.h"
+#include "support/ScriptedMessages.h"
+
+#include "SectionFixture.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
+#include <gtest/gtest.h>
+
+using namespace vx;
+
+namespace {
+
+// A main window whose sections are registered and loaded.
+struct Loaded : vxtest::SectionFixture {
+    vxtest::ScriptedMessages boxes;
+    void load()
+    {
+        main->SetupCategories();
+        LoadAllSections("1");
+        boxes.shown.clear();
+    }
+    QString row(int section, const QString& id, const char* columns)
+    {
+        return folder.scalar(QString("select %1 from %2 where id = %3").arg(columns, SectionTables[section], id));
+    }
+};
+
+} // namespace
+
+TEST(AdCommands, SoldAndReturnFollowTheSelectedAd)
+{
+    Loaded f;
+    const QString fresh = f.addAd(0, "D1U1", "add", "0", "0");
+    const QString sent = f.addAd(0, "D1U1", "add", "1", "0", "900");
+    f.load();
+    QTableWidget* grid = f.main->SectionGrids[0];
+
+    grid->setCurrentCell(1, 1);
+    f.main->SeldNoticeBtn->click();
+    EXPECT_EQ(f.boxes.questions.value(0), qMakePair(QString("seld"), sent));
+    EXPECT_EQ(f.row(0, sent, "saled || local_param || local_value"), "1update0");
+    EXPECT_EQ(grid->item(1, SaledCols[0])->text(), "Продано");
+    EXPECT_EQ(f.main->SeldNoticeBtn->text(), "Возврат");
+
+    f.main->SeldNoticeBtn->click();
+    EXPECT_EQ(f.boxes.questions.value(1), qMakePair(QString("unseld"), sent));
+    EXPECT_EQ(f.row(0, sent, "saled"), "0");
+    EXPECT_EQ(f.main->SeldNoticeBtn->text(), "Продать");
+
+    // "No" changes nothing.
+    grid->setCurrentCell(0, 1);
+    f.boxes.answers = {7};
+    f.main->SeldNoticeBtn->click();
+    EXPECT_EQ(f.row(0, fresh, "saled || local_param || local_value"), "0add0");
+
+    // A row that can no longer be read is left alone, without a question.
+    f.folder.sql(QString("delete from autobase where id = %1").arg(fresh));
+    const int asked = f.boxes.questions.size();
+    f.main->SeldNoticeBtn->click();
+    EXPECT_EQ(f.boxes.questions.size(), asked);
+}
+
+TEST(AdCommands, DeleteMarksTheAdAndTakesItOutOfTheGrid)
+{
+    struct Case {
+        const char* param;
+        const char* value;
+        const char* after; // local_param + local_value
+    } cases[] = {
+        {"add", "0", "del1"},    // never sent: nothing to send
+        {"add", "1", "del0"},    // sent: the deletion waits
+        {"update", "0", "del0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QString("%1/%2").arg(c.param, c.value).toStdString());
+        Loaded f;
+        const QString keep = f.addAd(7);
+        const QString gone = f.addAd(7, "D1U1", c.param, c.value);
+        f.load();
+        f.main->SectionButtons[4]->click(); // tuning
+        ASSERT_EQ(CurrentSection, 7);
+        f.main->SectionGrids[7]->setCurrentCell(1, 1);
+        f.main->DeleteNoticeBtn->click();
+        EXPECT_EQ(f.boxes.questions.value(0), qMakePair(QString("delete"), gone));
+        EXPECT_EQ(f.row(7, gone, "local_param || local_value"), c.after);
+        EXPECT_EQ(f.folder.scalar(QString("select pr from basetuning_res where par_id = %1").arg(gone)), "delete");
+        ASSERT_EQ(SectionRows[7].size(), 1);
+        EXPECT_EQ(SectionRows[7][0][IdCols[7]], keep);
+        EXPECT_EQ(f.main->SectionGrids[7]->rowCount(), 1);
+        EXPECT_EQ(f.main->Sections[7].countLabel->text(), "(1 объявление)");
+    }
+}
+
+TEST(AdCommands, DeleteAnsweredNoChangesNothing)
+{
+    Loaded f;
+    const QString id = f.addAd(0);
+    f.load();
+    f.boxes.answers = {7};
+    f.main->DeleteNoticeBtn->click();
+    EXPECT_EQ(f.row(0, id, "local_param || local_value"), "add0");
+    EXPECT_EQ(SectionRows[0].size(), 1);
+}
+
+TEST(AdCommands, RefusedRightsStopEveryCommand)
+{
+    Loaded f;
+    const QString id = f.addAd(0);
+    f.load();
+    CurUserId = "2"; // a user without rules
+    struct Case {
+        const char* what;
+        QPushButton* button;
+    } cases[] = {
+        {"add", f.main->AddNoticeBtn},
+        {"sold", f.main->SeldNoticeBtn},
+        {"delete", f.main->DeleteNoticeBtn},
+        {"send", f.main->towwwBtn},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        f.boxes.shown.clear();
+        c.button->click();
+        ASSERT_EQ(f.boxes.shown.size(), 1);
+        EXPECT_TRUE(f.boxes.shown[0].text.startsWith("Вы не имеете прав на совершение операции"));
+    }
+    EXPECT_TRUE(f.boxes.questions.isEmpty());
+    EXPECT_TRUE(f.modal.isEmpty());
+    EXPECT_EQ(f.row(0, id, "saled || local_param || local_value"), "0add0");
+}
+
+TEST(AdCommands, OpenersGetTheActivePagesDialog)
+{
+    Loaded f;
+    for (int k : {0, 7, 11, 13})
+        f.addAd(k);
+    f.load();
+    struct Case {
+        int button;
+        const char* added;
+        const char* edited;
+    } cases[] = {
+        {0, "FrmNewAuto", "FrmEditAuto"},
+        {4, "FrmTuning", "FrmTuning"},
+        {9, "FrmSound", "FrmSound"},
+        {7, "FrmPartsMoto", "FrmPartsMoto"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.added);
+        f.main->SectionButtons[c.button]->click();
+        f.modal.clear();
+        f.main->AddNoticeBtn->click();
+        f.main->EditNoticeBtn->click();
+        EXPECT_EQ(f.modal, QStringList({c.added, c.edited}));
+    }
+    f.modal.clear();
+    f.main->towwwBtn->click();
+    EXPECT_EQ(f.modal, QStringList({"frmBillingDisplay"}));
+}
+
+TEST(AdCommands, TransferMovesHalfCutsIntoCarsForParts)
+{
+    Loaded f;
+    f.addAd(4);
+    f.addAd(4);
+    f.addAd(4, "OTHER");
+    f.load();
+    f.main->SectionButtons[0]->click();
+    f.main->MainBox->setCurrentIndex(2); // half-cuts
+    f.main->MainBoxCloseUp();
+    ASSERT_EQ(CurrentSection, 4);
+    ASSERT_TRUE(f.main->TransferDataBtn->isEnabled());
+    f.main->TransferDataBtn->click();
+    EXPECT_EQ(f.folder.scalar("select count(*) from hlambase where id_user = 'D1U1'"), "2");
+    EXPECT_EQ(SectionRows[5].size(), 2);
+    EXPECT_EQ(f.main->SectionGrids[5]->rowCount(), 2);
+    EXPECT_TRUE(SectionRows[4].isEmpty());
+    EXPECT_FALSE(f.main->TransferDataBtn->isEnabled());
+
+    // Any other section: nothing.
+    TransferDataCommand(0);
+    EXPECT_EQ(f.folder.scalar("select count(*) from hlambase"), "2");
+}

@@ -1,0 +1,276 @@
+#include "mainwindow/SectionViews.h"
+#include "mainwindow/Volumes.h"
+#include "sections/ColumnDescriptors.h"
+#include "sections/Filters.h"
+#include "support/ScriptedMessages.h"
+
+#include "SectionFixture.h"
+
+#include <QComboBox>
+#include <QImage>
+#include <QPixmap>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <gtest/gtest.h>
+
+using namespace vx;
+
+TEST(SectionViews, ColumnDisplayValue)
+{
+    vxtest::SectionFixture f;
+    const auto rows = f.dm.DB1.select(
+        "select 0 as pricein, '1234,5' as p2, 1500 as p3, '&#1088;&#1091;&#1073;&#46;' as currency_type, "
+        "'41716,75' as datein, 'abc' as baddate, '' as empty");
+    Query q(rows);
+    const QString priceMap = "pricein=0=\"#Торг#\"=replace";
+    struct Case {
+        const char* dest;
+        QString replace;
+        const char* shown;
+    } cases[] = {
+        {"!cpricein + \"# #\" + currency_type", priceMap, "Торг"},
+        {"!cp2 + \"# #\" + currency_type", priceMap, "1 234,50 руб."},
+        {"!cp3 + \"# #\" + currency_type", priceMap, "1 500 руб."},
+        {"!ddatein+", "", "18.03.2014"},
+        {"!dbaddate+", "", "30.12.1899"},
+        {"!xp3+", "", ""},
+        {"currency_type", "", "руб."},
+        {"pricein", priceMap, "Торг"},
+        {"pricein", "pricein=0=\"#Торг#\"", "0"}, // no command: no whole-cell replace
+        {"p3", priceMap, "1500"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dest);
+        RConvert d;
+        d.DestField = c.dest;
+        d.Replace = c.replace;
+        EXPECT_EQ(ColumnDisplayValue(d, q), QString(c.shown));
+    }
+    RConvert missing;
+    missing.DestField = "nosuchcolumn";
+    EXPECT_THROW(ColumnDisplayValue(missing, q), FieldNotFoundError);
+}
+
+TEST(SectionViews, CellRules)
+{
+    vxtest::SectionFixture f;
+    struct Case {
+        int section, column;
+        const char* stored;
+        const char* shown;
+    } cases[] = {
+        {0, 13, "", "Нет"},       {0, 13, "1.jpg", ""},
+        {0, 12, "1", "Продано"},  {0, 12, "0", ""},     {0, 12, "|", ""}, {0, 12, "", ""},
+        {0, 10, "0", "Торг"},     {0, 10, "500", "500"},
+        {8, 9, "1", "Разнопарка"}, {8, 9, " - ", "-"},  {8, 8, "1", "Б/у"}, {8, 8, "0", "Новая"},
+        {0, 2, "0", "0"},         {4, 7, "1", "Продано"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QString("%1/%2 '%3'").arg(c.section).arg(c.column).arg(c.stored).toStdString());
+        EXPECT_EQ(CellDisplayText(c.section, c.column, c.stored), QString(c.shown));
+    }
+}
+
+TEST(SectionViews, CountLabelAndStatusTexts)
+{
+    const std::pair<int, const char*> counts[] = {{0, "(0 объявлений)"}, {1, "(1 объявление)"},
+        {2, "(2 объявления)"}, {3, "(3 объявления)"}, {5, "(5 объявлений)"}, {11, "(11 объявлений)"},
+        {21, "(21 объявление)"}, {22, "(22 объявления)"}, {111, "(111 объявлений)"}, {112, "(112 объявлений)"}};
+    for (const auto& [n, text] : counts)
+        EXPECT_EQ(CountLabelText(n), QString(text)) << n;
+
+    const char* placed = "Объявление размещено на сервере";
+    struct Status {
+        const char* lv;
+        const char* id;
+        const char* text;
+    } statuses[] = {
+        {"1", "77", placed}, {"2", "77", placed},
+        {"1", "", "Объявление размещено на сервере, но не получено подтверждение"},
+        {"0", "", "Объявление не размещено на сервере"}, {"0", "77", "Объявление не размещено на сервере"},
+        {"2", "", ""}, {"", "", ""}, {"5", "77", ""},
+    };
+    for (const Status& s : statuses)
+        EXPECT_EQ(ServerStatusText(s.lv, s.id), QString(s.text)) << s.lv << "/" << s.id;
+}
+
+TEST(SectionViews, EverySectionShowsItsOwnAds)
+{
+    vxtest::SectionFixture f;
+    for (int k = 0; k < SectionCount; ++k) {
+        for (int i = 0; i <= k % 4; ++i)
+            f.addAd(k);
+        f.addAd(k, "OTHER");                 // another identity
+        f.addAd(k, "D1U1", "del", "0");      // deleted
+    }
+    LoadAllSections("1");
+    EXPECT_TRUE(SectionsLoaded);
+    for (int k = 0; k < SectionCount; ++k) {
+        SCOPED_TRACE(k);
+        const int own = k % 4 + 1;
+        EXPECT_EQ(SectionRows[k].size(), own);
+        EXPECT_EQ(f.main->SectionGrids[k]->rowCount(), own);
+        EXPECT_EQ(f.main->SectionGrids[k]->columnCount(), SectionColumnCounts[k]);
+        EXPECT_EQ(f.main->Sections[k].countLabel->text(), CountLabelText(own));
+        // Cell rules applied: no photo, not sold.
+        EXPECT_EQ(f.main->SectionGrids[k]->item(0, PhotoCols[k])->text(), "Нет");
+        EXPECT_EQ(f.main->SectionGrids[k]->item(0, SaledCols[k])->text(), "");
+        for (const QStringList& row : SectionRows[k])
+            EXPECT_FALSE(f.folder.scalar(QString("select id_user from %1 where id = %2").arg(SectionTables[k], row[IdCols[k]])) != "D1U1");
+    }
+    // Loading one section after its last ad went: one empty row.
+    f.folder.sql("update motobase set local_param = 'del'");
+    LoadSection(2);
+    EXPECT_TRUE(SectionRows[2].isEmpty());
+    EXPECT_EQ(f.main->SectionGrids[2]->rowCount(), 1);
+    EXPECT_EQ(f.main->Sections[2].countLabel->text(), "(0 объявлений)");
+}
+
+TEST(SectionViews, FailedSelectShowsTheSectionEmptyAndLogsIt)
+{
+    vxtest::SectionFixture f;
+    f.addAd(0);
+    LoadSection(0);
+    ASSERT_EQ(SectionRows[0].size(), 1);
+    SearchWhere[0] = " and (origcode like \"%\"%\")"; // a typed double quote breaks the text
+    LoadSection(0);
+    EXPECT_TRUE(SectionRows[0].isEmpty());
+    EXPECT_EQ(f.main->SectionGrids[0]->rowCount(), 1);
+    EXPECT_FALSE(f.main->EditNoticeBtn->isEnabled());
+    EXPECT_TRUE(f.folder.exists("sq_log.txt"));
+}
+
+TEST(SectionViews, SelectedRowDrivesTheSoldButtonAndStatus)
+{
+    vxtest::SectionFixture f;
+    vxtest::ScriptedMessages boxes;
+    f.addAd(0, "D1U1", "add", "0", "0");
+    f.addAd(0, "D1U1", "update", "1", "1", "555");
+    f.addAd(0, "D1U1", "update", "2", "0");
+    f.main->SetupCategories();
+    LoadAllSections("1");
+    ASSERT_EQ(CurrentSection, 0);
+    QTableWidget* grid = f.main->SectionGrids[0];
+    struct Case {
+        int row;
+        const char* button;
+        bool hint;
+        const char* status;
+    } cases[] = {
+        {0, "Продать", true, "Объявление не размещено на сервере"},
+        {1, "Возврат", false, "Объявление размещено на сервере"},
+        {2, "Продать", true, ""}, // "2" without a site number
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row);
+        grid->setCurrentCell(c.row, 1);
+        EXPECT_EQ(RowSel[0].currRow, c.row + 1);
+        EXPECT_EQ(f.main->SeldNoticeBtn->text(), QString(c.button));
+        EXPECT_EQ(!f.main->spSkinPanel2->isHidden(), c.hint);
+        EXPECT_EQ(f.main->spSkinStatusPanel1->text(), QString(c.status));
+        EXPECT_EQ(grid->item(1, SaledCols[0])->text(), "Продано");
+    }
+}
+
+TEST(SectionViews, ButtonsAndSubChapterBoxSwitchSections)
+{
+    vxtest::SectionFixture f;
+    vxtest::ScriptedMessages boxes;
+    f.folder.sql("update def set value_ = '11' where name = 'active_vol'");
+    f.main->SetupCategories();
+    // The stored section is restored.
+    EXPECT_EQ(CurrentSection, 11);
+    EXPECT_EQ(f.main->PageControl->currentIndex(), 11);
+    EXPECT_TRUE(f.main->SectionButtons[4]->isChecked());
+
+    const int expected[10] = {0, 1, 2, 3, 7, 8, 5, 13, 12, 11};
+    for (int b = 0; b < 10; ++b) {
+        SCOPED_TRACE(SectionButtonNames[b]);
+        f.main->SectionButtons[b]->click();
+        EXPECT_TRUE(f.main->SectionButtons[b]->isChecked());
+        EXPECT_EQ(CurrentSection, expected[b]);
+        EXPECT_EQ(f.main->PageControl->currentIndex(), expected[b]);
+        EXPECT_EQ(f.main->MainBox->isHidden(), b != 5); // only the tyres show their sub-chapters
+    }
+    // Tyres: the box lists the three tyre sections and switches between them.
+    f.main->SectionButtons[5]->click();
+    ASSERT_EQ(f.main->MainBox->count(), 3);
+    for (int item : {1, 2, 0}) {
+        f.main->MainBox->setCurrentIndex(item);
+        f.main->MainBoxCloseUp();
+        EXPECT_EQ(CurrentSection, 8 + item);
+        EXPECT_EQ(f.main->PageControl->currentIndex(), 8 + item);
+    }
+    // Half-cuts and constructor sets show the transfer button instead.
+    f.main->SectionButtons[0]->click();
+    f.main->MainBox->setCurrentIndex(2);
+    f.main->MainBoxCloseUp();
+    EXPECT_EQ(CurrentSection, 4);
+    EXPECT_TRUE(f.main->AddNoticeBtn->isHidden());
+    EXPECT_FALSE(f.main->TransferDataBtn->isHidden());
+    EXPECT_FALSE(f.main->TransferDataBtn->isEnabled()); // no half-cut ads
+}
+
+TEST(SectionViews, HiddenSectionShowsItsTextInsteadOfTheGrid)
+{
+    vxtest::SectionFixture f;
+    vxtest::ScriptedMessages boxes;
+    // Outside the Russian interface the registration keeps the stored texts.
+    f.folder.sql("update def set value_ = 'EN' where name = 'lang';"
+                 "update s_debris set bshow = '0', adv = 'Раздел закрыт' where value_ in ('tyre2wheel', 'power2powerparts')");
+    f.main->SetupCategories();
+    EXPECT_TRUE(f.main->Sections[9].grid->isHidden());
+    EXPECT_FALSE(f.main->Sections[9].stdLabel->isHidden());
+    EXPECT_EQ(f.main->Sections[9].stdLabel->text(), "Раздел закрыт");
+    EXPECT_FALSE(f.main->Sections[9].topPanel->isEnabled());
+    EXPECT_FALSE(f.main->Sections[12].grid->isHidden());
+
+    // Its controls stay disabled when it is chosen.
+    f.main->SectionButtons[8]->click(); // special-vehicle parts: chapter switched off
+    EXPECT_EQ(CurrentSection, 12);
+    EXPECT_FALSE(f.main->AddNoticeBtn->isEnabled());
+    EXPECT_FALSE(f.main->Sections[12].filter->isEnabled());
+}
+
+TEST(SectionViews, GridColumnWidthsFromSettings)
+{
+    vxtest::SectionFixture f;
+    // Grid 0 has 2 data columns, grid 1 has 1: keys 1, 2, 3.
+    struct Case {
+        const char* ini;
+        QVector<QVector<int>> widths;
+    } cases[] = {
+        {"", {{10 + 32, 20 + 32}, {30 + 32}}},
+        {"[Grid]\n1=0000000078\n2=0101000040\n3=0001000041\n", {{120, 65}, {50}}},
+        {"[Grid]\n1=zz\n2=0005000040\n3=0900000040\n", {{50, 50}, {50}}}, // unreadable, no such column, no such grid
+        {"[Grid]\n1=00000078\n", {{50, 52}, {62}}},                        // too short
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ini);
+        f.folder.writeFile("VxOffline.ini", c.ini);
+        EXPECT_EQ(ColumnWidthsFromSettings({2, 1}, {{10, 20}, {30}}), c.widths);
+    }
+    // Written widths read back the same.
+    f.folder.writeFile("VxOffline.ini", "");
+    WriteColumnWidths({{70, 80}, {90}});
+    EXPECT_EQ(ColumnWidthsFromSettings({2, 1}, {{10, 20}, {30}}), QVector<QVector<int>>({{70, 80}, {90}}));
+}
+
+TEST(SectionViews, GrabWithAds)
+{
+    vxtest::SectionFixture f;
+    vxtest::ScriptedMessages boxes;
+    for (int i = 0; i < 3; ++i)
+        f.addAd(0, "D1U1", "add", i == 2 ? "1" : "0", i == 1 ? "1" : "0", i == 2 ? "4711" : "");
+    f.folder.sql("update autobase set origcode = 'A-' || id, ayear = 2010 + id, pricein = 1000 * id, "
+                 "l_s_firms = 1, photo = case when id = 1 then 'p.jpg' else '' end");
+    f.main->SetupCategories();
+    LoadAllSections("1");
+    f.main->resize(1100, 500);
+    f.main->SectionGrids[0]->setCurrentCell(1, 1);
+    const QImage image = f.main->grab().toImage();
+    EXPECT_FALSE(image.isNull());
+    image.save("/tmp/sections.png");
+}
