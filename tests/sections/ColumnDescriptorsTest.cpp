@@ -63,13 +63,11 @@ TEST_F(ColumnDescriptorsTest, ColumnPositionsAreTheLastMatchingDescriptor)
                 found = c;
         return found;
     };
-    const auto dest = [](std::initializer_list<const char*> names) {
-        return [names](const RConvert& d) {
-            for (const char* n : names)
-                if (d.DestField == QLatin1String(n))
-                    return true;
-            return false;
-        };
+    const auto dest = [](std::initializer_list<const char*> list) {
+        QStringList names; // a copy: the list's own array ends with the full expression
+        for (const char* n : list)
+            names << QString::fromLatin1(n);
+        return [names](const RConvert& d) { return names.contains(d.DestField); };
     };
     const auto price = [](const RConvert& d) {
         const QString n = d.DestField.startsWith('!') ? d.DestFieldRealName : d.DestField;
