@@ -112,7 +112,10 @@ TEST(Startup, FailedLoginClosesTheProgram)
         const char* what;
         const char* sql;
         bool logged; // the error went to "sq_log.txt" and was shown
+        bool internalError = false;
     } cases[] = {
+        {"users without an id column", "DROP TABLE users; CREATE TABLE users (login TEXT, pass TEXT);"
+                                       "INSERT INTO users VALUES ('a', 'x'), ('b', 'y');", false, true},
         {"unreadable users", "DROP TABLE users; CREATE TABLE users (id INTEGER PRIMARY KEY, pass TEXT);"
                              "INSERT INTO users (pass) VALUES ('a'), ('b');", true},
         {"cancelled selection", "INSERT INTO users (login, pass) VALUES ('a', 'x'), ('b', 'y');", false},
@@ -135,6 +138,9 @@ TEST(Startup, FailedLoginClosesTheProgram)
         EXPECT_TRUE(CurUserId.isEmpty());
         EXPECT_EQ(folder.readFile("sq_log.txt").contains("no such column: login"), c.logged);
         EXPECT_EQ(!boxes.shown.isEmpty() && boxes.shown.first().type == ftError, c.logged);
+        EXPECT_EQ(boxes.texts().contains(
+                      "Возникла внутренняя ошибка в программе \"Vx Offline\".\r\nПрограмма может работать некорректно."),
+            c.internalError);
         EXPECT_EQ(folder.scalar("select count(*) from users"), "2"); // no user was created
     }
 }

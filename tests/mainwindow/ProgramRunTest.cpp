@@ -1,0 +1,51 @@
+// The real program, started as a user starts it, ended by SIGTERM: it must
+// close through its normal path and store its state.
+#include "support/TestFolder.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+namespace {
+
+bool waitFor(const std::function<bool()>& done, int ms)
+{
+    for (int waited = 0; waited < ms; waited += 100) {
+        if (done())
+            return true;
+        QThread::msleep(100);
+    }
+    return done();
+}
+
+} // namespace
+
+TEST(ProgramRun, TerminationClosesThroughTheNormalPath)
+{
+    vxtest::TestFolder folder;
+    folder.writeFile("VxOffline.ini", "[COMMON]\nALONE_IN_THE_DARK=0\n");
+    folder.sql("DELETE FROM def WHERE name = 'active_vol'");
+    // The program folder is the executable's folder: run a copy inside it.
+    const QString exe = folder.file("VxOffline");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(VX_PROGRAM), exe));
+    QFile::setPermissions(exe, QFile::permissions(exe) | QFile::ExeOwner);
+
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    p.setProcessEnvironment(env);
+    p.start(exe, {});
+    ASSERT_TRUE(p.waitForStarted(10000));
+    // The first start logs user "1" in.
+    EXPECT_TRUE(waitFor([&] { return folder.scalar("select login from users") == "1"; }, 60000));
+    QThread::msleep(500);
+    ::kill(static_cast<pid_t>(p.processId()), SIGTERM);
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    EXPECT_EQ(folder.scalar("select value_ from def where name = 'active_vol'"), "0");
+    EXPECT_TRUE(folder.readFile("VxOffline.ini").contains("DISPATHER_PATH="));
+}
