@@ -7,6 +7,8 @@
 #include "support/ScriptedMessages.h"
 #include "support/TestFolder.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
@@ -149,7 +151,14 @@ TEST(Startup, SecondStartWhileTheLockIsHeld)
 {
     vxtest::TestFolder folder;
     folder.writeFile("VxOffline.ini", "[COMMON]\nALONE_IN_THE_DARK=1\n");
+    // A lock folder of the test's own, so a program running on this machine
+    // does not take part.
+    const QByteArray oldRuntime = qgetenv("XDG_RUNTIME_DIR");
+    QDir().mkpath(folder.file("run"));
+    QFile::setPermissions(folder.file("run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("XDG_RUNTIME_DIR", folder.file("run").toUtf8());
     InstanceLock holder(InstanceName);
+    EXPECT_TRUE(holder.lockFilePath().startsWith(folder.file("run")));
     ASSERT_TRUE(holder.tryLock());
     InstanceLock other(InstanceName);
     EXPECT_FALSE(other.tryLock());
@@ -163,4 +172,9 @@ TEST(Startup, SecondStartWhileTheLockIsHeld)
     EXPECT_EQ(entry.mainWindow(), nullptr);
     holder.release();
     EXPECT_TRUE(other.tryLock());
+    other.release();
+    if (oldRuntime.isNull())
+        qunsetenv("XDG_RUNTIME_DIR");
+    else
+        qputenv("XDG_RUNTIME_DIR", oldRuntime);
 }
