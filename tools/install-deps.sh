@@ -6,7 +6,7 @@ PKGS=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools
   libsqlite3-dev sqlite3 libjpeg62-turbo-dev zlib1g-dev
-  libcurl4-openssl-dev libxml2-dev libcpp-httplib-dev
+  libcurl4-openssl-dev libxml2-dev libx11-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core xvfb xauth
 )

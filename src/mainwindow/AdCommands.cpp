@@ -1,5 +1,7 @@
 #include "mainwindow/AdCommands.h"
 
+#include "adforms/vehicles/FormEditAuto.h"
+#include "adforms/vehicles/FormNewAuto.h"
 #include "mainwindow/FormMain.h"
 #include "mainwindow/SectionViews.h"
 #include "mainwindow/Windows.h"
@@ -68,6 +70,8 @@ void ResetNoticeOpeners()
             updateFace();
         };
     }
+    NewNoticeOpeners[0] = NewNoticeAuto;
+    EditNoticeOpeners[0] = EditNoticeAuto;
     SendNoticesOpener = [] { ShowModalWindow(QStringLiteral("frmBillingDisplay")); };
 }
 

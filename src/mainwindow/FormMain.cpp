@@ -1,6 +1,9 @@
 #include "mainwindow/FormMain.h"
 
+#include "adforms/common/HandBooks.h"
 #include "mainwindow/DbConvert.h"
+#include "exchange/FormParam.h"
+#include "exchange/UnitTransmit.h"
 #include "mainwindow/FormSelectUser.h"
 #include "mainwindow/AdCommands.h"
 #include "mainwindow/SectionViews.h"
@@ -46,16 +49,6 @@ TFrmMain* FrmMain = nullptr;
 const QString ProgramVersion = QStringLiteral("3.2.8");
 const QString ProgramCaption = QStringLiteral("Vx Offline 3.2.8");
 const QString InstanceName = QStringLiteral("Tornavel_Offline_3.2.8");
-
-QString DispatcherLinksAddress()
-{
-    QString host = InfoGet(QStringLiteral("COMMON"), QStringLiteral("GATE_HOST"), QStringLiteral("http://127.0.0.1:8080"));
-    while (host.endsWith(QLatin1Char('/')))
-        host.chop(1);
-    const QString domain = InfoGet(QStringLiteral("COMMON"), QStringLiteral("SITE_DOMAIN"), QStringLiteral("127.0.0.1"));
-    return host + QStringLiteral("/vxgate/gate.php?for=vxoffline&object=links&ver=") + domain
-        + QStringLiteral("&type=plain_text&answer_version=1");
-}
 
 namespace {
 
@@ -121,7 +114,7 @@ TFrmMain::TFrmMain(QWidget* parent)
     setObjectName(QStringLiteral("FrmMain"));
     setWindowTitle(ProgramCaption);
     setMinimumSize(790, 537);
-    resize(1000, 700);
+    resize(1200, 720);
     buildMenu();
     buildFace();
     SetSectionGridBuilder(&SetupSectionGrids);
@@ -191,6 +184,7 @@ void TFrmMain::buildFace()
         b->setCheckable(true);
         b->setProperty("Tag", i);
         b->setProperty("skinElement", QStringLiteral("vx_section_button"));
+        b->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed); // never clip the caption
         buttonGroup->addButton(b, i);
         buttonsRow->addWidget(b);
         SectionButtons << b;
@@ -509,6 +503,7 @@ void TFrmMain::StartUp()
         if (!CheckRight(QStringLiteral("adv_view"), true)) {
             StartUpOk = false;
         } else {
+            LoadHandbooks();
             LoadAllSections(QStringLiteral("1"));
             for (int k : {0, 1, 2, 4, 5, 3, 6, 7, 8, 9, 10, 11})
                 FillSectionGrid(k, -1);
@@ -586,6 +581,7 @@ void TFrmMain::N16Click()
 {
     if (!CheckRight(QStringLiteral("prog_tuning"), true))
         return;
+    PrepareFrmParam();
     ShowModalWindow(QStringLiteral("FrmParam"));
 }
 

@@ -183,7 +183,4 @@ extern const QString ProgramVersion;  // "3.2.8"
 extern const QString ProgramCaption;  // "Vx Offline 3.2.8"
 extern const QString InstanceName;    // the single-instance lock's name
 
-// The gate's links address written to [COMMON] DISPATHER_PATH at every start.
-QString DispatcherLinksAddress();
-
 } // namespace vx

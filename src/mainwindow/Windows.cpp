@@ -1,5 +1,12 @@
 #include "mainwindow/Windows.h"
 
+#include "adforms/vehicles/FormEditAuto.h"
+#include "adforms/vehicles/FormNewAuto.h"
+#include "adforms/vehicles/FormRealSizeViewPhoto.h"
+#include "adforms/vehicles/FormViewPhoto.h"
+#include "exchange/FormParam.h"
+#include "exchange/UnitBillingDisplay.h"
+#include "exchange/UnitBillingUserRequest.h"
 #include "mainwindow/FormMes.h"
 #include "mainwindow/FormProgramCode.h"
 #include "mainwindow/FormSelectUser.h"
@@ -50,17 +57,17 @@ const std::vector<WindowEntry>& WindowTable()
         VX_PLACEHOLDER("FrmPartsSpec"),
         VX_PLACEHOLDER("FrmPartsMoto"),
         VX_PLACEHOLDER("FrmContactsReset"),
-        VX_PLACEHOLDER("frmBillingUserRequest"),
-        VX_PLACEHOLDER("frmBillingDisplay"),
+        {"frmBillingUserRequest", [](QWidget* m) { return frmBillingUserRequest = new TfrmBillingUserRequest(m); }},
+        {"frmBillingDisplay", [](QWidget* m) { return new TfrmBillingDisplay(m); }},
         {"FrmSelectUser", [](QWidget* m) { return FrmSelectUser = new TFrmSelectUser(m); }},
-        VX_PLACEHOLDER("FrmParam"),
+        {"FrmParam", [](QWidget* m) { return FrmParam = new TFrmParam(m); }},
         VX_PLACEHOLDER("FrmHandBook"),
-        VX_PLACEHOLDER("FrmNewAuto"),
+        {"FrmNewAuto", [](QWidget* m) { return FrmNewAuto = new TFrmNewAuto(m); }},
         VX_PLACEHOLDER("FrmNewSpec"),
         VX_PLACEHOLDER("FrmNewMoto"),
         VX_PLACEHOLDER("FrmNewWater"),
-        VX_PLACEHOLDER("FrmEditAuto"),
-        VX_PLACEHOLDER("FrmViewPhoto"),
+        {"FrmEditAuto", [](QWidget* m) { return FrmEditAuto = new TFrmEditAuto(m); }},
+        {"FrmViewPhoto", [](QWidget* m) { return FrmViewPhoto = new TFrmViewPhoto(m); }},
         VX_PLACEHOLDER("FrmEditSpec"),
         VX_PLACEHOLDER("FrmEditMoto"),
         VX_PLACEHOLDER("FrmEditWater"),
@@ -76,7 +83,7 @@ const std::vector<WindowEntry>& WindowTable()
         VX_PLACEHOLDER("FrmTyre"),
         VX_PLACEHOLDER("FrmWheel"),
         VX_PLACEHOLDER("FrmTyreWheel"),
-        VX_PLACEHOLDER("RSForm"),
+        {"RSForm", [](QWidget* m) { return RSForm = new TRSForm(m); }},
     };
     return table;
 }

@@ -1,5 +1,6 @@
 #include "sections/Catalogue.h"
 
+#include "exchange/UnitTransmit.h"
 #include "mainwindow/Settings.h"
 
 namespace vx {
@@ -56,7 +57,7 @@ QString ViewPageAddress(int section, const QString& number)
     if (section < 0 || section >= SectionCount)
         return QString();
     const ViewPage& p = kViewPages[section];
-    const QString domain = InfoGet(QStringLiteral("COMMON"), QStringLiteral("SITE_DOMAIN"), QStringLiteral("127.0.0.1"));
+    const QString domain = SiteDomain();
     const QString host = InfoGet(QStringLiteral("COMMON"), QString::fromLatin1(p.hostKey), domain);
     QString address = QStringLiteral("http://") + host + QString::fromLatin1(p.path);
     if (address.contains(QLatin1String("%s")))

@@ -1,0 +1,1173 @@
+#include "adforms/common/AdDialog.h"
+
+#include "adforms/common/ErrorBox.h"
+#include "adforms/common/FieldHint.h"
+#include "adforms/common/HandBooks.h"
+#include "adforms/common/InputHelpers.h"
+#include "adforms/common/PhotoList.h"
+#include "mainwindow/MyDialogs.h"
+#include "mainwindow/Settings.h"
+#include "mainwindow/Users.h"
+#include "platform/Clock.h"
+#include "platform/Format.h"
+#include "platform/IniFile.h"
+#include "sections/Catalogue.h"
+#include "sections/DM.h"
+#include "sections/Records.h"
+#include "sections/Rights.h"
+#include "sections/SData2.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QShowEvent>
+#include <QTabWidget>
+#include <QVBoxLayout>
+#include <cmath>
+
+namespace vx {
+
+// ---- data look-ups ----------------------------------------------------------
+
+ControlDesc* DialogDesc::control(const QString& name)
+{
+    for (ControlDesc& c : controls)
+        if (c.name == name)
+            return &c;
+    return nullptr;
+}
+
+ColumnDesc* DialogDesc::column(const QString& name)
+{
+    for (ColumnDesc& c : columns)
+        if (c.column == name)
+            return &c;
+    return nullptr;
+}
+
+CheckDesc* DialogDesc::check(const QString& control)
+{
+    for (CheckDesc& c : checks)
+        if (c.control == control)
+            return &c;
+    return nullptr;
+}
+
+QStringList ListIds(const QComboBox* list)
+{
+    QStringList ids;
+    if (!list)
+        return ids;
+    for (int i = 0; i < list->count(); ++i)
+        ids << list->itemData(i, IdRole).toString();
+    return ids;
+}
+
+int IndexOfListId(const QComboBox* list, const QString& id)
+{
+    if (!list)
+        return -1;
+    for (int i = list->count() - 1; i >= 0; --i)
+        if (list->itemData(i, IdRole).toString() == id)
+            return i;
+    return -1;
+}
+
+PendingMark EditPendingMark(const QString& storedValue, const QString& storedParam, bool photosChanged)
+{
+    PendingMark m;
+    if (storedValue != QLatin1String("0")) {
+        m.localValue = QStringLiteral("0");
+        m.localParam = photosChanged ? QStringLiteral("update_photo") : QStringLiteral("update");
+    } else if (storedParam != QLatin1String("add") && photosChanged) {
+        m.localParam = QStringLiteral("update_photo");
+    }
+    return m;
+}
+
+int StoredInt(const QString& text, int def)
+{
+    bool ok = false;
+    const int v = text.trimmed().toInt(&ok);
+    return ok ? v : def;
+}
+
+namespace {
+
+constexpr int kMargin = 12;
+constexpr int kLabelWidth = 150;
+constexpr int kFieldWidth = 170;
+constexpr int kColumnWidth = 335;
+constexpr int kFieldHeight = 21;
+constexpr int kCheckedPitch = 36; // room for a validation message under the field
+constexpr int kPlainPitch = 26;
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+bool isList(CtlKind k)
+{
+    return k == CtlKind::RefList || k == CtlKind::EnumList || k == CtlKind::FixedList || k == CtlKind::PickList;
+}
+
+bool isBox(CtlKind k) { return k == CtlKind::Check || k == CtlKind::Radio || k == CtlKind::PairCheck; }
+
+// The memo's lines as the dialogs store them.
+QStringList memoLines(const QPlainTextEdit* m)
+{
+    QStringList lines = m ? m->toPlainText().split(u'\n') : QStringList();
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+KeyFilterKind filterKind(KeyFilter f)
+{
+    switch (f) {
+    case KeyFilter::Digits: return KeyFilterKind::Digits;
+    case KeyFilter::Decimal: return KeyFilterKind::Decimal;
+    case KeyFilter::DecimalOneComma: return KeyFilterKind::DecimalOneComma;
+    default: return KeyFilterKind::NoBar;
+    }
+}
+
+void switchLayout(KbLayout l)
+{
+    if (l == KbLayout::Russian)
+        SwitchToRussianLayout();
+    else if (l == KbLayout::NotRussian)
+        SwitchFromRussianLayout();
+}
+
+// The live preview under a field (one for the program).
+void previewShow(QWidget* field, const QString& text)
+{
+    if (!FieldHintWindow || FieldHintWindow->Field() != field)
+        FieldHintWindow = ShowFieldHint(field);
+    SetFieldHintText(FieldHintWindow, text);
+}
+void previewClose() { CloseFieldHint(FieldHintWindow); }
+QWidget* previewField() { return FieldHintWindow ? FieldHintWindow->Field() : nullptr; }
+
+QString quoted(const QString& v) { return QLatin1Char('"') + QuoteSql(v) + QLatin1Char('"'); }
+
+} // namespace
+
+// ---- building ------------------------------------------------------------------
+
+TAdDialog::TAdDialog(DialogDesc desc, QWidget* parent)
+    : QDialog(parent)
+    , m_desc(std::move(desc))
+{
+    setObjectName(m_desc.window);
+    setWindowTitle(m_desc.title);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    build();
+    for (const ControlDesc& c : m_desc.controls)
+        if (c.handbookStep > 0) {
+            HandbookTarget t;
+            t.step = c.handbookStep;
+            t.list = combo(c.name);
+            t.pick = c.handbookPick;
+            // A maker list refills its models once the loader picked a maker.
+            for (const ControlDesc& d : m_desc.controls)
+                if (d.dependsOn == c.name) {
+                    t.afterPick = [this, n = d.name] { return SetMarks(n); };
+                    t.guarded = true;
+                }
+            RegisterHandbookList(t);
+        }
+}
+
+TAdDialog::~TAdDialog()
+{
+    if (m_open)
+        qApp->removeEventFilter(this);
+}
+
+void TAdDialog::build()
+{
+    resize(m_desc.size);
+    setFixedSize(m_desc.size);
+    const int w = m_desc.size.width(), h = m_desc.size.height();
+    m_pages = new QTabWidget(this);
+    m_pages->setObjectName(m_desc.pageControl);
+    m_pages->setGeometry(5, 5, w - 10, h - 50);
+    for (const PageDesc& p : m_desc.pages) {
+        auto* page = new QWidget;
+        page->setObjectName(p.name);
+        m_pages->addTab(page, p.caption);
+    }
+    auto button = [this](const QString& name, const QString& caption, int x) {
+        auto* b = new QPushButton(caption, this);
+        b->setObjectName(name);
+        b->setProperty("skinElement", QStringLiteral("vx_simple_button"));
+        b->setAutoDefault(false);
+        b->setGeometry(x, m_desc.size.height() - 38, 120, 27);
+        return b;
+    };
+    m_reset = button(m_desc.resetButton, QStringLiteral("Очистить форму"), 10);
+    m_reset->setVisible(m_desc.mode == AdMode::New);
+    m_save = button(m_desc.saveButton, m_desc.saveCaption, w - 260);
+    m_cancel = button(m_desc.cancelButton, QStringLiteral("Отмена"), w - 130);
+    connect(m_save, &QPushButton::clicked, this, [this] { SaveClick(); });
+    connect(m_cancel, &QPushButton::clicked, this, [this] { reject(); });
+    connect(m_reset, &QPushButton::clicked, this, [this] {
+        ClearNoticeForm();
+        if (m_errorBox)
+            m_errorBox->ResetAllHandlers();
+    });
+
+    // Controls flow down two columns per page; column 2 spans the page below both.
+    std::map<QString, std::array<int, 3>> ys;
+    QRect last;
+    for (const ControlDesc& c : m_desc.controls) {
+        auto& y = ys.try_emplace(c.page, std::array<int, 3> {12, 12, 12}).first->second;
+        const bool checked = m_desc.check(c.name) != nullptr;
+        const int pitch = (c.kind == CtlKind::Memo ? c.lines * 17 + 10 + (c.caption.isEmpty() ? 0 : 20) : kFieldHeight)
+            + (checked || c.kind == CtlKind::Edit || isList(c.kind) || c.kind == CtlKind::Memo ? kCheckedPitch - kFieldHeight
+                                                                                             : kPlainPitch - kFieldHeight);
+        int x, top;
+        if (c.sameRow) {
+            x = last.right() + 7;
+            top = last.top();
+        } else {
+            const int col = std::clamp(c.column, 0, 2);
+            if (col == 2)
+                y[0] = y[1] = y[2] = std::max({y[0], y[1], y[2]});
+            x = kMargin + (col == 1 ? kColumnWidth : 0);
+            top = y[col];
+        }
+        buildControl(c, x, top, c.width);
+        if (QWidget* made = control(c.name))
+            last = made->geometry();
+        if (!c.sameRow) {
+            const int col = std::clamp(c.column, 0, 2);
+            const int height = c.kind == CtlKind::Photos ? 250 : pitch;
+            if (col == 2)
+                y[0] = y[1] = y[2] = top + height;
+            else
+                y[col] = top + height;
+        }
+    }
+}
+
+void TAdDialog::buildControl(const ControlDesc& c, int x, int y, int fieldWidth)
+{
+    QWidget* page = this->page(c.page);
+    if (!page)
+        return;
+    const bool sameRow = c.sameRow;
+    int fx = x;
+    if (!c.caption.isEmpty() && !sameRow && c.kind != CtlKind::Label) {
+        auto* l = new QLabel(c.caption, page);
+        l->setObjectName(c.captionName.isEmpty() ? QStringLiteral("lbl") + c.name : c.captionName);
+        l->setProperty("skinElement", QStringLiteral("vx_stdlabel"));
+        // As wide as its text, so that a red sign stands right after it; a
+        // memo's caption stands above it, a long caption pushes its control on.
+        const int textWidth = l->sizeHint().width();
+        l->setGeometry(x, y + 3, textWidth, 16);
+        m_controls[l->objectName()] = l;
+        fx = x + std::max(kLabelWidth, textWidth + 20);
+        if (c.kind == CtlKind::Memo) {
+            fx = x;
+            y += 20;
+        }
+        if (c.kind == CtlKind::Check) // a click on the caption toggles the box
+            l->installEventFilter(this);
+    } else if (!sameRow && c.kind != CtlKind::Label && c.kind != CtlKind::Photos && !isBox(c.kind)) {
+        fx = x + kLabelWidth;
+    }
+    const int width = fieldWidth > 0 ? fieldWidth : kFieldWidth;
+    QWidget* w = nullptr;
+    switch (c.kind) {
+    case CtlKind::Edit: {
+        auto* e = new QLineEdit(page);
+        e->setProperty("skinElement", QStringLiteral("vx_edit"));
+        if (c.maxLength > 0)
+            e->setMaxLength(c.maxLength);
+        if (c.filter != KeyFilter::None)
+            InstallKeyFilter(e, filterKind(c.filter));
+        connect(e, &QLineEdit::textChanged, this, [this, e] { previewChange(e); });
+        e->setGeometry(fx, y, width, kFieldHeight);
+        w = e;
+        break;
+    }
+    case CtlKind::Memo: {
+        auto* m = new QPlainTextEdit(page);
+        m->setProperty("skinElement", QStringLiteral("vx_memo"));
+        if (c.filter != KeyFilter::None)
+            InstallKeyFilter(m, filterKind(c.filter));
+        if (c.maxLength > 0)
+            connect(m, &QPlainTextEdit::textChanged, m, [m, max = c.maxLength] {
+                const QString t = m->toPlainText();
+                if (t.size() > max) {
+                    QSignalBlocker block(m);
+                    m->setPlainText(t.left(max));
+                    m->moveCursor(QTextCursor::End);
+                }
+            });
+        m->setGeometry(fx, y, fieldWidth > 0 ? fieldWidth : 650 - (fx - x), c.lines * 17 + 8);
+        w = m;
+        break;
+    }
+    case CtlKind::RefList:
+    case CtlKind::EnumList:
+    case CtlKind::FixedList:
+    case CtlKind::PickList: {
+        auto* b = new QComboBox(page);
+        b->setProperty("skinElement", QStringLiteral("vx_combobox"));
+        b->setMaxVisibleItems(20);
+        b->addItems(c.items);
+        if (c.kind == CtlKind::PickList) {
+            b->setEditable(true);
+            b->setInsertPolicy(QComboBox::NoInsert);
+            b->lineEdit()->setReadOnly(true);
+            b->setCurrentIndex(-1);
+            b->setEditText(c.placeholder);
+            if (c.yearItems) {
+                QSignalBlocker block(b);
+                b->clear();
+            }
+        } else {
+            b->setCurrentIndex(c.items.isEmpty() ? -1 : 0);
+        }
+        connect(b, &QComboBox::currentIndexChanged, this, [this, name = c.name] {
+            for (const ControlDesc& d : m_desc.controls)
+                if (d.dependsOn == name)
+                    SetMarks(d.name);
+            // The price preview follows its currency.
+            if (m_ready)
+                for (const ControlDesc& p : m_desc.controls)
+                    if (p.previewCurrency == name)
+                        if (QWidget* price = control(p.name))
+                            previewShow(price, previewText(price));
+        });
+        b->setGeometry(fx, y, width, kFieldHeight);
+        w = b;
+        break;
+    }
+    case CtlKind::Check:
+    case CtlKind::PairCheck:
+    case CtlKind::Radio: {
+        QAbstractButton* box;
+        if (c.kind == CtlKind::Radio)
+            box = new QRadioButton(c.text, page);
+        else
+            box = new QCheckBox(c.text, page);
+        box->setProperty("skinElement", QStringLiteral("vx_checkbox"));
+        if (c.tag)
+            box->setProperty("Tag", c.tag);
+        if (!c.group.isEmpty()) {
+            QButtonGroup*& g = m_groups[c.group];
+            if (!g) {
+                g = new QButtonGroup(this);
+                g->setObjectName(c.group);
+                g->setExclusive(true);
+            }
+            g->addButton(box);
+        }
+        box->setGeometry(fx, y, fieldWidth > 0 ? fieldWidth : std::max(22, box->sizeHint().width() + 4), kFieldHeight);
+        w = box;
+        break;
+    }
+    case CtlKind::Label: {
+        auto* l = new QLabel(c.text, page);
+        l->setProperty("skinElement", QStringLiteral("vx_stdlabel"));
+        l->setGeometry(fx, y + 3, fieldWidth > 0 ? fieldWidth : 620, 16);
+        w = l;
+        break;
+    }
+    case CtlKind::Photos: {
+        // The block keeps its rows at the top of the room left for six rows.
+        auto* room = new QWidget(page);
+        room->setObjectName(QStringLiteral("PhotoRoom"));
+        room->setGeometry(fx, y, fieldWidth > 0 ? fieldWidth : 650, 250);
+        auto* stack = new QVBoxLayout(room);
+        stack->setContentsMargins(0, 0, 0, 0);
+        TPhotoList* block = m_desc.photoBlock ? m_desc.photoBlock(room) : new TPhotoList(room);
+        stack->addWidget(block);
+        stack->addStretch(1);
+        m_photoBlock = block;
+        w = block;
+        break;
+    }
+    }
+    if (!w)
+        return;
+    if (!c.name.isEmpty())
+        w->setObjectName(c.name);
+    if (!c.hint.isEmpty())
+        w->setToolTip(c.hint);
+    w->installEventFilter(this);
+    if (auto* b = qobject_cast<QComboBox*>(w); b && b->lineEdit())
+        b->lineEdit()->installEventFilter(this);
+    m_controls[c.name] = w;
+}
+
+// ---- access ---------------------------------------------------------------------
+
+const ControlDesc* TAdDialog::descOf(const QString& name) const
+{
+    for (const ControlDesc& c : m_desc.controls)
+        if (c.name == name)
+            return &c;
+    return nullptr;
+}
+
+QWidget* TAdDialog::control(const QString& name) const
+{
+    auto it = m_controls.find(name);
+    return it == m_controls.end() ? nullptr : it->second.data();
+}
+QComboBox* TAdDialog::combo(const QString& name) const { return qobject_cast<QComboBox*>(control(name)); }
+QLineEdit* TAdDialog::edit(const QString& name) const { return qobject_cast<QLineEdit*>(control(name)); }
+QPlainTextEdit* TAdDialog::memo(const QString& name) const { return qobject_cast<QPlainTextEdit*>(control(name)); }
+QAbstractButton* TAdDialog::box(const QString& name) const { return qobject_cast<QAbstractButton*>(control(name)); }
+
+QWidget* TAdDialog::page(const QString& name) const
+{
+    for (int i = 0; i < m_pages->count(); ++i)
+        if (m_pages->widget(i)->objectName() == name)
+            return m_pages->widget(i);
+    return nullptr;
+}
+
+QStringList TAdDialog::ids(const QString& list) const { return ListIds(combo(list)); }
+
+// ---- values -----------------------------------------------------------------------
+
+QString TAdDialog::columnValue(const ColumnDesc& c) const
+{
+    const QString first = c.controls.value(0);
+    QString v;
+    switch (c.codec) {
+    case Codec::Text:
+        if (auto* e = edit(first))
+            v = e->text();
+        break;
+    case Codec::Memo:
+        v = memoLines(memo(first)).join(kCrLf);
+        break;
+    case Codec::MemoLines:
+        for (const QString& line : memoLines(memo(first)))
+            v += line + kCrLf;
+        break;
+    case Codec::Id:
+        if (auto* b = combo(first); b && b->currentIndex() >= 0)
+            v = b->itemData(b->currentIndex(), IdRole).toString();
+        break;
+    case Codec::EnumId:
+        v = QString::number(ComboSelectedId(combo(first)));
+        break;
+    case Codec::Position: {
+        const int i = combo(first) ? combo(first)->currentIndex() : -1;
+        v = i < c.minPosition ? c.none : QString::number(i);
+        break;
+    }
+    case Codec::PositionPlusOne:
+        v = QString::number((combo(first) ? combo(first)->currentIndex() : -1) + 1);
+        break;
+    case Codec::ShownText:
+        if (auto* b = combo(first))
+            v = b->currentText();
+        break;
+    case Codec::Choice:
+        v = c.none;
+        for (const QString& n : c.controls)
+            if (auto* b = box(n); b && b->isChecked()) {
+                v = descOf(n)->value;
+                break;
+            }
+        break;
+    case Codec::RadioTag: {
+        QList<QWidget*> boxes;
+        for (const QString& n : c.controls)
+            boxes << control(n);
+        v = QString::number(GetRadioTag(boxes));
+        break;
+    }
+    case Codec::BitSum: {
+        qint64 sum = 0;
+        for (const QString& n : c.controls)
+            if (auto* b = box(n); b && b->isChecked())
+                sum += descOf(n)->bit;
+        v = QString::number(sum);
+        break;
+    }
+    case Codec::Photos:
+        if (m_photoBlock)
+            v = m_photoBlock->GetPathString();
+        break;
+    case Codec::Video:
+        v = GetEditTextByName(this, QStringLiteral("fVideo"));
+        break;
+    case Codec::Fixed:
+        v = c.value;
+        break;
+    case Codec::ProgramId:
+        v = GetProgramId();
+        break;
+    }
+    if (c.trim)
+        v = v.trimmed();
+    if (c.pipeToBlank)
+        v.replace(QLatin1Char('|'), QLatin1Char(' '));
+    if (v.isEmpty() && !c.empty.isEmpty())
+        v = c.empty;
+    return v;
+}
+
+void TAdDialog::clearGroup(const QString& group)
+{
+    auto it = m_groups.find(group);
+    if (it == m_groups.end())
+        return;
+    QButtonGroup* g = it->second;
+    g->setExclusive(false);
+    for (QAbstractButton* b : g->buttons())
+        b->setChecked(false);
+    g->setExclusive(true);
+}
+
+void TAdDialog::setColumnValue(const ColumnDesc& c, const QString& value)
+{
+    const QString first = c.controls.value(0);
+    auto uncheckAll = [&] {
+        for (const QString& n : c.controls) {
+            const ControlDesc* s = descOf(n);
+            if (s && !s->group.isEmpty())
+                clearGroup(s->group);
+            else if (auto* b = box(n))
+                b->setChecked(false);
+        }
+    };
+    switch (c.codec) {
+    case Codec::Text:
+        if (auto* e = edit(first))
+            e->setText(value);
+        break;
+    case Codec::Memo:
+    case Codec::MemoLines:
+        if (auto* m = memo(first)) {
+            QString t = value;
+            t.replace(kCrLf, QStringLiteral("\n"));
+            t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+            m->setPlainText(t);
+        }
+        break;
+    case Codec::Id:
+        if (auto* b = combo(first)) {
+            const int i = IndexOfListId(b, value);
+            const bool same = b->currentIndex() == i;
+            b->setCurrentIndex(i);
+            if (same) // the models follow the maker even when it did not change
+                for (const ControlDesc& d : m_desc.controls)
+                    if (d.dependsOn == first)
+                        SetMarks(d.name);
+        }
+        break;
+    case Codec::EnumId:
+        if (auto* b = combo(first)) {
+            const int id = StoredInt(value, -1);
+            int found = -1;
+            for (int i = 0; i < b->count() && found < 0; ++i) {
+                const QVariant d = b->itemData(i);
+                if (d.typeId() == qMetaTypeId<TDataEnum>() && d.value<TDataEnum>().Id == id)
+                    found = i;
+            }
+            b->setCurrentIndex(found);
+        }
+        break;
+    case Codec::Position:
+    case Codec::PositionPlusOne:
+        if (auto* b = combo(first)) {
+            // A stored value that is no number reads as nothing chosen.
+            int i = StoredInt(value, 0) - (c.codec == Codec::PositionPlusOne ? 1 : 0);
+            if (i >= b->count())
+                i = -1;
+            b->setCurrentIndex(std::max(-1, i));
+            if (i < 0 && b->isEditable())
+                b->setEditText(QString());
+        }
+        break;
+    case Codec::ShownText:
+        if (auto* b = combo(first)) {
+            const ControlDesc* s = descOf(first);
+            if (s && s->yearItems)
+                FillYears(first);
+            const int i = b->findText(value, Qt::MatchExactly);
+            b->setCurrentIndex(i);
+            if (i < 0 && b->isEditable())
+                b->setEditText(QString());
+        }
+        break;
+    case Codec::Choice: {
+        uncheckAll();
+        QString target = c.otherwise;
+        for (const QString& n : c.controls)
+            if (const ControlDesc* s = descOf(n); s && s->value == value)
+                target = n;
+        if (auto* b = box(target))
+            b->setChecked(true);
+        break;
+    }
+    case Codec::RadioTag: {
+        uncheckAll();
+        QList<QWidget*> boxes;
+        for (const QString& n : c.controls)
+            boxes << control(n);
+        SetRadioByTag(boxes, value);
+        break;
+    }
+    case Codec::BitSum: {
+        bool ok = false;
+        qint64 bits = value.trimmed().toLongLong(&ok);
+        if (!ok)
+            bits = 0;
+        for (const QString& n : c.controls)
+            if (auto* b = box(n)) {
+                const qint64 bit = descOf(n)->bit;
+                b->setChecked((bits & bit) == bit);
+            }
+        break;
+    }
+    case Codec::Video:
+        SetEditTextByName(this, QStringLiteral("fVideo"), value);
+        break;
+    case Codec::Photos:
+    case Codec::Fixed:
+    case Codec::ProgramId:
+        break;
+    }
+}
+
+void TAdDialog::FillYears(const QString& list)
+{
+    QComboBox* b = combo(list);
+    if (!b)
+        return;
+    QSignalBlocker block(b);
+    b->clear();
+    for (int year = clock().now().date().year(); year >= 1970; --year)
+        b->addItem(QString::number(year));
+    b->setCurrentIndex(-1);
+}
+
+bool TAdDialog::SetMarks(const QString& list)
+{
+    const ControlDesc* s = descOf(list);
+    QComboBox* marks = combo(list);
+    QComboBox* parent = s ? combo(s->dependsOn) : nullptr;
+    if (!marks || !parent)
+        return false;
+    QSignalBlocker block(marks);
+    marks->clear();
+    if (parent->currentIndex() < 0)
+        return false;
+    const QString id = parent->itemData(parent->currentIndex(), IdRole).toString();
+    if (!DtModMain())
+        return true;
+    QuerySlot& slot = DtModMain()->SQ1;
+    slot.open(s->dependentSql.arg(id));
+    if (slot.clientSet().Active()) {
+        const Rows& rows = slot.clientSet().rows();
+        const int name = rows.columnIndex(QStringLiteral("NAME"));
+        const int rid = rows.columnIndex(QStringLiteral("id"));
+        for (const auto& r : rows.data) {
+            marks->addItem(UnicodeToStr(Field(r.value(name)).asString()));
+            marks->setItemData(marks->count() - 1, Field(r.value(rid)).asString(), IdRole);
+        }
+    }
+    marks->setCurrentIndex(marks->count() > 0 ? 0 : -1);
+    return true;
+}
+
+// ---- openers --------------------------------------------------------------------------
+
+void TAdDialog::LoadFromRow()
+{
+    m_ready = false; // the dialog sets it once it is shown
+    for (const ColumnDesc& c : m_desc.columns) {
+        if (!c.load || c.codec == Codec::Photos || c.codec == Codec::Video || c.codec == Codec::Fixed
+            || c.codec == Codec::ProgramId)
+            continue;
+        QString v;
+        GetCurrentRowField(m_desc.section, c.column, v);
+        setColumnValue(c, v);
+    }
+}
+
+void TAdDialog::FillContactsFromSettings()
+{
+    const bool own = IniFile(SettingsFilePath()).sectionExists(m_desc.contactsSection);
+    if (own) {
+        for (const ColumnDesc& c : m_desc.columns)
+            for (const SettingDesc& s : c.settings) {
+                if (s.section.compare(m_desc.contactsSection, Qt::CaseInsensitive) != 0)
+                    continue;
+                const QString v = InfoGet(s.section, s.key, QString());
+                if (c.codec == Codec::Choice) {
+                    // Only a known value changes the boxes.
+                    for (const QString& n : c.controls)
+                        if (descOf(n) && descOf(n)->value == v)
+                            if (auto* b = box(n))
+                                b->setChecked(true);
+                } else {
+                    setColumnValue(c, v);
+                }
+            }
+    } else {
+        const QString common = QStringLiteral("COMMON");
+        auto set = [this](const char* name, const QString& text) {
+            if (auto* e = edit(QString::fromLatin1(name)))
+                e->setText(text);
+            else if (auto* m = memo(QString::fromLatin1(name)))
+                m->setPlainText(QString(text).replace(kCrLf, QStringLiteral("\n")));
+        };
+        set("edtnew_maincontact", InfoGet(common, QStringLiteral("CL_NAME"), QString()));
+        set("edtnew_contact_phone", InfoGet(common, QStringLiteral("CL_MAINNAME"), QString()));
+        set("edtnew_contact_email", InfoGet(common, QStringLiteral("CL_EMAIL"), QString()));
+        set("memnew_contact", InfoGet(common, QStringLiteral("CL_REM"), QString()));
+        for (const char* n : {"edtnew_contact_web", "edtnew_contact_icq", "edtnew_contact_skype"})
+            set(n, QString());
+        if (auto* b = box(QStringLiteral("chk_private")))
+            b->setChecked(true);
+    }
+    if (auto* town = combo(QStringLiteral("CBTown")))
+        town->setCurrentIndex(town->findText(InfoGet(QStringLiteral("Common"), QStringLiteral("last_town"), QStringLiteral("-1"))));
+}
+
+// ---- reset ----------------------------------------------------------------------------
+
+void TAdDialog::resetColumn(const ColumnDesc& c)
+{
+    const QString first = c.controls.value(0);
+    QComboBox* list = combo(first);
+    auto select = [list](int i) {
+        if (list)
+            list->setCurrentIndex(i >= 0 && i < list->count() ? i : -1);
+    };
+    switch (c.reset.kind) {
+    case ResetKind::Keep:
+        return;
+    case ResetKind::Clear: {
+        const ControlDesc* s = descOf(first);
+        if (list && s && s->kind == CtlKind::PickList) {
+            if (s->yearItems)
+                FillYears(first);
+            else
+                list->setCurrentIndex(list->count() > 0 ? 0 : -1);
+            list->setCurrentIndex(-1);
+            list->setEditText(s->placeholder);
+        } else if (c.codec == Codec::Choice || c.codec == Codec::RadioTag || c.codec == Codec::BitSum) {
+            for (const QString& n : c.controls) {
+                const ControlDesc* cs = descOf(n);
+                if (cs && !cs->group.isEmpty())
+                    clearGroup(cs->group);
+                else if (auto* b = box(n))
+                    b->setChecked(false);
+            }
+        } else if (c.codec == Codec::Video) {
+            SetEditTextByName(this, QStringLiteral("fVideo"), QString());
+        } else if (list) {
+            list->setCurrentIndex(-1);
+        } else {
+            setColumnValue(c, QString());
+        }
+        return;
+    }
+    case ResetKind::Text:
+        setColumnValue(c, c.reset.value);
+        return;
+    case ResetKind::Index:
+        select(c.reset.fallback);
+        return;
+    case ResetKind::Id: {
+        const int i = IndexOfListId(list, c.reset.value);
+        select(i >= 0 ? i : c.reset.fallback);
+        return;
+    }
+    case ResetKind::Setting:
+        for (const SettingDesc& s : c.settings) {
+            if (!s.readOnReset)
+                continue;
+            const QString v = InfoGet(s.section, s.key, s.def);
+            if (s.what == Remember::Index) {
+                select(StoredInt(v, StoredInt(s.def, 0)));
+            } else if (s.what == Remember::Text) {
+                const int i = list ? list->findText(v, Qt::MatchExactly) : -1;
+                select(i >= 0 ? i : 0);
+            } else {
+                setColumnValue(c, v);
+            }
+            return;
+        }
+        return;
+    }
+}
+
+void TAdDialog::ClearNoticeForm()
+{
+    m_ready = false;
+    if (m_photoBlock)
+        m_photoBlock->ClearAllBoxes();
+    for (const ColumnDesc& c : m_desc.columns)
+        resetColumn(c);
+    // The model lists follow the makers the reset picked.
+    for (const ControlDesc& d : m_desc.controls)
+        if (!d.dependsOn.isEmpty())
+            SetMarks(d.name);
+    afterReset();
+    m_ready = true;
+}
+
+// ---- showing and closing ------------------------------------------------------------------
+
+void TAdDialog::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (event->spontaneous() || m_open)
+        return;
+    FormShow();
+    FormActivate();
+}
+
+void TAdDialog::FormShow()
+{
+    m_open = true;
+    qApp->installEventFilter(this);
+    m_ready = false;
+    m_pages->tabBar()->setContentsMargins(0, 0, 0, 0);
+    if (m_photoBlock)
+        m_photoBlock->Create(1);
+    m_save->setEnabled(true);
+    m_cancel->setEnabled(true);
+    if (m_desc.mode == AdMode::New) {
+        ClearNoticeForm();
+        m_ready = false;
+    } else {
+        for (const ColumnDesc& c : m_desc.columns) {
+            if (c.codec == Codec::Photos && m_photoBlock) {
+                m_photoBlock->FillAllBoxes();
+            } else if (c.codec == Codec::Video) {
+                QString v;
+                GetCurrentRowField(m_desc.section, c.column, v);
+                setColumnValue(c, v);
+            }
+        }
+    }
+    beforeChecks();
+    buildChecks();
+    formShown();
+    if (m_desc.mode == AdMode::New)
+        m_ready = true;
+}
+
+void TAdDialog::buildChecks()
+{
+    m_errorBox = std::make_unique<TErrorBox>();
+    m_errorBox->fName = QStringLiteral("ErrorBox !!!");
+    QWidget* first = m_pages->widget(0);
+    for (const CheckDesc& k : m_desc.checks) {
+        QList<FieldRule> rules;
+        for (const RuleDesc& r : k.rules)
+            rules << FieldRule {r.word, r.message, r.group};
+        QWidget* sign = k.signLabel.isEmpty() ? nullptr : control(k.signLabel);
+        if (k.byName) {
+            m_errorBox->AddNamedField(first, k.control, rules, k.group, sign);
+        } else if (QWidget* w = control(k.control)) {
+            m_errorBox->AddField(w, rules, k.group, sign, k.sign);
+        }
+    }
+}
+
+void TAdDialog::FormActivate()
+{
+    m_pages->setCurrentIndex(0);
+    if (QWidget* w = control(m_desc.focusOnActivate))
+        w->setFocus();
+    if (m_desc.mode == AdMode::Edit)
+        m_ready = true;
+}
+
+void TAdDialog::moveEvent(QMoveEvent* event)
+{
+    QDialog::moveEvent(event);
+    if (FieldHintWindow && isVisible() && isAncestorOf(FieldHintWindow->Field()))
+        FieldHintWindow->SetHintRect();
+}
+
+void TAdDialog::done(int result)
+{
+    FormClose();
+    QDialog::done(result);
+}
+
+void TAdDialog::FormClose()
+{
+    if (!m_open)
+        return;
+    m_open = false;
+    qApp->removeEventFilter(this);
+    m_pages->setCurrentIndex(0);
+    previewClose();
+    m_errorBox.reset();
+    if (m_photoBlock)
+        m_photoBlock->KillMF();
+    m_ready = false;
+}
+
+// ---- keys and preview ----------------------------------------------------------------------
+
+QString TAdDialog::previewText(QWidget* field) const
+{
+    const ControlDesc* s = descOf(field->objectName());
+    auto* e = qobject_cast<QLineEdit*>(field);
+    if (!s || !e)
+        return QString();
+    if (!s->previewCurrency.isEmpty()) {
+        QComboBox* currency = combo(s->previewCurrency);
+        return PricePreviewText(e->text(), currency ? currency->currentText() : QString());
+    }
+    return e->text();
+}
+
+void TAdDialog::previewEnter(QWidget* field) { previewShow(field, previewText(field)); }
+
+void TAdDialog::previewChange(QWidget* field)
+{
+    const ControlDesc* s = descOf(field->objectName());
+    if (!m_ready || !s || !s->preview)
+        return;
+    previewShow(field, previewText(field));
+}
+
+QString TAdDialog::PreviewShown()
+{
+    return FieldHintWindow ? FieldHintWindow->HintCaption() : QString();
+}
+
+bool TAdDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    auto* w = qobject_cast<QWidget*>(watched);
+    const bool mine = w && (w == this || isAncestorOf(w));
+    if (!mine)
+        return QDialog::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::KeyPress:
+        if (m_open && handleKey(watched, static_cast<QKeyEvent*>(event)))
+            return true;
+        break;
+    case QEvent::FocusIn: {
+        const ControlDesc* s = descOf(w->objectName());
+        if (!s)
+            break;
+        if (s->kind == CtlKind::Edit && s->layout != KbLayout::Keep)
+            switchLayout(s->layout);
+        if (s->preview)
+            previewEnter(w);
+        const auto reason = static_cast<QFocusEvent*>(event)->reason();
+        if (s->kind == CtlKind::PickList && m_ready
+            && (reason == Qt::MouseFocusReason || reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason))
+            if (auto* b = qobject_cast<QComboBox*>(w))
+                b->showPopup();
+        break;
+    }
+    case QEvent::FocusOut: {
+        const ControlDesc* s = descOf(w->objectName());
+        QWidget* shown = previewField();
+        const ControlDesc* owner = shown ? descOf(shown->objectName()) : nullptr;
+        if (s && shown && (shown == w || (owner && owner->previewCurrency == s->name)))
+            previewClose();
+        break;
+    }
+    case QEvent::MouseButtonPress:
+        if (qobject_cast<QLabel*>(w)) {
+            // The caption of a lone check box toggles it.
+            for (const ControlDesc& c : m_desc.controls)
+                if (c.kind == CtlKind::Check && !c.caption.isEmpty()
+                    && (c.captionName.isEmpty() ? QStringLiteral("lbl") + c.name : c.captionName) == w->objectName())
+                    if (auto* b = box(c.name); b && b->isVisible())
+                        b->toggle();
+        } else if (w == this || m_pages->indexOf(w) >= 0) {
+            previewClose();
+        }
+        break;
+    default:
+        break;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+bool TAdDialog::handleKey(QObject* watched, QKeyEvent* key)
+{
+    const int k = key->key();
+    QWidget* w = qobject_cast<QWidget*>(watched);
+    if (k == Qt::Key_Return || k == Qt::Key_Enter) {
+        if (key->modifiers() & Qt::ControlModifier) {
+            if (auto* m = qobject_cast<QPlainTextEdit*>(w)) {
+                m->insertPlainText(QStringLiteral("\n"));
+                return true;
+            }
+            if (auto* m = qobject_cast<QPlainTextEdit*>(w ? w->parentWidget() : nullptr)) {
+                m->insertPlainText(QStringLiteral("\n"));
+                return true;
+            }
+        }
+        if (m_save->isEnabled())
+            m_save->click();
+        return true;
+    }
+    if (k == Qt::Key_Escape) {
+        if (FieldHintWindow)
+            previewClose();
+        else
+            m_cancel->click();
+        return true;
+    }
+    // A list takes no typed characters: the key switches the keyboard layout
+    // and jumps to the next item starting with it.
+    QComboBox* list = qobject_cast<QComboBox*>(w);
+    if (!list && w && qobject_cast<QLineEdit*>(w))
+        list = qobject_cast<QComboBox*>(w->parentWidget());
+    const ControlDesc* s = list ? descOf(list->objectName()) : nullptr;
+    if (s && isList(s->kind)) {
+        const QString text = key->text();
+        if (text.isEmpty() || !text.at(0).isPrint() || (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+            return false;
+        if (s->layout != KbLayout::Keep) {
+            switchLayout(s->layout);
+            FireChar(text.at(0), list);
+        }
+        return true;
+    }
+    return false;
+}
+
+void TAdDialog::FireChar(QChar key, QComboBox* list) { vx::FireChar(key, list); }
+
+// ---- saving ---------------------------------------------------------------------------------
+
+bool TAdDialog::SaveClick()
+{
+    if (m_desc.mode == AdMode::New) {
+        if (m_errorBox && !m_errorBox->Check())
+            return false;
+        return StoreNewNotice();
+    }
+    if (!CheckRight(QStringLiteral("adv_edit"), true))
+        return false;
+    if (m_errorBox && !m_errorBox->Check())
+        return false;
+    return StoreEditedNotice();
+}
+
+bool TAdDialog::buildLists(QString& names, QString& values, bool& photosChanged)
+{
+    photosChanged = false;
+    names.clear();
+    values.clear();
+    for (const ColumnDesc& c : m_desc.columns) {
+        QString v;
+        if (c.codec == Codec::Photos) {
+            if (!m_photoBlock)
+                continue;
+            if (m_desc.mode == AdMode::New) {
+                v = m_photoBlock->CopyWithDelete(QString());
+            } else {
+                if (!m_photoBlock->changed())
+                    continue;
+                photosChanged = true;
+                QString stored;
+                GetCurrentRowField(m_desc.section, c.column, stored);
+                v = m_photoBlock->CopyWithDelete(StrToPathStr(stored, m_desc.section));
+            }
+        } else {
+            v = columnValue(c);
+        }
+        for (const SettingDesc& s : c.settings) {
+            if (!s.writeOnSave)
+                continue;
+            QString kept = v;
+            if (s.what == Remember::Index)
+                kept = QString::number(combo(c.controls.value(0)) ? combo(c.controls.value(0))->currentIndex() : -1);
+            else if (s.what == Remember::Text)
+                kept = combo(c.controls.value(0)) ? combo(c.controls.value(0))->currentText() : QString();
+            InfoSave(s.section, s.key, kept);
+        }
+        if (c.when == When::NotEmpty && v.isEmpty())
+            continue;
+        if (!names.isEmpty()) {
+            names += QLatin1Char('|');
+            values += QLatin1Char('|');
+        }
+        names += c.column;
+        values += c.bare ? v : quoted(v);
+    }
+    return true;
+}
+
+bool TAdDialog::StoreNewNotice()
+{
+    // Nothing is copied or remembered for a user who may not add ads.
+    if (!CheckRight(QStringLiteral("adv_add"), true))
+        return false;
+    QString names, values;
+    bool photosChanged = false;
+    try {
+        buildLists(names, values, photosChanged);
+    } catch (const std::exception& e) {
+        SkinMessageDlg(QString::fromUtf8(e.what()), ftError, {bOK});
+        return false;
+    }
+    m_lastNames = names;
+    m_lastValues = values;
+    QString hash;
+    if (!CreateNotice(m_desc.section, names, values, hash))
+        return false; // the dialog keeps what was typed
+    ClearNoticeForm();
+    return true;
+}
+
+bool TAdDialog::StoreEditedNotice()
+{
+    if (!editChecks()) {
+        reject();
+        return false;
+    }
+    QString names, values;
+    bool photosChanged = false;
+    try {
+        buildLists(names, values, photosChanged);
+    } catch (const std::exception& e) {
+        SkinMessageDlg(QString::fromUtf8(e.what()), ftError, {bOK});
+        return false;
+    }
+    QString storedValue = QStringLiteral("|"), storedParam = QStringLiteral("|");
+    GetCurrentRowField(m_desc.section, QStringLiteral("local_value"), storedValue);
+    GetCurrentRowField(m_desc.section, QStringLiteral("local_param"), storedParam);
+    const PendingMark mark = EditPendingMark(storedValue, storedParam, photosChanged);
+    if (mark.localValue) {
+        names += QStringLiteral("|local_value");
+        values += QLatin1Char('|') + quoted(*mark.localValue);
+    }
+    if (mark.localParam) {
+        names += QStringLiteral("|local_param");
+        values += QLatin1Char('|') + quoted(*mark.localParam);
+    }
+    m_lastNames = names;
+    m_lastValues = values;
+    if (!SaveNotice(m_desc.section, names, values))
+        return false; // the dialog stays open with the changes
+    accept();
+    return true;
+}
+
+} // namespace vx

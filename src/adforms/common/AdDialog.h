@@ -1,0 +1,427 @@
+#pragma once
+// The ad dialogs of the vehicle sections run on one engine. A dialog (one
+// section, new or edit) is described as data: its pages and controls, the
+// columns it stores and how each value goes from the controls to the column
+// and back, the settings keys it remembers, what its reset puts back, and its
+// ordered checks. TAdDialog builds the window from that description and runs
+// it; a section's dialog class only adds hooks for what really differs.
+//
+// Declaring a dialog: fill a DialogDesc (see FormNewAuto.cpp), derive from
+// TAdDialog when a hook is needed, and add the window to the window table.
+// Reference lists name the loader step that fills them (HandBooks.h).
+#include <QDialog>
+#include <QList>
+#include <QSize>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+
+class QAbstractButton;
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QTabWidget;
+
+namespace vx {
+
+class TErrorBox;
+class TPhotoList;
+
+enum class AdMode { New, Edit };
+
+// ---- Controls -------------------------------------------------------------
+
+enum class CtlKind {
+    Edit,      // one-line edit
+    Memo,      // several lines; Enter saves, Ctrl+Enter breaks the line
+    RefList,   // reference list; every item carries its reference id (IdRole)
+    EnumList,  // reference list; every item carries a TDataEnum
+    FixedList, // the items of ControlDesc::items
+    PickList,  // box with an edit part that refuses typing, showing a placeholder
+               // when nothing is picked; items fixed or the years (yearItems)
+    Check,     // check box
+    Radio,     // radio box of the exclusive group ControlDesc::group
+    PairCheck, // check box of the exclusive group ControlDesc::group
+    Label,     // a text of the page (notes)
+    Photos,    // the photo block's first row, its add button and its caption
+};
+
+// Keys a field accepts (the dialog filters them before the control).
+enum class KeyFilter {
+    None,
+    NoPipe,          // "|" refused
+    Digits,          // only "0" to "9" (Backspace and Esc pass)
+    Decimal,         // digits and ","; a typed "." becomes ","
+    DecimalOneComma, // as Decimal, and a second "," is refused
+};
+
+// The keyboard layout a list puts on when it takes a key (before the
+// first-letter jump); Keep: the list only refuses typing.
+enum class KbLayout { Keep, Russian, NotRussian };
+
+struct ControlDesc {
+    QString name;        // objectName
+    CtlKind kind = CtlKind::Edit;
+    QString page;        // objectName of its tab page
+    int column = 0;      // 0 left, 1 right; placed below the previous control of that column
+    bool sameRow = false;// beside the previous control instead of below it
+    QString caption;     // caption label text; empty: none
+    QString captionName; // caption label objectName (default "lbl" + name)
+    QString text;        // box or label text
+    int width = 0;       // control width (0: the column's field width)
+    int lines = 1;       // height in rows (memos, option grids)
+    int maxLength = 0;
+    KeyFilter filter = KeyFilter::None;
+    KbLayout layout = KbLayout::Keep;
+    QStringList items;   // FixedList / PickList
+    bool yearItems = false; // PickList of the years, current year down to 1970
+    QString placeholder; // PickList: the text shown with nothing picked
+    QString group;       // Radio / PairCheck
+    int tag = 0;         // "Tag" property
+    QString value;       // Choice codec: the column value this box stands for
+    qint64 bit = 0;      // BitSum codec
+    QString hint;        // tool tip
+    bool preview = false;    // live preview of its text while edited
+    QString previewCurrency; // a price: the currency list that ends its preview
+    QString dependsOn;   // RefList refilled when this list changes ...
+    QString dependentSql;// ... with this SELECT ("%1" = parent id): id, NAME
+    int handbookStep = 0;// loader step filling the list (0: none)
+    QString handbookPick;// after loading: "" the first item, "-" none, else the last item of that text (first when none)
+};
+
+// ---- Columns --------------------------------------------------------------
+
+enum class Codec {
+    Text,            // the edit's text
+    Memo,            // the memo's text, lines joined by CR LF
+    MemoLines,       // every line of the memo followed by CR LF
+    Id,              // RefList: the picked item's reference id
+    EnumId,          // EnumList: ComboSelectedId
+    Position,        // list position; `none` when below `minPosition`
+    PositionPlusOne, // list position + 1
+    ShownText,       // the text the list shows
+    Choice,          // boxes: the value of the checked box, `none` when none
+    RadioTag,        // presence boxes: GetRadioTag / SetRadioByTag
+    BitSum,          // option boxes: the sum of the bits of the checked boxes
+    Photos,          // the photo block's list
+    Video,           // the photo block's video link
+    Fixed,           // `value`
+    ProgramId,       // GetProgramId
+};
+
+enum class When {
+    Always,
+    NotEmpty, // only when the value is not empty
+};
+
+// What a settings key keeps of a column.
+enum class Remember {
+    None,
+    Index, // the list position
+    Text,  // the text the list shows
+    Value, // the column value
+};
+
+struct SettingDesc {
+    QString section, key;
+    Remember what = Remember::None;
+    QString def;           // read on reset with this default
+    bool readOnReset = true;
+    bool writeOnSave = true;
+};
+
+enum class ResetKind {
+    Keep,    // the reset leaves it (contacts)
+    Clear,   // edits emptied, boxes cleared, lists show their placeholder
+    Text,    // ResetDesc::value
+    Index,   // list position ResetDesc::fallback
+    Id,      // the item with reference id ResetDesc::value, else position fallback
+    Setting, // from the column's settings key
+};
+
+struct ResetDesc {
+    ResetKind kind = ResetKind::Keep;
+    QString value;
+    int fallback = 0;
+};
+
+struct ColumnDesc {
+    QString column;
+    QStringList controls;   // the controls holding its value
+    Codec codec = Codec::Text;
+    When when = When::Always;
+    bool bare = false;      // written without double quotes
+    bool pipeToBlank = false; // "|" replaced by a blank (contact texts)
+    bool trim = false;
+    QString empty;          // written for an empty text
+    QString none;           // Choice / Position: nothing chosen
+    int minPosition = 0;    // Position: positions below it count as none
+    QString otherwise;      // Choice: the box a stored value of no box checks
+    QString value;          // Fixed
+    bool load = true;       // read back by the edit opener
+    QList<SettingDesc> settings;
+    ResetDesc reset;
+};
+
+// ---- Checks ---------------------------------------------------------------
+
+struct RuleDesc {
+    QString word;    // "null", "not_int", "bigger_than=10000" ...
+    QString message;
+    bool group = false;
+};
+
+struct CheckDesc {
+    QString control;
+    QString signLabel; // caption label getting the red sign; empty: none
+    QString sign;      // "*", "**"
+    int group = 0;
+    bool byName = false; // created at run time: found by name on the first page
+    QList<RuleDesc> rules;
+};
+
+// ---- Dialog ---------------------------------------------------------------
+
+struct PageDesc {
+    QString name;
+    QString caption;
+};
+
+struct DialogDesc {
+    QString window;      // objectName and window variable name
+    AdMode mode = AdMode::New;
+    int section = 0;
+    QString title;
+    QString pageControl;
+    QList<PageDesc> pages;
+    QString saveButton, saveCaption;
+    QString cancelButton;
+    QString resetButton;  // "Очистить форму"; shown in new dialogs only
+    QString focusOnActivate;
+    QString contactsSection; // new save: section of the remembered contacts
+    QSize size {700, 640};
+    // The photo block of the dialog (its own empty subclass of TPhotoList).
+    std::function<TPhotoList*(QWidget* page)> photoBlock;
+    QList<ControlDesc> controls;
+    QList<ColumnDesc> columns; // in save order
+    QList<CheckDesc> checks;   // in test order
+
+    ControlDesc* control(const QString& name);
+    ColumnDesc* column(const QString& name);
+    CheckDesc* check(const QString& control);
+    const ColumnDesc* column(const QString& name) const { return const_cast<DialogDesc*>(this)->column(name); }
+    const CheckDesc* check(const QString& control) const { return const_cast<DialogDesc*>(this)->check(control); }
+};
+
+// ---- Writing the tables ---------------------------------------------------
+// Short builders for the description tables:
+//   Ctl("fVOLUME", CtlKind::Edit, "NoticeTS", 0, "Объем, cc:").max(9).keys(KeyFilter::Digits)
+//   Col("volume", {"fVOLUME"}).notEmpty()
+//   Chk("fVOLUME", {{"null", MsgRequired}, {"not_int", MsgIncorrectValue}}).signAt("lblfVOLUME")
+
+struct Ctl : ControlDesc {
+    Ctl(const QString& name_, CtlKind kind_, const QString& page_, int column_, const QString& caption_ = {})
+    {
+        name = name_;
+        kind = kind_;
+        page = page_;
+        column = column_;
+        caption = caption_;
+    }
+    Ctl& max(int n) { maxLength = n; return *this; }
+    Ctl& keys(KeyFilter f) { filter = f; return *this; }
+    Ctl& kb(KbLayout l) { layout = l; return *this; }
+    Ctl& list(const QStringList& i) { items = i; return *this; }
+    Ctl& beside(int w = 0) { sameRow = true; width = w; return *this; }
+    Ctl& wide(int w) { width = w; return *this; }
+    Ctl& rows(int n) { lines = n; return *this; }
+    Ctl& says(const QString& t) { text = t; return *this; }
+    Ctl& inGroup(const QString& g, const QString& v = {}) { group = g; value = v; return *this; }
+    Ctl& tagged(int t) { tag = t; return *this; }
+    Ctl& stands(const QString& v) { value = v; return *this; }
+    Ctl& option(qint64 b) { bit = b; return *this; }
+    Ctl& tip(const QString& h) { hint = h; return *this; }
+    Ctl& previewed(const QString& currency = {}) { preview = true; previewCurrency = currency; return *this; }
+    Ctl& loadedBy(int step, const QString& pick = {}) { handbookStep = step; handbookPick = pick; return *this; }
+    Ctl& follows(const QString& parent, const QString& sql) { dependsOn = parent; dependentSql = sql; return *this; }
+    Ctl& placeholderText(const QString& p) { placeholder = p; return *this; }
+    Ctl& years() { yearItems = true; return *this; }
+    Ctl& captionObject(const QString& n) { captionName = n; return *this; }
+};
+
+struct Col : ColumnDesc {
+    Col(const QString& column_, const QStringList& controls_, Codec codec_ = Codec::Text)
+    {
+        column = column_;
+        controls = controls_;
+        codec = codec_;
+    }
+    Col& notEmpty() { when = When::NotEmpty; return *this; }
+    Col& asIs() { bare = true; return *this; }
+    Col& contactText() { pipeToBlank = true; return *this; }
+    Col& trimmed() { trim = true; return *this; }
+    Col& emptyAs(const QString& v) { empty = v; return *this; }
+    Col& noneAs(const QString& v, int minPos = 0) { none = v; minPosition = minPos; return *this; }
+    Col& elseBox(const QString& b) { otherwise = b; return *this; }
+    Col& fixed(const QString& v) { codec = Codec::Fixed; value = v; load = false; return *this; }
+    Col& remember(const QString& section, const QString& key, Remember what, const QString& def = {},
+        bool readOnReset = true, bool writeOnSave = true)
+    {
+        settings << SettingDesc {section, key, what, def, readOnReset, writeOnSave};
+        return *this;
+    }
+    Col& reset(ResetKind k, const QString& v = {}, int fallback = 0) { ColumnDesc::reset = {k, v, fallback}; return *this; }
+};
+
+struct Chk : CheckDesc {
+    Chk(const QString& control_, const QList<RuleDesc>& rules_, int group_ = 0)
+    {
+        control = control_;
+        rules = rules_;
+        group = group_;
+    }
+    Chk& signAt(const QString& label, const QString& s = QStringLiteral("*")) { signLabel = label; sign = s; return *this; }
+    Chk& named() { byName = true; return *this; }
+};
+
+// The item data role of a reference list item's id.
+constexpr int IdRole = 0x0101; // Qt::UserRole + 1
+
+// The reference ids of a list's items, in item order.
+QStringList ListIds(const QComboBox* list);
+// The position of the item with that id: the last one when several, -1 when
+// none (every item is searched).
+int IndexOfListId(const QComboBox* list, const QString& id);
+
+// The waiting mark of an edited ad from its stored mark: sent ads ("1", "2")
+// wait again as "update" or "update_photo"; a waiting update becomes
+// "update_photo" when the photos changed; a new unsent ad stays "add".
+struct PendingMark {
+    std::optional<QString> localValue;
+    std::optional<QString> localParam;
+};
+PendingMark EditPendingMark(const QString& storedValue, const QString& storedParam, bool photosChanged);
+
+// A stored whole number ("3"); def for text that is none.
+int StoredInt(const QString& text, int def);
+
+class TAdDialog : public QDialog {
+    Q_OBJECT
+public:
+    TAdDialog(DialogDesc desc, QWidget* parent);
+    ~TAdDialog() override;
+
+    const DialogDesc& desc() const { return m_desc; }
+    int section() const { return m_desc.section; }
+    AdMode mode() const { return m_desc.mode; }
+
+    // True while the user works in the dialog; false while the program fills it.
+    bool Ready() const { return m_ready; }
+    void setReady(bool ready) { m_ready = ready; }
+
+    // Controls by objectName.
+    QWidget* control(const QString& name) const;
+    QComboBox* combo(const QString& name) const;
+    QLineEdit* edit(const QString& name) const;
+    QPlainTextEdit* memo(const QString& name) const;
+    QAbstractButton* box(const QString& name) const;
+    QTabWidget* pageControl() const { return m_pages; }
+    QWidget* page(const QString& name) const;
+    QPushButton* saveButton() const { return m_save; }
+    QPushButton* cancelButton() const { return m_cancel; }
+    QPushButton* resetButton() const { return m_reset; }
+
+    // Reference ids of a list (the parallel id array).
+    QStringList ids(const QString& list) const;
+
+    // The column value the controls hold now, as it would be stored (without quotes).
+    QString columnValue(const ColumnDesc& c) const;
+    // Puts a stored value into the column's controls.
+    void setColumnValue(const ColumnDesc& c, const QString& value);
+
+    // The edit opener: every loadable column of the selected ad of the section.
+    void LoadFromRow();
+    // The new-ad opener: the contact block from "CONTACTS_<KEY>", else from
+    // the common contacts; then the last town.
+    void FillContactsFromSettings();
+
+    // Refills a dependent list (the models of the picked maker); false when
+    // no maker is picked.
+    bool SetMarks(const QString& list = QStringLiteral("CBMarks"));
+    // Refills the year list from the current year down to 1970.
+    void FillYears(const QString& list);
+    // Puts every resettable field back (new dialogs).
+    void ClearNoticeForm();
+
+    // The save button: checks, then stores. True when stored.
+    bool SaveClick();
+
+    // The last lists handed to the record operations (names, values).
+    QString lastNames() const { return m_lastNames; }
+    QString lastValues() const { return m_lastValues; }
+
+    // The first-letter jump in a list.
+    static void FireChar(QChar key, QComboBox* list);
+
+    // The validation box and the photo block (the box exists while the dialog is shown).
+    TErrorBox* ErrorBox() const { return m_errorBox.get(); }
+    TPhotoList* photoBlock() const { return m_photoBlock; }
+    // The text of the live preview shown by any dialog; empty when none is shown.
+    static QString PreviewShown();
+
+protected:
+    // Hooks.
+    virtual void afterReset() {}     // end of every reset
+    virtual void beforeChecks() {}   // FormShow, before the checks are built
+    // Edit save, after the lists are built: false stops the save (and closes).
+    virtual bool editChecks() { return true; }
+    virtual void formShown() {}
+
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+
+public slots:
+    void done(int result) override;
+
+private:
+    void build();
+    void buildControl(const ControlDesc& c, int x, int y, int fieldWidth);
+    void FormShow();
+    void FormActivate();
+    void FormClose();
+    void buildChecks();
+    bool handleKey(QObject* watched, class QKeyEvent* key);
+    void previewEnter(QWidget* field);
+    void previewChange(QWidget* field);
+    QString previewText(QWidget* field) const;
+    void resetColumn(const ColumnDesc& c);
+    bool buildLists(QString& names, QString& values, bool& photosChanged);
+    bool StoreNewNotice();
+    bool StoreEditedNotice();
+    void clearGroup(const QString& group);
+    const ControlDesc* descOf(const QString& name) const;
+
+    DialogDesc m_desc;
+    bool m_ready = false;
+    bool m_open = false;
+    QTabWidget* m_pages = nullptr;
+    QPushButton* m_save = nullptr;
+    QPushButton* m_cancel = nullptr;
+    QPushButton* m_reset = nullptr;
+    std::map<QString, QPointer<QWidget>> m_controls;
+    std::map<QString, QButtonGroup*> m_groups;
+    QString m_lastNames, m_lastValues;
+    std::unique_ptr<TErrorBox> m_errorBox; // from show to close
+    TPhotoList* m_photoBlock = nullptr;
+};
+
+} // namespace vx

@@ -1,0 +1,163 @@
+#include "adforms/common/HandBooks.h"
+
+#include "adforms/common/AdDialog.h"
+#include "mainwindow/MyDialogs.h"
+#include "sections/DM.h"
+#include "sections/SData2.h"
+
+#include <QList>
+
+namespace vx {
+
+namespace {
+
+QList<HandbookTarget>& registry()
+{
+    static QList<HandbookTarget> targets;
+    return targets;
+}
+
+const QString kInitFailed = QStringLiteral(
+    "В процессе инициализации программы произошла ошибка.\r\nРекомендуется обновить справочники.");
+
+struct Row {
+    QString id, name;
+};
+
+QList<Row> readRows(int step)
+{
+    QList<Row> rows;
+    const QString sql = HandbookSql(step);
+    if (sql.isEmpty() || !DtModMain())
+        return rows;
+    QuerySlot& slot = DtModMain()->SQ1;
+    slot.open(sql);
+    if (!slot.clientSet().Active())
+        return rows;
+    const Rows& r = slot.clientSet().rows();
+    const int id = r.columnIndex(QStringLiteral("id"));
+    const int name = r.columnIndex(QStringLiteral("name"));
+    for (const auto& values : r.data) {
+        Row row {Field(values.value(id)).asString(), UnicodeToStr(Field(values.value(name)).asString())};
+        if (step == HbLengths && row.id == QLatin1String("1"))
+            continue;
+        rows << row;
+    }
+    return rows;
+}
+
+} // namespace
+
+QString HandbookSql(int step)
+{
+    static const char* const sql[HbStepCount + 1] = {
+        nullptr,
+        nullptr,
+        "SELECT * FROM S_FIRMS WHERE type_of_firm like \"%_auto_%\" ORDER BY NAME",
+        "SELECT * FROM S_NAME_ENGINE ORDER BY NAME",
+        "SELECT * FROM S_NAME_TRANS ORDER BY NAME",
+        "SELECT * FROM S_NAME_HELM ORDER BY NAME",
+        "SELECT * FROM S_TYPEAUTO ORDER BY NAME",
+        "SELECT * FROM S_DRIVING_GEAR ORDER BY NAME",
+        "SELECT * FROM S_COLOR ORDER BY NAME",
+        "SELECT * FROM S_TOWN ORDER BY NAME",
+        "SELECT * FROM S_FIRMS WHERE type_of_firm like \"%_power_%\" ORDER BY NAME",
+        "SELECT * FROM s_typepower ORDER BY NAME",
+        "SELECT id, name FROM s_compl",
+        "SELECT id, name FROM s_pos_FR",
+        "SELECT id, name FROM s_pos_RL",
+        "SELECT id, name FROM s_pos_UL",
+        "SELECT * FROM S_FIRMS WHERE type_of_firm like \"%_moto_%\" ORDER BY NAME",
+        "SELECT * FROM S_TYPEMOTO ORDER BY NAME",
+        "SELECT * FROM S_FIRMS WHERE type_of_firm like \"%_water_%\" ORDER BY NAME",
+        "SELECT * FROM S_FIRMS WHERE type_of_firm like \"%_sound_%\" ORDER BY NAME",
+        "SELECT * FROM S_TYPEWATER ORDER BY NAME",
+        "SELECT * FROM S_LENGTH",
+        "SELECT * FROM s_typetuning_category ORDER BY name",
+        "SELECT * FROM s_typecurrency ORDER BY id",
+        nullptr,
+        "SELECT * FROM s_typetyre_pcd ORDER BY name",
+        "SELECT * FROM s_typetyre_size03 WHERE id_s_typetyre_category = \"1\" ORDER BY name",
+        nullptr,
+        "SELECT * FROM s_typetyre_weather ORDER BY id",
+        nullptr,
+        "SELECT * FROM s_typetyre_category ORDER BY id",
+        "SELECT * FROM s_sound_type ORDER BY name",
+        "SELECT id, name FROM s_typemotoparts_category ORDER BY name",
+        nullptr,
+    };
+    if (step < 1 || step > HbStepCount || !sql[step])
+        return QString();
+    return QString::fromUtf8(sql[step]);
+}
+
+void RegisterHandbookList(const HandbookTarget& target)
+{
+    if (target.list && target.step >= 1 && target.step <= HbStepCount)
+        registry().append(target);
+}
+
+QList<HandbookTarget> HandbookLists(int step)
+{
+    registry().removeIf([](const HandbookTarget& t) { return t.list.isNull(); });
+    QList<HandbookTarget> r;
+    for (const HandbookTarget& t : registry())
+        if (t.step == step)
+            r << t;
+    return r;
+}
+
+void LoadHandbooks()
+{
+    for (int step = 1; step <= HbStepCount; ++step) {
+        const QList<HandbookTarget> targets = HandbookLists(step);
+        if (targets.isEmpty())
+            continue;
+        const QList<Row> rows = readRows(step);
+        bool blockFailed = false;
+        for (const HandbookTarget& t : targets) {
+            QComboBox* list = t.list;
+            QSignalBlocker block(list);
+            list->clear();
+            if (t.fill) {
+                t.fill(list);
+                continue;
+            }
+            if (!t.leadText.isEmpty()) {
+                list->addItem(t.leadText);
+                list->setItemData(0, t.leadId, IdRole);
+            }
+            for (const Row& row : rows) {
+                const int i = list->count();
+                list->addItem(row.name);
+                list->setItemData(i, row.id, IdRole);
+                // The radius list keeps the names only.
+                const int id = step == HbRadius ? 0 : row.id.toInt();
+                list->setItemData(i, QVariant::fromValue(TDataEnum {id, row.name, QString()}));
+            }
+            int pick = -1;
+            if (t.pick.isEmpty()) {
+                pick = 0;
+            } else if (t.pick != QLatin1String("-")) {
+                pick = 0;
+                for (int i = 0; i < list->count(); ++i)
+                    if (list->itemText(i) == t.pick)
+                        pick = i;
+            }
+            list->setCurrentIndex(pick < list->count() ? pick : -1);
+            list->setEditText(list->currentText());
+            if (t.guarded && !blockFailed) {
+                // One failure ends the block of the step's guarded picks.
+                const bool ok = list->currentIndex() >= 0 && (!t.afterPick || t.afterPick());
+                if (!ok) {
+                    blockFailed = true;
+                    SkinMessageDlg(kInitFailed, ftInformation, {bOK});
+                }
+            } else if (t.afterPick && !t.guarded) {
+                t.afterPick();
+            }
+        }
+    }
+}
+
+} // namespace vx

@@ -1,0 +1,556 @@
+#include "exchange/UnitBillingDisplay.h"
+
+#include "exchange/UnitBillingList.h"
+#include "exchange/UnitBillingUserRequest.h"
+#include "exchange/UnitMessageList.h"
+#include "exchange/UnitSendNotice.h"
+#include "exchange/UnitSendSummary.h"
+#include "exchange/UnitTransmit.h"
+#include "mainwindow/FormMain.h"
+#include "mainwindow/SectionViews.h"
+#include "mainwindow/Settings.h"
+#include "mainwindow/Users.h"
+#include "mainwindow/Windows.h"
+#include "sections/Catalogue.h"
+#include "sections/DM.h"
+#include "sections/SData2.h"
+#include "sections/SectionModel.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QRegularExpression>
+
+namespace vx {
+
+TfrmBillingDisplay* frmBillingDisplay = nullptr;
+
+// ---- texts and counts, no widgets ----
+
+bool ParseActiveLinks(const QByteArray& answer, TActiveLinks* links)
+{
+    *links = TActiveLinks();
+    const QStringList lines = QString::fromUtf8(answer).split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
+    if (lines.isEmpty() || lines.first().trimmed().toLower() != QLatin1String("ok"))
+        return false;
+    for (const QString& line : lines) {
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (eq <= 0)
+            continue;
+        if (line.left(eq).trimmed().compare(QLatin1String("notice_path"), Qt::CaseInsensitive) == 0) {
+            links->NoPartsLink = line.mid(eq + 1).trimmed();
+            break;
+        }
+    }
+    return !links->NoPartsLink.isEmpty();
+}
+
+namespace {
+
+int countOf(Database& db, const QString& sql, const QString& identity)
+{
+    try {
+        const auto rows = db.select(sql, {identity});
+        Query q(rows);
+        if (q.Eof())
+            return 0;
+        bool ok = false;
+        const int n = q.FieldByName(QStringLiteral("cnt")).asString().toInt(&ok);
+        return ok ? n : 0;
+    } catch (const std::exception&) {
+        return 0;
+    }
+}
+
+int photosOf(Database& db, const QString& sql, const QString& identity)
+{
+    int n = 0;
+    try {
+        const auto rows = db.select(sql, {identity});
+        for (Query q(rows); !q.Eof(); q.Next()) {
+            const QString param = q.FieldByName(QStringLiteral("local_param")).asString();
+            const QString photo = q.FieldByName(QStringLiteral("photo")).asString();
+            if (CarriesPhotos(param, photo))
+                n += int(PhotoNames(UnicodeToStr(photo)).size());
+        }
+    } catch (const std::exception&) {
+    }
+    return n;
+}
+
+} // namespace
+
+RPendingCounts CountPendingAds(int section, const QString& identity)
+{
+    RPendingCounts c;
+    TDtModMain* dm = DtModMain();
+    if (!dm || !dm->DB1.isOpen())
+        return c;
+    Database& db = dm->DB1;
+    c.Add = countOf(db, PendingCountSql(section, SendPass::Add), identity);
+    c.Delete = countOf(db, PendingCountSql(section, SendPass::Del), identity);
+    c.Edit = countOf(db, PendingCountSql(section, SendPass::Update), identity);
+    c.AddPhotos = photosOf(db, PendingPhotoSql(section, SendPass::Add), identity);
+    c.EditPhotos = photosOf(db, PendingPhotoSql(section, SendPass::Update), identity);
+    return c;
+}
+
+RPendingCounts CountPendingAds(const QString& identity)
+{
+    RPendingCounts total;
+    for (int s = 0; s < SectionCount; ++s) {
+        const RPendingCounts c = CountPendingAds(s, identity);
+        total.Add += c.Add;
+        total.Edit += c.Edit;
+        total.Delete += c.Delete;
+        total.AddPhotos += c.AddPhotos;
+        total.EditPhotos += c.EditPhotos;
+    }
+    return total;
+}
+
+// ---- the dialog ----
+
+namespace {
+
+QTableWidget* makeGrid(QWidget* parent, const char* name)
+{
+    auto* grid = new QTableWidget(parent);
+    grid->setObjectName(QString::fromLatin1(name));
+    grid->horizontalHeader()->hide();
+    grid->verticalHeader()->hide();
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    return grid;
+}
+
+QLabel* makeLabel(QWidget* parent, const QString& text)
+{
+    auto* label = new QLabel(text, parent);
+    label->setProperty("skinElement", QStringLiteral("vx_stdlabel"));
+    return label;
+}
+
+QPushButton* makeButton(QWidget* parent, const char* name, const QString& text)
+{
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setProperty("skinElement", QStringLiteral("vx_simple_button"));
+    b->setFixedSize(121, 116);
+    b->setAutoDefault(false);
+    return b;
+}
+
+} // namespace
+
+TfrmBillingDisplay::TfrmBillingDisplay(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+{
+    setObjectName(QStringLiteral("frmBillingDisplay"));
+    setWindowTitle(QStringLiteral("Передача объявлений"));
+    setFixedSize(1003, 450);
+
+    auto* layout = new QGridLayout(this);
+    Label1 = makeLabel(this, QStringLiteral("Общая информация"));
+    ProcessInfo = makeGrid(this, "ProcessInfo");
+    ProcessInfo->setEnabled(false);
+    ProcessInfo->setFixedHeight(7 * 17 + 2 * ProcessInfo->frameWidth() + 2);
+    Label2 = makeLabel(this, QStringLiteral("Состояние отправки данных:"));
+    SendInfo = makeGrid(this, "SendInfo");
+    Label3 = makeLabel(this, QStringLiteral("Информация о счете:"));
+    BillingInfoLong = makeGrid(this, "BillingInfoLong");
+    BillingInfoLong->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    BillingInfoLong->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    BillingInfoDetail = makeGrid(this, "BillingInfoDetail");
+    BitBtn3 = makeButton(this, "BitBtn3", QStringLiteral("Отправить объявления"));
+    BitBtn4 = makeButton(this, "BitBtn4", QStringLiteral("Остановить передачу данных"));
+    btnGetBilling = makeButton(this, "btnGetBilling", QStringLiteral("Обновить информацию о счете"));
+    for (QPushButton* b : {BitBtn3, BitBtn4, btnGetBilling}) {
+        QString text = b->text();
+        text.replace(QLatin1Char(' '), QLatin1Char('\n'));
+        b->setText(text);
+    }
+
+    layout->addWidget(Label1, 0, 0);
+    layout->addWidget(ProcessInfo, 1, 0);
+    layout->addWidget(Label2, 2, 0);
+    layout->addWidget(SendInfo, 3, 0, 2, 1);
+    layout->addWidget(Label3, 0, 1);
+    layout->addWidget(BillingInfoLong, 1, 1);
+    layout->addWidget(BillingInfoDetail, 2, 1, 3, 1);
+    layout->addWidget(BitBtn3, 1, 2, Qt::AlignTop);
+    layout->addWidget(BitBtn4, 1, 2, Qt::AlignTop);
+    layout->addWidget(btnGetBilling, 3, 2, Qt::AlignTop);
+    layout->setColumnStretch(0, 5);
+    layout->setColumnStretch(1, 4);
+    layout->setRowStretch(4, 1);
+
+    connect(BitBtn3, &QPushButton::clicked, this, [this] { BitBtn3Click(false); });
+    connect(btnGetBilling, &QPushButton::clicked, this, [this] { btnGetBillingClick(); });
+    connect(BitBtn4, &QPushButton::clicked, this, [this] { BitBtn4Click(); });
+
+    LinksGet = [](const QString& url, QByteArray* answer) {
+        TMySend send;
+        return send.HTTP_GET(url, *answer, nullptr);
+    };
+    Decide = [this](int code, bool showSend) { return ShowDialog(code, showSend); };
+    SetButtonsState(0);
+    frmBillingDisplay = this;
+}
+
+TfrmBillingDisplay::~TfrmBillingDisplay()
+{
+    if (SendThread)
+        SendThread->Terminate();
+    ReleaseLists();
+    if (frmBillingDisplay == this)
+        frmBillingDisplay = nullptr;
+}
+
+void TfrmBillingDisplay::SetButtonsState(int state)
+{
+    m_state = state;
+    switch (state) {
+    case 0: {
+        BitBtn3->show();
+        bool waiting = false;
+        if (SendSummary) {
+            const int total = SendSummary->Total();
+            waiting = total > 0 && total - SendSummary->CurrentTotal() - SendSummary->TotalForAddPhoto() > 0;
+        }
+        BitBtn3->setEnabled(waiting);
+        btnGetBilling->show();
+        btnGetBilling->setEnabled(true);
+        BitBtn4->hide();
+        BitBtn4->setEnabled(false);
+        break;
+    }
+    case 1:
+        BitBtn3->show();
+        BitBtn3->setEnabled(false);
+        btnGetBilling->show();
+        btnGetBilling->setEnabled(false);
+        BitBtn4->hide();
+        BitBtn4->setEnabled(false);
+        break;
+    case 2:
+        BitBtn3->hide();
+        BitBtn3->setEnabled(false);
+        btnGetBilling->show();
+        btnGetBilling->setEnabled(false);
+        BitBtn4->show();
+        BitBtn4->setEnabled(true);
+        break;
+    default: break;
+    }
+}
+
+void TfrmBillingDisplay::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    if (!e->spontaneous())
+        FormShow();
+}
+
+void TfrmBillingDisplay::ReleaseLists()
+{
+    m_billingGrids.reset();
+    BillingList.reset();
+    delete SendSummary;
+    SendSummary = nullptr;
+    delete MessagesList;
+    MessagesList = nullptr;
+}
+
+void TfrmBillingDisplay::FormShow()
+{
+    ReleaseLists();
+    fNeedToClose = false;
+    fSafeToClose = true;
+    SendThread = nullptr;
+    SetButtonsState(0);
+
+    MessagesList = new TMessagesList(SendInfo, this);
+    SendSummary = new TSendSummary(ProcessInfo, this);
+    SendSummary->setNameForAdd(QStringLiteral("Объявлений на добавление:"));
+    SendSummary->setNameForEdit(QStringLiteral("Объявлений на изменение:"));
+    SendSummary->setNameForDelete(QStringLiteral("Объявлений на удаление:"));
+    SendSummary->setNameForAddPhoto(QStringLiteral("Фотографий:"));
+    SendSummary->setNameForTotal(QStringLiteral("Всего: "));
+    SendSummary->setNameForStatus(QStringLiteral("Текущее действие:"));
+    SendSummary->setStatusStr(QStringLiteral("Создание списка объявлений ..."));
+
+    BillingList = std::make_unique<TBillingList>();
+    BillingList->WriteLog = InfoGet(QStringLiteral("TRACE"), QStringLiteral("WRITE_LOG"), QStringLiteral("no"))
+        == QLatin1String("yes");
+    BillingList->Url.clear();
+    BillingList->TotalHeader = QStringLiteral("всего");
+    BillingList->FreeHeader = QStringLiteral("бесплатных");
+    BillingList->NotFreeHeader = QStringLiteral("платных");
+    BillingList->InCreditHeader = QStringLiteral("в кредит");
+    m_billingGrids = std::make_unique<TBillingGrids>(BillingList.get(), BillingInfoLong, BillingInfoDetail);
+
+    QApplication::processEvents();
+    CountPending();
+    SetStatusText(QStringLiteral("Готово"));
+    SetButtonsState(0);
+}
+
+void TfrmBillingDisplay::CountPending()
+{
+    if (!SendSummary)
+        return;
+    // The same identity and conditions as the sending thread, over all 14
+    // sections.
+    const RPendingCounts c = CountPendingAds(GetProgramId());
+    SendSummary->setTotalForAdd(c.Add);
+    SendSummary->setTotalForDelete(c.Delete);
+    SendSummary->setTotalForEdit(c.Edit);
+    SendSummary->setTotalForAddPhoto(c.AddPhotos);
+    SendSummary->TotalPhotoForNew = c.AddPhotos;
+    SendSummary->setTotalForAddPhoto(c.AddPhotos + c.EditPhotos);
+    if (BillingList)
+        BillingList->GetAdded();
+}
+
+bool TfrmBillingDisplay::GetActiveLinks(const QString& url, TActiveLinks& links)
+{
+    links = TActiveLinks();
+    QByteArray answer;
+    if (!LinksGet || !LinksGet(url, &answer))
+        return false;
+    return ParseActiveLinks(answer, &links);
+}
+
+void TfrmBillingDisplay::AddStatus(const QString& type, const QString& text)
+{
+    if (MessagesList)
+        MessagesList->AddLine(type, text);
+}
+
+void TfrmBillingDisplay::SetStatusText(const QString& text)
+{
+    if (SendSummary)
+        SendSummary->setStatusStr(text);
+}
+
+void TfrmBillingDisplay::FinishRequest()
+{
+    m_busy = false;
+}
+
+void TfrmBillingDisplay::BitBtn3Click(bool onlyBilling)
+{
+    if (m_busy || SendThread || !SendSummary || !BillingList)
+        return;
+    try {
+        BillingList->GetAdded();
+        OnlyGetBillingInfo = onlyBilling;
+        SetButtonsState(0);
+        if (!OnlyGetBillingInfo)
+            AddStatus(QStringLiteral("warning"), QStringLiteral("Подготовка к передаче данных."));
+
+        SetButtonsState(1);
+        m_busy = true;
+        const QString linksUrl = DispatcherLinksAddress();
+        TActiveLinks links;
+        const bool linked = GetActiveLinks(linksUrl, links);
+        m_busy = false;
+        if (!linked) {
+            // No usable gate address: nothing can be sent; the buttons return
+            // to their first state.
+            AddStatus(QStringLiteral("error"), QStringLiteral("Сервер недоступен."));
+            SetButtonsState(0);
+            if (fNeedToClose)
+                close();
+            return;
+        }
+        if (fNeedToClose) {
+            SetButtonsState(0);
+            close();
+            return;
+        }
+        BillingList->Url = links.NoPartsLink;
+
+        int decision = OnlyGetBillingInfo ? 7 : SendNotNew;
+        if (SendSummary->TotalForAdd() > 0 || OnlyGetBillingInfo) {
+            SetStatusText(QStringLiteral("Получение информации о счете"));
+            SetButtonsState(1);
+            m_busy = true;
+            std::unique_ptr<TServerMessages> answer;
+            const int code = BillingList->GetBillingInfo(answer);
+            m_busy = false;
+            SetButtonsState(0);
+            SetStatusText(QStringLiteral("Информация о счете получена"));
+            if (fNeedToClose) {
+                close();
+                return;
+            }
+            QString text;
+            bool decide = true;
+            switch (code) {
+            case 1: text = QStringLiteral("Система биллинга недоступна."); break;
+            case 3: text = QStringLiteral("Получены не корректные данные от системы биллинга."); break;
+            case 4: text = QStringLiteral("Сервер не ответил вовремя."); break;
+            case 5: text = QStringLiteral("Сервер не доступен."); break;
+            case 6:
+                text = QStringLiteral("Данные не были отправлены");
+                decide = false;
+                break;
+            case 7: text = QStringLiteral("Не полный ответ."); break;
+            case 8:
+                text = QStringLiteral("Отправьте информацию о магазине на сервер.");
+                decide = false;
+                decision = 7;
+                break;
+            default: break;
+            }
+            if (!text.isEmpty()) {
+                if (answer && answer->MessagesCount() > 0) {
+                    for (int i = 0; i < answer->MessagesCount(); ++i)
+                        if (MessagesList)
+                            MessagesList->AddMessage(*answer->GetMessage(i));
+                } else {
+                    AddStatus(QStringLiteral("error"), text);
+                }
+            }
+            answer.reset();
+            if (decide && Decide)
+                decision = Decide(code, !OnlyGetBillingInfo);
+        }
+        if (OnlyGetBillingInfo)
+            return;
+        if (decision == SendNotNew)
+            StartThread(false, links, linksUrl);
+        else if (decision == SendAll)
+            StartThread(true, links, linksUrl);
+    } catch (const std::exception&) {
+        m_busy = false;
+        if (OnlyGetBillingInfo) {
+            SetStatusText(QStringLiteral("Ожидание действий пользователя"));
+            SetButtonsState(0);
+        }
+    }
+}
+
+void TfrmBillingDisplay::StartThread(bool sendNew, const TActiveLinks& links, const QString& linksUrl)
+{
+    auto* thread = new TSendNotice;
+    thread->BillingForm = this;
+    thread->DoWriteToLog = InfoGet(QStringLiteral("TRACE"), QStringLiteral("WRITE_LOG"), QStringLiteral("no"))
+        == QLatin1String("yes");
+    thread->SendSummary = SendSummary;
+    thread->MessagesList = MessagesList;
+    thread->VersionName = QStringLiteral("VO ") + ProgramVersion;
+    thread->VersionInfo = FrmMain ? FrmMain->BuildDate : QString();
+    thread->Lang = QStringLiteral("RU");
+    thread->UserName = CurUserName;
+    thread->Lname = CurUserLName;
+    thread->ProgramId = GetProgramId();
+    if (TDtModMain* dm = DtModMain())
+        thread->SqliteDBInt = &dm->DB1;
+    thread->ActualUrl = linksUrl;
+    thread->PartsUrl = links.PartsLink;
+    thread->NoPartsUrl = links.NoPartsLink;
+    thread->FreeOnTerminate = true;
+    thread->SendNew = sendNew;
+    if (OnThreadCreated)
+        OnThreadCreated(thread);
+    SendThread = thread;
+    SetButtonsState(2);
+    fSafeToClose = false;
+    thread->Resume();
+}
+
+void TfrmBillingDisplay::BitBtn4Click()
+{
+    if (!SendThread)
+        return;
+    SetStatusText(QStringLiteral("Завершение ..."));
+    SendThread->Terminate();
+    BitBtn4->setEnabled(false);
+}
+
+bool TfrmBillingDisplay::event(QEvent* e)
+{
+    if (e->type() == QEvent::Type(TSendEndEvent::EventType)) {
+        if (static_cast<TSendEndEvent*>(e)->wParam == 2)
+            ApplicationEvents1Message();
+        return true;
+    }
+    return QDialog::event(e);
+}
+
+void TfrmBillingDisplay::ApplicationEvents1Message()
+{
+    // The thread deletes itself right after this message: forget it first.
+    SendThread = nullptr;
+    ReloadSections();
+    SetStatusText(QStringLiteral("Передача данных окончена"));
+    BitBtn4->setEnabled(true);
+    SetButtonsState(0);
+    fSafeToClose = true;
+    if (fNeedToClose)
+        close();
+}
+
+void TfrmBillingDisplay::ReloadSections()
+{
+    try {
+        LoadAllSections(QStringLiteral(" "));
+        for (int k = 0; k < SectionCount; ++k)
+            FillSectionGrid(k, -1);
+        RefreshSectionView(CurrentSection);
+        if (FrmMain)
+            if (QTableWidget* grid = FrmMain->SectionGrids.value(CurrentSection))
+                grid->viewport()->update();
+    } catch (const std::exception&) {
+    }
+}
+
+int TfrmBillingDisplay::ShowDialog(int code, bool showSend)
+{
+    if (!BillingList || !SendSummary)
+        return BillingClose;
+    const BillingPending pending{SendSummary->Total(), SendSummary->TotalForAdd(), SendSummary->TotalPhotoForNew};
+    return ShowBillingDecision(code, showSend, *BillingList, pending,
+        [this](const QString& type, const QString& text) { AddStatus(type, text); });
+}
+
+bool TfrmBillingDisplay::FormClose()
+{
+    if (m_busy) {
+        // A gate request runs: the close follows when it is over.
+        fNeedToClose = true;
+        return false;
+    }
+    if (!SendThread)
+        fSafeToClose = true;
+    if (fSafeToClose) {
+        fNeedToClose = false;
+        ReleaseLists();
+        return true;
+    }
+    fNeedToClose = true;
+    SendThread->Terminate();
+    return false;
+}
+
+void TfrmBillingDisplay::closeEvent(QCloseEvent* e)
+{
+    if (FormClose())
+        e->accept();
+    else
+        e->ignore();
+}
+
+void TfrmBillingDisplay::reject()
+{
+    if (FormClose())
+        QDialog::reject();
+}
+
+} // namespace vx

@@ -1,0 +1,124 @@
+#pragma once
+// The send dialog "Передача объявлений": counts the ads of the logged-in
+// identity that wait to be added, changed and deleted, asks the gate for its
+// links and (when new ads wait) for the account state, lets the user decide
+// when the money does not cover the new ads, and runs the sending thread.
+// When the thread reports its end, every section is read again.
+//
+// The dialog cannot be closed while a gate request or the thread runs: the
+// close is remembered and done once the request or the thread has ended.
+#include <QDialog>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class QLabel;
+class QPushButton;
+class QTableWidget;
+
+namespace vx {
+
+class TBillingGrids;
+class TBillingList;
+class TMessagesList;
+class TSendNotice;
+class TSendSummary;
+
+// The gate addresses of the links answer.
+struct TActiveLinks {
+    QString PartsLink;
+    QString NoPartsLink;
+};
+
+// Reads the links answer: true when its first line is "ok" and it names a
+// notice_path (the one address the sending needs).
+bool ParseActiveLinks(const QByteArray& answer, TActiveLinks* links);
+
+// The pending counts of one identity over the 14 sections.
+struct RPendingCounts {
+    int Add = 0, Edit = 0, Delete = 0;
+    int AddPhotos = 0;  // photos of the new ads
+    int EditPhotos = 0; // photos of the "update_p" / "update_photo" ads
+};
+RPendingCounts CountPendingAds(const QString& identity);
+RPendingCounts CountPendingAds(int section, const QString& identity);
+
+class TfrmBillingDisplay : public QDialog {
+    Q_OBJECT
+public:
+    // Modal results of the decision.
+    static constexpr int SendAll = 14;
+    static constexpr int SendNotNew = 6;
+
+    explicit TfrmBillingDisplay(QWidget* parent = nullptr);
+    ~TfrmBillingDisplay() override;
+
+    QLabel* Label1 = nullptr;
+    QTableWidget* ProcessInfo = nullptr;
+    QLabel* Label2 = nullptr;
+    QTableWidget* SendInfo = nullptr;
+    QLabel* Label3 = nullptr;
+    QTableWidget* BillingInfoLong = nullptr;
+    QTableWidget* BillingInfoDetail = nullptr;
+    QPushButton* BitBtn3 = nullptr;
+    QPushButton* BitBtn4 = nullptr;
+    QPushButton* btnGetBilling = nullptr;
+
+    std::unique_ptr<TBillingList> BillingList;
+    TSendSummary* SendSummary = nullptr;
+    TMessagesList* MessagesList = nullptr;
+    QPointer<TSendNotice> SendThread;
+    bool fNeedToClose = false;
+    bool fSafeToClose = true;
+    bool OnlyGetBillingInfo = false;
+
+    // Gate access, replaceable by tests: the links GET (true: an HTTP
+    // exchange took place) and the billing decision of a request code.
+    std::function<bool(const QString& url, QByteArray* answer)> LinksGet;
+    std::function<int(int code, bool showSend)> Decide;
+    // Called with every thread before it starts (tests hook its transport).
+    std::function<void(TSendNotice*)> OnThreadCreated;
+
+    // 0 idle, 1 busy (a gate request), 2 sending.
+    void SetButtonsState(int state);
+    int ButtonsState() const { return m_state; }
+    // Prepares the lists and counts (run when the dialog is shown).
+    void FormShow();
+    void CountPending();
+    bool GetActiveLinks(const QString& url, TActiveLinks& links);
+    // The start button (onlyBilling false) and the account button (true).
+    void BitBtn3Click(bool onlyBilling = false);
+    void btnGetBillingClick() { BitBtn3Click(true); }
+    void BitBtn4Click();
+    void ReloadSections();
+    // The billing decision for a request code (decision dialog).
+    int ShowDialog(int code, bool showSend);
+    // A request to close; false while it must wait.
+    bool FormClose();
+    bool RequestRunning() const { return m_busy; }
+
+    void reject() override;
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+    bool event(QEvent* e) override;
+
+private:
+    void ApplicationEvents1Message();
+    void StartThread(bool sendNew, const TActiveLinks& links, const QString& linksUrl);
+    void AddStatus(const QString& type, const QString& text);
+    void SetStatusText(const QString& text);
+    void ReleaseLists();
+    void FinishRequest();
+
+    int m_state = 0;
+    bool m_busy = false;
+    std::unique_ptr<TBillingGrids> m_billingGrids;
+};
+
+extern TfrmBillingDisplay* frmBillingDisplay;
+
+} // namespace vx

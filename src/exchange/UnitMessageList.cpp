@@ -1,0 +1,260 @@
+#include "exchange/UnitMessageList.h"
+
+#include "platform/Clock.h"
+
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QPainter>
+#include <QPixmap>
+#include <QTableWidget>
+
+#include <algorithm>
+
+namespace vx {
+
+namespace {
+
+const QString kInputFormat = QStringLiteral("yyyy-MM-dd hh:mm:ss");
+const QString kOutputFormat = QStringLiteral("dd.MM.yyyy hh:mm:ss");
+
+// The three status icons (18 x 17): error, information, success.
+QIcon makeIcon(int kind)
+{
+    QPixmap pm(18, 17);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor colors[3] = {QColor(200, 30, 30), QColor(30, 110, 200), QColor(30, 150, 60)};
+    p.setBrush(colors[kind]);
+    p.setPen(Qt::NoPen);
+    p.drawEllipse(QRectF(1.5, 1, 14, 14));
+    p.setPen(QPen(Qt::white, 2));
+    if (kind == 0) {
+        p.drawLine(QPointF(5.5, 5), QPointF(11.5, 11));
+        p.drawLine(QPointF(11.5, 5), QPointF(5.5, 11));
+    } else if (kind == 1) {
+        p.drawLine(QPointF(8.5, 7), QPointF(8.5, 12));
+        p.drawPoint(QPointF(8.5, 4.5));
+    } else {
+        p.drawLine(QPointF(5, 8), QPointF(7.5, 11));
+        p.drawLine(QPointF(7.5, 11), QPointF(12, 5));
+    }
+    return QIcon(pm);
+}
+
+} // namespace
+
+// ---- TStatusMessage ----
+
+void TStatusMessage::changed()
+{
+    if (OnDataChange)
+        OnDataChange(this, NeedUpdateGraphics);
+}
+
+void TStatusMessage::setMesType(const QString& v)
+{
+    m_type = v;
+    changed();
+}
+
+void TStatusMessage::setMessageDate(const QDateTime& v)
+{
+    m_date = v;
+    changed();
+}
+
+QString TStatusMessage::MesDate() const
+{
+    // Day 1 of the old day count is 31.12.1899: nothing at or before it is a date.
+    static const QDateTime dayOne(QDate(1899, 12, 31), QTime(0, 0));
+    if (!m_date.isValid() || m_date <= dayOne)
+        return QString();
+    return m_date.toString(kOutputFormat);
+}
+
+void TStatusMessage::setMesDate(const QString& v)
+{
+    m_date = QDateTime::fromString(v, kInputFormat);
+    changed();
+}
+
+void TStatusMessage::setShortMessage(const QString& v)
+{
+    m_text = v;
+    changed();
+}
+
+const TDetailStatusMessage& TStatusMessage::Details() const
+{
+    static const TDetailStatusMessage empty;
+    return m_details ? *m_details : empty;
+}
+
+void TStatusMessage::setDetails(const TDetailStatusMessage& details)
+{
+    m_details = std::make_unique<TDetailStatusMessage>(details);
+    changed();
+}
+
+// ---- TMessagesList ----
+
+TMessagesList::TMessagesList(QTableWidget* grid, QObject* parent)
+    : QObject(parent)
+    , m_grid(grid)
+{
+    for (int i = 0; i < 3; ++i)
+        m_icons[i] = makeIcon(i);
+    if (m_grid) {
+        m_grid->clear();
+        m_grid->setRowCount(1);
+        m_grid->setColumnCount(1);
+        m_grid->horizontalHeader()->hide();
+        m_grid->verticalHeader()->hide();
+        m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        // The line colours tell the types apart; no selection hides them.
+        m_grid->setSelectionMode(QAbstractItemView::NoSelection);
+        m_grid->setShowGrid(false);
+        m_grid->setWordWrap(false);
+        m_grid->setTextElideMode(Qt::ElideNone);
+        m_grid->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+        m_grid->setColumnWidth(0, std::max(1, m_grid->viewport()->width() - 1));
+    }
+}
+
+TMessagesList::~TMessagesList() = default;
+
+int TMessagesList::IconIndex(const QString& type)
+{
+    if (type == QLatin1String("warning"))
+        return 1;
+    if (type == QLatin1String("success"))
+        return 2;
+    return 0;
+}
+
+QColor TMessagesList::Background(const QString& type)
+{
+    if (type == QLatin1String("error"))
+        return QColor(255, 219, 219);
+    if (type == QLatin1String("warning"))
+        return QColor(219, 244, 255);
+    return QColor(Qt::white);
+}
+
+TStatusMessage* TMessagesList::AddMessage(const TServerMessage& message)
+{
+    auto line = std::make_unique<TStatusMessage>();
+    QString type = QStringLiteral("error");
+    if (message.Result == QLatin1String("SUCCESS"))
+        type = message.WarningsCount() == 0 ? QStringLiteral("success") : QStringLiteral("warning");
+    line->setMesType(type);
+    line->setMesDate(message.DateTime);
+    line->setShortMessage(message.Text);
+    TDetailStatusMessage details;
+    details.Text = message.Text;
+    details.Src = message.Group().Name();
+    details.MessageType = type;
+    for (int i = 0; i < message.NoticesCount(); ++i)
+        details.AddNotice(message.GetNotice(i));
+    for (int i = 0; i < message.WarningsCount(); ++i)
+        details.AddWarning(message.GetWarning(i));
+    for (int i = 0; i < message.LinksCount(); ++i)
+        details.AddLink(message.GetLink(i));
+    line->setDetails(details);
+    TStatusMessage* raw = line.get();
+    append(std::move(line));
+    return raw;
+}
+
+TStatusMessage* TMessagesList::AddCustomMessage()
+{
+    auto line = std::make_unique<TStatusMessage>();
+    TStatusMessage* raw = line.get();
+    append(std::move(line));
+    return raw;
+}
+
+TStatusMessage* TMessagesList::CreateCustomMessage() { return new TStatusMessage; }
+
+void TMessagesList::AppendCustomMessage(TStatusMessage* line)
+{
+    if (line)
+        append(std::unique_ptr<TStatusMessage>(line));
+}
+
+TStatusMessage* TMessagesList::AddLine(const QString& type, const QString& text)
+{
+    TStatusMessage* line = AddCustomMessage();
+    line->setMessageDate(clock().now());
+    line->setMesType(type);
+    line->setShortMessage(text);
+    return line;
+}
+
+TStatusMessage* TMessagesList::GetMessage(int index) const
+{
+    return index >= 0 && index < Count() ? m_lines[size_t(index)].get() : nullptr;
+}
+
+QString TMessagesList::RowText(int row) const
+{
+    const TStatusMessage* line = GetMessage(row);
+    return line ? line->MesDate() + QStringLiteral("  ") + line->ShortMessage() : QString();
+}
+
+void TMessagesList::append(std::unique_ptr<TStatusMessage> line)
+{
+    line->OnDataChange = [this](TStatusMessage* l, bool) { MessageChanged(l); };
+    m_lines.push_back(std::move(line));
+    ShowLast();
+}
+
+void TMessagesList::MessageChanged(TStatusMessage* line)
+{
+    for (int i = 0; i < Count(); ++i)
+        if (m_lines[size_t(i)].get() == line)
+            paintRow(i);
+}
+
+void TMessagesList::paintRow(int row)
+{
+    if (!m_grid || row >= m_grid->rowCount())
+        return;
+    const TStatusMessage* line = GetMessage(row);
+    if (!line)
+        return;
+    QTableWidgetItem* item = m_grid->item(row, 0);
+    if (!item) {
+        item = new QTableWidgetItem;
+        item->setFlags(Qt::ItemIsEnabled);
+        m_grid->setItem(row, 0, item);
+    }
+    const QString text = RowText(row);
+    item->setText(text);
+    item->setIcon(m_icons[IconIndex(line->MesType())]);
+    item->setBackground(Background(line->MesType()));
+    item->setForeground(QColor(Qt::black));
+    // The longest line always fits: the grid scrolls sideways instead.
+    const int needed = QFontMetrics(m_grid->font()).horizontalAdvance(text) + 25 + 18;
+    if (needed > m_grid->columnWidth(0))
+        m_grid->setColumnWidth(0, needed);
+}
+
+void TMessagesList::ShowLast()
+{
+    if (!m_grid)
+        return;
+    const int count = Count();
+    m_grid->setRowCount(count);
+    for (int r = count - 1; r >= 0 && !m_grid->item(r, 0); --r) {
+        m_grid->setRowHeight(r, 19);
+        paintRow(r);
+    }
+    if (count > 0) {
+        m_grid->setCurrentCell(count - 1, 0);
+        m_grid->scrollToBottom();
+    }
+}
+
+} // namespace vx

@@ -1,0 +1,555 @@
+#include "exchange/UnitSendNotice.h"
+
+#include "exchange/UnitSendSummary.h"
+#include "exchange/UnitTransmit.h"
+#include "mainwindow/Settings.h"
+#include "mainwindow/Volumes.h"
+#include "platform/Clock.h"
+#include "platform/Codec.h"
+#include "platform/Jpeg.h"
+#include "platform/Paths.h"
+#include "sections/Catalogue.h"
+#include "sections/DM.h"
+#include "sections/SData2.h"
+#include "sections/SectionSql.h"
+#include "sections/TransParams.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QLocale>
+
+#include <cfenv>
+#include <cmath>
+#include <memory>
+
+namespace vx {
+
+// ---- the pending ads ----
+
+QString PassCondition(SendPass pass)
+{
+    switch (pass) {
+    case SendPass::Add: return QStringLiteral(" and (LOCAL_PARAM = \"add\")");
+    case SendPass::Update:
+        return QStringLiteral(
+            " and ((LOCAL_PARAM = \"update\") OR (LOCAL_PARAM = \"update_p\") OR (LOCAL_PARAM = \"update_photo\"))");
+    case SendPass::Del: return QStringLiteral(" and (LOCAL_PARAM = \"del\")");
+    }
+    return QString();
+}
+
+namespace {
+
+bool validSection(int section) { return section >= 0 && section < SectionCount; }
+
+// The WHERE part shared by the sending and the counts.
+QString pendingWhere(int section, SendPass pass)
+{
+    const QString sectionWhere = WhereLists[section].value(SectionWhere);
+    return QStringLiteral(" WHERE ") + sectionWhere + QStringLiteral(" (LOCAL_VALUE=0 ) ") + PassCondition(pass)
+        + QStringLiteral(" and ID_USER=?");
+}
+
+} // namespace
+
+QString PendingRowSql(int section, SendPass pass)
+{
+    if (!validSection(section))
+        return QString();
+    return SelectLists[section].value(SendSelect) + pendingWhere(section, pass) + QStringLiteral(" ORDER BY bs.ID");
+}
+
+QString PendingCountSql(int section, SendPass pass)
+{
+    if (!validSection(section))
+        return QString();
+    return QStringLiteral("SELECT COUNT(*) AS cnt FROM ") + SectionTables[section] + QStringLiteral(" bs")
+        + pendingWhere(section, pass);
+}
+
+QString PendingPhotoSql(int section, SendPass pass)
+{
+    if (!validSection(section))
+        return QString();
+    return QStringLiteral("SELECT bs.local_param AS local_param, bs.photo AS photo FROM ") + SectionTables[section] + QStringLiteral(" bs")
+        + pendingWhere(section, pass) + QStringLiteral(" and bs.photo <> \"\"");
+}
+
+QStringList PhotoNames(const QString& photoList)
+{
+    QStringList names;
+    for (const QString& name : ReadDelimitedList(photoList, QLatin1Char(';')))
+        if (!name.isEmpty())
+            names << name;
+    return names;
+}
+
+// ---- areas ----
+
+namespace {
+
+struct RArea {
+    const char* area;
+    const char* caption;
+    const char* table;
+};
+
+const RArea kAreas[] = {
+    {"parts", "Запчасти", ""},
+    {"auto", "Автомобили", "autobase"},
+    {"hlam", "Авто на запчасти", "hlambase"},
+    {"moto", "Мототехника", "motobase"},
+    {"motoparts", "Запчасти для мототехники", "basemotoparts"},
+    {"power", "Спецтехника", "specbase"},
+    {"spec", "Спецтехника", "specbase"},
+    {"powerparts", "Запчасти для спецтехники", "basepowerparts"},
+    {"water", "Водная техника", "waterbase"},
+    {"tuning", "Тюнинг", "basetuning"},
+    {"sound", "Автозвук", "basesound"},
+    {"tyre", "Шины", "basetyre"},
+    {"wheel", "Диски", "basetyre"},
+    {"tyre_wheel", "Диски с шинами", "basetyre"},
+    {"half", "Половинки", "halfbase"},
+    {"constr", "Конструкторы", "constrbase"},
+};
+
+const RArea* findArea(const QString& area)
+{
+    for (const RArea& a : kAreas)
+        if (area.compare(QLatin1String(a.area), Qt::CaseInsensitive) == 0)
+            return &a;
+    return nullptr;
+}
+
+} // namespace
+
+QString AreaCaption(const QString& area)
+{
+    const RArea* a = findArea(area);
+    return a ? QString::fromUtf8(a->caption) : QString();
+}
+
+QString AreaTable(const QString& area)
+{
+    const RArea* a = findArea(area);
+    return a ? QString::fromLatin1(a->table) : QString();
+}
+
+QString SectionCaption(int section)
+{
+    int volume = -1, chapter = -1;
+    if (!VolumeOfSection(section, &volume, &chapter))
+        return QString();
+    const RVolum& v = Volumes[volume][chapter];
+    return v.desc.trimmed().isEmpty() ? v.volume : v.desc;
+}
+
+// ---- the post of one ad ----
+
+QByteArray PostHead(const RSendHead& head)
+{
+    const QString text = QStringLiteral("DATA_TRANS_START=1") + QStringLiteral("&USER=") + head.ProgramId
+        + QStringLiteral("&NAME=") + EncodeGateValue(head.UserName) + QStringLiteral("&LNAME=")
+        + EncodeGateValue(head.Lname) + QStringLiteral("&LANG=") + head.Lang + QStringLiteral("&VERSION=")
+        + head.VersionName + QStringLiteral(" [") + head.VersionInfo + QStringLiteral("]");
+    return codec::toCp1251(text);
+}
+
+namespace {
+
+bool stopped(const StopTest& stop) { return stop && stop(); }
+
+QByteArray soundOptions(Database& db, const QString& hash)
+{
+    QByteArray out;
+    std::shared_ptr<Rows> rows;
+    try {
+        rows = db.select(QStringLiteral("select id_s_sound_options as sound_options from basesound_options "
+                                        "where hash_basesound = ? order by id"),
+            {hash});
+    } catch (const SqlError&) {
+        return out;
+    }
+    Query q(rows);
+    bool first = true;
+    for (; !q.Eof(); q.Next()) {
+        if (!first)
+            out += "&SOUND_OPTIONS_ID[]=";
+        out += codec::toCp1251(q.FieldByName(QStringLiteral("sound_options")).asString());
+        first = false;
+    }
+    return out;
+}
+
+} // namespace
+
+QByteArray PostFields(int section, const Query& row, Database& db, const StopTest& stop)
+{
+    QByteArray out;
+    if (!validSection(section))
+        return out;
+    for (const RTransParams& p : TransParams[section]) {
+        if (stopped(stop))
+            break;
+        const QString name = p.ParamName.trimmed();
+        out += '&';
+        out += codec::toCp1251(name);
+        const QString field = p.ParamField.trimmed();
+        if (field.isEmpty())
+            continue;
+        if (name == QLatin1String(SoundOptionsParam)) {
+            out += soundOptions(db, row.FieldByName(QStringLiteral("hash")).asString());
+            continue;
+        }
+        out += EncodeGateValue(row.FieldByName(field).asString()).trimmed().toLatin1();
+    }
+    return out;
+}
+
+bool CarriesPhotos(const QString& localParam, const QString& photoList)
+{
+    if (photoList.isEmpty() || localParam == QLatin1String("del"))
+        return false;
+    return UnicodeToStr(localParam) != QLatin1String("update");
+}
+
+QByteArray ScaleJpeg(const QByteArray& jpeg)
+{
+    const QImage image = jpeg::decode(jpeg);
+    if (image.isNull())
+        return QByteArray();
+    if (image.width() <= 1024)
+        return jpeg;
+    // Round half to even, as the picture class rounds.
+    const int height = std::max(1, int(std::nearbyint(double(image.height()) * 800.0 / double(image.width()))));
+    const QImage scaled = image.scaled(800, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return jpeg::encode(scaled);
+}
+
+QByteArray EncodePhotoText(const QByteArray& jpeg)
+{
+    QByteArray text;
+    EncodePhotoStream(jpeg, text);
+    text.replace('+', QByteArrayLiteral("%2B"));
+    return text;
+}
+
+QByteArray PostPhotos(int section, const QString& photoList, int* count, const StopTest& stop)
+{
+    QByteArray out;
+    int n = 0;
+    if (validSection(section)) {
+        for (const QString& name : PhotoNames(UnicodeToStr(photoList))) {
+            if (stopped(stop))
+                break;
+            QFile file(ProgramPath(PhotoFolders[section] + name));
+            if (!file.exists() || !file.open(QIODevice::ReadOnly))
+                continue;
+            const QByteArray jpeg = ScaleJpeg(file.readAll());
+            if (jpeg.isEmpty())
+                continue;
+            const QByteArray text = EncodePhotoText(jpeg);
+            if (text.isEmpty())
+                continue;
+            ++n;
+            out += "&FOTO[]=";
+            out += text;
+        }
+    }
+    if (count)
+        *count = n;
+    return out;
+}
+
+RNoticePost BuildNoticePost(const RSendHead& head, int section, const Query& row, Database& db, const StopTest& stop)
+{
+    RNoticePost post;
+    post.Id = row.FieldByName(QStringLiteral("id")).asString();
+    post.Body = PostHead(head);
+    post.Body += PostFields(section, row, db, stop);
+    const QString localParam = row.FieldByName(QStringLiteral("LOCAL_PARAM")).asString();
+    const QString photo = row.FieldByName(QStringLiteral("PHOTO")).asString();
+    if (!stopped(stop) && CarriesPhotos(localParam, photo))
+        post.Body += PostPhotos(section, photo, &post.PhotoCount, stop);
+    return post;
+}
+
+// ---- the answer ----
+
+int WriteBackAnswer(Database& db, const TServerMessages& answer, const QString& postedTable)
+{
+    int changed = 0;
+    for (int i = 0; i < answer.MessagesCount(); ++i) {
+        const TServerMessage& m = *answer.GetMessage(i);
+        if (m.Group().Id() != QLatin1String("main"))
+            continue;
+        const QString table = AreaTable(m.Group().Area());
+        // Only the table of the ad just posted: another table may hold an
+        // unrelated ad under the same id.
+        if (table.isEmpty() || table.compare(postedTable, Qt::CaseInsensitive) != 0)
+            continue;
+        try {
+            if (m.Action == QLatin1String("del")) {
+                db.exec(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET local_value = ? WHERE id = ?"),
+                    {QStringLiteral("1"), m.Invnn});
+            } else {
+                const QString value = m.Item_id.trimmed().isEmpty() ? QStringLiteral("2") : QStringLiteral("1");
+                db.exec(QStringLiteral("UPDATE ") + table
+                        + QStringLiteral(" SET local_value = ?, id_tnv = ? WHERE id = ?"),
+                    {value, m.Item_id, m.Invnn});
+            }
+            if (db.changes() > 0)
+                ++changed;
+        } catch (const SqlError&) {
+            // A statement that fails changes nothing.
+        }
+    }
+    return changed;
+}
+
+QString GateMessageText(const TServerMessage& message)
+{
+    if (message.Group().Id() != QLatin1String("main"))
+        return message.Text;
+    return QStringLiteral("Раздел: ") + AreaCaption(message.Group().Area()) + QStringLiteral(", объявление № ")
+        + message.Invnn + QLatin1Char(' ') + message.Text;
+}
+
+// ---- the thread ----
+
+TSendNotice::TSendNotice(QObject* parent)
+    : QThread(parent)
+{
+    setObjectName(QStringLiteral("SEND_NOTICE"));
+}
+
+TSendNotice::~TSendNotice()
+{
+    m_stop = true;
+    wait();
+}
+
+void TSendNotice::Resume()
+{
+    if (m_started.exchange(true))
+        return;
+    TProxyParam settings;
+    m_proxy = ProxyForSend(settings.Host(), settings.Port(), settings.User(), settings.Password());
+    if (FreeOnTerminate)
+        connect(this, &QThread::finished, this, &QObject::deleteLater);
+    start();
+}
+
+void TSendNotice::Terminate()
+{
+    m_stop = true;
+    if (!m_started.load())
+        PostEndMessage();
+}
+
+void TSendNotice::run()
+{
+    try {
+        if (!Stopped() && SendNew)
+            SendPass(vx::SendPass::Add);
+        if (!Stopped())
+            SendPass(vx::SendPass::Update);
+        if (!Stopped())
+            SendPass(vx::SendPass::Del);
+    } catch (...) {
+        // The end line and the end message follow whatever happened.
+    }
+    StatusLine(QStringLiteral("warning"), QStringLiteral("Передача данных завершена"));
+    PostEndMessage();
+}
+
+void TSendNotice::SendPass(vx::SendPass pass)
+{
+    if (!SqliteDBInt)
+        return;
+    const StopTest stop = [this] { return Stopped(); };
+    const RSendHead head{ProgramId, UserName, Lname, Lang, VersionName, VersionInfo};
+    for (int s = 0; s < SectionCount && !Stopped(); ++s) {
+        std::shared_ptr<Rows> rows;
+        try {
+            rows = SqliteDBInt->select(PendingRowSql(s, pass), {ProgramId});
+        } catch (const SqlError&) {
+            continue;
+        }
+        const QString caption = SectionCaption(s);
+        for (Query row(rows); !row.Eof() && !Stopped(); row.Next()) {
+            QString id;
+            try {
+                id = row.FieldByName(QStringLiteral("id")).asString();
+                SetStatus(QStringLiteral("Раздел: ") + caption + QStringLiteral(" объявление №") + id);
+                const RNoticePost post = BuildNoticePost(head, s, row, *SqliteDBInt, stop);
+                if (Stopped())
+                    break;
+                if (HTTPSend(post.Body, 0, SectionTables[s]) == 0)
+                    Count(pass, post.PhotoCount);
+            } catch (const std::exception& e) {
+                StatusLine(QStringLiteral("error"),
+                    QStringLiteral("Объявление №") + id + QStringLiteral(" не отправлено: ошибка чтения данных (")
+                        + QString::fromLocal8Bit(e.what()) + QStringLiteral(")."));
+            }
+        }
+    }
+}
+
+bool TSendNotice::post(const QString& url, const QByteArray& body, QByteArray* answer)
+{
+    if (PostHook)
+        return PostHook(url, body, answer);
+    http::Request request;
+    request.method = "POST";
+    request.url = url;
+    request.body = body;
+    request.contentType = "application/x-www-form-urlencoded";
+    request.proxy = m_proxy;
+    if (DoWriteToLog)
+        request.tracePath = ProgramPath(QStringLiteral("socket_log.txt"));
+    const http::Response response = http::perform(request);
+    if (!response.exchanged)
+        return false;
+    *answer = response.body;
+    return true;
+}
+
+int TSendNotice::HTTPSend(const QByteArray& body, int attempt, const QString& table)
+{
+    if (NoPartsUrl.trimmed().isEmpty())
+        return 2;
+    if (body.isEmpty())
+        return 1;
+    if (attempt == 0)
+        StatusLine(QStringLiteral("warning"), QStringLiteral("Передача объявления начата"));
+    WriteLog(QStringLiteral("SendNotice :: HTTPSend :: Create debug object"));
+    WriteLog(QStringLiteral("SendNotice :: HTTPSend :: Set hooks"));
+    WriteLog(QStringLiteral("SendNotice :: HTTPSend :: Set hooks completed"));
+    QByteArray answer;
+    const bool posted = post(NoPartsUrl, body, &answer);
+    if (attempt == 0) {
+        const bool enabled = InfoGet(QStringLiteral("Plus"), QStringLiteral("Enabled"), QStringLiteral("off"))
+                                 .trimmed()
+            == QLatin1String("on");
+        if (enabled) {
+            const QString other = InfoGet(QStringLiteral("Plus"), QStringLiteral("OtherSite"),
+                QStringLiteral("VxOffline.ini"))
+                                      .trimmed();
+            if (!other.isEmpty() && other != QLatin1String("none") && other != QLatin1String("VxOffline.ini")) {
+                StatusLine(QStringLiteral("warning"), QStringLiteral("Передача на дополнительный сервер"));
+                QByteArray ignored;
+                post(other, body, &ignored);
+                StatusLine(QStringLiteral("warning"), QStringLiteral("Объявление на дополнительый сервер отправлено"));
+            }
+        }
+    }
+    if (!posted) {
+        StatusLine(QStringLiteral("error"), QStringLiteral("Соединение с сервером не установлено"));
+        return 1;
+    }
+    return ProcessAnswer(answer, body, attempt, table);
+}
+
+int TSendNotice::ProcessAnswer(const QByteArray& answer, const QByteArray& body, int attempt, const QString& table)
+{
+    TServerMessages messages;
+    int state = messages.GetAnswer(answer);
+    if (state == 0 && messages.MessagesCount() > 0) {
+        for (int i = 0; i < messages.MessagesCount(); ++i)
+            ShowGateMessage(*messages.GetMessage(i));
+        if (messages.HasErrors()) {
+            state = messages.HasResultNotId(QStringLiteral("error"), QStringLiteral("main")) ? 2 : 1;
+        } else if (SqliteDBInt) {
+            // Written back even after a stop: the site has the ad now, and a
+            // lost answer would post it a second time.
+            WriteBackAnswer(*SqliteDBInt, messages, table);
+        }
+    } else if (state == 3) {
+        if (attempt < 2) {
+            // A stop forbids every further request: the ad keeps waiting.
+            return Stopped() ? 1 : HTTPSend(body, attempt + 1, table);
+        }
+        StatusLine(QStringLiteral("error"), QStringLiteral("Получены не корректные данные."));
+        state = 2;
+    } else if (state == 4) {
+        if (attempt < 4)
+            return Stopped() ? 1 : HTTPSend(body, attempt + 1, table);
+        StatusLine(QStringLiteral("error"), QStringLiteral("Сервер не ответил вовремя."));
+        state = 2;
+    }
+    if (state == 2)
+        m_stop = true;
+    return state;
+}
+
+void TSendNotice::StatusLine(const QString& type, const QString& text)
+{
+    TMessagesList* list = MessagesList.data();
+    if (!list)
+        return;
+    auto holder = std::make_shared<std::unique_ptr<TStatusMessage>>(TMessagesList::CreateCustomMessage());
+    (*holder)->setMessageDate(clock().now());
+    (*holder)->setMesType(type);
+    (*holder)->setShortMessage(text);
+    QMetaObject::invokeMethod(
+        list, [list, holder] { list->AppendCustomMessage(holder->release()); }, Qt::QueuedConnection);
+}
+
+void TSendNotice::ShowGateMessage(const TServerMessage& message)
+{
+    TMessagesList* list = MessagesList.data();
+    if (!list)
+        return;
+    TServerMessage shown = message;
+    shown.Text = GateMessageText(message);
+    QMetaObject::invokeMethod(list, [list, shown] { list->AddMessage(shown); }, Qt::QueuedConnection);
+}
+
+void TSendNotice::SetStatus(const QString& text)
+{
+    TSendSummary* summary = SendSummary.data();
+    if (!summary)
+        return;
+    QMetaObject::invokeMethod(summary, [summary, text] { summary->setStatusStr(text); }, Qt::QueuedConnection);
+}
+
+void TSendNotice::Count(vx::SendPass pass, int photos)
+{
+    TSendSummary* s = SendSummary.data();
+    if (!s)
+        return;
+    QMetaObject::invokeMethod(
+        s,
+        [s, pass, photos] {
+            switch (pass) {
+            case vx::SendPass::Add:
+                s->setCurrentForAdd(s->CurrentForAdd() + 1);
+                s->setCurrentForAddPhoto(s->CurrentForAddPhoto() + photos);
+                break;
+            case vx::SendPass::Update:
+                s->setCurrentForEdit(s->CurrentForEdit() + 1);
+                s->setCurrentForAddPhoto(s->CurrentForAddPhoto() + photos);
+                break;
+            case vx::SendPass::Del: s->setCurrentForDelete(s->CurrentForDelete() + 1); break;
+            }
+        },
+        Qt::QueuedConnection);
+}
+
+void TSendNotice::WriteLog(const QString& text)
+{
+    if (!DoWriteToLog)
+        return;
+    AppendExchangeLog(QStringLiteral("send_log.txt"), codec::toCp1251(text));
+}
+
+void TSendNotice::PostEndMessage()
+{
+    if (m_endPosted.exchange(true))
+        return;
+    if (QObject* form = BillingForm.data())
+        QCoreApplication::postEvent(form, new TSendEndEvent);
+}
+
+} // namespace vx

@@ -1,0 +1,172 @@
+#pragma once
+// The ad sender: a worker thread that posts every waiting ad of the logged-in
+// identity to the gate, one form POST per ad, in three passes (new, changed,
+// deleted ads) over the 14 sections, reads the gate's answer and writes the
+// outcome (sending state and the ad's number on the site) back into the ad
+// rows.
+//
+// The pieces that need no thread (the row queries, the post of one ad, the
+// photo reduction, the write-back) are free functions so that the send
+// dialog, the tests and the benchmarks use them directly.
+//
+// The thread works on the shared database connection (serialized mode) with
+// bound values. Everything it shows goes to the send dialog's progress table
+// and status list through queued calls; its end reaches the dialog as the
+// event TSendEndEvent (type 0x8004), the last thing the thread does.
+#include "exchange/UnitMessageList.h"
+#include "exchange/UnitServerAnswerParser.h"
+#include "platform/Http.h"
+
+#include <QByteArray>
+#include <QEvent>
+#include <QPointer>
+#include <QString>
+#include <QThread>
+#include <QVector>
+
+#include <atomic>
+#include <functional>
+
+namespace vx {
+
+class Database;
+class Query;
+class TSendSummary;
+
+// ---- the pending ads ----
+
+enum class SendPass { Add, Update, Del };
+
+// The condition of a pass, appended after " (LOCAL_VALUE=0 ) ".
+QString PassCondition(SendPass pass);
+// The rows of a section that wait in a pass, for one identity (bind 1).
+QString PendingRowSql(int section, SendPass pass);
+// The same rows counted: one column "cnt" (bind 1: the identity).
+QString PendingCountSql(int section, SendPass pass);
+// The rows of those that have photos: columns "local_param" and "photo".
+QString PendingPhotoSql(int section, SendPass pass);
+// The photo names of a stored list: split at ";" and blanks.
+QStringList PhotoNames(const QString& photoList);
+
+// ---- the site areas of the gate's answer ----
+
+// The caption of an area ("auto" -> "Автомобили"), case ignored; empty when
+// unknown.
+QString AreaCaption(const QString& area);
+// The ad table of an area ("half" -> "halfbase"); empty when unknown.
+QString AreaTable(const QString& area);
+// The caption of a section as the progress status shows it: its chapter's
+// description, or the volume's name when that is blank.
+QString SectionCaption(int section);
+
+// ---- the post of one ad ----
+
+struct RSendHead {
+    QString ProgramId;   // the logged-in identity
+    QString UserName;    // CurUserName
+    QString Lname;       // CurUserLName
+    QString Lang;        // "RU"
+    QString VersionName; // "VO 3.2.8"
+    QString VersionInfo; // the build date, "dd.mm.yy"
+};
+
+// Tested before every map entry and every photo; true stops the building.
+using StopTest = std::function<bool()>;
+
+// "DATA_TRANS_START=1&USER=...&VERSION=..." (ANSI bytes).
+QByteArray PostHead(const RSendHead& head);
+// "&KEY=value" for every entry of the section's gate map, the values read
+// from the row and percent-encoded; the car-audio options from the database.
+// Throws when the row lacks a mapped column.
+QByteArray PostFields(int section, const Query& row, Database& db, const StopTest& stop = {});
+// Whether an ad with that action and photo list carries its photos.
+bool CarriesPhotos(const QString& localParam, const QString& photoList);
+// A photo file's JPEG bytes as they are posted: photos wider than 1024 pixels
+// redrawn 800 pixels wide; empty when the bytes are no loadable JPEG.
+QByteArray ScaleJpeg(const QByteArray& jpeg);
+// Base64 in MIME lines (EncodePhotoStream), with every "+" written as "%2B"
+// so that the gate's form decoding keeps it.
+QByteArray EncodePhotoText(const QByteArray& jpeg);
+// "&FOTO[]=..." for every photo of the list found in the section's folder.
+QByteArray PostPhotos(int section, const QString& photoList, int* count, const StopTest& stop = {});
+
+struct RNoticePost {
+    QString Id;        // the ad's local id
+    QByteArray Body;   // the whole request body
+    int PhotoCount = 0;
+};
+// The complete post of the row (head, fields, photos as the action allows).
+RNoticePost BuildNoticePost(const RSendHead& head, int section, const Query& row, Database& db,
+    const StopTest& stop = {});
+
+// ---- the gate's answer ----
+
+// Writes the "main" messages of the table of the ad just posted into their
+// rows: local_value and id_tnv, by the message's invnn (bound values).
+// Returns the number of statements that changed a row.
+int WriteBackAnswer(Database& db, const TServerMessages& answer, const QString& postedTable);
+// The status text of a gate message: "main" messages name their area and ad.
+QString GateMessageText(const TServerMessage& message);
+
+// ---- the thread ----
+
+// The end of the sending, posted to BillingForm.
+class TSendEndEvent : public QEvent {
+public:
+    static constexpr int EventType = 0x8004;
+    TSendEndEvent() : QEvent(QEvent::Type(EventType)) {}
+    int wParam = 2;
+    int lParam = 0;
+};
+
+class TSendNotice : public QThread {
+    Q_OBJECT
+public:
+    explicit TSendNotice(QObject* parent = nullptr);
+    ~TSendNotice() override;
+
+    QPointer<QObject> BillingForm;
+    bool DoWriteToLog = true;
+    QPointer<TSendSummary> SendSummary;
+    QPointer<TMessagesList> MessagesList;
+    QString VersionName, VersionInfo, Lang, UserName, Lname;
+    QString ProgramId; // the identity whose ads are sent
+    QString NoPartsUrl;
+    QString ActualUrl, PartsUrl; // kept for the creator
+    bool SendNew = true;
+    Database* SqliteDBInt = nullptr;
+    // Deletes the object once the thread has ended.
+    bool FreeOnTerminate = false;
+
+    // Replaces the gate POST (tests): url, body, answer; false = no exchange.
+    std::function<bool(const QString&, const QByteArray&, QByteArray*)> PostHook;
+
+    // Starts the thread.
+    void Resume();
+    // Asks the thread to stop after the current request; a thread that was
+    // never started posts its end event at once.
+    void Terminate();
+    bool Stopped() const { return m_stop.load(); }
+
+protected:
+    void run() override;
+
+private:
+    void SendPass(vx::SendPass pass);
+    int HTTPSend(const QByteArray& body, int attempt, const QString& table);
+    int ProcessAnswer(const QByteArray& answer, const QByteArray& body, int attempt, const QString& table);
+    bool post(const QString& url, const QByteArray& body, QByteArray* answer);
+    void StatusLine(const QString& type, const QString& text);
+    void ShowGateMessage(const TServerMessage& message);
+    void SetStatus(const QString& text);
+    void Count(vx::SendPass pass, int photos);
+    void WriteLog(const QString& text);
+    void PostEndMessage();
+
+    std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_started{false};
+    std::atomic<bool> m_endPosted{false};
+    http::Proxy m_proxy;
+};
+
+} // namespace vx

@@ -1,0 +1,130 @@
+#include "exchange/UnitSendSummary.h"
+
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QLocale>
+#include <QTableWidget>
+
+#include <algorithm>
+
+namespace vx {
+
+namespace {
+constexpr int kRows = 7;
+constexpr int kColumns = 2;
+constexpr int kRowHeight = 17;
+} // namespace
+
+TSendSummary::TSendSummary(QTableWidget* grid, QObject* parent)
+    : QObject(parent)
+    , m_grid(grid)
+{
+    if (m_grid) {
+        m_grid->setSelectionMode(QAbstractItemView::NoSelection);
+        m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        m_grid->setFocusPolicy(Qt::NoFocus);
+        m_grid->horizontalHeader()->hide();
+        m_grid->verticalHeader()->hide();
+        m_grid->setShowGrid(false);
+        m_grid->setWordWrap(false);
+        m_grid->setTextElideMode(Qt::ElideRight);
+        m_grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        m_grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    }
+    UpdateLayout();
+}
+
+QTableWidget* TSendSummary::grid() const { return m_grid.data(); }
+
+QString TSendSummary::FormatCount(int value)
+{
+    QLocale locale;
+    locale.setNumberOptions(QLocale::DefaultNumberOptions);
+    return locale.toString(value);
+}
+
+void TSendSummary::setName(int i, const QString& v)
+{
+    m_names[i] = v;
+    UpdateLayout();
+}
+
+void TSendSummary::setTotal(int i, int v)
+{
+    m_total[i] = v;
+    UpdateLayout();
+}
+
+void TSendSummary::setCurrent(int i, int v)
+{
+    m_current[i] = v;
+    UpdateLayout();
+}
+
+void TSendSummary::setStatusStr(const QString& text)
+{
+    m_status = text;
+    Repaint();
+}
+
+QString TSendSummary::CellText(int row, int column) const
+{
+    auto pair = [](int current, int total) { return FormatCount(current) + QStringLiteral(" / ") + FormatCount(total); };
+    if (row >= 0 && row < 4)
+        return column == 0 ? m_names[row] : pair(m_current[row], m_total[row]);
+    if (row == 5)
+        return column == 0 ? m_names[4] : pair(CurrentTotal(), Total());
+    if (row == 6)
+        return column == 0 ? m_names[5] : m_status;
+    return QString();
+}
+
+void TSendSummary::UpdateLayout()
+{
+    if (!m_grid)
+        return;
+    m_grid->setRowCount(kRows);
+    m_grid->setColumnCount(kColumns);
+    for (int r = 0; r < kRows; ++r)
+        m_grid->setRowHeight(r, kRowHeight);
+    const QFontMetrics fm(m_grid->font());
+    int valueWidth = 0;
+    for (int r = 0; r < 4; ++r)
+        valueWidth = std::max(valueWidth, fm.horizontalAdvance(CellText(r, 1)));
+    const int column1 = valueWidth + 10;
+    int widest = valueWidth;
+    for (const QString& name : m_names)
+        widest = std::max(widest, fm.horizontalAdvance(name));
+    const int client = m_grid->viewport()->width();
+    int column0 = (client - 2 < widest + column1 + 10) ? client - column1 - 2 : widest + 10;
+    int column1Final = column1;
+    if (column0 + column1 < client - 2)
+        column1Final = client - column0 - 2;
+    m_grid->setColumnWidth(0, std::max(column0, 1));
+    m_grid->setColumnWidth(1, std::max(column1Final, 1));
+    Repaint();
+}
+
+void TSendSummary::Repaint()
+{
+    if (!m_grid)
+        return;
+    for (int r = 0; r < kRows; ++r) {
+        for (int c = 0; c < kColumns; ++c) {
+            QTableWidgetItem* item = m_grid->item(r, c);
+            if (!item) {
+                item = new QTableWidgetItem;
+                item->setFlags(Qt::ItemIsEnabled);
+                // Black on white even while the grid itself is disabled.
+                item->setForeground(QColor(Qt::black));
+                item->setBackground(QColor(Qt::white));
+                m_grid->setItem(r, c, item);
+            }
+            const QString text = CellText(r, c);
+            if (item->text() != text)
+                item->setText(text);
+        }
+    }
+}
+
+} // namespace vx

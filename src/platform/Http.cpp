@@ -1,0 +1,243 @@
+#include "platform/Http.h"
+
+#include "platform/Clock.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QStringList>
+
+#include <curl/curl.h>
+
+#include <memory>
+#include <mutex>
+
+namespace vx::http {
+
+// The gate has always seen this user agent; it stays.
+const char* const UserAgent = "Mozilla/4.0 (compatible; Synapse)";
+
+namespace {
+
+void globalInit()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+// The traffic trace of one call.
+class Trace {
+public:
+    Trace(const QString& path, const Proxy& proxy)
+    {
+        if (path.isEmpty())
+            return;
+        m_file.setFileName(path);
+        if (!m_file.open(QIODevice::WriteOnly | QIODevice::Append))
+            return;
+        // Longest first, so that a user name inside the password cannot leave
+        // a piece of it.
+        for (const QString& s : {proxy.password, proxy.user})
+            if (!s.isEmpty())
+                m_secrets << s.toUtf8();
+        std::sort(m_secrets.begin(), m_secrets.end(),
+            [](const QByteArray& a, const QByteArray& b) { return a.size() > b.size(); });
+    }
+
+    bool active() const { return m_file.isOpen(); }
+
+    void line(const char* marker, QByteArray text, bool mask)
+    {
+        if (!active())
+            return;
+        if (mask) {
+            static const QRegularExpression auth(QStringLiteral("(Proxy-Authorization:[ \\t]*[^ \\t\\r\\n]+[ \\t]+)[^\\r\\n]*"),
+                QRegularExpression::CaseInsensitiveOption);
+            text = QString::fromLatin1(text).replace(auth, QStringLiteral("\\1***")).toLatin1();
+            for (const QByteArray& s : m_secrets)
+                text.replace(s, "***");
+        }
+        text.replace("\r", "\\r").replace("\n", "\\n");
+        QByteArray out = vx::clock().now().toString(QStringLiteral("dd.MM.yyyy hh:mm:ss.zzz")).toLatin1();
+        out += ' ';
+        out += marker;
+        out += ' ';
+        out += text;
+        out += "\r\n";
+        m_file.write(out);
+        m_file.flush();
+    }
+
+private:
+    QFile m_file;
+    QList<QByteArray> m_secrets;
+};
+
+int debugCallback(CURL*, curl_infotype type, char* data, size_t size, void* user)
+{
+    auto* trace = static_cast<Trace*>(user);
+    QByteArray bytes(data, static_cast<qsizetype>(size));
+    switch (type) {
+    case CURLINFO_TEXT:
+        while (bytes.endsWith('\n') || bytes.endsWith('\r'))
+            bytes.chop(1);
+        trace->line("##", bytes, true);
+        break;
+    case CURLINFO_HEADER_OUT:
+        trace->line("->", bytes, true);
+        break;
+    case CURLINFO_HEADER_IN:
+        trace->line("<-", bytes, true);
+        break;
+    case CURLINFO_DATA_OUT:
+        trace->line("->", bytes, false);
+        break;
+    case CURLINFO_DATA_IN:
+        trace->line("<-", bytes, false);
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
+
+size_t writeCallback(char* data, size_t size, size_t count, void* user)
+{
+    static_cast<QByteArray*>(user)->append(data, static_cast<qsizetype>(size * count));
+    return size * count;
+}
+
+int progressCallback(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    const auto* cancel = static_cast<const std::atomic<bool>*>(user);
+    return cancel && cancel->load() ? 1 : 0;
+}
+
+struct EasyDeleter {
+    void operator()(CURL* e) const { curl_easy_cleanup(e); }
+};
+struct MultiDeleter {
+    void operator()(CURLM* m) const { curl_multi_cleanup(m); }
+};
+struct ListDeleter {
+    void operator()(curl_slist* l) const { curl_slist_free_all(l); }
+};
+
+QByteArray proxyAddress(const Proxy& proxy)
+{
+    QByteArray address = proxy.host.toUtf8();
+    if (!address.contains("://"))
+        address.prepend("http://");
+    if (!proxy.port.isEmpty())
+        address += ':' + proxy.port.toUtf8();
+    return address;
+}
+
+} // namespace
+
+Response perform(const Request& request)
+{
+    Response response;
+    auto cancelled = [&] { return request.cancel && request.cancel->load(); };
+    if (cancelled()) {
+        response.cancelled = true;
+        response.error = QStringLiteral("cancelled");
+        return response;
+    }
+    globalInit();
+    std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
+    std::unique_ptr<CURLM, MultiDeleter> multi(curl_multi_init());
+    if (!easy || !multi) {
+        response.error = QStringLiteral("the HTTP client could not be created");
+        return response;
+    }
+    CURL* e = easy.get();
+    Trace trace(request.tracePath, request.proxy);
+    char errorText[CURL_ERROR_SIZE] = {0};
+
+    const QByteArray url = request.url.toUtf8();
+    curl_easy_setopt(e, CURLOPT_URL, url.constData());
+    curl_easy_setopt(e, CURLOPT_ERRORBUFFER, errorText);
+    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(e, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_0));
+    curl_easy_setopt(e, CURLOPT_USERAGENT, UserAgent);
+    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT, static_cast<long>(request.inactivitySeconds));
+    curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, static_cast<long>(request.inactivitySeconds));
+    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, writeCallback);
+    curl_easy_setopt(e, CURLOPT_WRITEDATA, &response.body);
+    curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, progressCallback);
+    curl_easy_setopt(e, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(request.cancel));
+    if (trace.active()) {
+        curl_easy_setopt(e, CURLOPT_DEBUGFUNCTION, debugCallback);
+        curl_easy_setopt(e, CURLOPT_DEBUGDATA, &trace);
+        curl_easy_setopt(e, CURLOPT_VERBOSE, 1L);
+    }
+
+    // An empty proxy switches off the proxy variables of the environment.
+    const QByteArray proxy = request.proxy.host.isEmpty() ? QByteArray() : proxyAddress(request.proxy);
+    const QByteArray proxyUser = request.proxy.user.toUtf8();
+    const QByteArray proxyPassword = request.proxy.password.toUtf8();
+    curl_easy_setopt(e, CURLOPT_PROXY, proxy.constData());
+    if (!proxy.isEmpty() && !request.proxy.user.isEmpty()) {
+        curl_easy_setopt(e, CURLOPT_PROXYAUTH, static_cast<long>(CURLAUTH_BASIC));
+        curl_easy_setopt(e, CURLOPT_PROXYUSERNAME, proxyUser.constData());
+        curl_easy_setopt(e, CURLOPT_PROXYPASSWORD, proxyPassword.constData());
+    }
+
+    curl_slist* headerList = curl_slist_append(nullptr, "Expect:");
+    QByteArray contentType;
+    if (request.method == "POST") {
+        curl_easy_setopt(e, CURLOPT_POST, 1L);
+        curl_easy_setopt(e, CURLOPT_POSTFIELDS, request.body.constData());
+        curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+        if (!request.contentType.isEmpty()) {
+            contentType = "Content-Type: " + request.contentType;
+            headerList = curl_slist_append(headerList, contentType.constData());
+        }
+    } else {
+        curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
+    }
+    std::unique_ptr<curl_slist, ListDeleter> headers(headerList);
+    curl_easy_setopt(e, CURLOPT_HTTPHEADER, headers.get());
+
+    curl_multi_add_handle(multi.get(), e);
+    const int waitMs = request.heartbeat ? qMax(1, request.heartbeatMs) : 50;
+    int running = 1;
+    while (running) {
+        if (curl_multi_perform(multi.get(), &running) != CURLM_OK)
+            break;
+        if (!running)
+            break;
+        if (cancelled())
+            break;
+        curl_multi_poll(multi.get(), nullptr, 0, waitMs, nullptr);
+        if (request.heartbeat)
+            request.heartbeat();
+    }
+
+    CURLcode code = CURLE_ABORTED_BY_CALLBACK;
+    int left = 0;
+    while (CURLMsg* msg = curl_multi_info_read(multi.get(), &left))
+        if (msg->msg == CURLMSG_DONE && msg->easy_handle == e)
+            code = msg->data.result;
+    curl_multi_remove_handle(multi.get(), e);
+
+    if (code == CURLE_OK) {
+        long status = 0;
+        curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &status);
+        response.exchanged = true;
+        response.status = static_cast<int>(status);
+        return response;
+    }
+    response.body.clear();
+    response.cancelled = cancelled();
+    response.error = response.cancelled ? QStringLiteral("cancelled")
+        : errorText[0] ? QString::fromUtf8(errorText)
+                       : QString::fromUtf8(curl_easy_strerror(code));
+    trace.line("##", "Error: " + response.error.toUtf8(), true);
+    return response;
+}
+
+} // namespace vx::http

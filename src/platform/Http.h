@@ -1,0 +1,61 @@
+#pragma once
+// Blocking HTTP requests (libcurl). One call makes one request on a client of
+// its own and returns when the exchange is over, failed or was cancelled.
+//
+// - The proxy is always set explicitly: with no proxy host the request goes
+//   directly, so the http_proxy/HTTP_PROXY/ALL_PROXY variables of the
+//   environment never apply.
+// - The time-out is one of inactivity: a request fails when no byte moved for
+//   `inactivitySeconds` (a slow upload of many photos does not time out).
+// - No "Expect: 100-continue" is sent.
+// - The traffic trace, when a file is named, gets one line per client event
+//   and per block of bytes sent ("->") or received ("<-"), each beginning
+//   with the date and time; the proxy's user name and password never appear
+//   in it.
+// - The call can be cancelled from another thread through an atomic flag.
+#include <QByteArray>
+#include <QString>
+
+#include <atomic>
+#include <functional>
+
+namespace vx::http {
+
+struct Proxy {
+    QString host; // empty: no proxy, the request goes directly
+    QString port; // as typed; empty: the proxy scheme's default port
+    QString user; // empty: no proxy authentication
+    QString password;
+};
+
+struct Request {
+    QByteArray method = "GET"; // "GET" or "POST"
+    QString url;
+    QByteArray body;        // POST only; sent as it is (callers convert text)
+    QByteArray contentType; // POST only
+    Proxy proxy;
+    // Trace file; empty: no trace. Lines are appended.
+    QString tracePath;
+    // Set from any thread to end the call; the result then has cancelled set.
+    const std::atomic<bool>* cancel = nullptr;
+    // Called on the calling thread about every heartbeatMs while the request
+    // is pending (the user-interface thread processes its events there).
+    std::function<void()> heartbeat;
+    int heartbeatMs = 6;
+    int inactivitySeconds = 360;
+};
+
+struct Response {
+    bool exchanged = false; // an HTTP answer arrived, whatever its status
+    bool cancelled = false;
+    int status = 0;
+    QByteArray body;
+    QString error; // why there was no exchange
+};
+
+Response perform(const Request& request);
+
+// The user agent every request carries.
+extern const char* const UserAgent;
+
+} // namespace vx::http

@@ -1,0 +1,460 @@
+// The car dialogs driven through their controls, checking the rows written.
+#include "CarFixture.h"
+
+#include "mainwindow/AdCommands.h"
+#include "mainwindow/Settings.h"
+#include "platform/Format.h"
+#include "platform/Paths.h"
+#include "sections/Records.h"
+
+#include <QFileInfo>
+#include <functional>
+
+using namespace vx;
+using namespace cartest;
+
+namespace {
+
+// A car with every field filled, two photos chosen from row 1.
+void fillFull(CarFixture& f, TAdDialog* d)
+{
+    pick(d, "CBFirms", "NISSAN");
+    pick(d, "CBMarks", "X-Trail");
+    type(d, "fMODEL", "T30");
+    pick(d, "fAYEAR", "2010");
+    pick(d, "fAMONTH", "март");
+    pick(d, "CBType", "внедорожник");
+    pick(d, "fENGINETYPE", "дизельный");
+    type(d, "fENGINE", "YD22");
+    type(d, "fVOLUME", "2200");
+    pick(d, "fTRANSTYPE", "механическая");
+    pick(d, "CBPrivod", "полный");
+    pick(d, "fHELMTYPE", "левый");
+    pick(d, "CBColor", "черный");
+    type(d, "fRUN", "120000");
+    type(d, "fPRICEIN", "450000.5");
+    pick(d, "fTypeCurr", "USD");
+    pick(d, "CBTown", "Хабаровск");
+    type(d, "fORIGCODE", "A-1 \"x\"");
+    click(d, "cb_use_use");
+    click(d, "rb_present");
+    for (const char* w : {"w01", "w03", "w20"})
+        click(d, w);
+    QWidget* note = d->control("fNOTE");
+    keys(note, "line1");
+    QTest::keyClick(note, Qt::Key_Return, Qt::ControlModifier);
+    keys(note, "line2");
+    f.chooser.files = {f.picture("a.jpg"), f.picture("b.jpg", Qt::blue)};
+    d->findChild<QPushButton*>("ReView_1")->click();
+    d->findChild<QLineEdit*>("fVideo")->setText("youtu.be/\"q\"");
+    type(d, "edtnew_maincontact", "Иван");
+    click(d, "chk_org");
+    type(d, "edtnew_contact_phone", "+7 900");
+    keys(d->control("memnew_contact"), "call");
+    QTest::keyClick(d->control("memnew_contact"), Qt::Key_Return, Qt::ControlModifier);
+    keys(d->control("memnew_contact"), "me");
+    type(d, "edtnew_contact_icq", "12|34"); // no rule there: the bar becomes a blank
+}
+
+} // namespace
+
+TEST(CarDialog, NewAdsOneAfterAnotherStoreTheirColumns)
+{
+    CarFixture f;
+    TFrmNewAuto* d = f.openNew();
+    fillFull(f, d);
+    ASSERT_TRUE(d->SaveClick()) << failures(d).toStdString();
+    ASSERT_EQ(f.adCount(), 1);
+    const QString id = f.lastId();
+    const QList<QPair<QString, QString>> expected = {
+        {"l_s_firms", "2"}, {"origcode", "A-1 \"x\""}, {"ayear", "2010"}, {"amonth", "3"}, {"l_s_marks", "7"},
+        {"l_s_type", "2"}, {"l_autobase_driving_gear", "3"}, {"l_autobase_color", "2"}, {"helmtype", "2"},
+        {"transtype", "2"}, {"l_s_town", "5"}, {"model", "T30"}, {"engine", "YD22"}, {"enginetype", "2"},
+        {"id_s_typecurrency", "2"}, {"volume", "2200"}, {"run", "120000"}, {"run_by_russia", "0"},
+        {"id_s_presence", "1"}, {"pts_record", "1"}, {"use_", "1"}, {"pricein", "450000,5"}, {"options", "524293"},
+        {"note", "line1\r\nline2"}, {"video_url", "youtu.be/\"q\""},
+        {"photo", "auto000000000000001.jpg;auto000000000000002.jpg"}, {"maincontact", "Иван"},
+        {"contact_company", "1"}, {"contact_phone", "+7 900"}, {"contact_email", ""}, {"contact_skype", ""},
+        {"contact_icq", "12 34"}, {"contact_web", ""}, {"contact", "call\r\nme"}, {"saled", "0"}, {"local_param", "add"},
+        {"local_value", "0"}, {"id_user", "D1U1"}, {"l_vxuser", "1"}, {"datein", DayNumberText(f.clock.now())},
+    };
+    for (const auto& [column, value] : expected)
+        EXPECT_EQ(f.value(id, column), value) << column.toStdString();
+    EXPECT_EQ(f.value(id, "length(hash)"), "32");
+    EXPECT_TRUE(QFileInfo::exists(ProgramPath("photo\\auto\\auto000000000000002.jpg")));
+    EXPECT_EQ(f.folder.scalar("select pr from autobase_res where par_id = " + id), "add");
+    // The contacts are remembered for the next new ad, the lists' choices too.
+    EXPECT_EQ(InfoGet("CONTACTS_AUTO", "NCL_MAINCONTACT", "-"), "Иван");
+    EXPECT_EQ(InfoGet("CONTACTS_AUTO", "NCL_COMPANY", "-"), "1");
+    EXPECT_EQ(InfoGet("COMMON", "LAST_TOWN", "-"), "Хабаровск");
+
+    // The dialog stays open, cleared, and the next ad takes the remembered
+    // choices and again the edition's run-in-Russia and documents.
+    ASSERT_TRUE(d->isVisible());
+    EXPECT_EQ(d->edit("fVOLUME")->text(), "");
+    EXPECT_EQ(d->combo("fAYEAR")->currentText(), "Год");
+    EXPECT_EQ(d->edit("edtnew_maincontact")->text(), "Иван");
+    EXPECT_EQ(d->findChild<QLineEdit*>("fPHOTO_1")->text(), "");
+    fillValid(d);
+    ASSERT_TRUE(d->SaveClick()) << failures(d).toStdString();
+    ASSERT_EQ(f.adCount(), 2);
+    const QString second = f.lastId();
+    const QList<QPair<QString, QString>> next = {
+        {"run_by_russia", "0"}, {"pts_record", "1"}, {"l_s_firms", "1"}, {"l_s_marks", "2"}, {"l_s_type", "2"},
+        {"l_s_town", "5"}, {"id_s_typecurrency", "2"}, {"enginetype", "2"}, {"l_autobase_driving_gear", "3"},
+        {"l_autobase_color", "1"}, {"pricein", "0"}, {"options", "0"}, {"photo", ""}, {"model", ""}, {"amonth", "0"},
+    };
+    for (const auto& [column, value] : next)
+        EXPECT_EQ(f.value(second, column), value) << column.toStdString();
+    EXPECT_TRUE(f.boxes.shown.isEmpty()) << f.boxes.texts().join("; ").toStdString();
+}
+
+TEST(CarDialog, ValidationMarksTheFirstFailingFieldAndStoresNothing)
+{
+    struct Case {
+        const char* name;
+        std::function<void(TAdDialog*)> change;
+        const char* field;   // the field whose message is checked
+        const char* message; // "" an empty message, nullptr: the ad is stored
+        const char* page;    // the page shown afterwards
+    };
+    const Case cases[] = {
+        {"year left at its placeholder, contacts page shown",
+            [](TAdDialog* d) {
+                d->combo("fAYEAR")->setCurrentIndex(-1);
+                d->combo("fAYEAR")->setEditText("Год");
+                d->pageControl()->setCurrentIndex(2);
+            },
+            "fAYEAR", "обязательно для заполнения", "NoticeTS"},
+        {"volume below 500", [](TAdDialog* d) { type(d, "fVOLUME", "499"); }, "fVOLUME", "значение меньше чем 500",
+            "NoticeTS"},
+        {"volume above 10000", [](TAdDialog* d) { type(d, "fVOLUME", "10001"); }, "fVOLUME",
+            "значение больше чем 10000", "NoticeTS"},
+        {"volume empty", [](TAdDialog* d) { d->edit("fVOLUME")->clear(); }, "fVOLUME", "обязательно для заполнения",
+            "NoticeTS"},
+        {"neither phone nor e-mail", [](TAdDialog* d) { d->edit("edtnew_contact_phone")->clear(); },
+            "edtnew_contact_phone", "Укажите телефон или e-mail", "PrivateTS"},
+        {"neither phone nor e-mail: the e-mail's empty message",
+            [](TAdDialog* d) { d->edit("edtnew_contact_phone")->clear(); }, "edtnew_contact_email", "", "PrivateTS"},
+        {"an e-mail alone suffices",
+            [](TAdDialog* d) {
+                d->edit("edtnew_contact_phone")->clear();
+                type(d, "edtnew_contact_email", "a@b.ru");
+            },
+            "edtnew_contact_phone", nullptr, nullptr},
+        {"no name", [](TAdDialog* d) { d->edit("edtnew_maincontact")->clear(); }, "edtnew_maincontact",
+            "обязательно для заполнения", "PrivateTS"},
+        {"a bar pasted into the body model", [](TAdDialog* d) { d->edit("fMODEL")->setText("a|b"); }, "fMODEL",
+            "неверное значение", "NoticeTS"},
+        {"a bar in the site", [](TAdDialog* d) { d->edit("edtnew_contact_web")->setText("x|y"); },
+            "edtnew_contact_web", "неверное значение", "PrivateTS"},
+        {"no state chosen",
+            [](TAdDialog* d) {
+                QButtonGroup* g = d->box("cb_use_new")->group();
+                g->setExclusive(false);
+                d->box("cb_use_new")->setChecked(false);
+                g->setExclusive(true);
+            },
+            "cb_use_new", "Укажите один из вариантов", "NoticeTS"},
+        {"price with a point is taken", [](TAdDialog* d) { d->edit("fPRICEIN")->setText("12.5"); }, "fPRICEIN",
+            nullptr, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CarFixture f;
+        TFrmNewAuto* d = f.openNew();
+        fillValid(d);
+        c.change(d);
+        const bool stored = d->SaveClick();
+        if (!c.message) {
+            EXPECT_TRUE(stored);
+            EXPECT_EQ(f.adCount(), 1);
+            continue;
+        }
+        EXPECT_FALSE(stored);
+        EXPECT_EQ(f.adCount(), 0);
+        EXPECT_EQ(messageOf(d, c.field), QString::fromUtf8(c.message));
+        EXPECT_EQ(d->pageControl()->currentWidget()->objectName(), c.page);
+        QWidget* first = d->control(c.field);
+        QWidget* focus = d->focusWidget();
+        if (QString(c.field) != "edtnew_contact_email") {
+            EXPECT_TRUE(focus == first || (first && first->isAncestorOf(focus)))
+                << (focus ? focus->objectName().toStdString() : "no focus");
+        }
+        bool alerted = false;
+        for (const auto& a : d->ErrorBox()->Alerts())
+            alerted |= a.first == c.page;
+        EXPECT_TRUE(alerted);
+    }
+}
+
+TEST(CarDialog, EnterSavesOnceAndAPointBecomesAComma)
+{
+    CarFixture f;
+    TFrmNewAuto* d = f.openNew();
+    fillValid(d);
+    d->edit("fPRICEIN")->clear();
+    keys(d->edit("fPRICEIN"), "99.5");
+    EXPECT_EQ(d->edit("fPRICEIN")->text(), "99,5");
+    QTest::keyClick(d->edit("fPRICEIN"), Qt::Key_Return);
+    ASSERT_EQ(f.adCount(), 1);
+    EXPECT_EQ(f.value(f.lastId(), "pricein"), "99,5");
+    // Enter in the note saves as well; Ctrl+Enter only breaks the line.
+    fillValid(d);
+    QTest::keyClick(d->control("fNOTE"), Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(f.adCount(), 1);
+    QTest::keyClick(d->control("fNOTE"), Qt::Key_Enter);
+    EXPECT_EQ(f.adCount(), 2);
+    // Digits only in the volume; no typing in a list, whose key jumps instead.
+    keys(d->edit("fVOLUME"), "1a2-");
+    EXPECT_EQ(d->edit("fVOLUME")->text(), "12");
+    pick(d, "CBColor", "белый");
+    QTest::keyClick(d->combo("CBColor"), Qt::Key_Z);
+    EXPECT_EQ(d->combo("CBColor")->currentText(), "белый");
+}
+
+TEST(CarDialog, PricePreviewFollowsPriceAndCurrencyOnlyWhileReady)
+{
+    CarFixture f;
+    // The opener writes the contacts while the dialog is not ready: no preview.
+    FrmNewAuto->edit("edtnew_maincontact")->setText("Сидор");
+    EXPECT_EQ(TAdDialog::PreviewShown(), "");
+    TFrmNewAuto* d = f.openNew();
+    pick(d, "fTypeCurr", "руб.");
+    d->edit("fPRICEIN")->setText("1500000");
+    EXPECT_EQ(TAdDialog::PreviewShown(), "1 500 000,00 руб.");
+    pick(d, "fTypeCurr", "USD");
+    EXPECT_EQ(TAdDialog::PreviewShown(), "1 500 000,00 USD");
+    d->edit("fPRICEIN")->setText("abc");
+    EXPECT_EQ(TAdDialog::PreviewShown(), "0,00 USD");
+    QTest::keyClick(d->edit("fPRICEIN"), Qt::Key_Escape); // Esc closes the preview, not the dialog
+    EXPECT_EQ(TAdDialog::PreviewShown(), "");
+    EXPECT_TRUE(d->isVisible());
+    QTest::keyClick(d->edit("fPRICEIN"), Qt::Key_Escape);
+    EXPECT_FALSE(d->isVisible());
+}
+
+TEST(CarDialog, RefusedRightOrFailedStoreKeepsEverythingTyped)
+{
+    CarFixture f;
+    const QString counter = f.folder.scalar("select value_ from def where name = 'counter_photo'");
+    TFrmNewAuto* d = f.openNew();
+    fillValid(d);
+    f.chooser.files = {f.picture("a.jpg")};
+    d->findChild<QPushButton*>("ReView_1")->click();
+    CurUserId = "2"; // a user without rights
+    EXPECT_FALSE(d->SaveClick());
+    EXPECT_EQ(f.adCount(), 0);
+    ASSERT_EQ(f.boxes.shown.size(), 1);
+    EXPECT_TRUE(f.boxes.shown[0].text.startsWith("Вы не имеете прав на совершение операции"));
+    // No photo copied, nothing remembered, the dialog keeps the ad.
+    EXPECT_EQ(f.folder.scalar("select value_ from def where name = 'counter_photo'"), counter);
+    EXPECT_EQ(InfoGet("CONTACTS_AUTO", "NCL_MAINCONTACT", "-"), "-");
+    EXPECT_EQ(d->edit("fVOLUME")->text(), "1500");
+    EXPECT_FALSE(d->findChild<QLineEdit*>("fPHOTO_1")->text().isEmpty());
+
+    // A store that fails shows the error and keeps the ad as well.
+    CurUserId = "1";
+    f.boxes.shown.clear();
+    f.folder.sql("create trigger no_cars before insert on autobase begin select raise(abort, 'disk full'); end;");
+    EXPECT_FALSE(d->SaveClick());
+    EXPECT_EQ(f.adCount(), 0);
+    EXPECT_EQ(f.boxes.shown.size(), 1);
+    EXPECT_EQ(d->edit("fVOLUME")->text(), "1500");
+    EXPECT_EQ(d->edit("edtnew_contact_phone")->text(), "123");
+}
+
+namespace {
+
+// The stored row, every column but the save's stamp.
+QStringList rowOf(CarFixture& f, const QString& id)
+{
+    const auto rows = f.dm.DB1.select("select * from autobase where id = ?", {id});
+    QStringList r;
+    for (int i = 0; i < rows->columns.size(); ++i)
+        if (rows->columns[i] != "datein")
+            r << rows->columns[i] + "=" + rows->data.value(0).value(i).toString();
+    return r;
+}
+
+// Adds an ad through the new dialog and selects it in the car grid.
+QString addThroughDialog(CarFixture& f, bool full)
+{
+    TFrmNewAuto* d = f.openNew();
+    if (full)
+        fillFull(f, d);
+    else
+        fillValid(d);
+    EXPECT_TRUE(d->SaveClick()) << failures(d).toStdString();
+    d->reject();
+    const QString id = f.lastId();
+    f.select(id);
+    return id;
+}
+
+// Opens the edit dialog through the toolbar's command and runs the script on it.
+void editAd(CarFixture&, const std::function<void(TFrmEditAuto*)>& script)
+{
+    setModalRunner([&](QWidget* w) {
+        w->show();
+        script(static_cast<TFrmEditAuto*>(w));
+        if (w->isVisible())
+            static_cast<QDialog*>(w)->reject();
+        return 0;
+    });
+    EditNoticeCommand(0);
+}
+
+} // namespace
+
+TEST(CarEditDialog, SavedUnchangedEveryColumnStaysButTheStamp)
+{
+    CarFixture f;
+    const QString id = addThroughDialog(f, true);
+    const QStringList before = rowOf(f, id);
+    bool saved = false;
+    editAd(f, [&](TFrmEditAuto* d) {
+        EXPECT_EQ(d->windowTitle(), "Редактирование объявления \"Автомобиль\"");
+        EXPECT_EQ(d->combo("CBMarks")->currentText(), "X-Trail");
+        EXPECT_EQ(d->findChild<QLineEdit*>("fPHOTO_2")->text(), ProgramPath("photo\\auto\\auto000000000000002.jpg"));
+        EXPECT_TRUE(d->Ready());
+        saved = d->SaveClick();
+        EXPECT_FALSE(d->isVisible());
+    });
+    ASSERT_TRUE(saved) << f.boxes.texts().join("; ").toStdString();
+    EXPECT_EQ(rowOf(f, id), before);
+    EXPECT_EQ(f.folder.scalar("select pr from autobase_res where par_id = " + id + " order by id desc limit 1"), "edit");
+}
+
+TEST(CarEditDialog, PendingMarkFollowsTheStoredMarkAndThePhotos)
+{
+    struct Case {
+        const char* value;
+        const char* param;
+        bool newPhoto;
+        const char* after; // local_param/local_value
+    } cases[] = {
+        {"1", "add", false, "update/0"},       {"1", "update", true, "update_photo/0"},
+        {"2", "add", false, "update/0"},       {"0", "add", false, "add/0"},
+        {"0", "add", true, "add/0"},           {"0", "update", false, "update/0"},
+        {"0", "update", true, "update_photo/0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QString("%1 %2 %3").arg(c.value, c.param).arg(c.newPhoto).toStdString());
+        CarFixture f;
+        const QString id = addThroughDialog(f, false);
+        f.folder.sql(QString("update autobase set local_value = '%1', local_param = '%2' where id = %3")
+                         .arg(c.value, c.param, id));
+        f.chooser.files = {f.picture("new.jpg")};
+        editAd(f, [&](TFrmEditAuto* d) {
+            if (c.newPhoto)
+                d->findChild<QPushButton*>("ReView_1")->click();
+            EXPECT_TRUE(d->SaveClick());
+        });
+        EXPECT_EQ(f.value(id, "local_param || '/' || local_value"), c.after);
+        EXPECT_EQ(f.value(id, "photo"), c.newPhoto ? "auto000000000000001.jpg" : "");
+    }
+}
+
+TEST(CarEditDialog, ClearedOptionalFieldsAreStoredCleared)
+{
+    CarFixture f;
+    const QString id = addThroughDialog(f, true);
+    editAd(f, [&](TFrmEditAuto* d) {
+        for (const char* e : {"fMODEL", "fENGINE", "fRUN"})
+            d->edit(e)->clear();
+        d->memo("fNOTE")->clear();
+        pick(d, "fAMONTH", "не знаю");
+        EXPECT_TRUE(d->SaveClick()) << failures(d).toStdString();
+    });
+    EXPECT_EQ(f.value(id, "model || '/' || engine || '/' || run || '/' || note || '/' || amonth"), "////0");
+}
+
+TEST(CarEditDialog, OpenerReadsBadNumbersAsNothingAndFindsIdsAnywhereInTheList)
+{
+    CarFixture f;
+    const QString id = addThroughDialog(f, false);
+    // A town list far longer than 2001 entries, the ad's town near its end.
+    f.folder.sql("with recursive n(i) as (select 1 union all select i + 1 from n where i < 2100) "
+                 "insert into s_town (id, name) select 100 + i, 'Я' || printf('%04d', i) from n;");
+    LoadHandbooks();
+    f.folder.sql(QString("update autobase set amonth = 'x', helmtype = 'левый', transtype = '', enginetype = '2a', "
+                         "options = 'many', l_s_town = 2195 where id = %1").arg(id));
+    bool shown = false;
+    editAd(f, [&](TFrmEditAuto* d) {
+        shown = true;
+        EXPECT_EQ(d->combo("fAMONTH")->currentIndex(), 0);
+        EXPECT_EQ(d->combo("fHELMTYPE")->currentIndex(), -1);
+        EXPECT_EQ(d->combo("fTRANSTYPE")->currentIndex(), -1);
+        EXPECT_EQ(d->combo("fENGINETYPE")->currentIndex(), -1);
+        EXPECT_FALSE(d->box("w01")->isChecked());
+        EXPECT_EQ(d->combo("CBTown")->currentText(), "Я2095");
+        EXPECT_GT(d->combo("CBTown")->currentIndex(), 2001);
+    });
+    EXPECT_TRUE(shown);
+}
+
+TEST(CarEditDialog, MoreThanSixPhotosAreKept)
+{
+    CarFixture f;
+    const QString id = addThroughDialog(f, false);
+    const QString seven = "p1.jpg;p2.jpg;p3.jpg;p4.jpg;p5.jpg;p6.jpg;p7.jpg";
+    f.folder.sql(QString("update autobase set photo = '%1', local_value = '1' where id = %2").arg(seven, id));
+    editAd(f, [&](TFrmEditAuto* d) { EXPECT_TRUE(d->SaveClick()); });
+    EXPECT_EQ(f.value(id, "photo"), seven);
+    EXPECT_EQ(f.value(id, "local_param"), "update");
+}
+
+TEST(CarEditDialog, SaveNeedsTheEditRightAndPassingChecks)
+{
+    CarFixture f;
+    const QString id = addThroughDialog(f, false);
+    const QStringList before = rowOf(f, id);
+    editAd(f, [&](TFrmEditAuto* d) {
+        type(d, "fVOLUME", "0");
+        CurUserId = "2"; // no rights
+        EXPECT_FALSE(d->SaveClick());
+        EXPECT_TRUE(d->isVisible());
+        ASSERT_EQ(f.boxes.shown.size(), 1);
+        EXPECT_TRUE(f.boxes.shown[0].text.startsWith("Вы не имеете прав на совершение операции"));
+        CurUserId = "1";
+        // A volume of 0 is refused by the checks before the car's own test.
+        EXPECT_FALSE(d->SaveClick());
+        EXPECT_TRUE(d->isVisible());
+        EXPECT_EQ(messageOf(d, "fVOLUME"), "значение меньше чем 500");
+    });
+    EXPECT_EQ(rowOf(f, id), before);
+}
+
+TEST(CarCommands, AddAndEditFromTheToolbar)
+{
+    CarFixture f;
+    InfoSave("CONTACTS_auto", "NCL_MAINCONTACT", "Анна");
+    InfoSave("CONTACTS_auto", "NCL_COMPANY", "1");
+    InfoSave("CONTACTS_auto", "NCL_CONTACT", "a\r\nb");
+    QStringList shown;
+    setModalRunner([&](QWidget* w) {
+        shown << w->objectName();
+        auto* d = static_cast<TAdDialog*>(w);
+        w->show();
+        EXPECT_EQ(d->edit("edtnew_maincontact")->text(), "Анна");
+        EXPECT_TRUE(d->box("chk_org")->isChecked());
+        EXPECT_EQ(d->memo("memnew_contact")->toPlainText(), "a\nb");
+        fillValid(d);
+        click(d, "chk_org");
+        EXPECT_TRUE(d->SaveClick()) << failures(d).toStdString();
+        static_cast<QDialog*>(w)->reject();
+        return 0;
+    });
+    AddNoticeCommand(0);
+    EXPECT_EQ(shown, QStringList {"FrmNewAuto"});
+    ASSERT_EQ(f.adCount(), 1);
+    // The new ad shows in the car grid as not yet on the site.
+    ASSERT_EQ(SectionRows[0].size(), 1);
+    EXPECT_EQ(f.value(f.lastId(), "local_param || local_value"), "add0");
+
+    // Without the right the dialog is not even shown.
+    CurUserId = "2";
+    AddNoticeCommand(0);
+    EXPECT_EQ(shown.size(), 1);
+}

@@ -1,0 +1,76 @@
+// The reference lists of the car dialogs, filled once from the database.
+#include "CarFixture.h"
+
+#include "sections/SData2.h"
+
+using namespace vx;
+using namespace cartest;
+
+TEST(HandBooks, CarListsCarryTheirIdsAndFirstChoices)
+{
+    CarFixture f;
+    for (TAdDialog* d : {static_cast<TAdDialog*>(FrmNewAuto), static_cast<TAdDialog*>(FrmEditAuto)}) {
+        SCOPED_TRACE(d->objectName().toStdString());
+        QComboBox* firms = d->combo("CBFirms");
+        ASSERT_EQ(firms->count(), 10); // the makers of "_auto_"
+        EXPECT_EQ(firms->currentText(), "TOYOTA");
+        EXPECT_EQ(d->ids("CBFirms").value(firms->currentIndex()), "1");
+        // The models of the picked maker, by name.
+        EXPECT_EQ(d->combo("CBMarks")->itemText(0), "Camry");
+        EXPECT_EQ(d->ids("CBMarks").value(0), "2");
+        EXPECT_EQ(d->combo("CBType")->currentText(), "легковая");
+        EXPECT_EQ(d->combo("CBPrivod")->currentIndex(), 0);
+        EXPECT_EQ(d->combo("CBColor")->currentIndex(), 0);
+        EXPECT_EQ(d->combo("CBTown")->itemText(0), "Артем");
+        EXPECT_EQ(d->ids("CBTown").value(0), "4");
+        // Currencies in id order, each with its object; none picked.
+        EXPECT_EQ(d->combo("fTypeCurr")->itemText(1), "USD");
+        EXPECT_EQ(d->combo("fTypeCurr")->itemData(1).value<TDataEnum>().Id, 2);
+        EXPECT_EQ(d->combo("fTypeCurr")->currentIndex(), -1);
+    }
+    EXPECT_TRUE(f.boxes.shown.isEmpty());
+}
+
+TEST(HandBooks, MissingDefaultsAndEmptyTables)
+{
+    struct Case {
+        const char* name;
+        const char* sql;
+        const char* firm;   // picked maker ("" none)
+        int towns;
+        bool reported;
+    } cases[] = {
+        {"Toyota spelled otherwise: the first maker", "update s_firms set name = 'Toyota' where id = 1", "HONDA", 10,
+            false},
+        {"no towns: the town lists stay empty, the rest loads", "delete from s_town", "TOYOTA", 0, false},
+        {"no car makers: reported once", "update s_firms set type_of_firm = '_power_'", "", 10, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CarFixture f;
+        f.folder.sql(c.sql);
+        LoadHandbooks();
+        EXPECT_EQ(FrmNewAuto->combo("CBFirms")->currentText(), c.firm);
+        EXPECT_EQ(FrmEditAuto->combo("CBTown")->count(), c.towns);
+        EXPECT_EQ(FrmNewAuto->combo("CBType")->currentText(), "легковая");
+        EXPECT_EQ(f.boxes.shown.size(), c.reported ? 1 : 0);
+        if (c.reported) {
+            EXPECT_EQ(f.boxes.shown[0].text,
+                "В процессе инициализации программы произошла ошибка.\r\nРекомендуется обновить справочники.");
+        }
+    }
+}
+
+TEST(HandBooks, EveryStepHasItsStatement)
+{
+    EXPECT_EQ(HandbookSql(HbAutoFirms), "SELECT * FROM S_FIRMS WHERE type_of_firm like \"%_auto_%\" ORDER BY NAME");
+    EXPECT_EQ(HandbookSql(HbCurrencies), "SELECT * FROM s_typecurrency ORDER BY id");
+    for (int step : {HbPartsYears, HbTyreSizes, HbTyreCounts, HbSoundConditions, HbContactChapters})
+        EXPECT_TRUE(HandbookSql(step).isEmpty()) << step;
+    // Every statement runs on the shipped schema.
+    CarFixture f;
+    for (int step = 1; step <= HbStepCount; ++step)
+        if (!HandbookSql(step).isEmpty()) {
+            EXPECT_NO_THROW(f.dm.DB1.select(HandbookSql(step))) << step;
+        }
+}

@@ -1,0 +1,287 @@
+// The photo viewer and its real-size window.
+#include "adforms/vehicles/FormRealSizeViewPhoto.h"
+#include "adforms/vehicles/FormViewPhoto.h"
+#include "mainwindow/GridHelpers.h"
+#include "mainwindow/Windows.h"
+#include "platform/Jpeg.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Viewer {
+    Viewer()
+    {
+        vx::FrmViewPhoto = new vx::TFrmViewPhoto;
+        vx::RSForm = new vx::TRSForm;
+        vx::setModalRunner([this](QWidget* w) {
+            shown << w->objectName();
+            return 1;
+        });
+    }
+    ~Viewer()
+    {
+        vx::setModalRunner(nullptr);
+        delete vx::RSForm;
+        delete vx::FrmViewPhoto;
+    }
+    vx::TFrmViewPhoto& v() { return *vx::FrmViewPhoto; }
+
+    QString jpeg(const QString& name, int w, int h, QColor colour = Qt::green)
+    {
+        QImage img(w, h, QImage::Format_RGB32);
+        img.fill(colour);
+        const QString path = dir.filePath(name);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(vx::jpeg::encode(img, 90));
+        return path;
+    }
+    QString junk(const QString& name)
+    {
+        const QString path = dir.filePath(name);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("not a picture");
+        return path;
+    }
+    void show(const QStringList& list)
+    {
+        v().PhotoList = list;
+        v().FormShow();
+    }
+    int visibleMarker()
+    {
+        int found = -1;
+        for (int i = 0; i < v().Focus.size(); ++i)
+            if (!v().Focus[i]->isHidden()) {
+                EXPECT_EQ(found, -1) << "one marker only";
+                found = i;
+            }
+        return found;
+    }
+
+    QTemporaryDir dir;
+    QStringList shown;
+};
+
+} // namespace
+
+TEST(ConvertSize, ByteCountsWithUnits)
+{
+    struct Case {
+        double bytes;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0, "0 байт"},
+        {512, "512 байт"},
+        {1023, "1023 байт"},
+        {1024, "1 Кбайт"},
+        {1536, "1,5 Кбайт"},
+        {153600, "150 Кбайт"},
+        {1048575, "1024 Кбайт"},
+        {1048576, "1 Мбайт"},
+        {1073741824.0, "1 Гбайт"},
+        {1099511627776.0, "1 Тбайт"},
+        {1099511627776.0 * 1024 * 3, "3072 Тбайт"},
+        {1234567, "1,177 Мбайт"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        EXPECT_EQ(vx::ConvertSize(c.bytes), QString::fromUtf8(c.text));
+    }
+}
+
+TEST(PhotoViewer, ShowsTheFirstPhotoWithNameAndSize)
+{
+    Viewer t;
+    const QString a = t.jpeg("first.jpg", 800, 600);
+    const QString b = t.jpeg("second.jpg", 40, 30);
+    t.show({a, b});
+    EXPECT_EQ(t.v().CurrentPhoto, 0);
+    EXPECT_EQ(t.v().fPHOTO->image().size(), QSize(800, 600));
+    EXPECT_EQ(t.v().LabelName->text(), "first.jpg");
+    EXPECT_EQ(t.v().LabelSize->text(), vx::ConvertSize(QFileInfo(a).size()) + " (800x600)");
+    EXPECT_FALSE(t.v().spSkinPanel4->isHidden());
+    EXPECT_EQ(t.visibleMarker(), 0);
+    EXPECT_FALSE(t.v().Images[0]->pixmap().isNull());
+    EXPECT_FALSE(t.v().Images[1]->pixmap().isNull());
+    EXPECT_TRUE(t.v().Images[2]->pixmap().isNull());
+}
+
+TEST(PhotoViewer, ClearsEverythingBeforeANewList)
+{
+    Viewer t;
+    t.show({t.jpeg("old1.jpg", 64, 48), t.jpeg("old2.jpg", 64, 48), t.jpeg("old3.jpg", 64, 48)});
+    t.v().Image_1Click(3);
+    ASSERT_EQ(t.v().LabelName->text(), "old3.jpg");
+
+    struct Case {
+        const char* name;
+        QStringList list;
+    };
+    const Case cases[] = {
+        {"a list whose photo does not load", {t.junk("broken.jpg")}},
+        {"a photo that is gone", {t.dir.filePath("gone.jpg")}},
+        {"an empty list", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        t.show({t.jpeg("old1.jpg", 64, 48), t.jpeg("old2.jpg", 64, 48)});
+        ASSERT_FALSE(t.v().fPHOTO->image().isNull());
+        t.show(c.list);
+        EXPECT_TRUE(t.v().fPHOTO->image().isNull());
+        EXPECT_EQ(t.v().LabelName->text(), "");
+        EXPECT_EQ(t.v().LabelSize->text(), "");
+        EXPECT_EQ(t.v().CurrentPhoto, 0);
+        for (QLabel* img : t.v().Images)
+            EXPECT_TRUE(img->pixmap().isNull());
+        EXPECT_TRUE(t.v().spSkinPanel4->isHidden()) << "one photo or none: no thumbnail column";
+    }
+}
+
+TEST(PhotoViewer, ThumbnailClicksSwitchPhotos)
+{
+    Viewer t;
+    QStringList list;
+    for (int i = 1; i <= 7; ++i)
+        list << t.jpeg(QString("p%1.jpg").arg(i), 40 + i, 30);
+    list[3] = t.junk("p4.jpg");
+    t.show(list);
+
+    // seven photos: thumbnails for the first six, none for the broken one
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(t.v().Images[i]->pixmap().isNull(), i == 3) << i;
+
+    struct Step {
+        int click;
+        int current;
+        const char* name;
+    };
+    const Step steps[] = {
+        {2, 1, "p2.jpg"},
+        {2, 1, "p2.jpg"}, // the photo already shown
+        {6, 5, "p6.jpg"},
+        {7, 5, "p6.jpg"}, // no seventh place
+        {4, 3, "p6.jpg"}, // a photo that does not load leaves picture and labels
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.click);
+        t.v().Image_1Click(s.click);
+        EXPECT_EQ(t.v().CurrentPhoto, s.current);
+        EXPECT_EQ(t.v().LabelName->text(), s.name);
+        EXPECT_EQ(t.visibleMarker(), s.current);
+    }
+
+    t.show({list[0], list[1]});
+    t.v().Image_1Click(5); // a place without a photo
+    EXPECT_EQ(t.v().CurrentPhoto, 0);
+}
+
+TEST(PhotoViewer, FitRule)
+{
+    struct Case {
+        const char* name;
+        QSize photo;
+        QSize area;
+        QRect drawn;
+    };
+    const Case cases[] = {
+        {"smaller both ways: natural size, centred", {100, 50}, {400, 300}, {150, 125, 100, 50}},
+        {"wider: scaled down", {800, 200}, {400, 300}, {0, 100, 400, 100}},
+        {"taller: scaled down", {100, 600}, {400, 300}, {175, 0, 50, 300}},
+        {"as high as the area: fitted", {200, 300}, {400, 300}, {100, 0, 200, 300}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        vx::TPhotoImage img;
+        img.resize(c.area);
+        QImage photo(c.photo, QImage::Format_RGB32);
+        photo.fill(Qt::blue);
+        img.setImage(photo);
+        EXPECT_EQ(img.pictureRect(), c.drawn);
+    }
+}
+
+TEST(PhotoViewer, RealSizeOnlyForAPhotoThatLoads)
+{
+    Viewer t;
+    const QString big = t.jpeg("big.jpg", 1200, 900);
+    t.show({big, t.junk("bad.jpg")});
+    t.v().Rs_LabelClick();
+    EXPECT_EQ(t.shown, QStringList{"RSForm"});
+    t.v().CurrentPhoto = 1;
+    t.v().Rs_LabelClick();
+    EXPECT_EQ(t.shown, QStringList{"RSForm"});
+}
+
+TEST(RealSizeWindow, ScrollsALargePhotoAndStopsAtItsEdges)
+{
+    Viewer t;
+    t.show({t.jpeg("big.jpg", 1200, 900)});
+    vx::TRSForm& rs = *vx::RSForm;
+    rs.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(rs.windowTitle(), "Просмотр иображения big.jpg [1200x900] - реальный размер");
+    EXPECT_EQ(rs.RealSizeBitmap.size(), QSize(1200, 900));
+    EXPECT_EQ(rs.OffsetX, 0);
+    EXPECT_EQ(rs.OffsetY, 0);
+    ASSERT_GT(rs.ScrollBarHor->maximum(), 0);
+
+    rs.DrawVisiblePart(300, 200);
+    EXPECT_EQ(rs.OffsetX, 300);
+    EXPECT_EQ(rs.OffsetY, 200);
+    rs.DrawVisiblePart(5000, -40); // beyond the photo: held at its edges
+    EXPECT_EQ(rs.OffsetX, rs.ScrollBarHor->maximum());
+    EXPECT_EQ(rs.OffsetY, 0);
+    EXPECT_LE(rs.ScrollBarHor->maximum(), 1200 - 400);
+
+    rs.hide();
+    EXPECT_TRUE(rs.RealSizeBitmap.isNull());
+    rs.show(); // every show starts at the top left corner
+    QCoreApplication::processEvents();
+    EXPECT_EQ(rs.OffsetX, 0);
+    rs.hide();
+}
+
+TEST(RealSizeWindow, ASmallPhotoNeedsNoScrolling)
+{
+    Viewer t;
+    t.show({t.jpeg("small.jpg", 120, 80)});
+    vx::TRSForm& rs = *vx::RSForm;
+    rs.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(rs.ScrollBarHor->maximum(), 0);
+    EXPECT_EQ(rs.ScrollBarVert->maximum(), 0);
+    rs.DrawVisiblePart(30, 30);
+    EXPECT_EQ(rs.OffsetX, 0);
+    EXPECT_EQ(rs.OffsetY, 0);
+    rs.hide();
+}
+
+TEST(ShowPhotoFile, OneFileInTheViewer)
+{
+    Viewer t;
+    QStringList seen;
+    vx::setModalRunner([&](QWidget* w) {
+        seen = vx::FrmViewPhoto->PhotoList;
+        t.shown << w->objectName();
+        return 1;
+    });
+    const QString a = t.jpeg("one.jpg", 50, 40);
+    vx::ShowPhotoFile(a);
+    EXPECT_EQ(seen, QStringList{a});
+    EXPECT_TRUE(vx::FrmViewPhoto->PhotoList.isEmpty());
+
+    t.shown.clear();
+    vx::ShowPhotoFile("");
+    vx::ShowPhotoFile(t.dir.filePath("no/such/folder/x.jpg"));
+    EXPECT_TRUE(t.shown.isEmpty());
+}

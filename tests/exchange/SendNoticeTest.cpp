@@ -1,0 +1,476 @@
+// The ad sender: the post of one ad, its photos, the write-back of the gate's
+// answer, and whole sendings against the local test gate.
+#include "exchange/SendFixture.h"
+
+#include "mainwindow/Settings.h"
+#include "sections/DM.h"
+#include "sections/SectionSql.h"
+#include "sections/TransParams.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+
+using namespace vxtest;
+
+namespace {
+
+vx::Query rowOf(vx::Database& db, int section, vx::SendPass pass = vx::SendPass::Add)
+{
+    return vx::Query(db.select(vx::PendingRowSql(section, pass), {QStringLiteral("D1U1")}));
+}
+
+vx::RSendHead head()
+{
+    return {"D1U1", "Иван", "O&B", "RU", "VO 3.2.8", "01.02.25"};
+}
+
+QJsonObject message(const QString& area, const QString& id, const QString& invnn, const QString& itemId,
+    const QString& action = "add", const QString& result = "SUCCESS")
+{
+    return QJsonObject{{"invnn", invnn}, {"item_id", itemId}, {"result", result}, {"action", action},
+        {"datetime", "2024-03-05 10:20:30"}, {"group", QJsonObject{{"area", area}, {"id", id}, {"name", area}}},
+        {"text", "Принято"}};
+}
+
+} // namespace
+
+// The exact bytes of one post: the head, the map of the section in order,
+// each value percent-encoded.
+TEST(SendPost, HalfCutPostBytes)
+{
+    SendFixture f;
+    const QString id = f.addAd(4);
+    f.folder.sql("update halfbase set note = 'Кузов a&b=c 5% #1+', saled = '0', ayear = 2001 where id = " + id);
+    vx::Query row = rowOf(f.dm.DB1, 4);
+    ASSERT_FALSE(row.Eof());
+    const vx::RNoticePost post = vx::BuildNoticePost(head(), 4, row, f.dm.DB1);
+    EXPECT_EQ(post.Body.toStdString(),
+        ("DATA_TRANS_START=1&USER=D1U1&NAME=%C8%E2%E0%ED&LNAME=O%26B&LANG=RU&VERSION=VO 3.2.8 [01.02.25]"
+         "&TYPE_DATA=half&ACT=add&NOTE=%CA%F3%E7%EE%E2%20a%26b%3Dc%205%25%20%231%2B&BODY=&ENGINE=&ORIGCODE="
+         "&SALED=0&L_S_FIRMS=&NAME_FIRMS=&L_S_MARKS=&NAME_MARKS=&TRANSTYPE=&NAME_TRANS=&L_S_TOWN=&NAME_TOWN="
+         "&L_FIRMS=&CONTACT=&AYEAR=2001&MAINCONTACT=&ID_USER=D1U1&ID=" + id + "&VIDEO_URL=&USE_=&ID_S_PRESENCE="
+         "&NAME_PRESENCE=")
+            .toStdString());
+    EXPECT_EQ(post.PhotoCount, 0);
+}
+
+// Every section: the post carries every key of its map in map order, and the
+// send query yields every mapped column (a missing one would skip each ad).
+TEST(SendPost, EverySectionPostsItsWholeMap)
+{
+    SendFixture f;
+    for (int k = 0; k < vx::SectionCount; ++k) {
+        SCOPED_TRACE(k);
+        const QString id = f.addAd(k);
+        vx::Query row = rowOf(f.dm.DB1, k);
+        ASSERT_FALSE(row.Eof());
+        EXPECT_EQ(row.FieldByName("id").asString(), id);
+        vx::RNoticePost post;
+        ASSERT_NO_THROW(post = vx::BuildNoticePost(head(), k, row, f.dm.DB1));
+        const auto fields = formFields(post.Body);
+        QStringList keys;
+        for (int i = 6; i < fields.size(); ++i)
+            keys << QString::fromLatin1(fields[i].first);
+        QStringList expected;
+        for (const vx::RTransParams& p : vx::TransParams[k])
+            expected << (p.ParamField.isEmpty() ? p.ParamName.left(p.ParamName.indexOf('=') + 1) : p.ParamName);
+        EXPECT_EQ(keys, expected);
+        EXPECT_EQ(field(post.Body, "ID"), id.toLatin1());
+        EXPECT_EQ(field(post.Body, "ACT"), QByteArray("add"));
+        EXPECT_EQ(field(post.Body, "TYPE_DATA"), vx::GateTypeData[k].toLatin1());
+    }
+}
+
+TEST(SendPost, CarAudioOptionsFollowTheirKey)
+{
+    SendFixture f;
+    const QString id = f.addAd(11);
+    f.folder.sql("update basesound set hash = 'H1' where id = " + id
+        + "; insert into basesound_options (hash_basesound, id_s_sound_options) values ('H1', 3), ('H1', 7), "
+          "('H2', 9);");
+    vx::Query row = rowOf(f.dm.DB1, 11);
+    const QByteArray body = vx::BuildNoticePost(head(), 11, row, f.dm.DB1).Body;
+    EXPECT_TRUE(body.contains("&SOUND_OPTIONS_ID[]=3&SOUND_OPTIONS_ID[]=7&VIDEO_URL="));
+
+    f.folder.sql("delete from basesound_options");
+    vx::Query again = rowOf(f.dm.DB1, 11);
+    EXPECT_TRUE(vx::BuildNoticePost(head(), 11, again, f.dm.DB1).Body.contains("&SOUND_OPTIONS_ID[]=&VIDEO_URL="));
+}
+
+// Photos wider than 1024 pixels go 800 pixels wide; others go unchanged;
+// something that is no JPEG goes not at all.
+TEST(SendPost, PhotoReduction)
+{
+    struct Case {
+        int w, h;
+        int outW, outH;
+        bool unchanged;
+    };
+    const Case cases[] = {
+        {1600, 1200, 800, 600, false},
+        {1024, 768, 1024, 768, true},
+        {1025, 100, 800, 78, false},
+        {3000, 2250, 800, 600, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QString("%1x%2").arg(c.w).arg(c.h).toStdString());
+        const QByteArray in = jpegOf(c.w, c.h);
+        const QByteArray out = vx::ScaleJpeg(in);
+        const QImage image = vx::jpeg::decode(out);
+        EXPECT_EQ(image.width(), c.outW);
+        EXPECT_EQ(image.height(), c.outH);
+        EXPECT_EQ(out == in, c.unchanged);
+    }
+    EXPECT_TRUE(vx::ScaleJpeg("not a picture").isEmpty());
+    EXPECT_TRUE(vx::ScaleJpeg(jpegOf(2000, 1000).left(200)).isEmpty());
+}
+
+// The base64 text keeps its line breaks, and a "+" of it is sent as "%2B",
+// so that the gate's form decoding returns the photo's exact bytes.
+TEST(SendPost, PhotoTextSurvivesFormDecoding)
+{
+    QByteArray bytes;
+    for (int i = 0; i < 5000; ++i)
+        bytes += char(0xFB ^ (i * 7)); // many "+" and "/" in base64
+    const QByteArray text = vx::EncodePhotoText(bytes);
+    EXPECT_FALSE(text.contains('+'));
+    EXPECT_TRUE(text.contains("%2B"));
+    EXPECT_TRUE(text.contains("\r\n"));
+    QByteArray decoded = text;
+    decoded.replace("%2B", "+");
+    decoded.replace("\r\n", "");
+    EXPECT_EQ(QByteArray::fromBase64(decoded), bytes);
+}
+
+// Which actions carry photos, and which files make it into the post.
+TEST(SendPost, PhotosByActionAndFile)
+{
+    SendFixture f;
+    f.writePhoto(0, "a.jpg", jpegOf(1600, 1200));
+    f.writePhoto(0, "b.jpg", jpegOf(200, 100));
+    f.writePhoto(0, "bad.jpg", "garbage");
+    struct Case {
+        const char* param;
+        int photos;
+    };
+    const Case cases[] = {{"add", 2}, {"update_photo", 2}, {"update_p", 2}, {"update", 0}, {"del", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.param);
+        f.folder.sql("delete from autobase");
+        const QString id = f.addAd(0, "D1U1", c.param);
+        f.folder.sql("update autobase set photo = 'a.jpg;missing.jpg;bad.jpg b.jpg' where id = " + id);
+        const vx::SendPass pass = QString(c.param) == "add" ? vx::SendPass::Add
+            : QString(c.param) == "del"                      ? vx::SendPass::Del
+                                                             : vx::SendPass::Update;
+        vx::Query row = rowOf(f.dm.DB1, 0, pass);
+        ASSERT_FALSE(row.Eof());
+        const vx::RNoticePost post = vx::BuildNoticePost(head(), 0, row, f.dm.DB1);
+        EXPECT_EQ(post.PhotoCount, c.photos);
+        EXPECT_EQ(post.Body.count("&FOTO[]="), c.photos);
+        if (c.photos == 2) {
+            // The first photo is the reduced a.jpg.
+            QByteArray first = post.Body.mid(post.Body.indexOf("&FOTO[]=") + 8);
+            first = first.left(first.indexOf("&FOTO[]="));
+            first.replace("%2B", "+");
+            const QImage image = vx::jpeg::decode(QByteArray::fromBase64(first.replace("\r\n", "")));
+            EXPECT_EQ(image.size(), QSize(800, 600));
+        }
+    }
+}
+
+// The write-back of an answer: by invnn and only in the table of the ad just
+// posted; the gate's values are bound, never spliced into the SQL.
+TEST(SendWriteBack, AnswerCases)
+{
+    SendFixture f;
+    const QString a = f.addAd(0), b = f.addAd(0), half = f.addAd(4), moto = f.addAd(2);
+    struct Case {
+        const char* name;
+        QJsonArray messages;
+        QString posted;       // the table of the ad just posted
+        QString table, row;   // the row looked at afterwards
+        QString localValue, idTnv;
+        int changed;
+    };
+    const Case cases[] = {
+        {"number given", {message("auto", "main", a, "555")}, "autobase", "autobase", a, "1", "555", 1},
+        {"no number", {message("auto", "main", a, "")}, "autobase", "autobase", a, "2", "", 1},
+        {"delete keeps the number", {message("auto", "main", b, "", "del")}, "autobase", "autobase", b, "1", "77", 1},
+        {"other group", {message("auto", "photo", a, "9")}, "autobase", "autobase", a, "0", "", 0},
+        {"no group id", {message("auto", "", a, "9")}, "autobase", "autobase", a, "0", "", 0},
+        {"group id in capitals", {message("auto", "MAIN", a, "9")}, "autobase", "autobase", a, "0", "", 0},
+        {"area of another table", {message("moto", "main", moto, "9")}, "autobase", "motobase", moto, "0", "", 0},
+        {"half-cut area", {message("half", "main", half, "12")}, "halfbase", "halfbase", half, "1", "12", 1},
+        {"unknown area", {message("space", "main", a, "9")}, "autobase", "autobase", a, "0", "", 0},
+        {"two ads", {message("auto", "main", a, "1"), message("auto", "main", b, "2")}, "autobase", "autobase", b,
+            "1", "2", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        f.folder.sql("update autobase set local_value = '0', id_tnv = NULL; update autobase set id_tnv = 77 where id = "
+            + b + "; update halfbase set local_value = '0'; update motobase set local_value = '0', id_tnv = NULL;");
+        QByteArray xml = QByteArray("<vxanswer>");
+        for (const QJsonValue& v : c.messages) {
+            const QJsonObject m = v.toObject();
+            const QJsonObject g = m["group"].toObject();
+            xml += "<message><invnn>" + m["invnn"].toString().toUtf8() + "</invnn><item_id>"
+                + m["item_id"].toString().toUtf8() + "</item_id><result>" + m["result"].toString().toUtf8()
+                + "</result><action>" + m["action"].toString().toUtf8() + "</action><group area='"
+                + g["area"].toString().toUtf8() + "' id='" + g["id"].toString().toUtf8()
+                + "'><![CDATA[x]]></group></message>";
+        }
+        xml += "</vxanswer>";
+        vx::TServerMessages answer;
+        ASSERT_EQ(answer.GetAnswer(xml), 0);
+        EXPECT_EQ(vx::WriteBackAnswer(f.dm.DB1, answer, c.posted), c.changed);
+        EXPECT_EQ(f.value(c.table, c.row, "local_value"), c.localValue);
+        if (c.changed)
+            EXPECT_EQ(f.value(c.table, c.row, "id_tnv"), c.idTnv);
+    }
+}
+
+TEST(SendWriteBack, HostileInvnnChangesNothing)
+{
+    SendFixture f;
+    const QString a = f.addAd(0);
+    f.addAd(0);
+    const QString invnns[] = {a + "\" OR \"1\"=\"1", a + "'; DROP TABLE autobase; --", "1 OR 1=1", "\"", ""};
+    for (const QString& invnn : invnns) {
+        SCOPED_TRACE(invnn.toStdString());
+        vx::TServerMessages answer;
+        answer.AddMessage();
+        vx::TServerMessage* m = answer.GetMessage(0);
+        m->Invnn = invnn;
+        m->Item_id = "5\", local_value = \"9";
+        m->Result = "SUCCESS";
+        m->Action = "add";
+        m->SetGroup("auto", "main", "x");
+        EXPECT_EQ(vx::WriteBackAnswer(f.dm.DB1, answer, "autobase"), 0);
+        EXPECT_EQ(f.folder.scalar("select count(*) from autobase where local_value = '0'"), "2");
+    }
+}
+
+// ---- whole sendings against the test gate ----
+
+// Only the logged-in identity's ads go, in the passes add, update, del; the
+// answers are written back and counted.
+TEST(SendThread, SendsTheIdentitysAdsAndWritesBack)
+{
+    SendFixture f;
+    const QString car = f.addAd(0);
+    const QString other = f.addAd(0, "D9U9");
+    const QString wheel = f.addAd(9, "D1U1", "update");
+    const QString half = f.addAd(4, "D1U1", "del");
+    const QString done = f.addAd(1, "D1U1", "add", "1");
+    f.writePhoto(0, "p.jpg", jpegOf(100, 80));
+    f.folder.sql("update autobase set photo = 'p.jpg' where id = " + car);
+    auto t = f.makeThread();
+    f.run(*t);
+    EXPECT_EQ(f.receiver.ends, 1);
+    EXPECT_EQ(f.receiver.wParam, 2);
+    EXPECT_EQ(f.posted(), QStringList({"auto/" + car + "/add", "tyre/" + wheel + "/update", "half/" + half + "/del"}));
+    EXPECT_EQ(f.value("autobase", car, "local_value"), "1");
+    EXPECT_FALSE(f.value("autobase", car, "id_tnv").isEmpty());
+    EXPECT_EQ(f.value("autobase", other, "local_value"), "0");
+    EXPECT_EQ(f.value("basetyre", wheel, "local_value"), "1");
+    EXPECT_EQ(f.value("halfbase", half, "local_value"), "1");
+    EXPECT_EQ(f.value("specbase", done, "local_value"), "1");
+    EXPECT_EQ(f.summary->CurrentForAdd(), 1);
+    EXPECT_EQ(f.summary->CurrentForEdit(), 1);
+    EXPECT_EQ(f.summary->CurrentForDelete(), 1);
+    EXPECT_EQ(f.summary->CurrentForAddPhoto(), 1);
+    EXPECT_EQ(f.lines().last(), "Передача данных завершена");
+    EXPECT_TRUE(f.lines().contains("Раздел: Автомобили, объявление № " + car + " Объявление принято"));
+    EXPECT_EQ(f.list->GetMessage(f.list->Count() - 1)->MesType(), "warning");
+}
+
+TEST(SendThread, WithoutNewAdsTheAddPassIsSkipped)
+{
+    SendFixture f;
+    f.addAd(0);
+    const QString upd = f.addAd(0, "D1U1", "update_p");
+    auto t = f.makeThread();
+    t->SendNew = false;
+    f.run(*t);
+    EXPECT_EQ(f.posted(), QStringList({"auto/" + upd + "/update%5Fp"})); // "_" goes encoded
+}
+
+// Answers that cannot be used: retries, giving up, errors by group, no
+// connection. Each case posts two ads of section 0.
+TEST(SendThread, AnswerFailures)
+{
+    const QJsonObject html = TestGate::bytes("<html><body>500</body>", "text/html");
+    const QJsonObject empty{{"body", ""}};
+    const QJsonObject ok; // the gate's own answer
+    const QJsonObject mainError = TestGate::messages({message("auto", "main", "$ID", "", "add", "ERROR")});
+    const QJsonObject otherError = TestGate::messages({message("auto", "billing", "$ID", "", "add", "ERROR")});
+    struct Case {
+        const char* name;
+        QJsonArray script;
+        int requests;
+        int firstSent;  // local_value of the first ad afterwards
+        int secondSent; // of the second
+        int counted;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"unreadable once", {html, ok, ok}, 3, 1, 1, 2, ""},
+        {"unreadable three times", {html, html, html}, 3, 0, 0, 0, "Получены не корректные данные."},
+        {"empty four times", {empty, empty, empty, empty, ok, ok}, 6, 1, 1, 2, ""},
+        {"empty five times", {empty, empty, empty, empty, empty}, 5, 0, 0, 0, "Сервер не ответил вовремя."},
+        {"empty then unreadable", {empty, html, html}, 3, 0, 0, 0, "Получены не корректные данные."},
+        {"error of the ad", {mainError, ok}, 2, 0, 1, 1, ""},
+        {"error of another group", {otherError, ok}, 1, 0, 0, 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SendFixture f;
+        const QString a = f.addAd(0), b = f.addAd(0);
+        f.gate.script("ad", c.script);
+        auto t = f.makeThread();
+        f.run(*t);
+        EXPECT_EQ(f.gate.requests("ad").size(), c.requests);
+        EXPECT_EQ(f.value("autobase", a, "local_value"), QString::number(c.firstSent));
+        EXPECT_EQ(f.value("autobase", b, "local_value"), QString::number(c.secondSent));
+        EXPECT_EQ(f.summary->CurrentForAdd(), c.counted);
+        if (*c.line)
+            EXPECT_TRUE(f.lines().contains(c.line));
+        EXPECT_EQ(f.lines().last(), "Передача данных завершена");
+    }
+}
+
+TEST(SendThread, NoConnectionSkipsEachAd)
+{
+    SendFixture f;
+    f.addAd(0);
+    f.addAd(0);
+    auto t = f.makeThread();
+    t->NoPartsUrl = QString("http://127.0.0.1:%1/vxgate/notice.php").arg(TestGate::closedPort());
+    f.run(*t);
+    EXPECT_EQ(f.lines().count("Соединение с сервером не установлено"), 2);
+    EXPECT_EQ(f.summary->CurrentForAdd(), 0);
+}
+
+TEST(SendThread, NoGateLinkSendsNothing)
+{
+    SendFixture f;
+    f.addAd(0);
+    auto t = f.makeThread();
+    t->NoPartsUrl = "  ";
+    f.run(*t);
+    EXPECT_TRUE(f.gate.requests("ad").isEmpty());
+    EXPECT_EQ(f.lines(), QStringList({"Передача данных завершена"}));
+}
+
+// A stop before the start: the end event comes at once, nothing is sent.
+TEST(SendThread, StopBeforeStart)
+{
+    SendFixture f;
+    f.addAd(0);
+    auto t = f.makeThread();
+    t->Terminate();
+    QTRY_COMPARE(f.receiver.ends, 1);
+    EXPECT_FALSE(t->isRunning());
+    t->Terminate();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(f.receiver.ends, 1);
+    EXPECT_TRUE(f.gate.requests().isEmpty());
+}
+
+// A stop while an ad is in flight: its answer is still written back (the site
+// has it), no further ad and no retry is sent, and the end follows.
+TEST(SendThread, StopDuringARequest)
+{
+    const QJsonObject hangOk{{"hang", true}};
+    const QJsonObject hangHtml{{"hang", true}, {"body", "<html>"}};
+    struct Case {
+        const char* name;
+        QJsonObject first;
+        QString firstValue;
+    };
+    const Case cases[] = {{"answer read", hangOk, "1"}, {"answer unreadable", hangHtml, "0"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SendFixture f;
+        const QString a = f.addAd(0), b = f.addAd(0);
+        f.gate.script("ad", QJsonArray{c.first});
+        auto t = f.makeThread();
+        t->Resume();
+        ASSERT_TRUE(f.gate.waitHung(1));
+        t->Terminate();
+        f.gate.release();
+        QTRY_VERIFY_WITH_TIMEOUT(f.receiver.ends > 0, 30000);
+        t->wait();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(f.gate.requests("ad").size(), 1);
+        EXPECT_EQ(f.value("autobase", a, "local_value"), c.firstValue);
+        EXPECT_EQ(f.value("autobase", b, "local_value"), "0");
+        EXPECT_EQ(f.lines().last(), "Передача данных завершена");
+    }
+}
+
+// A stop after the end changes nothing and posts no second end.
+TEST(SendThread, StopAfterTheEnd)
+{
+    SendFixture f;
+    const QString a = f.addAd(0);
+    auto t = f.makeThread();
+    f.run(*t);
+    t->Terminate();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(f.receiver.ends, 1);
+    EXPECT_EQ(f.value("autobase", a, "local_value"), "1");
+}
+
+// The copy of every post to a second site, and when there is none.
+TEST(SendThread, MirrorPost)
+{
+    struct Case {
+        const char* enabled;
+        const char* other; // nullptr: key missing
+        int mirrored;
+    };
+    const Case cases[] = {
+        {"on", "MIRROR", 1}, {" on ", "MIRROR", 1}, {"off", "MIRROR", 0}, {"on", nullptr, 0},
+        {"on", "", 0}, {"on", "  ", 0}, {"on", "none", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.enabled) + "/" + (c.other ? c.other : "(missing)"));
+        SendFixture f;
+        f.addAd(0);
+        vx::InfoSave("Plus", "Enabled", c.enabled);
+        if (c.other)
+            vx::InfoSave("Plus", "OtherSite",
+                QString(c.other) == "MIRROR" ? f.gate.url("/mirror/notice.php") : QString(c.other));
+        auto t = f.makeThread();
+        f.run(*t);
+        int mirror = 0;
+        for (const GateRequest& r : f.gate.requests())
+            if (r.path == "/mirror/notice.php") {
+                ++mirror;
+                EXPECT_EQ(r.body, f.gate.requests("ad").first().body);
+            }
+        EXPECT_EQ(mirror, c.mirrored);
+        EXPECT_EQ(f.lines().contains("Передача на дополнительный сервер"), c.mirrored > 0);
+        EXPECT_EQ(f.summary->CurrentForAdd(), 1);
+    }
+}
+
+// An ad that cannot be read is skipped with an error line; the others go.
+TEST(SendThread, UnreadableAdIsSkipped)
+{
+    SendFixture f;
+    const QString car = f.addAd(0);
+    const QString moto = f.addAd(2);
+    vx::TransParams[0].push_back({"NO_SUCH=", "no_such_column", ""});
+    auto t = f.makeThread();
+    f.run(*t);
+    vx::FillTransParams(0);
+    EXPECT_EQ(f.posted(), QStringList({"moto/" + moto + "/add"}));
+    bool found = false;
+    for (int i = 0; i < f.list->Count(); ++i)
+        if (f.list->GetMessage(i)->MesType() == "error" && f.list->GetMessage(i)->ShortMessage().contains(car))
+            found = true;
+    EXPECT_TRUE(found);
+    EXPECT_EQ(f.value("autobase", car, "local_value"), "0");
+}
