@@ -9,6 +9,7 @@
 #include "sections/DM.h"
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <QHeaderView>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -20,6 +21,7 @@
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 
+#include <algorithm>
 #include <cmath>
 
 namespace vx {
@@ -670,7 +672,9 @@ public:
         const int indent = r.band ? 4 : 10;
         p->drawText(cell.adjusted(indent, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, r.label);
         if (!r.value.isEmpty() || !r.suffix.isEmpty()) {
-            const QRect valueRect = cell.adjusted(170, 0, 0, 0);
+            // The value column starts at 170 px, or after a label that is wider.
+            const int valueX = std::max(170, indent + p->fontMetrics().horizontalAdvance(r.label) + 8);
+            const QRect valueRect = cell.adjusted(valueX, 0, 0, 0);
             p->setPen(r.valueColor.isValid() ? r.valueColor : QColor(Qt::black));
             p->drawText(valueRect, Qt::AlignVCenter | Qt::AlignLeft, r.value);
             p->setPen(Qt::black);
