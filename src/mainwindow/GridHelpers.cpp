@@ -128,30 +128,26 @@ int IndexOfId(std::span<const QString> ids, const QString& value, int def)
 
 namespace {
 
-std::array<std::span<const QString>, 6>& idArrays()
+std::array<IdArraySource, 6>& idArrays()
 {
-    static std::array<std::span<const QString>, 6> arrays;
+    static std::array<IdArraySource, 6> arrays;
     return arrays;
-}
-bool& idArraySet(IdArrayKind kind)
-{
-    static std::array<bool, 6> set{};
-    return set[size_t(kind)];
 }
 
 int lookUp(IdArrayKind kind, const QString& value, int def)
 {
-    if (!idArraySet(kind))
+    const IdArraySource& source = idArrays()[size_t(kind)];
+    if (!source)
         return def;
-    return IndexOfId(idArrays()[size_t(kind)], value, def);
+    const QStringList ids = source();
+    return IndexOfId(std::span<const QString>(ids.cbegin(), ids.cend()), value, def);
 }
 
 } // namespace
 
-void SetIdArray(IdArrayKind kind, std::span<const QString> ids)
+void SetIdArray(IdArrayKind kind, IdArraySource ids)
 {
-    idArrays()[size_t(kind)] = ids;
-    idArraySet(kind) = true;
+    idArrays()[size_t(kind)] = std::move(ids);
 }
 
 int IndexOfAutoColor(const QString& value, int def) { return lookUp(IdArrayKind::AutoColor, value, def); }

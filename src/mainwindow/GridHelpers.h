@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <span>
 
 namespace vx {
@@ -40,11 +41,13 @@ constexpr int IdArraySize = 10000;
 // entries past the end of ids count as empty. def when none matches.
 int IndexOfId(std::span<const QString> ids, const QString& value, int def);
 
-// The arrays the named look-ups read. Each new-ad dialog points its entries
-// at its own arrays when it is created; a look-up on an array not set gives
-// its default.
+// The arrays the named look-ups read. Each new-ad dialog names, when it is
+// created, where the ids of its lists come from (read at every look-up, so
+// they follow the lists as they are loaded); a look-up on an array not set
+// gives its default.
 enum class IdArrayKind { AutoColor, AutoPrivod, AutoFirms, MotoFirms, SpecFirms, WaterFirms };
-void SetIdArray(IdArrayKind kind, std::span<const QString> ids);
+using IdArraySource = std::function<QStringList()>;
+void SetIdArray(IdArrayKind kind, IdArraySource ids);
 
 int IndexOfAutoColor(const QString& value, int def);  // FrmNewAuto.ar_color
 int IndexOfAutoPrivod(const QString& value, int def); // FrmNewAuto.ar_privod

@@ -1,4 +1,5 @@
 // The reference lists of the car dialogs, filled once from the database.
+#include "mainwindow/GridHelpers.h"
 #include "CarFixture.h"
 
 #include "sections/SData2.h"
@@ -73,4 +74,20 @@ TEST(HandBooks, EveryStepHasItsStatement)
         if (!HandbookSql(step).isEmpty()) {
             EXPECT_NO_THROW(f.dm.DB1.select(HandbookSql(step))) << step;
         }
+}
+
+TEST(HandBooks, GridLookUpsFindIdsInTheCarLists)
+{
+    CarFixture f;
+    struct Case {
+        const char* list;
+        int (*lookUp)(const QString&, int);
+    } cases[] = {{"CBFirms", vx::IndexOfAutoFirm}, {"CBColor", vx::IndexOfAutoColor}, {"CBPrivod", vx::IndexOfAutoPrivod}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.list);
+        const QStringList ids = vx::ListIds(vx::FrmNewAuto->combo(c.list));
+        ASSERT_GE(ids.size(), 2);
+        EXPECT_EQ(c.lookUp(ids.at(1), -7), ids.lastIndexOf(ids.at(1)));
+        EXPECT_EQ(c.lookUp("no such id", -7), -7);
+    }
 }

@@ -143,21 +143,22 @@ TEST(IdLookUps, LastMatchingIndexOrTheDefault)
 
 TEST(IdLookUps, NamedLookUpsReadTheDialogsArrays)
 {
-    // kept for the rest of the run: the look-ups hold on to them
-    static const QStringList color{"4", "1"}, privod{"1"}, autoFirms{"", "9", "1"}, moto{"", "1", "1"}, special{"1"},
-        water{"2"};
-    vx::SetIdArray(vx::IdArrayKind::AutoColor, color);
-    vx::SetIdArray(vx::IdArrayKind::AutoPrivod, privod);
-    vx::SetIdArray(vx::IdArrayKind::AutoFirms, autoFirms);
-    vx::SetIdArray(vx::IdArrayKind::MotoFirms, moto);
-    vx::SetIdArray(vx::IdArrayKind::SpecFirms, special);
-    vx::SetIdArray(vx::IdArrayKind::WaterFirms, water);
+    QStringList color{"4", "1"};
+    const auto fixed = [](QStringList ids) { return [ids] { return ids; }; };
+    vx::SetIdArray(vx::IdArrayKind::AutoColor, [&color] { return color; }); // read at every look-up
+    vx::SetIdArray(vx::IdArrayKind::AutoPrivod, fixed({"1"}));
+    vx::SetIdArray(vx::IdArrayKind::AutoFirms, fixed({"", "9", "1"}));
+    vx::SetIdArray(vx::IdArrayKind::MotoFirms, fixed({"", "1", "1"}));
+    vx::SetIdArray(vx::IdArrayKind::SpecFirms, fixed({"1"}));
+    vx::SetIdArray(vx::IdArrayKind::WaterFirms, fixed({"2"}));
     EXPECT_EQ(vx::IndexOfAutoColor("1", 0), 1);
     EXPECT_EQ(vx::IndexOfAutoPrivod("1", 1), 0);
     EXPECT_EQ(vx::IndexOfAutoFirm("1", 0), 2);
     EXPECT_EQ(vx::IndexOfMotoFirm("1", 0), 2);
     EXPECT_EQ(vx::IndexOfSpecFirm("1", 1), 0);
     EXPECT_EQ(vx::IndexOfWaterFirm("1", 1), 1);
+    color = {"1"};
+    EXPECT_EQ(vx::IndexOfAutoColor("1", 5), 0);
 }
 
 namespace {

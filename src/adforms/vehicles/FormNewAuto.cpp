@@ -1,5 +1,7 @@
 #include "adforms/vehicles/FormNewAuto.h"
 
+#include "mainwindow/GridHelpers.h"
+
 #include "adforms/common/ErrorRules.h"
 #include "adforms/common/HandBooks.h"
 #include "adforms/common/PhotoList.h"
@@ -13,6 +15,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QMenu>
+#include <QPointer>
 
 namespace vx {
 
@@ -313,6 +316,14 @@ TFrmNewAuto::TFrmNewAuto(QWidget* parent)
     : TAdDialog(CarDialogDesc(AdMode::New), parent)
 {
     FrmNewAuto = this;
+    // The grid look-ups find ids in this dialog's lists.
+    const QPointer<TFrmNewAuto> self(this);
+    const auto idsOf = [self](const char* list) {
+        return [self, list] { return self ? ListIds(self->combo(QString::fromLatin1(list))) : QStringList(); };
+    };
+    SetIdArray(IdArrayKind::AutoColor, idsOf("CBColor"));
+    SetIdArray(IdArrayKind::AutoPrivod, idsOf("CBPrivod"));
+    SetIdArray(IdArrayKind::AutoFirms, idsOf("CBFirms"));
     // The option page's popup menu.
     QWidget* options = page(QStringLiteral("AdditionalTS"));
     auto* menu = new QMenu(this);
