@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <algorithm>
 #include <QHeaderView>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -86,6 +87,116 @@ QString jsonText(const QJsonValue& v, bool* ok)
     case QJsonValue::Bool: return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
     default: *ok = false; return QString();
     }
+}
+
+// One member of a JSON object as it is written: its name and the raw text of
+// its value.
+struct JsonMember {
+    QString name;
+    QByteArray raw;
+};
+
+// The members of the JSON object that `text` holds, in the order the text
+// writes them (QJsonObject sorts its names, but the order of the areas in the
+// detail decides its outcome). Duplicate names are all kept. Empty when the
+// text is no object or breaks off.
+QList<JsonMember> orderedMembers(const QByteArray& text)
+{
+    QList<JsonMember> members;
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    auto skipBlanks = [&] {
+        while (i < n && (text[i] == ' ' || text[i] == '\t' || text[i] == '\r' || text[i] == '\n'))
+            ++i;
+    };
+    // Moves i past the string that starts at i; false when it does not end.
+    auto skipString = [&] {
+        for (++i; i < n; ++i) {
+            if (text[i] == '\\')
+                ++i;
+            else if (text[i] == '"') {
+                ++i;
+                return true;
+            }
+        }
+        return false;
+    };
+    // Moves i past the value that starts at i.
+    auto skipValue = [&] {
+        if (i >= n)
+            return false;
+        if (text[i] == '"')
+            return skipString();
+        if (text[i] == '{' || text[i] == '[') {
+            int depth = 0;
+            while (i < n) {
+                const char c = text[i];
+                if (c == '"') {
+                    if (!skipString())
+                        return false;
+                    continue;
+                }
+                if (c == '{' || c == '[')
+                    ++depth;
+                else if (c == '}' || c == ']') {
+                    if (--depth == 0) {
+                        ++i;
+                        return true;
+                    }
+                }
+                ++i;
+            }
+            return false;
+        }
+        const qsizetype start = i;
+        while (i < n && text[i] != ',' && text[i] != '}' && text[i] != ']' && text[i] != ' ' && text[i] != '\t'
+               && text[i] != '\r' && text[i] != '\n')
+            ++i;
+        return i > start;
+    };
+
+    skipBlanks();
+    if (i >= n || text[i] != '{')
+        return {};
+    ++i;
+    skipBlanks();
+    if (i < n && text[i] == '}')
+        return members;
+    while (i < n) {
+        skipBlanks();
+        if (i >= n || text[i] != '"')
+            return {};
+        const qsizetype nameStart = i;
+        if (!skipString())
+            return {};
+        const QByteArray rawName = text.mid(nameStart, i - nameStart);
+        skipBlanks();
+        if (i >= n || text[i] != ':')
+            return {};
+        ++i;
+        skipBlanks();
+        const qsizetype valueStart = i;
+        if (!skipValue())
+            return {};
+        // The name through the JSON reader, so that escapes are decoded.
+        const QString name = QJsonDocument::fromJson('[' + rawName + ']').array().at(0).toString();
+        members.append({name, text.mid(valueStart, i - valueStart)});
+        skipBlanks();
+        if (i < n && text[i] == ',') {
+            ++i;
+            continue;
+        }
+        if (i < n && text[i] == '}')
+            return members;
+        return {};
+    }
+    return {};
+}
+
+// The object a raw member value holds; empty for any other value.
+QJsonObject rawObject(const QByteArray& raw)
+{
+    return raw.startsWith('{') ? QJsonDocument::fromJson(raw).object() : QJsonObject();
 }
 
 } // namespace
@@ -438,24 +549,36 @@ int TBillingList::ParseDetailJSON(const QString& text)
     setCurrId(JsonInt(o, QStringLiteral("currency_id"), valid));
     setCurrName(JsonStr(o, QStringLiteral("currency_name"), valid));
 
-    const QJsonValue summary = o.value(QStringLiteral("summary"));
-    if (!summary.isObject())
+    // The areas are read in the order the text writes them: each matching
+    // area first marks the outcome as unread, and only figures inside it mark
+    // it read again, so the last matching area decides.
+    const QByteArray json = text.toUtf8();
+    QByteArray summary;
+    bool hasSummary = false;
+    for (const JsonMember& m : orderedMembers(json))
+        if (m.name == QLatin1String("summary")) {
+            summary = m.raw;
+            hasSummary = true;
+            break;
+        }
+    if (!hasSummary || !summary.startsWith('{'))
         return 1;
-    // Every area that has waiting ads and is named in the summary must come
-    // with its figures; the members' order is not significant.
-    const QJsonObject areas = summary.toObject();
-    for (auto a = areas.begin(); a != areas.end() && valid; ++a) {
-        const bool bound = std::any_of(fBoundList.begin(), fBoundList.end(), [&](const auto& p) { return p.first == a.key(); });
-        TBillingItem* item = FindItem(a.key());
+    const QList<JsonMember> areas = orderedMembers(summary);
+    for (qsizetype a = 0; a < areas.size() && valid; ++a) {
+        const QString& key = areas[a].name;
+        const bool bound = std::any_of(fBoundList.begin(), fBoundList.end(), [&](const auto& p) { return p.first == key; });
+        TBillingItem* item = FindItem(key);
         if (!bound || !item)
             continue;
-        item->setName(AreaCaption(a.key()));
-        const QJsonObject kinds = a.value().isObject() ? a.value().toObject() : QJsonObject();
-        if (kinds.isEmpty())
-            outcome = 1;
-        for (auto k = kinds.begin(); k != kinds.end() && valid; ++k) {
-            const QJsonObject f = k.value().toObject();
-            const QString kind = k.key();
+        outcome = 1;
+        item->setName(AreaCaption(key));
+        if (!areas[a].raw.startsWith('{'))
+            continue; // a list or a plain value holds no figures
+        const QList<JsonMember> kinds = orderedMembers(areas[a].raw);
+        for (qsizetype k = 0; k < kinds.size() && valid; ++k) {
+            outcome = 0;
+            const QJsonObject f = rawObject(kinds[k].raw);
+            const QString& kind = kinds[k].name;
             if (kind == QLatin1String("free")) {
                 item->setFreeCount(JsonInt(f, QStringLiteral("count"), valid));
                 item->setFreeCost(JsonFloat(f, QStringLiteral("cost"), valid));

@@ -3,6 +3,7 @@
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QLocale>
+#include <QStyle>
 #include <QTableWidget>
 
 #include <algorithm>
@@ -79,6 +80,20 @@ QString TSendSummary::CellText(int row, int column) const
     return QString();
 }
 
+QString TSendSummary::ElideAtWord(const QString& text, const QFontMetrics& fm, int width)
+{
+    if (fm.horizontalAdvance(text) <= width)
+        return text;
+    const QString ellipsis(QChar(0x2026));
+    // Cut before a blank, from the longest piece down.
+    for (qsizetype at = text.lastIndexOf(u' '); at > 0; at = text.lastIndexOf(u' ', at - 1)) {
+        const QString piece = text.left(at).trimmed();
+        if (!piece.isEmpty() && fm.horizontalAdvance(piece + ellipsis) <= width)
+            return piece + ellipsis;
+    }
+    return fm.elidedText(text, Qt::ElideRight, width);
+}
+
 void TSendSummary::UpdateLayout()
 {
     if (!m_grid)
@@ -120,7 +135,9 @@ void TSendSummary::Repaint()
                 item->setBackground(QColor(Qt::white));
                 m_grid->setItem(r, c, item);
             }
-            const QString text = CellText(r, c);
+            // The item view keeps a margin on each side of the text.
+            const int margin = 2 * (m_grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_grid) + 1);
+            const QString text = ElideAtWord(CellText(r, c), QFontMetrics(m_grid->font()), m_grid->columnWidth(c) - margin);
             if (item->text() != text)
                 item->setText(text);
         }

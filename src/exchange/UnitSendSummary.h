@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QString>
 
+class QFontMetrics;
 class QTableWidget;
 
 namespace vx {
@@ -63,6 +64,10 @@ public:
 
     // The text of a grid cell (row 0-6, column 0-1).
     QString CellText(int row, int column) const;
+    // A text cut to the width at a word boundary, with an ellipsis after the
+    // last whole word that fits; a text that fits stays as it is. A first
+    // word wider than the width is cut within the word.
+    static QString ElideAtWord(const QString& text, const QFontMetrics& fm, int width);
 
     QTableWidget* grid() const;
 

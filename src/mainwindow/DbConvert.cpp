@@ -3,7 +3,23 @@
 #include "platform/Codec.h"
 #include "sections/DM.h"
 
+#include <sqlite3.h>
+
 namespace vx {
+
+namespace {
+// A number's text as SQLite itself gives it ("1.5", "2.0"), whatever the
+// program's decimal separator.
+QByteArray sqliteNumberText(const QVariant& number)
+{
+    if (number.typeId() != QMetaType::Double)
+        return QByteArray::number(number.toLongLong());
+    char* text = sqlite3_mprintf("%!.15g", number.toDouble());
+    const QByteArray out(text ? text : "");
+    sqlite3_free(text);
+    return out;
+}
+} // namespace
 
 QVariant SqlConvert(const QVariant& argument)
 {
@@ -12,8 +28,11 @@ QVariant SqlConvert(const QVariant& argument)
     QByteArray bytes;
     if (argument.typeId() == QMetaType::QByteArray)
         bytes = argument.toByteArray();
+    else if (argument.typeId() == QMetaType::Double || argument.typeId() == QMetaType::LongLong
+        || argument.typeId() == QMetaType::Int)
+        bytes = sqliteNumberText(argument);
     else
-        bytes = Field(argument).asString().toUtf8();
+        bytes = argument.toString().toUtf8();
     if (codec::isValidUtf8(bytes))
         return QVariant(bytes);
     return QVariant(codec::fromCp1251(bytes).toUtf8());

@@ -1,5 +1,6 @@
 #include "mainwindow/FormMain.h"
 
+#include "adforms/common/FieldHint.h"
 #include "adforms/common/HandBooks.h"
 #include "mainwindow/DbConvert.h"
 #include "exchange/FormParam.h"
@@ -119,6 +120,8 @@ TFrmMain::TFrmMain(QWidget* parent)
     buildFace();
     SetSectionGridBuilder(&SetupSectionGrids);
     SetFiltersReload([](int section) { LoadSection(section); });
+    // The field preview of an ad dialog leaves the screen while another program is active.
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, &FieldHintApplicationState);
 }
 
 TFrmMain::~TFrmMain()
@@ -707,11 +710,18 @@ void TFrmMain::SwitchVolume()
     PageControl->setCurrentIndex(CurrentSection);
 }
 
+namespace {
+// MainLabel shows one caption and is exactly as wide as it.
+void showMainCaption(QLabel* label, const QString& caption)
+{
+    label->setText(caption);
+    label->setFixedWidth(label->fontMetrics().horizontalAdvance(caption) + 2);
+}
+} // namespace
+
 void TFrmMain::LayoutMainBox()
 {
-    const QString caption = VolumeCaption(CurrentVolume);
-    MainLabel->setText(caption);
-    MainLabel->setFixedWidth(MainLabel->fontMetrics().horizontalAdvance(caption) + 2);
+    showMainCaption(MainLabel, VolumeCaption(CurrentVolume));
     int widest = 0;
     for (int i = 0; i < MainBox->count(); ++i)
         widest = std::max(widest, MainBox->fontMetrics().horizontalAdvance(MainBox->itemText(i)));
@@ -755,7 +765,7 @@ void TFrmMain::AutoButtonClick()
     SwitchVolume();
     SectionGrids[CurrentSection]->viewport()->update();
     openButtonSection(this, 0, 0);
-    MainLabel->setText(QStringLiteral("Автомобили"));
+    showMainCaption(MainLabel, QStringLiteral("Автомобили"));
 }
 
 void TFrmMain::SpecButtonClick()
@@ -773,7 +783,7 @@ void TFrmMain::MotoButtonClick()
 void TFrmMain::WaterButtonClick()
 {
     SwitchVolume();
-    MainLabel->setText(QStringLiteral("Водная техника"));
+    showMainCaption(MainLabel, QStringLiteral("Водная техника"));
 }
 
 void TFrmMain::TuningButtonClick()
@@ -788,28 +798,28 @@ void TFrmMain::Auto2PartsButtonClick()
 {
     SwitchVolume();
     openButtonSection(this, 6, 3);
-    MainLabel->setText(QStringLiteral("Автомобили на запчасти"));
+    showMainCaption(MainLabel, QStringLiteral("Автомобили на запчасти"));
 }
 
 void TFrmMain::MotoPartsButtonClick()
 {
     SwitchVolume();
     openButtonSection(this, 7, 1);
-    MainLabel->setText(QStringLiteral("Мотоциклы / запчасти"));
+    showMainCaption(MainLabel, QStringLiteral("Мотоциклы / запчасти"));
 }
 
 void TFrmMain::SpecPartsButtonClick()
 {
     SwitchVolume();
     openButtonSection(this, 8, 1);
-    MainLabel->setText(QStringLiteral("Спецтехника / запчасти"));
+    showMainCaption(MainLabel, QStringLiteral("Спецтехника / запчасти"));
 }
 
 void TFrmMain::SoundButtonClick()
 {
     SwitchVolume();
     openButtonSection(this, 9, 1);
-    MainLabel->setText(QStringLiteral("Автозвук"));
+    showMainCaption(MainLabel, QStringLiteral("Автозвук"));
 }
 
 void TFrmMain::PageControlChange()

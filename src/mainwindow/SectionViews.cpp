@@ -1,6 +1,7 @@
 #include "mainwindow/SectionViews.h"
 
 #include "mainwindow/FormMain.h"
+#include "mainwindow/GridHelpers.h"
 #include "mainwindow/Settings.h"
 #include "mainwindow/Users.h"
 #include "mainwindow/Volumes.h"
@@ -85,14 +86,12 @@ QString numberText(double value, int decimals)
     return r;
 }
 
-// The suffix of a stored tyre size ("185/65/14 LT "): the text after the
-// blank that follows the diameter, without its final character.
+// The suffix of a stored tyre size ("185/65/14 LT ").
 QString tyreSizeSuffix(const QString& size)
 {
-    const int blank = size.indexOf(u' ');
-    if (blank < 0)
-        return QString();
-    return size.mid(blank + 1, size.size() - blank - 2);
+    QString width, profile, diameter, suffix;
+    SplitTyreSize(size, width, profile, diameter, suffix);
+    return suffix;
 }
 
 QString sortField(int k) { return Sorts[k].field; }
@@ -137,7 +136,7 @@ QString FormatSubField(const QString& item, const Query& q)
 {
     if (item.isEmpty())
         return QString(); // an empty item never names a column
-    if (item.size() >= 2 && item.startsWith(u'#') && item.endsWith(u'#'))
+    if (item.startsWith(u'#') && item.endsWith(u'#'))
         return QString(item).remove(u'#');
     if (item.startsWith(u'!')) {
         const QString rest = QString(item).remove(u'!');

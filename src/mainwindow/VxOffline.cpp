@@ -108,7 +108,28 @@ int ProgramEntry::exec()
     return rc;
 }
 
+bool DeliverGuarded(const std::function<bool()>& deliver)
+{
+    try {
+        return deliver();
+    } catch (const std::exception& e) {
+        SkinMessageDlg(QString::fromUtf8(e.what()), ftError, {bOK});
+    }
+    return false;
+}
+
 namespace {
+
+// The application of the program: every event goes through DeliverGuarded.
+class VxApplication final : public QApplication {
+public:
+    using QApplication::QApplication;
+    bool notify(QObject* receiver, QEvent* event) override
+    {
+        return DeliverGuarded([&] { return QApplication::notify(receiver, event); });
+    }
+};
+
 int signalPipe[2] = {-1, -1};
 void onSignal(int)
 {
@@ -119,7 +140,7 @@ void onSignal(int)
 
 int RunProgram(int argc, char** argv)
 {
-    QApplication app(argc, argv);
+    VxApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(true);
     ProgramEntry entry;
     const ProgramEntry::Stage stage = entry.start();

@@ -2,6 +2,7 @@
 // The program entry: settings, single instance, splash, windows, database,
 // then the message loop, and the release of the lock at the end.
 #include <QString>
+#include <functional>
 #include <memory>
 
 namespace vx {
@@ -44,6 +45,10 @@ private:
     std::unique_ptr<TDtModMain> m_dm;
     std::unique_ptr<TFrmMain> m_main;
 };
+
+// Delivers one event of the message loop. An exception that escapes the
+// command it runs ends that command with the error box; the program goes on.
+bool DeliverGuarded(const std::function<bool()>& deliver);
 
 // main(): the whole program run.
 int RunProgram(int argc, char** argv);

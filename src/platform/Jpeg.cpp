@@ -56,11 +56,32 @@ QImage decode(const QByteArray& bytes, QString* error)
     jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(bytes.constData()),
         static_cast<unsigned long>(bytes.size()));
     jpeg_read_header(&cinfo, TRUE);
-    cinfo.out_color_space = JCS_RGB;
+    // libjpeg turns no CMYK picture into RGB: those (print and picture
+    // editors save them) are read as CMYK and converted here.
+    const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
+    cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
     jpeg_start_decompress(&cinfo);
     *result = QImage(static_cast<int>(cinfo.output_width), static_cast<int>(cinfo.output_height), QImage::Format_RGB888);
     if (result->isNull())
         std::longjmp(err.jump, 1);
+    if (cmyk) {
+        // Adobe's files store the inks inverted (255 = no ink).
+        const bool inverted = cinfo.saw_Adobe_marker;
+        // The line lives in libjpeg's own pool, which jpeg_destroy frees
+        // on every way out, the error jump included.
+        JSAMPARRAY line = (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE,
+            cinfo.output_width * 4, 1);
+        while (cinfo.output_scanline < cinfo.output_height) {
+            uchar* out = result->scanLine(static_cast<int>(cinfo.output_scanline));
+            jpeg_read_scanlines(&cinfo, line, 1);
+            for (JDIMENSION x = 0; x < cinfo.output_width; ++x) {
+                const JSAMPLE* p = line[0] + size_t(x) * 4;
+                const int k = inverted ? p[3] : 255 - p[3];
+                for (int c = 0; c < 3; ++c)
+                    out[x * 3 + c] = uchar((inverted ? p[c] : 255 - p[c]) * k / 255);
+            }
+        }
+    }
     while (cinfo.output_scanline < cinfo.output_height) {
         JSAMPROW row = result->scanLine(static_cast<int>(cinfo.output_scanline));
         jpeg_read_scanlines(&cinfo, &row, 1);

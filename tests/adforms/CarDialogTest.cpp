@@ -1,6 +1,7 @@
 // The car dialogs driven through their controls, checking the rows written.
 #include "CarFixture.h"
 
+#include "adforms/common/FieldHint.h"
 #include "mainwindow/AdCommands.h"
 #include "mainwindow/Settings.h"
 #include "platform/Format.h"
@@ -8,6 +9,7 @@
 #include "sections/Records.h"
 
 #include <QFileInfo>
+#include <QPointer>
 #include <functional>
 
 using namespace vx;
@@ -457,4 +459,89 @@ TEST(CarCommands, AddAndEditFromTheToolbar)
     CurUserId = "2";
     AddNoticeCommand(0);
     EXPECT_EQ(shown.size(), 1);
+}
+
+TEST(CarDialog, CurrencyListTakesThePricePreviewOffWhileOpen)
+{
+    CarFixture f;
+    TFrmNewAuto* d = f.openNew();
+    pick(d, "fTypeCurr", "руб.");
+    d->edit("fPRICEIN")->setText("1500000");
+    QComboBox* currency = d->combo("fTypeCurr");
+    currency->setFocus();
+    pick(d, "fTypeCurr", "USD");
+    QPointer<TMyHintWindow> w = FieldHintWindow.data();
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(w->isVisible());
+    currency->showPopup();
+    ASSERT_TRUE(w) << "the preview is kept while the list is open";
+    EXPECT_FALSE(w->isVisible());
+    {
+        QSignalBlocker quiet(currency);
+        currency->setCurrentIndex(currency->findText("руб."));
+    }
+    currency->hidePopup();
+    ASSERT_TRUE(FieldHintWindow);
+    EXPECT_TRUE(FieldHintWindow->isVisible());
+    EXPECT_EQ(TAdDialog::PreviewShown(), "1 500 000,00 руб.");
+    // Closing the list shows the price under its field even when no preview was shown.
+    CloseFieldHint(FieldHintWindow);
+    currency->showPopup();
+    currency->hidePopup();
+    ASSERT_TRUE(FieldHintWindow);
+    EXPECT_EQ(FieldHintWindow->Field(), d->edit("fPRICEIN"));
+    EXPECT_EQ(TAdDialog::PreviewShown(), "1 500 000,00 руб.");
+}
+
+TEST(CarDialog, ResetChecksOnlyARememberedOptionSumAboveZero)
+{
+    CarFixture f;
+    TFrmNewAuto* d = f.openNew();
+    const ColumnDesc* options = d->desc().column("options");
+    ASSERT_TRUE(options);
+    const struct {
+        const char* stored;
+        const char* sum;
+    } rows[] = {{"6", "6"}, {"524293", "524293"}, {"-1", "0"}, {"0", "0"}, {"", "0"}, {"x", "0"}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.stored);
+        for (const char* w : {"w01", "w05"})
+            d->box(w)->setChecked(true);
+        InfoSave("DEFAULT_DATA", "OPTIONS_SET", r.stored);
+        d->ClearNoticeForm();
+        EXPECT_EQ(d->columnValue(*options), r.sum);
+    }
+    // The layout keeps the note on the photos' total size, hidden.
+    auto* note = d->findChild<QLabel*>("lblPhotoSize");
+    ASSERT_TRUE(note);
+    EXPECT_EQ(note->text(), "(общий объем фотографий не должен превышать 2,5 Mб)");
+    EXPECT_TRUE(note->isHidden());
+}
+
+TEST(CarCommands, NewAdOpenerPicksTheLastTownOrVladivostok)
+{
+    const struct {
+        const char* stored; // nullptr: no key
+        const char* before; // the town picked before the dialog is shown; "" none
+    } rows[] = {{nullptr, "Владивосток"}, {"Хабаровск", "Хабаровск"}, {"Нигде", ""}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.stored ? r.stored : "no key");
+        CarFixture f;
+        if (r.stored)
+            InfoSave("Common", "last_town", r.stored);
+        pick(FrmNewAuto, "CBTown", "Находка");
+        QString before, after;
+        setModalRunner([&](QWidget* w) {
+            auto* d = static_cast<TAdDialog*>(w);
+            before = d->combo("CBTown")->currentText();
+            w->show();
+            after = d->combo("CBTown")->currentIndex() == 0 ? QString("<first>") : d->combo("CBTown")->currentText();
+            static_cast<QDialog*>(w)->reject();
+            return 0;
+        });
+        AddNoticeCommand(0);
+        EXPECT_EQ(before, r.before);
+        // Shown, the dialog falls back to its first town.
+        EXPECT_EQ(after, *r.before ? QString(r.before) : QString("<first>"));
+    }
 }

@@ -462,4 +462,24 @@ TEST(FieldPreview, OneAtATimeAndClosing)
     EXPECT_TRUE(FieldHintWindow.isNull());
 }
 
+TEST(FieldPreview, LeavesTheScreenWhileAnotherProgramIsActive)
+{
+    PreviewForm f;
+    FieldHintWindow = ShowFieldHint(f.edtnew_contact_phone);
+    SetFieldHintText(FieldHintWindow, QStringLiteral("Иван"));
+    QPointer<TMyHintWindow> w = FieldHintWindow.data();
+    const QRect bounds = w->geometry();
+    FieldHintApplicationState(Qt::ApplicationInactive);
+    ASSERT_TRUE(w);
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(FieldHintWindow.data(), w.data()) << "the preview is kept, only off the screen";
+    FieldHintApplicationState(Qt::ApplicationActive);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->geometry(), bounds);
+    EXPECT_EQ(w->HintCaption(), QStringLiteral("Иван"));
+    CloseFieldHint(FieldHintWindow);
+    FieldHintApplicationState(Qt::ApplicationActive); // no preview: nothing to show
+    EXPECT_TRUE(FieldHintWindow.isNull());
+}
+
 } // namespace

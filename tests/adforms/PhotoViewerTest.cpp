@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 struct Viewer {
@@ -164,25 +166,69 @@ TEST(PhotoViewer, ThumbnailClicksSwitchPhotos)
         int click;
         int current;
         const char* name;
+        int pictureWidth; // 0: no picture
     };
     const Step steps[] = {
-        {2, 1, "p2.jpg"},
-        {2, 1, "p2.jpg"}, // the photo already shown
-        {6, 5, "p6.jpg"},
-        {7, 5, "p6.jpg"}, // no seventh place
-        {4, 3, "p6.jpg"}, // a photo that does not load leaves picture and labels
+        {2, 1, "p2.jpg", 42},
+        {2, 1, "p2.jpg", 42}, // the photo already shown
+        {6, 5, "p6.jpg", 46},
+        {7, 5, "p6.jpg", 46}, // no seventh place
+        {4, 3, "", 0},        // a photo that does not load: nothing of p6 stays
+        {1, 0, "p1.jpg", 41},
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.click);
         t.v().Image_1Click(s.click);
         EXPECT_EQ(t.v().CurrentPhoto, s.current);
         EXPECT_EQ(t.v().LabelName->text(), s.name);
+        EXPECT_EQ(t.v().LabelSize->text().isEmpty(), s.pictureWidth == 0);
+        EXPECT_EQ(t.v().fPHOTO->image().width(), s.pictureWidth);
         EXPECT_EQ(t.visibleMarker(), s.current);
     }
 
     t.show({list[0], list[1]});
     t.v().Image_1Click(5); // a place without a photo
     EXPECT_EQ(t.v().CurrentPhoto, 0);
+}
+
+TEST(PhotoViewer, APhotoThatCannotBeShownLeavesNoOtherPhotosLabels)
+{
+    struct Case {
+        const char* name;
+        std::function<QString(Viewer&)> second; // made before the show
+        std::function<void(const QString&)> afterShow;
+    };
+    const Case cases[] = {
+        {"not a JPEG", [](Viewer& t) { return t.junk("second.jpg"); }, [](const QString&) {}},
+        {"deleted while the viewer is open", [](Viewer& t) { return t.jpeg("second.jpg", 30, 20); },
+            [](const QString& p) { QFile::remove(p); }},
+        {"its folder deleted while the viewer is open",
+            [](Viewer& t) {
+                QDir(t.dir.path()).mkdir("sub");
+                return t.jpeg("sub/second.jpg", 30, 20);
+            },
+            [](const QString& p) { QDir(QFileInfo(p).absolutePath()).removeRecursively(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Viewer t;
+        const QString first = t.jpeg("first.jpg", 64, 48);
+        const QString second = c.second(t);
+        t.show({first, second});
+        c.afterShow(second);
+        ASSERT_EQ(t.v().LabelName->text(), "first.jpg");
+
+        t.v().Image_1Click(2);
+        EXPECT_EQ(t.v().CurrentPhoto, 1);
+        EXPECT_EQ(t.visibleMarker(), 1);
+        EXPECT_TRUE(t.v().fPHOTO->image().isNull());
+        EXPECT_EQ(t.v().LabelName->text(), "");
+        EXPECT_EQ(t.v().LabelSize->text(), "");
+
+        t.v().Image_1Click(1); // back to a photo that loads
+        EXPECT_EQ(t.v().LabelName->text(), "first.jpg");
+        EXPECT_EQ(t.v().fPHOTO->image().size(), QSize(64, 48));
+    }
 }
 
 TEST(PhotoViewer, FitRule)

@@ -242,6 +242,45 @@ TEST_F(Billing, FiguresOfAnAnswer)
     EXPECT_NE(list.DetailServerMessage(), nullptr);
 }
 
+// The areas of the detail's summary are read in the order the gate writes
+// them: the last area with waiting ads decides whether figures came.
+TEST_F(Billing, LastMatchingAreaDecidesInWrittenOrder)
+{
+    struct Case {
+        const char* name;
+        QString summary;
+        int outcome;
+        int autoCash; // NotFreeCount of auto afterwards
+        bool valid;
+    };
+    const QString autoCash = "\"auto\":{\"cash\":{\"count\":2,\"cost\":20}}";
+    const QList<Case> cases = {
+        {"figures, then an empty area", "{" + autoCash + ",\"moto\":{}}", 1, 2, true},
+        {"an empty area, then figures", "{\"moto\":{}," + autoCash + "}", 0, 2, true},
+        {"figures, then a list", "{" + autoCash + ",\"moto\":[1]}", 1, 2, true},
+        {"a list, then figures", "{\"moto\":[1]," + autoCash + "}", 0, 2, true},
+        {"figures, then an area without waiting ads", "{" + autoCash + ",\"water\":{}}", 0, 2, true},
+        {"an unknown member counts as figures", "{\"moto\":{},\"auto\":{\"other\":1}}", 0, 0, true},
+        {"escaped area name", "{\"moto\":{},\"au\\u0074o\":{\"cash\":{\"count\":2}}}", 0, 2, true},
+        {"braces inside a text", "{\"auto\":{\"cash\":{\"count\":2,\"note\":\"}{,[\\\"\"}},\"moto\":{}}", 1, 2, true},
+        // A broken figure stops the reading: what the text writes after it is not read.
+        {"broken free before cash", "{\"auto\":{\"free\":{\"count\":\"x\"},\"cash\":{\"count\":2}}}", 1, 0, false},
+        {"cash before broken free", "{\"auto\":{\"cash\":{\"count\":2},\"free\":{\"count\":\"x\"}}}", 1, 2, false},
+        {"broken area stops the later ones", "{\"moto\":{\"free\":{\"count\":1.5}}," + autoCash + "}", 1, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TBillingList list;
+        list.AddItem("auto")->setTotalCount(2);
+        list.AddItem("moto")->setTotalCount(1);
+        EXPECT_EQ(list.ParseDetailJSON(detail("1", "ok", c.summary)), c.outcome);
+        EXPECT_EQ(list.FindItem("auto")->NotFreeCount(), c.autoCash);
+        EXPECT_EQ(list.IsValidDetailJSON(), c.valid);
+        // The summary is computed exactly when figures came.
+        EXPECT_EQ(list.SummaryNotFree(), c.outcome == 0 ? QString::number(c.autoCash) : QString());
+    }
+}
+
 TEST_F(Billing, AccountValues)
 {
     struct Case {

@@ -7,7 +7,10 @@
 #include "mainwindow/Settings.h"
 #include "sections/SectionModel.h"
 
+#include <QApplication>
+#include <QFontMetrics>
 #include <QJsonArray>
+#include <QStyle>
 #include <QJsonObject>
 #include <QPushButton>
 #include <QTimer>
@@ -318,6 +321,50 @@ TEST(SendProgress, SummaryCells)
     s.setStatusStr("Готово");
     EXPECT_EQ(grid.item(6, 1)->text(), "Готово");
     EXPECT_EQ(grid.item(4, 0)->text(), "");
+}
+
+// A cell text wider than its column ends with an ellipsis after a whole word.
+TEST(SendProgress, LongTextsEndAtAWord)
+{
+    const QFontMetrics fm(QApplication::font());
+    const QString e(QChar(0x2026));
+    const QString text = QStringLiteral("Раздел: Автомобили объявление №15");
+    struct Case {
+        const char* name;
+        int width;
+        QString shown;
+    };
+    const QList<Case> cases = {
+        {"fits", fm.horizontalAdvance(text), text},
+        {"one word less", fm.horizontalAdvance(QStringLiteral("Раздел: Автомобили объявление") + e), QStringLiteral("Раздел: Автомобили объявление") + e},
+        {"just short of two words", fm.horizontalAdvance(QStringLiteral("Раздел: Автомобили") + e) + 1, QStringLiteral("Раздел: Автомобили") + e},
+        {"first word only", fm.horizontalAdvance(QStringLiteral("Раздел:") + e), QStringLiteral("Раздел:") + e},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(vx::TSendSummary::ElideAtWord(text, fm, c.width), c.shown);
+    }
+    // Narrower than the first word: cut inside it.
+    const QString cut = vx::TSendSummary::ElideAtWord(text, fm, fm.horizontalAdvance(QStringLiteral("Раз") + e));
+    EXPECT_TRUE(cut.endsWith(e));
+    EXPECT_TRUE(QStringLiteral("Раздел:").startsWith(cut.chopped(1)));
+
+    // The status cell of a grid a little narrower than the text shows it cut
+    // at a word; the model keeps the whole text.
+    QTableWidget grid;
+    grid.resize(400, 150);
+    grid.show();
+    vx::TSendSummary s(&grid);
+    s.setNameForStatus("Текущее действие:");
+    const QFontMetrics gm(grid.font());
+    const int margin = 2 * (grid.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &grid) + 1);
+    const int chrome = grid.width() - grid.viewport()->width();
+    grid.resize(grid.columnWidth(0) + 2 + chrome + gm.horizontalAdvance(text) - 5 + margin, 150);
+    s.setStatusStr(text);
+    s.setNameForStatus("Текущее действие:"); // lays the columns out for the new width
+    ASSERT_LT(grid.columnWidth(1) - margin, gm.horizontalAdvance(text));
+    EXPECT_EQ(s.CellText(6, 1), text);
+    EXPECT_EQ(grid.item(6, 1)->text(), QStringLiteral("Раздел: Автомобили объявление") + e);
 }
 
 // Lines made from gate messages: type, icon, colour and date.

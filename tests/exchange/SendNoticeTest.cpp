@@ -224,8 +224,9 @@ TEST(SendWriteBack, AnswerCases)
         ASSERT_EQ(answer.GetAnswer(xml), 0);
         EXPECT_EQ(vx::WriteBackAnswer(f.dm.DB1, answer, c.posted), c.changed);
         EXPECT_EQ(f.value(c.table, c.row, "local_value"), c.localValue);
-        if (c.changed)
+        if (c.changed) {
             EXPECT_EQ(f.value(c.table, c.row, "id_tnv"), c.idTnv);
+        }
     }
 }
 
@@ -333,8 +334,9 @@ TEST(SendThread, AnswerFailures)
         EXPECT_EQ(f.value("autobase", a, "local_value"), QString::number(c.firstSent));
         EXPECT_EQ(f.value("autobase", b, "local_value"), QString::number(c.secondSent));
         EXPECT_EQ(f.summary->CurrentForAdd(), c.counted);
-        if (*c.line)
+        if (*c.line) {
             EXPECT_TRUE(f.lines().contains(c.line));
+        }
         EXPECT_EQ(f.lines().last(), "Передача данных завершена");
     }
 }

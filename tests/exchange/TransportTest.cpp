@@ -132,8 +132,9 @@ TEST(TransportTest, GateReceivesTheExactRequest)
         EXPECT_FALSE(r.hasHeader("Transfer-Encoding"));
         EXPECT_FALSE(r.hasHeader("Proxy-Authorization"));
         EXPECT_EQ(r.header("Content-Type"), c.contentType);
-        if (!c.contentType.isEmpty())
+        if (!c.contentType.isEmpty()) {
             EXPECT_EQ(r.header("Content-Length"), QByteArray::number(c.body.size()));
+        }
         EXPECT_EQ(r.body, c.body);
         EXPECT_TRUE(r.raw.endsWith("\r\n\r\n" + c.body));
     }
@@ -547,8 +548,9 @@ TEST(TransportTest, EncodePhotoStreamLayout)
                 ASSERT_TRUE(line.endsWith('\r'));
                 line.chop(1);
             }
-            if (!last)
+            if (!last) {
                 EXPECT_EQ(line.size(), 76);
+            }
             EXPECT_LE(line.size(), 76);
         }
         EXPECT_EQ(QByteArray::fromBase64(QByteArray(text).replace("\r\n", "")), input);

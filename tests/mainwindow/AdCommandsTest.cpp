@@ -186,3 +186,29 @@ TEST(AdCommands, TransferMovesHalfCutsIntoCarsForParts)
     TransferDataCommand(0);
     EXPECT_EQ(f.folder.scalar("select count(*) from hlambase"), "2");
 }
+
+TEST(AdCommands, TransferMovesConstructorSetsIntoCars)
+{
+    Loaded f;
+    f.addAd(6);
+    f.addAd(6);
+    f.addAd(6, "OTHER");
+    f.load();
+    f.main->SectionButtons[0]->click();
+    f.main->MainBox->setCurrentIndex(1); // constructor sets
+    f.main->MainBoxCloseUp();
+    ASSERT_EQ(CurrentSection, 6);
+    // The page offers the transfer in place of the four ad commands.
+    for (QPushButton* b : {f.main->AddNoticeBtn, f.main->EditNoticeBtn, f.main->SeldNoticeBtn, f.main->DeleteNoticeBtn})
+        EXPECT_TRUE(b->isHidden()) << b->objectName().toStdString();
+    EXPECT_TRUE(f.main->spSkinPanel2->isHidden());
+    ASSERT_FALSE(f.main->TransferDataBtn->isHidden());
+    ASSERT_TRUE(f.main->TransferDataBtn->isEnabled());
+    f.main->TransferDataBtn->click();
+    EXPECT_EQ(f.folder.scalar("select count(*) from autobase where id_user = 'D1U1'"), "2");
+    EXPECT_EQ(SectionRows[0].size(), 2);
+    EXPECT_EQ(f.main->SectionGrids[0]->rowCount(), 2);
+    EXPECT_TRUE(SectionRows[6].isEmpty());
+    EXPECT_FALSE(f.main->TransferDataBtn->isEnabled());
+    EXPECT_TRUE(f.boxes.questions.isEmpty()); // nothing is asked
+}

@@ -141,4 +141,20 @@ TEST(DbConvert, SqlConvertValues)
     EXPECT_EQ(SqlConvert(QVariant(qlonglong(42))).toByteArray(), QByteArray("42"));
     EXPECT_EQ(SqlConvert(QVariant(QByteArray("\xCF\xF0\xE8"))).toByteArray(), QStringLiteral("При").toUtf8());
     EXPECT_EQ(SqlConvert(QVariant(QStringLiteral("При").toUtf8())).toByteArray(), QStringLiteral("При").toUtf8());
+
+    // Numbers keep the text SQLite gives them: the program's decimal comma
+    // must not creep into a converted column.
+    vxtest::TestFolder folder;
+    Database db;
+    ASSERT_TRUE(db.open(folder.dbPath()));
+    ASSERT_TRUE(RegisterSqlConvert(db));
+    struct Case {
+        const char* argument;
+        const char* text;
+    } cases[] = {{"2.5", "2.5"}, {"1.0", "1.0"}, {"-7", "-7"}, {"1e20", "1.0e+20"}, {"NULL", ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.argument);
+        const auto rows = db.select(QStringLiteral("SELECT CONVERT(%1)").arg(QString::fromLatin1(c.argument)));
+        EXPECT_EQ(Field(rows->data.first().first()).asString(), QString::fromLatin1(c.text));
+    }
 }

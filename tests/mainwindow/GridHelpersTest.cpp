@@ -61,14 +61,18 @@ TEST(MakeThumbnail, FitsThePhotoIntoABlackBox)
         EXPECT_TRUE(bright(t.pixel(r.right(), r.center().y())));
         EXPECT_TRUE(bright(t.pixel(r.center().x(), r.top())));
         EXPECT_TRUE(bright(t.pixel(r.center().x(), r.bottom())));
-        if (r.left() > 0)
+        if (r.left() > 0) {
             EXPECT_TRUE(black(t.pixel(r.left() - 1, 30)));
-        if (r.right() < 79)
+        }
+        if (r.right() < 79) {
             EXPECT_TRUE(black(t.pixel(r.right() + 1, 30)));
-        if (r.top() > 0)
+        }
+        if (r.top() > 0) {
             EXPECT_TRUE(black(t.pixel(40, r.top() - 1)));
-        if (r.bottom() < 59)
+        }
+        if (r.bottom() < 59) {
             EXPECT_TRUE(black(t.pixel(40, r.bottom() + 1)));
+        }
     }
 }
 

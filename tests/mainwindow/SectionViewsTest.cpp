@@ -7,7 +7,9 @@
 #include "SectionFixture.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QImage>
+#include <QKeyEvent>
 #include <QPixmap>
 #include <QLabel>
 #include <QPushButton>
@@ -40,6 +42,7 @@ TEST(SectionViews, ColumnDisplayValue)
         {"pricein", priceMap, "Торг"},
         {"pricein", "pricein=0=\"#Торг#\"", "0"}, // no command: no whole-cell replace
         {"p3", priceMap, "1500"},
+        {"p3 + # + p3", "", "15001500"}, // a lone "#" is literal text too, not a column
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.dest);
@@ -128,6 +131,32 @@ TEST(SectionViews, EverySectionShowsItsOwnAds)
     EXPECT_EQ(f.main->Sections[2].countLabel->text(), "(0 объявлений)");
 }
 
+TEST(SectionViews, SectionWithoutRowsShowsOneEmptyRowAndNoCommands)
+{
+    vxtest::SectionFixture f;
+    vxtest::ScriptedMessages boxes;
+    f.addAd(0, "D1U1", "add", "0", "0");
+    f.main->SetupCategories();
+    LoadAllSections("1");
+    ASSERT_EQ(CurrentSection, 0);
+    f.main->SectionGrids[0]->setCurrentCell(0, 1);
+    ASSERT_FALSE(f.main->spSkinStatusPanel1->text().isEmpty());
+    ASSERT_FALSE(f.main->spSkinPanel2->isHidden());
+
+    f.folder.sql("update autobase set local_param = 'del'");
+    LoadSection(0);
+    QTableWidget* grid = f.main->SectionGrids[0];
+    EXPECT_EQ(grid->rowCount(), 1);
+    for (int c = 0; c < grid->columnCount(); ++c)
+        EXPECT_EQ(grid->item(0, c) ? grid->item(0, c)->text() : QString(), "") << c;
+    for (QPushButton* b : {f.main->EditNoticeBtn, f.main->SeldNoticeBtn, f.main->DeleteNoticeBtn})
+        EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
+    EXPECT_TRUE(f.main->AddNoticeBtn->isEnabled());
+    EXPECT_TRUE(f.main->spSkinPanel2->isHidden());
+    EXPECT_EQ(f.main->spSkinStatusPanel1->text(), "");
+    EXPECT_EQ(f.main->Sections[0].countLabel->text(), "(0 объявлений)");
+}
+
 TEST(SectionViews, FailedSelectShowsTheSectionEmptyAndLogsIt)
 {
     vxtest::SectionFixture f;
@@ -211,6 +240,89 @@ TEST(SectionViews, ButtonsAndSubChapterBoxSwitchSections)
     EXPECT_TRUE(f.main->AddNoticeBtn->isHidden());
     EXPECT_FALSE(f.main->TransferDataBtn->isHidden());
     EXPECT_FALSE(f.main->TransferDataBtn->isEnabled()); // no half-cut ads
+}
+
+TEST(SectionViews, StartRestoresTheStoredSection)
+{
+    struct Case {
+        const char* setup;
+        int section;
+        int button;
+    } cases[] = {
+        {"update def set value_ = '11' where name = 'active_vol'", 11, 4},
+        {"update def set value_ = '13' where name = 'active_vol'", 13, 2},
+        {"update def set value_ = '9' where name = 'active_vol'", 9, 5},
+        {"update def set value_ = 'abc' where name = 'active_vol'", 0, 0}, // no number
+        {"update def set value_ = '99' where name = 'active_vol'", 0, 0},  // no such section
+        {"delete from def where name = 'active_vol'", 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.setup);
+        vxtest::SectionFixture f;
+        vxtest::ScriptedMessages boxes;
+        f.folder.sql(c.setup);
+        f.main->SetupCategories();
+        EXPECT_EQ(CurrentSection, c.section);
+        EXPECT_EQ(f.main->PageControl->currentIndex(), c.section);
+        EXPECT_EQ(f.main->PressedSectionButton(), c.button);
+        EXPECT_EQ(f.folder.scalar("select count(*) from def where name = 'active_vol'"), "1");
+    }
+}
+
+TEST(SectionViews, BlankConversionLevelAsksForAReferenceUpdate)
+{
+    const QString ask = "После загрузки программы, обновите справочники. \r\nЭто можно сделать через меню "
+                        "Сервис -> Обновление справочников";
+    struct Case {
+        const char* level;
+        bool firstTime;
+    } cases[] = {{"   ", true}, {"", true}, {"2", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.level);
+        vxtest::SectionFixture f;
+        vxtest::ScriptedMessages boxes;
+        f.folder.sql(QString("update def set value_ = '%1' where name = 'hb_update'").arg(c.level));
+        f.main->SetupCategories();
+        EXPECT_EQ(f.main->IsFirstTime, c.firstTime);
+        EXPECT_EQ(boxes.texts().contains(ask), c.firstTime);
+        if (c.firstTime) {
+            EXPECT_EQ(boxes.shown.last().type, ftInformation);
+            EXPECT_EQ(f.folder.scalar("select group_concat(value_) from def where name = 'hb_update'"), "0");
+        }
+    }
+}
+
+TEST(SectionViews, SubChapterBoxIgnoresTyping)
+{
+    vxtest::SectionFixture f;
+    vxtest::ScriptedMessages boxes;
+    f.main->SetupCategories();
+    f.main->SectionButtons[5]->click(); // tyres: the box is shown
+    ASSERT_EQ(f.main->MainBox->count(), 3);
+    ASSERT_EQ(f.main->MainBox->currentIndex(), 0);
+    for (int key : {int(Qt::Key_Down), int(Qt::Key_End), int(Qt::Key_L)}) {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, key == Qt::Key_L ? "л" : "");
+        QCoreApplication::sendEvent(f.main->MainBox, &press);
+    }
+    EXPECT_EQ(f.main->MainBox->currentIndex(), 0);
+    EXPECT_EQ(CurrentSection, 8);
+}
+
+TEST(SectionViews, MainLabelShowsTheWholeCaptionOfEveryButton)
+{
+    vxtest::SectionFixture f;
+    vxtest::ScriptedMessages boxes;
+    f.main->SetupCategories();
+    const char* captions[10] = {"Автомобили", "Спецтехника ", "Мотоциклы ", "Водная техника", "Тюнинг ",
+        "Резина /", "Автомобили на запчасти", "Мотоциклы / запчасти", "Спецтехника / запчасти", "Автозвук"};
+    for (int b = 0; b < 10; ++b) {
+        SCOPED_TRACE(SectionButtonNames[b]);
+        f.main->SectionButtons[b]->click();
+        QLabel* label = f.main->MainLabel;
+        EXPECT_EQ(label->text(), QString(captions[b]));
+        // A caption set after the volume's own one is not cut to the old width.
+        EXPECT_GE(label->maximumWidth(), label->fontMetrics().horizontalAdvance(label->text()));
+    }
 }
 
 TEST(SectionViews, HiddenSectionShowsItsTextInsteadOfTheGrid)

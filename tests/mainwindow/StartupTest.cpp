@@ -1,15 +1,19 @@
 #include "mainwindow/FormMain.h"
+#include "mainwindow/Settings.h"
 #include "mainwindow/VxOffline.h"
 #include "mainwindow/Users.h"
 #include "mainwindow/Windows.h"
 #include "platform/InstanceLock.h"
 #include "sections/DM.h"
+#include "sections/SectionModel.h"
 #include "support/ScriptedMessages.h"
 #include "support/TestFolder.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMenu>
+#include <QPushButton>
 #include <gtest/gtest.h>
 
 using namespace vx;
@@ -177,4 +181,141 @@ TEST(Startup, SecondStartWhileTheLockIsHeld)
         qunsetenv("XDG_RUNTIME_DIR");
     else
         qputenv("XDG_RUNTIME_DIR", oldRuntime);
+}
+
+TEST(MainLoop, AnExceptionEscapingACommandEndsItWithTheErrorBox)
+{
+    vxtest::ScriptedMessages boxes;
+    QPushButton button;
+    int runs = 0;
+    QObject::connect(&button, &QPushButton::clicked, [&runs] {
+        ++runs;
+        throw DatasetClosedError(); // a count asked of a failed open
+    });
+    EXPECT_FALSE(DeliverGuarded([&button] {
+        button.click();
+        return true;
+    }));
+    ASSERT_EQ(boxes.shown.size(), 1);
+    EXPECT_EQ(boxes.shown.first().type, ftError);
+    EXPECT_EQ(boxes.shown.first().text, QString::fromUtf8(DatasetClosedError().what()));
+    // The program goes on: the next command runs.
+    EXPECT_FALSE(DeliverGuarded([&button] {
+        button.click();
+        return true;
+    }));
+    EXPECT_EQ(runs, 2);
+    EXPECT_TRUE(DeliverGuarded([] { return true; }));
+    EXPECT_EQ(boxes.shown.size(), 2);
+}
+
+TEST(PlusMenu, SecondSiteEntriesFollowTheSettings)
+{
+    struct Case {
+        const char* ini;
+        bool shown;
+        bool on; // "включена" checked, else "отключена"
+    } cases[] = {
+        {"", false, false},
+        {"[PLUS]\nEnabled=on\n", false, false},
+        {"[PLUS]\nOtherSite=none\nEnabled=on\n", false, false},
+        {"[PLUS]\nOtherSite=http://second.example\nEnabled=on\n", true, true},
+        {"[plus]\notherSite=http://second.example\nENABLED=on\n", true, true},
+        {"[PLUS]\nOtherSite=http://second.example\n", true, false},
+        {"[PLUS]\nOtherSite=http://second.example\nEnabled=ON\n", true, false},
+        {"[PLUS]\nOtherSite=None\nEnabled=on\n", true, true}, // only "none" means no site
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ini);
+        vxtest::TestFolder folder(false);
+        folder.writeFile("VxOffline.ini", c.ini);
+        TFrmMain w;
+        w.UpdatePlusMenu();
+        EXPECT_EQ(w.N10->menuAction()->isVisible(), c.shown);
+        EXPECT_EQ(w.N10->isEnabled(), c.shown);
+        EXPECT_EQ(w.N11->isChecked(), c.on);
+        EXPECT_EQ(w.N12->isChecked(), !c.on);
+    }
+
+    vxtest::TestFolder folder(false);
+    folder.writeFile("VxOffline.ini", "[PLUS]\nOtherSite=http://second.example\n");
+    TFrmMain w;
+    w.N11->trigger();
+    EXPECT_EQ(InfoGet("PLUS", "Enabled", ""), "on");
+    EXPECT_TRUE(w.N11->isChecked());
+    EXPECT_FALSE(w.N12->isChecked());
+    w.N12->trigger();
+    EXPECT_EQ(InfoGet("PLUS", "Enabled", ""), "off");
+    EXPECT_FALSE(w.N11->isChecked());
+    EXPECT_TRUE(w.N12->isChecked());
+}
+
+TEST(Startup, FirstActivationConvertsOldDatabasesAndChecksReferenceTables)
+{
+    const QString convertText = QStringLiteral(
+        "У вас старая версия базы данных. Она автоматически обновится.\rПосле закрытия сообщения, немного подождите. "
+        "Обновление займет некоторое время.");
+    const QString updateText = QStringLiteral(
+        "В структуре данных вашей программы были произведены изменения.\r\nРекомендуется обновить справочники, для "
+        "корректной работы программы.");
+    const QString missingText = QStringLiteral("Некоторые справочники не найдены.\r\nРекомендуется обновить программу.");
+    struct Case {
+        const char* what;
+        const char* sql;
+        QStringList boxes;
+        bool handBook; // the reference-table update window was shown
+    } cases[] = {
+        {"converted database", "", {}, false},
+        {"old database", "UPDATE def SET value_ = '1' WHERE name = 'hb_update'", {convertText}, false},
+        {"lost hb_update row", "DELETE FROM def WHERE name = 'hb_update'", {convertText}, false},
+        {"blank hb_update", "UPDATE def SET value_ = ' ' WHERE name = 'hb_update'", {convertText}, false},
+        {"empty reference table", "DELETE FROM s_sound_class", {updateText}, true},
+        {"missing reference table", "DROP TABLE s_color", {missingText, updateText}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        vxtest::TestFolder folder;
+        folder.writeFile("VxOffline.ini", "[COMMON]\nALONE_IN_THE_DARK=0\n");
+        folder.sql(c.sql);
+        vxtest::ScriptedMessages boxes;
+        NoModalWindows modal;
+        ClearCurrentUser();
+        {
+            ProgramEntry entry;
+            ASSERT_EQ(entry.start(), ProgramEntry::Stage::Ready);
+            TFrmMain* w = entry.mainWindow();
+            w->show();
+            w->FormActivate();
+            EXPECT_TRUE(w->StartUpOk);
+            EXPECT_EQ(boxes.texts(), c.boxes);
+            EXPECT_EQ(modal.shown.contains("FrmHandBook"), c.handBook);
+            EXPECT_EQ(folder.scalar("select group_concat(value_) from def where name = 'hb_update'"), "2");
+            EXPECT_EQ(InfoGet("CONNECT", "Timeout", ""), "0");
+            w->close();
+        }
+        ClearCurrentUser();
+    }
+}
+
+TEST(Startup, CloseStoresTheCurrentSectionOnceTheRowExists)
+{
+    vxtest::TestFolder folder;
+    folder.writeFile("VxOffline.ini", "[COMMON]\nALONE_IN_THE_DARK=0\n");
+    folder.sql("UPDATE def SET value_ = '0' WHERE name = 'active_vol'");
+    vxtest::ScriptedMessages boxes;
+    NoModalWindows modal;
+    ClearCurrentUser();
+    {
+        ProgramEntry entry;
+        ASSERT_EQ(entry.start(), ProgramEntry::Stage::Ready);
+        TFrmMain* w = entry.mainWindow();
+        w->show();
+        w->FormActivate();
+        ASSERT_TRUE(w->StartUpOk);
+        w->findChild<QPushButton*>("MotoButton")->click();
+        ASSERT_EQ(CurrentSection, 2);
+        w->close();
+    }
+    EXPECT_EQ(folder.scalar("select group_concat(value_) from def where name = 'active_vol'"), "2");
+    ClearCurrentUser();
 }

@@ -102,8 +102,9 @@ TEST_F(ModelContractTest, EveryGateFieldIsASendColumnOrAnAdColumn)
         for (const char* must : {"id", "local_param", "photo"})
             EXPECT_TRUE(send.contains(QString::fromLatin1(must))) << must;
         // The car-audio options are found by the ad's hash.
-        if (k == 11)
+        if (k == 11) {
             EXPECT_TRUE(send.contains("hash"));
+        }
         ASSERT_FALSE(TransParams[k].isEmpty());
         for (const RTransParams& p : TransParams[k]) {
             if (p.ParamField.isEmpty() || p.ParamField == SoundOptionsPlaceholder)
@@ -124,12 +125,16 @@ TEST_F(ModelContractTest, EveryTemplateFieldIsAResultOfTheHistoryQueries)
         ASSERT_FALSE(SectionTemplates[k].isEmpty());
         for (const TVXTColumn& t : SectionTemplates[k]) {
             SCOPED_TRACE(t.HeaderName.toStdString());
-            for (const QString& f : {t.FieldName, t.AdditionalField})
-                if (!f.isEmpty())
+            for (const QString& f : {t.FieldName, t.AdditionalField}) {
+                if (!f.isEmpty()) {
                     EXPECT_TRUE(master.contains(f.toLower())) << f.toStdString();
-            for (const QString& f : {t.NodeFieldName, t.NodeAdditionalField})
-                if (!f.isEmpty())
+                }
+            }
+            for (const QString& f : {t.NodeFieldName, t.NodeAdditionalField}) {
+                if (!f.isEmpty()) {
                     EXPECT_TRUE(history.contains(f.toLower())) << f.toStdString();
+                }
+            }
         }
     }
 }

@@ -2,6 +2,8 @@
 
 #include "RecordsFixture.h"
 #include "sections/Catalogue.h"
+#include "sections/ColumnDescriptors.h"
+#include "sections/SectionSql.h"
 
 #include <QDir>
 #include <QRegularExpression>
@@ -218,8 +220,9 @@ TEST_F(RecordsTest, SoldUnsoldAndDeleteMoveTheSendingState)
         EXPECT_EQ(Value(QStringLiteral("SELECT group_concat(pr || '/' || local_param || '/' || local_value) "
                                        "FROM autobase_res WHERE par_id = %1").arg(id)),
             QString(actions[c.op]) + "/" + QString(c.expected).section('/', 0, 1));
-        if (c.op == Delete)
+        if (c.op == Delete) {
             EXPECT_TRUE(SectionRows[0].isEmpty());
+        }
     }
     EXPECT_TRUE(boxes.shown.isEmpty());
 }
@@ -239,8 +242,9 @@ TEST_F(RecordsTest, AnswerNoChangesNothing)
             EXPECT_FALSE(NoticeDelete(0));
         EXPECT_EQ(Car(5, "local_param || '/' || local_value || '/' || saled || '/' || datein"), "update/1/0/40000");
         EXPECT_EQ(Count("autobase_res"), 0);
-        if (op == 2)
+        if (op == 2) {
             EXPECT_EQ(SectionRows[0].size(), 1);
+        }
     }
 }
 
@@ -331,6 +335,45 @@ TEST_F(RecordsTest, CountOwnNotices)
                "('DISK1USER1', 'add', '0'), ('DISK1USER1', 'update', '1');");
     EXPECT_EQ(CountOwnNotices("halfbase"), 1);
     EXPECT_EQ(CountOwnNotices("no_such_table"), -1);
+}
+
+TEST_F(RecordsTest, TheGridRowsFollowTheStoredAd)
+{
+    InitSectionModel();
+    InitTransParams();
+    InitSectionSql();
+    InitSectionViews();
+    const QString names = "model|pricein|saled|local_param|local_value|id_user";
+    const QString values = "\"Corolla\"|\"0\"|\"0\"|\"add\"|\"0\"|\"DISK1USER1\"";
+
+    // An empty table: the new ad is the grid's only row.
+    QString hash;
+    ASSERT_TRUE(CreateNotice(0, names, values, hash));
+    const QString first = Value("SELECT id FROM autobase");
+    ASSERT_EQ(SectionRows[0].size(), 1);
+    EXPECT_EQ(SectionRows[0][0].size(), ColumnConverts[0].size());
+    EXPECT_EQ(SectionRows[0][0][IdCols[0]], first);
+    EXPECT_EQ(SectionRows[0][0][LocalValueCols[0]], "0");
+
+    // A second one comes after it.
+    ASSERT_TRUE(CreateNotice(0, names, values, hash));
+    ASSERT_EQ(SectionRows[0].size(), 2);
+    EXPECT_EQ(SectionRows[0][0][IdCols[0]], first);
+    EXPECT_EQ(SectionRows[0][1][IdCols[0]], Value("SELECT max(id) FROM autobase"));
+
+    // A save and a sale show in the selected row.
+    RowSel[0].currRow = 1;
+    ASSERT_TRUE(SaveNotice(0, "pricein", "\"1500\""));
+    EXPECT_EQ(SectionRows[0][0][PriceCols[0]], "1500");
+    MarkSold(0);
+    EXPECT_EQ(SectionRows[0][0][SaledCols[0]], "1");
+    EXPECT_EQ(SectionRows[0][1][SaledCols[0]], "0");
+    EXPECT_TRUE(boxes.shown.isEmpty());
+
+    for (int k = 0; k < SectionCount; ++k) {
+        SelectLists[k].clear();
+        WhereLists[k].clear();
+    }
 }
 
 namespace {

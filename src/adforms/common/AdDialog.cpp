@@ -157,6 +157,25 @@ QWidget* previewField() { return FieldHintWindow ? FieldHintWindow->Field() : nu
 
 QString quoted(const QString& v) { return QLatin1Char('"') + QuoteSql(v) + QLatin1Char('"'); }
 
+// A list that reports its drop-down opening and closing.
+class DropDownList : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+    std::function<void()> onDropDown, onCloseUp;
+    void showPopup() override
+    {
+        if (onDropDown)
+            onDropDown();
+        QComboBox::showPopup();
+    }
+    void hidePopup() override
+    {
+        QComboBox::hidePopup();
+        if (onCloseUp)
+            onCloseUp();
+    }
+};
+
 } // namespace
 
 // ---- building ------------------------------------------------------------------
@@ -321,8 +340,18 @@ void TAdDialog::buildControl(const ControlDesc& c, int x, int y, int fieldWidth)
     case CtlKind::EnumList:
     case CtlKind::FixedList:
     case CtlKind::PickList: {
-        auto* b = new QComboBox(page);
+        auto* b = new DropDownList(page);
         b->setProperty("skinElement", QStringLiteral("vx_combobox"));
+        // A price's currency: the preview leaves the screen while the list is
+        // open and shows the price with the currency chosen when it closes.
+        for (const ControlDesc& p : m_desc.controls)
+            if (p.previewCurrency == c.name) {
+                b->onDropDown = [] { HideFieldHint(); };
+                b->onCloseUp = [this, price = p.name] {
+                    if (QWidget* field = control(price))
+                        previewShow(field, previewText(field));
+                };
+            }
         b->setMaxVisibleItems(20);
         b->addItems(c.items);
         if (c.kind == CtlKind::PickList) {
@@ -405,6 +434,8 @@ void TAdDialog::buildControl(const ControlDesc& c, int x, int y, int fieldWidth)
         w->setObjectName(c.name);
     if (!c.hint.isEmpty())
         w->setToolTip(c.hint);
+    if (c.hidden)
+        w->hide();
     w->installEventFilter(this);
     if (auto* b = qobject_cast<QComboBox*>(w); b && b->lineEdit())
         b->lineEdit()->installEventFilter(this);
@@ -741,7 +772,8 @@ void TAdDialog::FillContactsFromSettings()
             b->setChecked(true);
     }
     if (auto* town = combo(QStringLiteral("CBTown")))
-        town->setCurrentIndex(town->findText(InfoGet(QStringLiteral("Common"), QStringLiteral("last_town"), QStringLiteral("-1"))));
+        town->setCurrentIndex(
+            town->findText(InfoGet(QStringLiteral("Common"), QStringLiteral("last_town"), QStringLiteral("Владивосток"))));
 }
 
 // ---- reset ----------------------------------------------------------------------------
@@ -804,6 +836,9 @@ void TAdDialog::resetColumn(const ColumnDesc& c)
             } else if (s.what == Remember::Text) {
                 const int i = list ? list->findText(v, Qt::MatchExactly) : -1;
                 select(i >= 0 ? i : 0);
+            } else if (c.codec == Codec::BitSum && StoredInt(v, 0) <= 0) {
+                // Only a remembered sum above 0 checks boxes.
+                setColumnValue(c, QStringLiteral("0"));
             } else {
                 setColumnValue(c, v);
             }
@@ -981,6 +1016,9 @@ bool TAdDialog::eventFilter(QObject* watched, QEvent* event)
         break;
     }
     case QEvent::FocusOut: {
+        // A list's own drop-down does not leave the list.
+        if (static_cast<QFocusEvent*>(event)->reason() == Qt::PopupFocusReason)
+            break;
         const ControlDesc* s = descOf(w->objectName());
         QWidget* shown = previewField();
         const ControlDesc* owner = shown ? descOf(shown->objectName()) : nullptr;

@@ -95,6 +95,7 @@ struct ControlDesc {
     QString dependentSql;// ... with this SELECT ("%1" = parent id): id, NAME
     int handbookStep = 0;// loader step filling the list (0: none)
     QString handbookPick;// after loading: "" the first item, "-" none, else the last item of that text (first when none)
+    bool hidden = false; // laid out but not shown
 };
 
 // ---- Columns --------------------------------------------------------------
@@ -255,6 +256,7 @@ struct Ctl : ControlDesc {
     Ctl& placeholderText(const QString& p) { placeholder = p; return *this; }
     Ctl& years() { yearItems = true; return *this; }
     Ctl& captionObject(const QString& n) { captionName = n; return *this; }
+    Ctl& invisible() { hidden = true; return *this; }
 };
 
 struct Col : ColumnDesc {

@@ -133,6 +133,22 @@ void CloseFieldHint(QPointer<TMyHintWindow>& window)
     window = nullptr;
 }
 
+void HideFieldHint()
+{
+    if (FieldHintWindow)
+        FieldHintWindow->hide();
+}
+
+void FieldHintApplicationState(Qt::ApplicationState state)
+{
+    if (!FieldHintWindow)
+        return;
+    if (state == Qt::ApplicationActive)
+        FieldHintWindow->ActivateHint(FieldHintWindow->geometry(), FieldHintWindow->HintCaption());
+    else
+        FieldHintWindow->hide();
+}
+
 QString PricePreviewText(const QString& priceText, const QString& currencyText)
 {
     double value = 0;

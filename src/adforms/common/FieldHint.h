@@ -58,6 +58,14 @@ void SetFieldHintText(TMyHintWindow* window, const QString& text);
 // Closes the preview held by the variable and clears it.
 void CloseFieldHint(QPointer<TMyHintWindow>& window);
 
+// The application lost or got back the user's attention: the preview leaves
+// the screen while another program is active (the window object stays in
+// FieldHintWindow) and comes back with its own bounds and text.
+void FieldHintApplicationState(Qt::ApplicationState state);
+// Takes the preview off the screen without closing it (a list dropped down
+// over it); the next text or activation shows it again.
+void HideFieldHint();
+
 // The price as the preview shows it: the number with thousands separated by
 // blanks, "," and two decimals, a blank and the currency ("1 500 000,00 руб.").
 // A price that is no number shows as zero.

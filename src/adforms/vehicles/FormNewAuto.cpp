@@ -131,6 +131,8 @@ DialogDesc CarDialogDesc(AdMode mode)
         Ctl("rb_byorder", K::Radio, notice, 2).beside().says(QStringLiteral(" под заказ"))
             .inGroup(QStringLiteral("PresenceGroup")).tagged(2),
         Ctl("PhotoBlock", K::Photos, notice, 2),
+        Ctl("lblPhotoSize", K::Label, notice, 2)
+            .says(QStringLiteral("(общий объем фотографий не должен превышать 2,5 Mб)")).invisible(),
     };
     const char* const options[20] = {"Audio", "MD", "Full Time", "Суперсалон", "Эл. табло", "Radio", "ABS", "Airbag",
         "Кондиционер", "Навигация", "CD", "4WD", "TRC", "Climat Control", "Литые диски", "Changer", "4WS",

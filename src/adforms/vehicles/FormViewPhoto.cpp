@@ -237,6 +237,12 @@ void TFrmViewPhoto::ChangeFocus(int ItemNo)
 
 void TFrmViewPhoto::ShowCurrentPhoto()
 {
+    // Whatever was shown belongs to another photo: a photo that cannot be
+    // shown leaves the picture and both labels empty, never the previous
+    // photo's name and size over this one's place.
+    fPHOTO->clear();
+    LabelName->clear();
+    LabelSize->clear();
     const QString path = currentPath();
     if (path.isEmpty())
         return;

@@ -55,7 +55,7 @@ public:
     // Marks thumbnail ItemNo (0 to 5; -1 means 0) as the selected one.
     void ChangeFocus(int ItemNo);
     // Loads PhotoList[CurrentPhoto] into the picture and writes both labels;
-    // a file that does not load leaves them as they were.
+    // a file that is gone or does not load leaves all three empty.
     void ShowCurrentPhoto();
     // The thumbnail N (1 to 6) was clicked.
     void Image_1Click(int N);

@@ -1,0 +1,112 @@
+// JPEG pictures: every colour model a photo may come in loads with its
+// colours; broken data gives no picture.
+#include "platform/Jpeg.h"
+
+#include <QByteArray>
+#include <QColor>
+#include <QImage>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include <jpeglib.h>
+
+namespace {
+
+// A 16 x 8 picture of one colour written by libjpeg itself with the given
+// colour model; pixel holds the stored components of one pixel.
+QByteArray writeJpeg(J_COLOR_SPACE input, J_COLOR_SPACE stored, const std::vector<JSAMPLE>& pixel, bool adobeMarker)
+{
+    jpeg_compress_struct c;
+    jpeg_error_mgr e;
+    c.err = jpeg_std_error(&e);
+    jpeg_create_compress(&c);
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&c, &out, &size);
+    c.image_width = 16;
+    c.image_height = 8;
+    c.input_components = int(pixel.size());
+    c.in_color_space = input;
+    jpeg_set_defaults(&c);
+    jpeg_set_colorspace(&c, stored);
+    c.write_Adobe_marker = adobeMarker;
+    jpeg_set_quality(&c, 100, TRUE);
+    jpeg_start_compress(&c, TRUE);
+    std::vector<JSAMPLE> row;
+    for (JDIMENSION x = 0; x < c.image_width; ++x)
+        row.insert(row.end(), pixel.begin(), pixel.end());
+    while (c.next_scanline < c.image_height) {
+        JSAMPROW r = row.data();
+        jpeg_write_scanlines(&c, &r, 1);
+    }
+    jpeg_finish_compress(&c);
+    QByteArray bytes(reinterpret_cast<const char*>(out), qsizetype(size));
+    jpeg_destroy_compress(&c);
+    std::free(out);
+    return bytes;
+}
+
+bool near(QRgb a, QColor b)
+{
+    return std::abs(qRed(a) - b.red()) <= 8 && std::abs(qGreen(a) - b.green()) <= 8
+        && std::abs(qBlue(a) - b.blue()) <= 8;
+}
+
+} // namespace
+
+TEST(Jpeg, EveryColourModelLoadsWithItsColours)
+{
+    struct Case {
+        const char* name;
+        J_COLOR_SPACE input;
+        J_COLOR_SPACE stored;
+        std::vector<JSAMPLE> pixel;
+        bool adobe;
+        QColor expected;
+    };
+    const Case cases[] = {
+        {"RGB", JCS_RGB, JCS_YCbCr, {255, 0, 0}, false, Qt::red},
+        {"grey", JCS_GRAYSCALE, JCS_GRAYSCALE, {128}, false, QColor(128, 128, 128)},
+        // as picture editors save them: inks inverted, 255 = no ink
+        {"Adobe CMYK, red", JCS_CMYK, JCS_CMYK, {255, 0, 0, 255}, true, Qt::red},
+        {"Adobe CMYK, blue", JCS_CMYK, JCS_CMYK, {0, 0, 255, 255}, true, Qt::blue},
+        {"Adobe YCCK, red", JCS_CMYK, JCS_YCCK, {255, 0, 0, 255}, true, Qt::red},
+        {"Adobe CMYK, half black", JCS_CMYK, JCS_CMYK, {255, 255, 255, 128}, true, QColor(128, 128, 128)},
+        {"plain CMYK, red", JCS_CMYK, JCS_CMYK, {0, 255, 255, 0}, false, Qt::red},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray bytes = writeJpeg(c.input, c.stored, c.pixel, c.adobe);
+        ASSERT_FALSE(bytes.isEmpty());
+        QString error;
+        const QImage image = vx::jpeg::decode(bytes, &error);
+        ASSERT_FALSE(image.isNull()) << error.toStdString();
+        EXPECT_EQ(image.size(), QSize(16, 8));
+        EXPECT_TRUE(near(image.pixel(0, 0), c.expected)) << QColor(image.pixel(0, 0)).name().toStdString();
+        EXPECT_TRUE(near(image.pixel(15, 7), c.expected)) << QColor(image.pixel(15, 7)).name().toStdString();
+    }
+}
+
+TEST(Jpeg, BrokenDataGivesNoPicture)
+{
+    const QByteArray good = writeJpeg(JCS_CMYK, JCS_CMYK, {255, 0, 0, 255}, true);
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        {"empty", QByteArray()},
+        {"text", QByteArray("not a picture")},
+        {"a JPEG start only", QByteArray("\xFF\xD8\xFF\xE0 garbage", 16)},
+        {"a CMYK picture cut in its header", good.left(40)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QString error;
+        EXPECT_TRUE(vx::jpeg::decode(c.bytes, &error).isNull());
+        EXPECT_FALSE(error.isEmpty());
+    }
+}
