@@ -100,7 +100,7 @@ TEST(Jpeg, BrokenDataGivesNoPicture)
     const Case cases[] = {
         {"empty", QByteArray()},
         {"text", QByteArray("not a picture")},
-        {"a JPEG start only", QByteArray("\xFF\xD8\xFF\xE0 garbage", 16)},
+        {"a JPEG start only", QByteArray("\xFF\xD8\xFF\xE0 garbage")},
         {"a CMYK picture cut in its header", good.left(40)},
     };
     for (const Case& c : cases) {
