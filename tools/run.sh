@@ -4,10 +4,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/install-deps.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build -j"$(nproc)" --target VxOffline program_folder
+BUILD=${BUILD_DIR:-build}
+cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build "$BUILD" -j"$(nproc)" --target VxOffline program_folder
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "No display: starting under a virtual X server (xvfb-run)." >&2
-  exec xvfb-run -a build/VxOffline/VxOffline
+  exec xvfb-run -a "$BUILD/VxOffline/VxOffline"
 fi
-exec build/VxOffline/VxOffline
+exec "$BUILD/VxOffline/VxOffline"

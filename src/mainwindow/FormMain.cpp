@@ -7,6 +7,7 @@
 #include "exchange/UnitTransmit.h"
 #include "mainwindow/FormSelectUser.h"
 #include "mainwindow/AdCommands.h"
+#include "mainwindow/GridHelpers.h"
 #include "mainwindow/SectionViews.h"
 #include "mainwindow/Volumes.h"
 #include "mainwindow/Settings.h"
@@ -277,6 +278,9 @@ QWidget* TFrmMain::buildSectionPage(int k)
     c.filter = new QComboBox(c.topPanel);
     c.filter->setObjectName(p + QStringLiteral("Filter"));
     c.filter->addItems({QStringLiteral("Все"), QStringLiteral("Не переданные")});
+    // The display mode: every chosen item reloads the section; typing is swallowed.
+    c.filter->installEventFilter(this);
+    connect(c.filter, &QComboBox::activated, this, [k](int index) { SetStateFilter(k, index); });
     c.editFind = new QLineEdit(c.topPanel);
     c.editFind->setObjectName(QStringLiteral("EditFind") + p);
     c.find = label(p + QStringLiteral("Find"), QStringLiteral("Найти"), c.topPanel);
@@ -304,6 +308,17 @@ QWidget* TFrmMain::buildSectionPage(int k)
         RowSel[k].currRow = row < 0 ? 1 : row + 1;
         RefreshSectionView(k);
     });
+    // A double click on an ad: its photos in the photo column, else the ad's
+    // edit dialog (the site-number column is left to the site page).
+    connect(c.grid, &QTableWidget::cellDoubleClicked, this, [k](int row, int column) {
+        if (k != CurrentSection || row < 0 || row >= SectionRows[k].size() || column == ServerIdCols[k])
+            return;
+        RowSel[k].currRow = row + 1;
+        if (column == PhotoCols[k])
+            ShowRowPhotos();
+        else
+            EditNoticeCommand(k);
+    });
 
     c.stdLabel = label(p + QStringLiteral("StdLabel"), QString(), c.page);
     c.stdLabel->setWordWrap(true);
@@ -318,9 +333,14 @@ QWidget* TFrmMain::buildSectionPage(int k)
 
 bool TFrmMain::eventFilter(QObject* watched, QEvent* event)
 {
-    // The sub-chapter box changes only by mouse.
-    if (watched == MainBox && event->type() == QEvent::KeyPress)
-        return true;
+    // The sub-chapter box and the display-mode combos change only by mouse.
+    if (event->type() == QEvent::KeyPress) {
+        if (watched == MainBox)
+            return true;
+        for (const SectionControls& c : std::as_const(Sections))
+            if (watched == c.filter)
+                return true;
+    }
     return QMainWindow::eventFilter(watched, event);
 }
 
@@ -406,6 +426,15 @@ bool TFrmMain::SetupDB()
     return true;
 }
 
+void TFrmMain::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && !isActiveWindow())
+        FormDeactivate();
+}
+
+void TFrmMain::FormDeactivate() { MainLabel->repaint(); }
+
 void TFrmMain::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
@@ -462,7 +491,7 @@ void TFrmMain::FormActivate()
         try {
             StartUp();
         } catch (const std::exception&) {
-            SkinMessageDlg(QStringLiteral("Возникла внутренняя ошибка в программе \"Vx Offline\".\r\nПрограмма может работать некорректно."),
+            SkinMessageDlg(QStringLiteral("Возникла внутренняя ошибка в программе \"\"Vx Offline\"\".\r\nПрограмма может работать некорректно."),
                 ftWarning, {bOK});
             setEnabled(true);
             // Without a logged-in user the program cannot go on.
@@ -602,8 +631,8 @@ void TFrmMain::N3Click()
 {
     if (!CheckRight(QStringLiteral("adv_send_to_tornavel"), true))
         return;
-    const QTableWidget* grid = SectionGrids.value(CurrentSection);
-    if (grid && grid->rowCount() > 0)
+    // The grid of an empty section keeps one blank row: ask its rows.
+    if (CurrentSection >= 0 && CurrentSection < SectionCount && !SectionRows[CurrentSection].isEmpty())
         ShowModalWindow(QStringLiteral("frmBillingDisplay"));
     else
         SkinMessageDlg(QStringLiteral("Нет ни одного объявления к отправке."), ftInformation, {bOK});

@@ -59,6 +59,7 @@ public:
     bool SetupDB(); // false: the database file is missing
     void FormShow();
     void FormActivate();
+    void FormDeactivate();
     void StartUp();
     bool DCheck();
     void UpdateFace();
@@ -162,6 +163,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void buildMenu();

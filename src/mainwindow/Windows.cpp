@@ -128,6 +128,11 @@ int RunModal(QWidget* window)
 {
     if (!window)
         return 0;
+    // The program's windows are children of the main window, which waits
+    // disabled while the program starts (the login's user selection is shown
+    // then): a window shown modally must take input whatever its parent's state.
+    if (window->isWindow() && !window->isEnabled())
+        window->setEnabled(true);
     if (runner())
         return runner()(window);
     if (auto* d = qobject_cast<QDialog*>(window))

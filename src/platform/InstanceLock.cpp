@@ -5,6 +5,7 @@
 #include <QLocalSocket>
 #include <QStandardPaths>
 
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -41,15 +42,23 @@ QString InstanceLock::serverName() const
 
 bool InstanceLock::tryLock()
 {
-    if (m_fd >= 0)
+    if (m_fd >= 0 || m_unguarded)
         return true;
     const QByteArray path = lockFilePath().toLocal8Bit();
     const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return false;
+    if (fd < 0) {
+        // No lock can be made here at all: nothing tells a second start, but
+        // this one is not refused for it.
+        m_unguarded = true;
+        return true;
+    }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const bool held = errno == EWOULDBLOCK;
         ::close(fd);
-        return false;
+        if (held)
+            return false;
+        m_unguarded = true;
+        return true;
     }
     m_fd = fd;
     m_server = new QLocalServer(this);

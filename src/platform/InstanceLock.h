@@ -15,7 +15,8 @@ public:
     explicit InstanceLock(QString name, QObject* parent = nullptr);
     ~InstanceLock() override;
 
-    // True when this process now holds the lock.
+    // False only when another process holds the lock. True when this process
+    // now holds it, or when no lock file can be made (then isLocked() is false).
     bool tryLock();
     void release();
     bool isLocked() const { return m_fd >= 0; }
@@ -33,6 +34,7 @@ signals:
 private:
     QString m_name;
     int m_fd = -1;
+    bool m_unguarded = false;
     QLocalServer* m_server = nullptr;
 };
 

@@ -125,7 +125,12 @@ void InsertRow(const QString& table, const QStringList& lines)
 {
     QStringList names, values;
     for (const QString& line : lines) {
-        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        // A name ends at its "=" (or "|", as the car-audio options pass their
+        // pairs); column names hold neither, a value may hold both.
+        qsizetype eq = line.indexOf(QLatin1Char('='));
+        const qsizetype bar = line.indexOf(QLatin1Char('|'));
+        if (bar >= 0 && (eq < 0 || bar < eq))
+            eq = bar;
         names << (eq < 0 ? line : line.left(eq));
         values << QLatin1Char('"') + QuoteSql(eq < 0 ? QString() : line.mid(eq + 1)) + QLatin1Char('"');
     }

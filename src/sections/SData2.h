@@ -18,11 +18,15 @@ struct TDataEnum {
     QString StrTag;
 };
 
+// The kind of a column; never derived from its declared type.
+enum TFieldType { ftUnknown };
+
 // One column as "pragma table_info" reports it.
 struct TFieldInfo {
     // "name|type|notnull|dflt_value|pk"
     explicit TFieldInfo(const QString& info);
     QString f_name;
+    TFieldType f_type = ftUnknown;
     bool f_primary_key = false;
     bool f_not_null = false;
     QString f_defaut_value;
@@ -48,7 +52,7 @@ void PrepareInsertValues(int section, QChar valueDelimiter, QChar nameDelimiter,
 // double quotes is one piece with "" standing for one quote.
 QStringList ReadDelimitedList(const QString& text, QChar delimiter);
 
-// Inserts one row; lines are "name=value".
+// Inserts one row; lines are "name=value" (or "name|value").
 void InsertRow(const QString& table, const QStringList& lines);
 // The id of the first matching row; 0 when none.
 int FindId(const QString& value, const QString& table, const QString& column, const QString& condition);

@@ -108,6 +108,17 @@ TEST(DbConvert, TheFullListHasSeventyStatementsOnTheShippedSchema)
         tables += s.tables.size();
     EXPECT_EQ(tables, 70);
     EXPECT_EQ(BuildConvertBatch(db).count("Update "), 71);
+    // The shipped schema has every listed table with every listed column, so
+    // no statement of an old database's repair is cut short on it.
+    QString full;
+    for (const ConvertStep& s : ConvertSteps())
+        for (const QString& table : s.tables) {
+            QStringList sets;
+            for (const QString& c : s.columns)
+                sets << c + "=CONVERT(" + c + ")";
+            full += "Update " + table + " Set " + sets.join(',') + ";";
+        }
+    EXPECT_EQ(BuildConvertBatch(db), full + "Update def Set value_=\"2\" Where name=\"hb_update\";");
     ASSERT_TRUE(RegisterSqlConvert(db));
     QString error;
     EXPECT_TRUE(ConvertOldDatabase(db, &error)) << error.toStdString();

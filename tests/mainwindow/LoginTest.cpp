@@ -182,3 +182,29 @@ TEST_F(LoginTest, RightsOfTheFirstAndOtherUsers)
     EXPECT_EQ(boxes.shown.last().text,
         "Вы не имеете прав на совершение операции.\n\rИдентификатор \"no_such_right\" отсутствует в таблице прав.");
 }
+
+TEST_F(LoginTest, DiskIdentityIsFilledOnlyIntoAnEmptyRow)
+{
+    struct Case {
+        const char* what;
+        const char* sql;
+        const char* expected; // nullptr: eight hexadecimal digits; "-": no row
+    } cases[] = {
+        {"empty row", "UPDATE def SET value_ = '' WHERE name = 'id_disk'", nullptr},
+        {"kept value", "UPDATE def SET value_ = 'CAFE0001' WHERE name = 'id_disk'", "CAFE0001"},
+        {"missing row", "DELETE FROM def WHERE name = 'id_disk'", "-"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        folder.sql("DELETE FROM def WHERE name = 'id_disk'; INSERT INTO def (name, value_) VALUES ('id_disk', '')");
+        folder.sql(c.sql);
+        EnsureDiskId();
+        const QString rows = folder.scalar("select count(*) || ':' || coalesce(max(value_), '') from def where name = 'id_disk'");
+        if (!c.expected)
+            EXPECT_TRUE(QRegularExpression("^1:[0-9A-F]{8}$").match(rows).hasMatch()) << rows.toStdString();
+        else if (QString::fromLatin1(c.expected) == "-")
+            EXPECT_EQ(rows, "0:");
+        else
+            EXPECT_EQ(rows, QStringLiteral("1:") + c.expected);
+    }
+}

@@ -25,10 +25,39 @@ bool waitFor(const std::function<bool()>& done, int ms)
 
 TEST(ProgramRun, TerminationClosesThroughTheNormalPath)
 {
+    for (const int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal == SIGTERM ? "SIGTERM" : "SIGINT");
+        vxtest::TestFolder folder;
+        folder.writeFile("VxOffline.ini", "[COMMON]\nALONE_IN_THE_DARK=0\n");
+        folder.sql("DELETE FROM def WHERE name = 'active_vol'");
+        // The program folder is the executable's folder: run a copy inside it.
+        const QString exe = folder.file("VxOffline");
+        ASSERT_TRUE(QFile::copy(QStringLiteral(VX_PROGRAM), exe));
+        QFile::setPermissions(exe, QFile::permissions(exe) | QFile::ExeOwner);
+
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        p.setProcessEnvironment(env);
+        p.start(exe, {});
+        ASSERT_TRUE(p.waitForStarted(10000));
+        // The first start logs user "1" in.
+        EXPECT_TRUE(waitFor([&] { return folder.scalar("select login from users") == "1"; }, 60000));
+        QThread::msleep(500);
+        ::kill(static_cast<pid_t>(p.processId()), signal);
+        ASSERT_TRUE(p.waitForFinished(60000));
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        EXPECT_EQ(folder.scalar("select value_ from def where name = 'active_vol'"), "0");
+        EXPECT_TRUE(folder.readFile("VxOffline.ini").contains("DISPATHER_PATH="));
+    }
+}
+
+TEST(ProgramRun, MissingSkinEndsAtOnceWithTheReasonOnStandardError)
+{
     vxtest::TestFolder folder;
-    folder.writeFile("VxOffline.ini", "[COMMON]\nALONE_IN_THE_DARK=0\n");
-    folder.sql("DELETE FROM def WHERE name = 'active_vol'");
-    // The program folder is the executable's folder: run a copy inside it.
+    folder.writeFile("VxOffline.ini", "[COMMON]\nALONE_IN_THE_DARK=0\n[Path]\nSkin=Skins\\none\\skin.ini\n");
+    const QByteArray database = folder.readFile("db/data.vdb");
     const QString exe = folder.file("VxOffline");
     ASSERT_TRUE(QFile::copy(QStringLiteral(VX_PROGRAM), exe));
     QFile::setPermissions(exe, QFile::permissions(exe) | QFile::ExeOwner);
@@ -38,14 +67,9 @@ TEST(ProgramRun, TerminationClosesThroughTheNormalPath)
     env.insert("QT_QPA_PLATFORM", "offscreen");
     p.setProcessEnvironment(env);
     p.start(exe, {});
-    ASSERT_TRUE(p.waitForStarted(10000));
-    // The first start logs user "1" in.
-    EXPECT_TRUE(waitFor([&] { return folder.scalar("select login from users") == "1"; }, 60000));
-    QThread::msleep(500);
-    ::kill(static_cast<pid_t>(p.processId()), SIGTERM);
-    ASSERT_TRUE(p.waitForFinished(60000));
+    ASSERT_TRUE(p.waitForFinished(60000)); // no window waits for anyone
     EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-    EXPECT_EQ(folder.scalar("select value_ from def where name = 'active_vol'"), "0");
-    EXPECT_TRUE(folder.readFile("VxOffline.ini").contains("DISPATHER_PATH="));
+    EXPECT_NE(p.exitCode(), 0);
+    EXPECT_TRUE(p.readAllStandardError().contains("Skins/none/skin.ini"));
+    EXPECT_EQ(folder.readFile("db/data.vdb"), database);
 }

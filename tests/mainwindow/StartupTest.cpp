@@ -1,4 +1,5 @@
 #include "mainwindow/FormMain.h"
+#include "mainwindow/FormSelectUser.h"
 #include "mainwindow/Settings.h"
 #include "mainwindow/VxOffline.h"
 #include "mainwindow/Users.h"
@@ -9,12 +10,19 @@
 #include "support/ScriptedMessages.h"
 #include "support/TestFolder.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QThread>
 #include <gtest/gtest.h>
+
+#include <atomic>
 
 using namespace vx;
 
@@ -88,6 +96,11 @@ TEST(Startup, FirstStartAndClose)
     vxtest::TestFolder folder;
     folder.writeFile("VxOffline.ini", "[COMMON]\nALONE_IN_THE_DARK=0\n");
     folder.sql("DELETE FROM def WHERE name = 'active_vol'");
+    // The traffic logs of the last run go; the others stay.
+    const char* logs[] = {"xml_log.txt", "send_log.txt", "billing_log.txt", "socket_log.txt", "sq_log.txt",
+        "handbook_log.txt"};
+    for (const char* log : logs)
+        folder.writeFile(log, "old");
     vxtest::ScriptedMessages boxes;
     NoModalWindows modal;
     ClearCurrentUser();
@@ -95,6 +108,10 @@ TEST(Startup, FirstStartAndClose)
         ProgramEntry entry;
         ASSERT_EQ(entry.start(), ProgramEntry::Stage::Ready);
         TFrmMain* w = entry.mainWindow();
+        for (int i = 0; i < 6; ++i)
+            EXPECT_EQ(folder.exists(logs[i]), i >= 4) << logs[i];
+        EXPECT_TRUE(QRegularExpression("^\\d\\d\\.\\d\\d\\.\\d\\d$").match(w->BuildDate).hasMatch())
+            << w->BuildDate.toStdString();
         EXPECT_EQ(w->windowTitle(), "Vx Offline 3.2.8");
         EXPECT_GE(w->minimumWidth(), 790);
         w->show();
@@ -105,6 +122,13 @@ TEST(Startup, FirstStartAndClose)
         EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.texts().join("|").toStdString();
         EXPECT_FALSE(folder.scalar("select value_ from def where name = 'id_disk'").isEmpty());
         EXPECT_TRUE(folder.readFile("VxOffline.ini").contains("DISPATHER_PATH=http://127.0.0.1:8080/vxgate/gate.php?for=vxoffline&object=links&ver="));
+        // Only the main window is on screen: nothing of the hidden dialogs
+        // (such as a field preview) shows while the start fills their lists.
+        QStringList others;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top != w && top->isVisible())
+                others << top->objectName() + QLatin1Char(' ') + top->metaObject()->className();
+        EXPECT_TRUE(others.isEmpty()) << others.join(", ").toStdString();
         w->close();
     }
     // The first close ever stores "0".
@@ -145,9 +169,67 @@ TEST(Startup, FailedLoginClosesTheProgram)
         EXPECT_EQ(folder.readFile("sq_log.txt").contains("no such column: login"), c.logged);
         EXPECT_EQ(!boxes.shown.isEmpty() && boxes.shown.first().type == ftError, c.logged);
         EXPECT_EQ(boxes.texts().contains(
-                      "Возникла внутренняя ошибка в программе \"Vx Offline\".\r\nПрограмма может работать некорректно."),
+                      "Возникла внутренняя ошибка в программе \"\"Vx Offline\"\".\r\nПрограмма может работать некорректно."),
             c.internalError);
         EXPECT_EQ(folder.scalar("select count(*) from users"), "2"); // no user was created
+    }
+}
+
+TEST(Startup, ChosenUserWithoutTheViewRightClosesTheProgram)
+{
+    struct Case {
+        const char* what;
+        const char* login;    // chosen in the selection window
+        const char* password; // typed
+        bool ok;
+    } cases[] = {
+        {"first user, every right", "boss", "b1", true},
+        {"second user without adv_view", "clerk", "c2", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        vxtest::TestFolder folder;
+        folder.writeFile("VxOffline.ini", "[COMMON]\nALONE_IN_THE_DARK=0\n");
+        folder.sql("DELETE FROM def WHERE name = 'active_vol';"
+                   "INSERT INTO users (login, pass, disk_ident, user_ident) VALUES ('boss', 'b1', 'D', 'U'),"
+                   " ('clerk', 'c2', 'D', 'U');");
+        vxtest::ScriptedMessages boxes;
+        QStringList windows;
+        bool usable = false;
+        setModalRunner([&](QWidget* w) {
+            windows << w->objectName();
+            usable = w->isEnabled(); // the user can type and click in it
+            auto* select = qobject_cast<TFrmSelectUser*>(w);
+            if (!select)
+                return 2;
+            const auto items = select->Login->findItems(QString::fromLatin1(c.login), Qt::MatchExactly);
+            if (items.isEmpty())
+                return 2;
+            select->Login->setCurrentItem(items.first());
+            select->Pass->setText(QString::fromLatin1(c.password));
+            return 1;
+        });
+        ClearCurrentUser();
+        {
+            ProgramEntry entry;
+            ASSERT_EQ(entry.start(), ProgramEntry::Stage::Ready);
+            TFrmMain* w = entry.mainWindow();
+            w->show();
+            w->FormActivate();
+            EXPECT_EQ(windows.value(0), "FrmSelectUser");
+            EXPECT_TRUE(usable);
+            EXPECT_EQ(CurUserLogin, QString::fromLatin1(c.login));
+            EXPECT_EQ(w->StartUpOk, c.ok);
+            EXPECT_EQ(w->isVisible(), c.ok);
+            const QString refusal = "Вы не имеете прав на совершение операции: \""
+                + folder.scalar("select descr from users_point where ident = 'adv_view'") + "\"";
+            EXPECT_EQ(boxes.texts().contains(refusal), !c.ok) << boxes.texts().join("|").toStdString();
+            w->close();
+        }
+        setModalRunner(nullptr);
+        // Closed the normal way: the state is stored.
+        EXPECT_EQ(folder.scalar("select value_ from def where name = 'active_vol'"), "0");
+        ClearCurrentUser();
     }
 }
 
@@ -177,6 +259,47 @@ TEST(Startup, SecondStartWhileTheLockIsHeld)
     holder.release();
     EXPECT_TRUE(other.tryLock());
     other.release();
+    if (oldRuntime.isNull())
+        qunsetenv("XDG_RUNTIME_DIR");
+    else
+        qputenv("XDG_RUNTIME_DIR", oldRuntime);
+}
+
+TEST(Startup, SecondStartBringsTheRunningProgramToTheFront)
+{
+    vxtest::TestFolder folder;
+    folder.writeFile("VxOffline.ini", "[COMMON]\nALONE_IN_THE_DARK=1\n");
+    const QByteArray oldRuntime = qgetenv("XDG_RUNTIME_DIR");
+    QDir().mkpath(folder.file("run"));
+    QFile::setPermissions(folder.file("run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("XDG_RUNTIME_DIR", folder.file("run").toUtf8());
+
+    // The running program: the lock held and answered on a loop of its own.
+    QThread loop;
+    auto* holder = new InstanceLock(InstanceName);
+    holder->moveToThread(&loop);
+    loop.start();
+    std::atomic<int> fronts {0};
+    QObject::connect(holder, &InstanceLock::frontRequested, holder, [&fronts] { ++fronts; }, Qt::DirectConnection);
+    bool locked = false;
+    QMetaObject::invokeMethod(holder, [&] { locked = holder->tryLock(); }, Qt::BlockingQueuedConnection);
+    ASSERT_TRUE(locked);
+
+    const QByteArray before = folder.readFile("db/data.vdb");
+    vxtest::ScriptedMessages boxes;
+    {
+        ProgramEntry entry;
+        EXPECT_EQ(entry.start(), ProgramEntry::Stage::AlreadyRunning);
+        EXPECT_EQ(entry.mainWindow(), nullptr);
+    }
+    EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.texts().join("|").toStdString();
+    EXPECT_EQ(fronts.load(), 1);
+    EXPECT_EQ(ProgramEntry::exitStatus(ProgramEntry::Stage::AlreadyRunning), 0);
+    EXPECT_EQ(folder.readFile("db/data.vdb"), before); // the database was not touched
+
+    QMetaObject::invokeMethod(holder, [holder] { delete holder; }, Qt::BlockingQueuedConnection);
+    loop.quit();
+    loop.wait();
     if (oldRuntime.isNull())
         qunsetenv("XDG_RUNTIME_DIR");
     else

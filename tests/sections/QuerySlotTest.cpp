@@ -3,6 +3,9 @@
 
 #include <QFileInfo>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <thread>
 
 using namespace vx;
 
@@ -99,4 +102,30 @@ TEST(Database, NeverCreatesAFile)
     EXPECT_FALSE(db.open(folder.file("db/data.vdb"), &error));
     EXPECT_FALSE(error.isEmpty());
     EXPECT_FALSE(QFileInfo::exists(folder.file("db/data.vdb")));
+}
+
+TEST(Database, ConnectionIsSerializedAndTakesDoubleQuotedLiterals)
+{
+    vxtest::TestFolder folder;
+    Database db;
+    ASSERT_TRUE(db.open(folder.dbPath()));
+    // Serialized: the connection has its own mutex, so the sending thread may
+    // run its statements on it.
+    EXPECT_NE(sqlite3_db_mutex(db.handle()), nullptr);
+    int dml = -1, ddl = -1;
+    sqlite3_db_config(db.handle(), SQLITE_DBCONFIG_DQS_DML, -1, &dml);
+    sqlite3_db_config(db.handle(), SQLITE_DBCONFIG_DQS_DDL, -1, &ddl);
+    EXPECT_EQ(dml, 1);
+    EXPECT_EQ(ddl, 1);
+
+    // Two threads on the one connection.
+    db.exec("CREATE TABLE shared (id INTEGER PRIMARY KEY, v TEXT)");
+    auto writer = [&db](const char* v) {
+        for (int i = 0; i < 200; ++i)
+            db.exec(QStringLiteral("INSERT INTO shared (v) VALUES (\"%1\")").arg(QLatin1String(v)));
+    };
+    std::thread other(writer, "b");
+    writer("a");
+    other.join();
+    EXPECT_EQ(Field(db.select("select count(*) from shared where v in (\"a\", \"b\")")->data.first().first()).asString(), "400");
 }

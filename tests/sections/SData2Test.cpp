@@ -62,6 +62,30 @@ TEST(PrepareInsertValues, RewritesQuotedValuesAsLiterals)
     }
 }
 
+TEST(TFieldInfo, ReadsThePragmaElements)
+{
+    struct Case {
+        QString info;
+        QString name;
+        bool notNull;
+        QString defaultValue;
+        bool key;
+    } cases[] = {
+        {"id|INTEGER|0||1", "id", false, "", true},
+        {"pricein|TEXT|1|'0'|0", "pricein", true, "'0'", false},
+        {"note|TEXT|0|NULL|0", "note", false, "NULL", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.info.toStdString());
+        const TFieldInfo f(c.info);
+        EXPECT_EQ(f.f_name, c.name);
+        EXPECT_EQ(f.f_type, ftUnknown); // never taken from the declared type
+        EXPECT_EQ(f.f_not_null, c.notNull);
+        EXPECT_EQ(f.f_defaut_value, c.defaultValue);
+        EXPECT_EQ(f.f_primary_key, c.key);
+    }
+}
+
 namespace {
 class LookupTest : public ::testing::Test {
 protected:
@@ -101,6 +125,9 @@ TEST_F(LookupTest, InsertRowQuotesValues)
 {
     InsertRow("s_test", {"name=Он сказал \"да\"", "kind=c"});
     EXPECT_EQ(folder.scalar("select name from s_test where kind = 'c'"), "Он сказал \"да\"");
+    // Pairs may also be joined by "|"; the first separator ends the name.
+    InsertRow("s_test", {"name|a=b", "kind=d|e"});
+    EXPECT_EQ(folder.scalar("select name from s_test where kind = 'd|e'"), "a=b");
 }
 
 TEST(Controls, ComboAndRadioLookups)

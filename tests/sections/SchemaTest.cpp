@@ -402,4 +402,70 @@ TEST_F(SchemaTest, FixedChoicesMatchTheReferenceRowsTheGridsShow)
             << c.table << " " << c.id;
 }
 
+TEST_F(SchemaTest, StatementsOfTheDialogsTheSenderAndTheHistoryRun)
+{
+    // Statements that the ad dialogs, the sending thread, the send dialog, the
+    // messages window, the contacts reset and the history grid run beside the
+    // section SELECTs, each on the tables it is run for. A missing table or
+    // column makes the statement fail here rather than in front of the user.
+    // The double-quoted names are literals to SQLite, so a statement on a
+    // column is also checked to select that column by name.
+    std::vector<std::string> statements = {
+        "SELECT disk_ident, user_ident FROM users LIMIT 1",
+        "SELECT user_ident FROM users ORDER BY id",
+        "SELECT id, login, pass, disk_ident, user_ident, all_ident, name, lname FROM users",
+        "select id_s_sound_options as sound_options from basesound_options where hash_basesound = \"H\"",
+        "INSERT INTO basesound_options (hash_basesound,id_s_sound_options) VALUES(\"H\",\"1\");",
+        "select ss.name as option_name, ss.id_s_sound_type as option_type, ss.id as option_id from basesound_options bs "
+        "LEFT JOIN s_sound_options ss ON ss.id = bs.id_s_sound_options where hash_basesound = \"H\";",
+        "DELETE FROM basesound_options where hash_basesound = \"H\"",
+        "SELECT id, name FROM s_sound_class WHERE id_s_sound_type = 1",
+        "SELECT id, name FROM s_sound_size WHERE id_s_sound_type = 1",
+        "select id, name, id_s_sound_type from s_sound_options where id_s_sound_type = \"1\"",
+        "SELECT `name` FROM s_typecurrency WHERE id = \"1\"",
+        "SELECT id, name_ru FROM s_typecurrency",
+        "SELECT id, name, type_of_firm FROM s_firms",
+        "SELECT DISTINCT(name) FROM basepowerparts WHERE name <> \"\" order by name",
+        "SELECT id_s_typemotoparts_category FROM s_typemotoparts WHERE id=\"1\"",
+        "SELECT id, name FROM s_typemotoparts WHERE id_s_typemotoparts_category = \"1\" ORDER BY name",
+        "Select count(id) as cnt from news",
+        "SELECT n_id, n_datein, n_title, n_type, n_source, n_source_type, note, note_type, n_flag from news limit -300,1",
+        "UPDATE news SET n_flag  = \"read\" WHERE n_id = \"1\"",
+        "select id, grid_res_info from s_debris where value_ = \"auto\"",
+        "select max(id) as MID from s_debris",
+        "UPDATE s_debris SET grid_res_info = \"layout\" WHERE id = 1",
+        "select name, value_ from def where name = \"counter_photo\"",
+        "Select descr From users_point Where ident = \"adv_view\"",
+        "select bit_read, bit_write from users_rule where id_users = 1 and id_users_point = 1",
+    };
+    for (const auto& table : kAdTables) {
+        statements.push_back("SELECT COUNT(*) as cnt FROM " + table
+            + " WHERE local_param=\"add\" AND local_value = \"0\"");
+        statements.push_back("SELECT photo FROM " + table
+            + " WHERE local_param LIKE \"update_%\" AND local_value = \"0\" AND photo <> \"\"");
+        statements.push_back("UPDATE " + table + " SET  local_value = \"0\", local_param=\"update\" "
+            "WHERE (local_param <> \"del\") and (local_value <> \"0\") ");
+        statements.push_back("UPDATE " + table + " SET local_value = \"2\", id_tnv = \"5\" WHERE id = \"1\"");
+        statements.push_back("SELECT id, hash, datein, l_vxuser, id_user, saled, photo, video_url, id_tnv FROM " + table);
+        statements.push_back("insert into " + table + "_res (par_id,pr,dateres) values(\"-1\",\"contacts_update\",\"41718,5\")");
+    }
+    // The reference tables the update window fills, each named in its request.
+    for (const char* table : {"s_typeauto", "s_firms", "s_marks", "s_color", "s_driving_gear", "s_typepower",
+             "s_typemoto", "s_typewater", "s_name_engine", "s_name_helm", "s_name_trans", "s_town", "s_month",
+             "s_typecurrency", "s_presence", "s_typetuning", "s_typetyre", "s_typetyre_size01", "s_typetyre_size02",
+             "s_typetyre_size03", "s_typetyre_weather", "s_length", "s_sound_class", "s_sound_options",
+             "s_sound_size", "s_sound_type", "s_typetuning_category", "s_typetyre_category", "s_typetyre_pcd",
+             "s_typebazaar", "s_pos_FR", "s_pos_RL", "s_pos_UL", "s_compl", "s_typemotoparts",
+             "s_typemotoparts_category"}) {
+        SCOPED_TRACE(table);
+        EXPECT_FALSE(db.columns(table).empty()) << "missing reference table";
+    }
+    db.exec("BEGIN");
+    for (const auto& sql : statements) {
+        SCOPED_TRACE(sql);
+        db.rows(sql); // fails the test on an error
+    }
+    db.exec("ROLLBACK");
+}
+
 } // namespace

@@ -1,0 +1,125 @@
+// The user-selection window of the login and the program-code window.
+#include "mainwindow/FormProgramCode.h"
+#include "mainwindow/FormSelectUser.h"
+#include "mainwindow/Users.h"
+#include "mainwindow/Windows.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace vx;
+
+TEST(FrmSelectUserWindow, CaptionsAndControls)
+{
+    TFrmSelectUser w;
+    EXPECT_EQ(w.objectName(), "FrmSelectUser");
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Выбор пользователя"));
+    EXPECT_TRUE(w.windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_EQ(w.Login, w.findChild<QListWidget*>("Login"));
+    EXPECT_EQ(w.Pass, w.findChild<QLineEdit*>("Pass"));
+    EXPECT_EQ(w.Pass->echoMode(), QLineEdit::Password);
+    QStringList labels;
+    for (const QLabel* l : w.findChildren<QLabel*>())
+        labels << l->text();
+    EXPECT_TRUE(labels.contains(QStringLiteral("Текущее удостоверение")));
+    EXPECT_TRUE(labels.contains(QStringLiteral("Пароль:")));
+    EXPECT_EQ(w.SelectBtn->text(), QStringLiteral("Выбрать"));
+    EXPECT_EQ(w.CancelBtn->text(), QStringLiteral("Отмена"));
+}
+
+TEST(FrmSelectUserWindow, KeysAndButtonsGiveTheResult)
+{
+    struct Case {
+        const char* what;
+        std::function<void(TFrmSelectUser&)> act;
+        int result;
+    } cases[] = {
+        {"Enter in the password edit", [](TFrmSelectUser& w) { QTest::keyClick(w.Pass, Qt::Key_Return); }, 1},
+        {"Enter in the list", [](TFrmSelectUser& w) { QTest::keyClick(w.Login, Qt::Key_Enter); }, 1},
+        {"Escape in the password edit", [](TFrmSelectUser& w) { QTest::keyClick(w.Pass, Qt::Key_Escape); }, 2},
+        {"Escape in the list", [](TFrmSelectUser& w) { QTest::keyClick(w.Login, Qt::Key_Escape); }, 2},
+        {"Выбрать", [](TFrmSelectUser& w) { w.SelectBtn->click(); }, 1},
+        {"Отмена", [](TFrmSelectUser& w) { w.CancelBtn->click(); }, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TFrmSelectUser w;
+        w.Login->addItems({"a", "b"});
+        w.open();
+        c.act(w);
+        EXPECT_FALSE(w.isVisible());
+        EXPECT_EQ(w.result(), c.result);
+    }
+}
+
+TEST(FrmSelectUserWindow, ChooserFillsTheListAndKeepsThePassword)
+{
+    TFrmSelectUser w;
+    FrmSelectUser = &w;
+    w.Login->addItem("left over");
+    w.Pass->setText("typed before");
+    QStringList seen;
+    int selected = -2;
+    setModalRunner([&](QWidget* shown) {
+        EXPECT_EQ(shown, &w);
+        for (int i = 0; i < w.Login->count(); ++i)
+            seen << w.Login->item(i)->text();
+        selected = w.Login->currentRow();
+        w.Login->setCurrentRow(1);
+        return 1;
+    });
+    WindowUserChooser chooser;
+    int index = -1;
+    QString password;
+    EXPECT_TRUE(chooser.choose({"anna", "zed"}, &index, &password));
+    EXPECT_EQ(seen, QStringList({"anna", "zed"}));
+    EXPECT_EQ(selected, 0); // the first login is selected
+    EXPECT_EQ(index, 1);
+    EXPECT_EQ(password, "typed before"); // the edit keeps what it holds
+
+    // Cancel.
+    setModalRunner([](QWidget*) { return 2; });
+    EXPECT_FALSE(chooser.choose({"anna"}, &index, &password));
+    setModalRunner(nullptr);
+    FrmSelectUser = nullptr;
+}
+
+TEST(FrmProgramcodeWindow, ShowsAndCopiesTheIdentity)
+{
+    ClearCurrentUser();
+    CurDiskIdent = "0A1B2C3D";
+    CurUserIdent = "12345a67_RU";
+    TFrmProgramcode w;
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Код программы"));
+    w.show();
+    EXPECT_EQ(w.fPcode->text(), "0A1B2C3D12345a67_RU");
+    EXPECT_TRUE(w.fPcode->isReadOnly());
+    w.hide();
+    CurUserIdent = "9a9_RU"; // read anew each time the window shows
+    w.show();
+    EXPECT_EQ(w.fPcode->text(), "0A1B2C3D9a9_RU");
+
+    QApplication::clipboard()->setText("before");
+    QPushButton* copy = nullptr;
+    QPushButton* close = nullptr;
+    for (QPushButton* b : w.findChildren<QPushButton*>()) {
+        if (b->text() == QStringLiteral("Скопировать в буфер обмена"))
+            copy = b;
+        if (b->text() == QStringLiteral("Закрыть"))
+            close = b;
+    }
+    ASSERT_NE(copy, nullptr);
+    ASSERT_NE(close, nullptr);
+    copy->click();
+    EXPECT_EQ(QApplication::clipboard()->text(), "0A1B2C3D9a9_RU");
+    EXPECT_EQ(w.fPcode->cursorPosition(), 0);
+    close->click();
+    EXPECT_FALSE(w.isVisible());
+    ClearCurrentUser();
+}
