@@ -44,7 +44,8 @@ namespace {
 
 QuerySlot& slot3() { return DtModMain()->SQ3; }
 
-QString lit(const QString& text) { return QLatin1Char('"') + QuoteSql(text) + QLatin1Char('"'); }
+// A text literal: single-quoted, so that no value can ever be read as a column name.
+QString lit(const QString& text) { return SqlLiteral(text); }
 
 QString field(QuerySlot& s, const char* name)
 {
@@ -88,7 +89,7 @@ void RegisterCategory(const QString& key, const QString& value, const QString& t
     if (s.clientSet().RecordCount() == 0) {
         s.exec(QStringLiteral("INSERT INTO s_debris (key_, value_, value_02, desc_, bshow, adv) VALUES(") + lit(key)
             + QLatin1Char(',') + lit(value) + QLatin1Char(',') + lit(table) + QLatin1Char(',') + lit(description)
-            + QStringLiteral(",\"1\",") + lit(advert) + QLatin1Char(')'));
+            + QStringLiteral(",'1',") + lit(advert) + QLatin1Char(')'));
         return;
     }
     const QString stored = UnicodeToStr(field(s, "desc_"));
@@ -114,9 +115,9 @@ void SetLang()
     QuerySlot& s = slot3();
     s.open(QStringLiteral("SELECT value_ FROM def WHERE name = \"lang\""));
     if (s.clientSet().RecordCount() > 0)
-        s.exec(QStringLiteral("UPDATE def SET value_ = \"RU\" WHERE name = \"lang\""));
+        s.exec(QStringLiteral("UPDATE def SET value_ = 'RU' WHERE name = 'lang'"));
     else
-        s.exec(QStringLiteral("INSERT INTO def (name, value_) VALUES(\"lang\",\"RU\")"));
+        s.exec(QStringLiteral("INSERT INTO def (name, value_) VALUES('lang','RU')"));
 }
 
 bool CheckBaseVersion()
@@ -126,7 +127,7 @@ bool CheckBaseVersion()
     const bool missing = s.clientSet().RecordCount() == 0 || field(s, "value_").trimmed().isEmpty();
     if (missing) {
         s.exec(QStringLiteral("DELETE FROM def WHERE name = \"hb_update\""));
-        s.exec(QStringLiteral("INSERT INTO def (name, value_) VALUES(\"hb_update\",0)"));
+        s.exec(QStringLiteral("INSERT INTO def (name, value_) VALUES('hb_update',0)"));
     }
     return missing;
 }
@@ -216,7 +217,7 @@ int ReadActiveSection()
     QuerySlot& s = slot3();
     s.open(QStringLiteral("SELECT value_ FROM def WHERE name = \"active_vol\""));
     if (s.clientSet().RecordCount() == 0) {
-        s.exec(QStringLiteral("INSERT INTO def (name, value_) VALUES(\"active_vol\",\"0\")"));
+        s.exec(QStringLiteral("INSERT INTO def (name, value_) VALUES('active_vol','0')"));
         return 0;
     }
     bool ok = false;

@@ -2,6 +2,7 @@
 #include "mainwindow/Volumes.h"
 #include "sections/ColumnDescriptors.h"
 #include "sections/Filters.h"
+#include "sections/SectionSql.h"
 #include "support/ScriptedMessages.h"
 
 #include "SectionFixture.h"
@@ -12,7 +13,9 @@
 #include <QKeyEvent>
 #include <QPixmap>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <gtest/gtest.h>
@@ -385,4 +388,198 @@ TEST(SectionViews, GrabWithAds)
     const QImage image = f.main->grab().toImage();
     EXPECT_FALSE(image.isNull());
     image.save("/tmp/sections.png");
+}
+
+TEST(SectionViews, PagesGridsAndButtonsCarryTheirNames)
+{
+    vxtest::SectionFixture f;
+    const char* const pages[SectionCount] = {"Auto", "Spec", "Moto", "Water", "Half", "Hlam", "constr", "tuning", "tyre",
+        "wheel", "tyrewheel", "sound", "powerparts", "motoparts"};
+    const char* const grids[SectionCount] = {"AutoGrid", "SpecGrid", "MotoGrid", "WaterGrid", "HalfGrid", "HlamGrid",
+        "ConstrGrid", "TuningGrid", "TyreGrid", "WheelGrid", "TyreWheelGrid", "SoundGrid", "PowerPartsGrid",
+        "MotoPartsGrid"};
+    for (int k = 0; k < SectionCount; ++k) {
+        SCOPED_TRACE(k);
+        const TFrmMain::SectionControls& c = f.main->Sections[k];
+        EXPECT_EQ(f.main->PageControl->widget(k)->objectName(), pages[k]);
+        EXPECT_EQ(f.main->PageControl->widget(k), c.page);
+        EXPECT_EQ(f.main->SectionGrids[k], c.grid);
+        EXPECT_EQ(c.grid->objectName(), grids[k]);
+        const QString p = SectionPrefixes[k];
+        EXPECT_EQ(c.countLabel->objectName(), p + "Label");
+        EXPECT_EQ(c.modeLabel->objectName(), p + "Label2");
+        EXPECT_EQ(c.modeLabel->text(), "Режим отображения");
+        EXPECT_EQ(c.filter->objectName(), p + "Filter");
+        EXPECT_EQ(c.editFind->objectName(), "EditFind" + p);
+        EXPECT_EQ(c.find->objectName(), p + "Find");
+        EXPECT_EQ(c.find->text(), "Найти");
+        EXPECT_EQ(c.findEx->objectName(), p + "FindEx");
+        EXPECT_EQ(c.findEx->text(), "Расширенный поиск");
+        EXPECT_EQ(c.clearLbl->objectName(), p + "ClearLbl");
+        EXPECT_EQ(c.clearLbl->text(), "Очистить");
+        ASSERT_EQ(c.filter->count(), 2);
+        EXPECT_EQ(c.filter->itemText(0), "Все");
+        EXPECT_EQ(c.filter->itemText(1), "Не переданные");
+    }
+    // The ten section buttons: one group, the Tag is the position.
+    ASSERT_EQ(f.main->SectionButtons.size(), SectionButtonCount);
+    for (int b = 0; b < SectionButtonCount; ++b) {
+        SCOPED_TRACE(b);
+        EXPECT_EQ(f.main->SectionButtons[b]->objectName(), SectionButtonNames[b]);
+        EXPECT_EQ(f.main->SectionButtons[b]->property("Tag").toInt(), b);
+        EXPECT_FALSE(f.main->SectionButtons[b]->isChecked()); // none is down in the layout
+    }
+    f.main->SectionButtons[3]->click();
+    f.main->SectionButtons[7]->click();
+    int down = 0;
+    for (QPushButton* b : f.main->SectionButtons)
+        down += b->isChecked();
+    EXPECT_EQ(down, 1);
+    EXPECT_TRUE(f.main->SectionButtons[7]->isChecked());
+}
+
+TEST(SectionViews, DisplayModeComboShowsAllAdsOrThoseNotYetSent)
+{
+    vxtest::SectionFixture f;
+    vxtest::ScriptedMessages boxes;
+    for (const char* lv : {"0", "1", "2", "0"})
+        f.addAd(2, "D1U1", "update", lv, "0", QString(lv) == "0" ? "" : "77");
+    f.addAd(0);
+    f.main->SetupCategories();
+    LoadAllSections("1");
+    f.main->SectionButtons[2]->click(); // motorbikes
+    ASSERT_EQ(CurrentSection, 2);
+    QComboBox* mode = f.main->Sections[2].filter;
+    ASSERT_EQ(SectionRows[2].size(), 4);
+
+    // "Не переданные": only the waiting ads; the other sections keep their mode.
+    mode->setCurrentIndex(1);
+    emit mode->activated(1);
+    EXPECT_EQ(SectionRows[2].size(), 2);
+    for (const QStringList& row : SectionRows[2])
+        EXPECT_EQ(row[LocalValueCols[2]], "0");
+    EXPECT_EQ(f.main->Sections[2].countLabel->text(), "(2 объявления)");
+    EXPECT_EQ(StateWhere[0], StateWhereAll + ' ');
+
+    // Keys never change the mode.
+    for (int key : {int(Qt::Key_Up), int(Qt::Key_Home), int(Qt::Key_V)}) {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, key == Qt::Key_V ? "в" : "");
+        QCoreApplication::sendEvent(mode, &press);
+    }
+    EXPECT_EQ(mode->currentIndex(), 1);
+    EXPECT_EQ(SectionRows[2].size(), 2);
+
+    // "Все" brings every state back.
+    mode->setCurrentIndex(0);
+    emit mode->activated(0);
+    EXPECT_EQ(SectionRows[2].size(), 4);
+    EXPECT_EQ(f.main->Sections[2].countLabel->text(), "(4 объявления)");
+}
+
+// Two ads per section whose columns all differ: every reference column points
+// at row 1 (ad A) or row 2 (ad B) of its table, every other column holds a text
+// naming the ad and the column. A filter set to what the grid shows for ad A,
+// in any filterable column of any section, must find ad A and leave ad B out:
+// the condition names the very column the grid shows, never a column of a
+// joined table that happens to carry the same name.
+TEST(SectionViews, EveryColumnFilterFindsWhatTheGridShows)
+{
+    vxtest::SectionFixture f;
+    const QRegularExpression joins(R"(bs\.(\w+)\s*=\s*\w+\.id|\w+\.id\s*=\s*bs\.(\w+))",
+        QRegularExpression::CaseInsensitiveOption);
+    for (int k = 0; k < SectionCount; ++k) {
+        SCOPED_TRACE(k);
+        const QString& table = SectionTables[k];
+        QStringList references;
+        for (auto it = joins.globalMatch(SelectLists[k][GridSelect]); it.hasNext();) {
+            const auto m = it.next();
+            references << (m.captured(1).isEmpty() ? m.captured(2) : m.captured(1)).toLower();
+        }
+        const auto columns = f.dm.DB1.select(QString("PRAGMA table_info(%1)").arg(table));
+        QStringList names;
+        for (const auto& col : columns->data)
+            names << col.value(1).toString();
+        const auto valueOf = [&](const QString& column, bool a) -> QVariant {
+            const QString c = column.toLower();
+            if (c == "id_user")
+                return "D1U1";
+            if (c == "local_param")
+                return "add";
+            if (c == "local_value")
+                return "0";
+            if (c == "id_s_typetyre")
+                return k >= 8 && k <= 10 ? k - 7 : 1;
+            if (c == "saled")
+                return a ? "1" : "0";
+            if (c == "photo")
+                return a ? "p.jpg" : "";
+            if (c == "compl")
+                return a ? "1" : "2";
+            if (c == "use_")
+                return a ? "1" : "0";
+            if (c == "pricein" || c == "price" || c == "datein")
+                return a ? "100" : "200";
+            if (references.contains(c))
+                return a ? 1 : 2;
+            return QString(a ? "a_" : "b_") + c;
+        };
+        QString ids[2];
+        for (int ad = 0; ad < 2; ++ad) {
+            QStringList cols, marks;
+            QVariantList values;
+            for (const QString& n : names)
+                if (n.toLower() != "id") {
+                    cols << n;
+                    marks << "?";
+                    values << valueOf(n, ad == 0);
+                }
+            f.dm.DB1.exec(QString("insert into %1 (%2) values (%3)").arg(table, cols.join(", "), marks.join(", ")), values);
+            ids[ad] = f.folder.scalar(QString("select max(id) from %1").arg(table));
+        }
+        ResetFilterState();
+        FilterWhere[k].clear();
+        ASSERT_TRUE(ReadSectionRows(k));
+        ASSERT_EQ(SectionRows[k].size(), 2);
+        const QStringList rowA = SectionRows[k][0][IdCols[k]] == ids[0] ? SectionRows[k][0] : SectionRows[k][1];
+        const QStringList rowB = SectionRows[k][0][IdCols[k]] == ids[0] ? SectionRows[k][1] : SectionRows[k][0];
+
+        for (int c = 0; c + 1 < ColumnConverts[k].size(); ++c) {
+            const RConvert& d = ColumnConverts[k][c];
+            if (d.TypeOfField == FilterKind::None)
+                continue;
+            SCOPED_TRACE(d.DestField.toStdString());
+            const bool yesNo = d.SrcTable.compare("YesNoArray", Qt::CaseInsensitive) == 0;
+            const QString value = yesNo ? YesNoValueLists[0][0].YesValues : rowA[c];
+            ASSERT_FALSE(value.isEmpty()) << "ad A shows nothing in this column";
+            ResetFilterState();
+            FilterValues[k][c] = value;
+            FilterWhere[k] = BuildFilterWhere(k);
+            ASSERT_TRUE(ReadSectionRows(k)) << SectionSelectSql(k).toStdString();
+            QStringList found;
+            for (const QStringList& row : SectionRows[k])
+                found << row[IdCols[k]];
+            EXPECT_TRUE(found.contains(ids[0])) << FilterWhere[k].toStdString();
+            const bool bLooksAlike = d.TypeOfField == FilterKind::Edit
+                ? rowB[c].toLower().contains(value.toLower())
+                : rowB[c].compare(value, Qt::CaseInsensitive) == 0 && !yesNo;
+            if (!bLooksAlike) {
+                EXPECT_FALSE(found.contains(ids[1])) << FilterWhere[k].toStdString();
+            }
+        }
+        ResetFilterState();
+        FilterWhere[k].clear();
+
+        // The quick search runs on the same list and finds ad A by its note, typed in capitals.
+        SearchWhere[k] = BuildSearchWhere(k, "A_NOTE");
+        ASSERT_TRUE(ReadSectionRows(k)) << SectionSelectSql(k).toStdString();
+        QStringList found;
+        for (const QStringList& row : SectionRows[k])
+            found << row[IdCols[k]];
+        if (k == 11 || k == 13) { // no searched columns: every ad stays
+            EXPECT_EQ(found.size(), 2);
+        } else {
+            EXPECT_EQ(found, QStringList{ids[0]}) << SearchWhere[k].toStdString();
+        }
+        SearchWhere[k].clear();
+    }
 }

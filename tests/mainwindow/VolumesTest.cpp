@@ -198,6 +198,25 @@ TEST(Volumes, DescriptionsAndLanguage)
     EXPECT_EQ(db.folder.scalar("select count(*) from s_debris where value_ = 'auto'"), "1");
 }
 
+TEST(Volumes, DescriptionsAreStoredAsTextsEvenWhenTheyNameAColumn)
+{
+    Db db;
+    db.folder.sql("update s_debris set adv = 'old' where value_ = 'water'");
+    SetLang();
+    // A word that is also a column name of s_debris, and texts with quotes of both kinds.
+    const char* const texts[][2] = {{"adv", "desc_"}, {"Say \"hi\"", "it's"}, {"value_", ""}};
+    for (const auto& t : texts) {
+        SCOPED_TRACE(t[0]);
+        RegisterCategory("db_type", "water", "waterbase", t[0], t[1]); // update path, language "RU"
+        EXPECT_EQ(db.folder.scalar("select desc_ || '|' || adv from s_debris where value_ = 'water'"),
+            QString(t[0]) + "|" + t[1]);
+        RegisterCategory("db_type", QString("new_") + t[0], "x", t[0], t[1]); // insert path
+        EXPECT_EQ(db.folder.scalar(QString("select desc_ || '|' || adv || '|' || bshow from s_debris where value_ = 'new_%1'")
+                                       .arg(QString(t[0]).replace("'", "''"))),
+            QString(t[0]) + "|" + t[1] + "|1");
+    }
+}
+
 TEST(Volumes, CheckBaseVersion)
 {
     struct Case {

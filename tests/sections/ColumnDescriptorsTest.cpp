@@ -3,6 +3,7 @@
 #include "sections/ColumnDescriptors.h"
 #include "sections/DM.h"
 #include "sections/Filters.h"
+#include "sections/SectionModel.h"
 #include "support/TestFolder.h"
 
 #include <gtest/gtest.h>
@@ -226,6 +227,28 @@ TEST_F(ColumnDescriptorsTest, PopupItemsAndLoadOrder)
         EXPECT_TRUE(vx::PopupItems[k][1].item.isEmpty());
     }
     EXPECT_EQ(vx::SectionLoadList, QStringList({"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12", "13"}));
+}
+
+TEST_F(ColumnDescriptorsTest, TheModelStartsWithTheRequiredReferenceTablesAndOneEmptyRowPerSection)
+{
+    vx::InitSectionModel();
+    const QStringList required = {"s_typeauto", "s_firms", "s_marks", "s_color", "s_driving_gear", "s_typepower",
+        "s_typemoto", "s_typewater", "s_name_engine", "s_name_helm", "s_name_trans", "s_town", "s_month",
+        "s_typecurrency", "s_presence", "s_typetuning", "s_typetuning_category", "s_typetyre", "s_typetyre_category",
+        " s_typetyre_pcd", "s_typetyre_size01", "s_typetyre_size02", "s_typetyre_size03", "s_typetyre_weather",
+        "s_length", "s_sound_class", "s_sound_options", "s_sound_size", "s_sound_type", "s_pos_FR", "s_pos_RL",
+        "s_pos_UL", "s_compl", "s_typemotoparts", "s_typemotoparts_category"};
+    QStringList names;
+    for (const vx::RDict& d : vx::Dicts) {
+        names << d.name;
+        EXPECT_TRUE(d.required) << d.name.toStdString();
+    }
+    EXPECT_EQ(names, required);
+    for (int k = 0; k < SectionCount; ++k) {
+        SCOPED_TRACE(k);
+        ASSERT_EQ(vx::SectionRows[k].size(), 1);
+        EXPECT_EQ(vx::SectionRows[k][0], QStringList(vx::SectionColumnCounts[k], QString()));
+    }
 }
 
 } // namespace
