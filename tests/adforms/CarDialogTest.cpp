@@ -545,3 +545,42 @@ TEST(CarCommands, NewAdOpenerPicksTheLastTownOrVladivostok)
         EXPECT_EQ(after, *r.before ? QString(r.before) : QString("<first>"));
     }
 }
+
+TEST(CarDialog, JapaneseEditionAsksForTheRunInRussiaAndTheDocuments)
+{
+    struct EditionJP {
+        EditionJP() { setProgramEdition("JP"); }
+        ~EditionJP() { setProgramEdition("RU"); }
+    } jp;
+    CarFixture f;
+    TFrmNewAuto* d = f.openNew();
+    for (const char* w : {"cb_run_yes", "cb_run_no", "lblcb_run_yes", "chb_constr", "spSkinStdLabel5"})
+        EXPECT_FALSE(d->control(w)->isHidden()) << w;
+    EXPECT_EQ(static_cast<QLabel*>(d->control("lblcb_run_yes"))->text(), "... по России");
+    // The shown caption carries its red sign.
+    QLabel* sign = nullptr;
+    for (int i = 0; i < d->ErrorBox()->Count(); ++i)
+        if (d->ErrorBox()->GetErrorHandler(i)->HasElement("cb_run_yes"))
+            sign = d->ErrorBox()->GetErrorHandler(i)->GetHandler(0)->RedSign();
+    ASSERT_TRUE(sign);
+    EXPECT_EQ(sign->text(), "*");
+
+    fillValid(d);
+    EXPECT_FALSE(d->box("cb_run_yes")->isChecked());
+    EXPECT_FALSE(d->box("cb_run_no")->isChecked());
+    EXPECT_FALSE(d->SaveClick());
+    EXPECT_EQ(messageOf(d, "cb_run_yes"), "Укажите один из вариантов");
+    EXPECT_EQ(messageOf(d, "cb_run_no"), " ");
+    EXPECT_EQ(f.adCount(), 0);
+
+    click(d, "cb_run_yes");
+    QTest::mouseClick(d->control("spSkinStdLabel5"), Qt::LeftButton); // the caption toggles the box
+    EXPECT_TRUE(d->box("chb_constr")->isChecked());
+    ASSERT_TRUE(d->SaveClick()) << failures(d).toStdString();
+    EXPECT_EQ(f.value(f.lastId(), "run_by_russia || '/' || pts_record"), "1/0");
+    EXPECT_EQ(InfoGet("DEFAULT_DATA", "HAVE_PTS", "-"), "0");
+    // The next ad starts with the documents as remembered and no run chosen.
+    EXPECT_TRUE(d->box("chb_constr")->isChecked());
+    EXPECT_FALSE(d->box("cb_run_yes")->isChecked());
+    EXPECT_FALSE(d->box("cb_run_no")->isChecked());
+}

@@ -1,8 +1,10 @@
 // Grid helpers: fitted thumbnails, tyre sizes, id look-ups and the photos of
 // the selected grid row in the viewer.
 #include "adforms/vehicles/FormViewPhoto.h"
+#include "mainwindow/AdCommands.h"
 #include "mainwindow/GridHelpers.h"
 #include "mainwindow/SectionFixture.h"
+#include "mainwindow/SectionViews.h"
 #include "platform/Jpeg.h"
 #include "platform/Paths.h"
 #include "sections/ColumnDescriptors.h"
@@ -11,6 +13,7 @@
 #include <QColor>
 #include <QDir>
 #include <QFile>
+#include <QTableWidget>
 #include <gtest/gtest.h>
 
 #include <array>
@@ -181,6 +184,13 @@ struct RowPhotos : vxtest::SectionFixture {
         vx::SectionRows[0] << row;
         vx::RowSel[0].currRow = 1;
     }
+    // The row as wide as the grid, so that every cell can be filled.
+    void SectionRows0Padded()
+    {
+        for (QStringList& row : vx::SectionRows[0])
+            while (row.size() < main->SectionGrids[0]->columnCount())
+                row << QString();
+    }
     QString photoDir() const { return vx::ProgramPath("photo\\auto\\"); }
 };
 
@@ -242,4 +252,43 @@ TEST(ShowRowPhotos, AnAdWithoutPhotosShowsNothing)
     vx::ShowRowPhotos();
     EXPECT_TRUE(f.modal.isEmpty());
     EXPECT_TRUE(boxes.shown.isEmpty());
+}
+
+TEST(ShowRowPhotos, DoubleClickInTheGridOpensPhotosOrTheAd)
+{
+    RowPhotos f;
+    vxtest::ScriptedMessages boxes;
+    writeJpeg(f.photoDir() + "b.jpg", 40, 30);
+    f.selectAdWithPhotos("b.jpg");
+    f.SectionRows0Padded();
+    vx::FillSectionGrid(0, -1);
+    QStringList viewed;
+    vx::setModalRunner([&](QWidget* w) {
+        if (w == vx::FrmViewPhoto)
+            viewed = vx::FrmViewPhoto->PhotoList;
+        return 1;
+    });
+    int edits = 0;
+    vx::EditNoticeOpeners[0] = [&edits] { ++edits; };
+    QTableWidget* grid = f.main->SectionGrids[0];
+    int other = 0;
+    while (other == vx::PhotoCols[0] || other == vx::ServerIdCols[0])
+        ++other;
+
+    emit grid->cellDoubleClicked(0, vx::PhotoCols[0]);
+    EXPECT_EQ(viewed, QStringList{f.photoDir() + "b.jpg"});
+    EXPECT_EQ(edits, 0);
+
+    viewed.clear();
+    emit grid->cellDoubleClicked(0, other);
+    EXPECT_EQ(edits, 1);
+    EXPECT_TRUE(viewed.isEmpty());
+
+    // The site number and the empty grid's placeholder row open nothing.
+    emit grid->cellDoubleClicked(0, vx::ServerIdCols[0]);
+    emit grid->cellDoubleClicked(1, other);
+    EXPECT_EQ(edits, 1);
+    EXPECT_TRUE(viewed.isEmpty());
+    EXPECT_TRUE(boxes.shown.isEmpty());
+    vx::ResetNoticeOpeners();
 }

@@ -17,6 +17,7 @@
 #include "sections/Rights.h"
 #include "sections/SData2.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -108,6 +109,7 @@ constexpr int kColumnWidth = 335;
 constexpr int kFieldHeight = 21;
 constexpr int kCheckedPitch = 36; // room for a validation message under the field
 constexpr int kPlainPitch = 26;
+constexpr int kButtonWidth = 140; // "Очистить форму" in the skin's font
 
 const QString kCrLf = QStringLiteral("\r\n");
 
@@ -170,8 +172,12 @@ public:
     }
     void hidePopup() override
     {
+        // Qt also calls this when the list is disabled (for instance with the
+        // main window while the program starts); only a drop-down that really
+        // was open closes up.
+        const bool wasOpen = view() && view()->window() != window() && view()->window()->isVisible();
         QComboBox::hidePopup();
-        if (onCloseUp)
+        if (wasOpen && onCloseUp)
             onCloseUp();
     }
 };
@@ -218,6 +224,8 @@ void TAdDialog::build()
     m_pages = new QTabWidget(this);
     m_pages->setObjectName(m_desc.pageControl);
     m_pages->setGeometry(5, 5, w - 10, h - 50);
+    // Room before each tab's caption for the validation's "!" mark.
+    m_pages->setStyleSheet(QStringLiteral("QTabBar::tab { padding-left: 20px; }"));
     for (const PageDesc& p : m_desc.pages) {
         auto* page = new QWidget;
         page->setObjectName(p.name);
@@ -228,13 +236,13 @@ void TAdDialog::build()
         b->setObjectName(name);
         b->setProperty("skinElement", QStringLiteral("vx_simple_button"));
         b->setAutoDefault(false);
-        b->setGeometry(x, m_desc.size.height() - 38, 120, 27);
+        b->setGeometry(x, m_desc.size.height() - 38, kButtonWidth, 27);
         return b;
     };
     m_reset = button(m_desc.resetButton, QStringLiteral("Очистить форму"), 10);
     m_reset->setVisible(m_desc.mode == AdMode::New);
-    m_save = button(m_desc.saveButton, m_desc.saveCaption, w - 260);
-    m_cancel = button(m_desc.cancelButton, QStringLiteral("Отмена"), w - 130);
+    m_save = button(m_desc.saveButton, m_desc.saveCaption, w - 2 * kButtonWidth - 20);
+    m_cancel = button(m_desc.cancelButton, QStringLiteral("Отмена"), w - kButtonWidth - 10);
     connect(m_save, &QPushButton::clicked, this, [this] { SaveClick(); });
     connect(m_cancel, &QPushButton::clicked, this, [this] { reject(); });
     connect(m_reset, &QPushButton::clicked, this, [this] {
@@ -298,8 +306,6 @@ void TAdDialog::buildControl(const ControlDesc& c, int x, int y, int fieldWidth)
             fx = x;
             y += 20;
         }
-        if (c.kind == CtlKind::Check) // a click on the caption toggles the box
-            l->installEventFilter(this);
     } else if (!sameRow && c.kind != CtlKind::Label && c.kind != CtlKind::Photos && !isBox(c.kind)) {
         fx = x + kLabelWidth;
     }
@@ -436,9 +442,6 @@ void TAdDialog::buildControl(const ControlDesc& c, int x, int y, int fieldWidth)
         w->setToolTip(c.hint);
     if (c.hidden)
         w->hide();
-    w->installEventFilter(this);
-    if (auto* b = qobject_cast<QComboBox*>(w); b && b->lineEdit())
-        b->lineEdit()->installEventFilter(this);
     m_controls[c.name] = w;
 }
 
@@ -989,6 +992,10 @@ QString TAdDialog::PreviewShown()
     return FieldHintWindow ? FieldHintWindow->HintCaption() : QString();
 }
 
+// While the dialog is shown it sees the events of all its widgets (the photo
+// rows and the video link are made at run time) through one filter on the
+// application, and only there: a second filter on a widget would see each of
+// its events twice.
 bool TAdDialog::eventFilter(QObject* watched, QEvent* event)
 {
     auto* w = qobject_cast<QWidget*>(watched);

@@ -113,7 +113,7 @@ DialogDesc CarDialogDesc(AdMode mode)
         Ctl("CBTown", K::RefList, notice, 1, QStringLiteral("Местонахождение:"))
             .kb(KbLayout::Russian).loadedBy(HbTowns),
         Ctl("fORIGCODE", K::Edit, notice, 1, QStringLiteral("Код заказа:")).max(255).keys(KeyFilter::NoPipe),
-        Ctl("cb_run_yes", K::Radio, notice, 1, QStringLiteral("Пробег по России:"))
+        Ctl("cb_run_yes", K::Radio, notice, 1, QStringLiteral("... по России"))
             .says(QStringLiteral("есть")).inGroup(QStringLiteral("RunGroup"), QStringLiteral("1")),
         Ctl("cb_run_no", K::Radio, notice, 1).beside().says(QStringLiteral("нет"))
             .inGroup(QStringLiteral("RunGroup"), QStringLiteral("0")),

@@ -1,0 +1,181 @@
+// The car dialogs' pages and the photo viewer as the user sees them: every
+// shown control lies inside its page and no two shown controls cover each
+// other. With VX_SHOT_DIR set, every page and the viewer are also written
+// there as PNG pictures (with the shipped skin) to be looked at.
+#include "CarFixture.h"
+
+#include "adforms/vehicles/FormViewPhoto.h"
+#include "platform/Skin.h"
+
+#include <QDir>
+#include <QScrollBar>
+#include <QStyle>
+
+using namespace vx;
+using namespace cartest;
+
+namespace {
+
+QString shotDir() { return qEnvironmentVariable("VX_SHOT_DIR"); }
+
+void skinned(QWidget& w)
+{
+    SkinData skin;
+    if (skin.loadFromFile(QStringLiteral(VX_RESOURCES_DIR "/Skins/first/skin.ini")))
+        skin.applyTo(w);
+}
+
+void shoot(QWidget& w, const QString& name)
+{
+    if (shotDir().isEmpty())
+        return;
+    QDir().mkpath(shotDir());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(w.grab().save(QDir(shotDir()).filePath(name + ".png"))) << name.toStdString();
+}
+
+// The controls of a page that a user sees and works with: no labels of the
+// validation, no inner parts of composed controls.
+QList<QWidget*> shownControls(QWidget* page)
+{
+    QList<QWidget*> r;
+    for (QWidget* w : page->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (!w->isHidden() && !w->objectName().isEmpty())
+            r << w;
+    return r;
+}
+
+// "a and b" for every pair of shown controls of the page that overlap, and
+// "a outside" for a control that leaves the page.
+QStringList layoutFaults(QWidget* page)
+{
+    QStringList faults;
+    const QList<QWidget*> ws = shownControls(page);
+    const QRect room = page->rect();
+    for (int i = 0; i < ws.size(); ++i) {
+        const QRect a = ws[i]->geometry();
+        if (!room.contains(a))
+            faults << ws[i]->objectName() + " outside";
+        for (int j = i + 1; j < ws.size(); ++j)
+            if (a.intersects(ws[j]->geometry()))
+                faults << ws[i]->objectName() + " and " + ws[j]->objectName();
+    }
+    return faults;
+}
+
+void checkPages(TAdDialog* d, const QString& prefix)
+{
+    // The buttons below the pages show their whole captions.
+    for (QPushButton* b : {d->saveButton(), d->cancelButton(), d->resetButton()})
+        if (!b->isHidden()) {
+            EXPECT_GE(b->width(), b->sizeHint().width()) << b->objectName().toStdString();
+        }
+    for (int i = 0; i < d->pageControl()->count(); ++i) {
+        d->pageControl()->setCurrentIndex(i);
+        QWidget* page = d->pageControl()->widget(i);
+        QCoreApplication::processEvents();
+        SCOPED_TRACE(page->objectName().toStdString());
+        EXPECT_EQ(layoutFaults(page).join("; "), "");
+        shoot(*d, prefix + "_" + page->objectName());
+    }
+    d->pageControl()->setCurrentIndex(0);
+}
+
+} // namespace
+
+TEST(CarLayout, PagesOfBothDialogsKeepTheirControlsApart)
+{
+    CarFixture f;
+    skinned(*FrmNewAuto);
+    skinned(*FrmEditAuto);
+    TFrmNewAuto* d = f.openNew();
+    checkPages(d, "car_new");
+
+    // A filled ad with three photo rows and failing fields shows its marks
+    // and messages beside the controls.
+    fillValid(d);
+    f.chooser.files = {f.picture("a.jpg"), f.picture("b.jpg"), f.picture("c.jpg")};
+    d->findChild<QPushButton*>("ReView_1")->click();
+    d->edit("fVOLUME")->clear();
+    d->edit("edtnew_contact_phone")->clear();
+    d->combo("fAYEAR")->setCurrentIndex(-1);
+    d->combo("fAYEAR")->setEditText("Год");
+    EXPECT_FALSE(d->SaveClick());
+    shoot(*d, "car_new_NoticeTS_failed");
+    d->pageControl()->setCurrentIndex(2);
+    shoot(*d, "car_new_PrivateTS_failed");
+    d->reject();
+
+    const QString id = f.addAd(0);
+    f.folder.sql("update autobase set l_s_firms = '2', l_s_marks = '7', ayear = '2010', amonth = '3', volume = '2200',"
+                 " pricein = '450000', id_s_typecurrency = '2', use_ = '1', id_s_presence = '1', options = '524293',"
+                 " maincontact = 'Иван', contact_phone = '123', contact_company = '0', note = 'заметка'"
+                 " where id = " + id);
+    f.select(id);
+    EditNoticeAuto();
+    FrmEditAuto->show();
+    checkPages(FrmEditAuto, "car_edit");
+    FrmEditAuto->reject();
+}
+
+TEST(CarLayout, JapaneseEditionFitsItsRunAndDocumentBoxes)
+{
+    struct EditionJP {
+        EditionJP() { setProgramEdition("JP"); }
+        ~EditionJP() { setProgramEdition("RU"); }
+    } jp;
+    CarFixture f;
+    skinned(*FrmNewAuto);
+    TFrmNewAuto* d = f.openNew();
+    checkPages(d, "car_new_jp");
+    d->reject();
+}
+
+TEST(CarLayout, ViewerShowsPhotoThumbnailsAndLabelsApart)
+{
+    CarFixture f;
+    ASSERT_TRUE(FrmViewPhoto);
+    skinned(*FrmViewPhoto);
+    QStringList list;
+    const QColor colours[] = {Qt::red, Qt::blue, Qt::darkGreen};
+    for (int i = 0; i < 3; ++i) {
+        QImage img(i == 1 ? 300 : 800, i == 1 ? 500 : 600, QImage::Format_RGB32);
+        img.fill(colours[i]);
+        const QString path = f.source.filePath(QString("p%1.jpg").arg(i));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(jpeg::encode(img, 90));
+        file.close();
+        list << path;
+    }
+    FrmViewPhoto->PhotoList = list;
+    FrmViewPhoto->show();
+    QCoreApplication::processEvents();
+    const QRect client = FrmViewPhoto->rect();
+    EXPECT_EQ(client.size(), QSize(614, 482));
+    // The picture, the top panel and the thumbnail column do not cover each other.
+    const QRect picture(FrmViewPhoto->fPHOTO->mapTo(FrmViewPhoto, QPoint()), FrmViewPhoto->fPHOTO->size());
+    const QRect thumbs(FrmViewPhoto->spSkinPanel4->mapTo(FrmViewPhoto, QPoint()), FrmViewPhoto->spSkinPanel4->size());
+    EXPECT_TRUE(client.contains(picture));
+    EXPECT_TRUE(client.contains(thumbs));
+    EXPECT_FALSE(picture.intersects(thumbs));
+    EXPECT_EQ(thumbs.width(), 96);
+    for (QLabel* l : {FrmViewPhoto->fS, FrmViewPhoto->LabelName, FrmViewPhoto->fHW, FrmViewPhoto->LabelSize,
+             FrmViewPhoto->Rs_Label}) {
+        const QRect r(l->mapTo(FrmViewPhoto, QPoint()), l->size());
+        EXPECT_FALSE(r.intersects(picture)) << l->objectName().toStdString();
+        EXPECT_TRUE(client.contains(r)) << l->objectName().toStdString();
+    }
+    shoot(*FrmViewPhoto, "viewer_three_photos");
+    FrmViewPhoto->Image_1Click(2);
+    shoot(*FrmViewPhoto, "viewer_second_photo");
+    FrmViewPhoto->hide();
+
+    FrmViewPhoto->PhotoList = {list.first()};
+    FrmViewPhoto->show();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(FrmViewPhoto->spSkinPanel4->isHidden());
+    shoot(*FrmViewPhoto, "viewer_one_photo");
+    FrmViewPhoto->hide();
+    FrmViewPhoto->PhotoList.clear();
+}
