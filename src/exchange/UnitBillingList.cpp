@@ -364,13 +364,16 @@ void TBillingList::GetAdded()
 {
     fItems.clear();
     TDtModMain* dm = DtModMain();
+    // Only the ads the sending would post: those of the logged-in identity.
+    const QString identity = GetProgramId();
     for (const auto& t : CountedTables) {
         if (!dm)
             break;
-        const QString sql = QStringLiteral("SELECT COUNT(*) as cnt FROM %1 WHERE local_param=\"add\" AND local_value = \"0\"")
+        const QString sql = QStringLiteral("SELECT COUNT(*) as cnt FROM %1 WHERE local_param=\"add\" AND local_value = \"0\""
+                                           " AND id_user = ?")
                                 .arg(QLatin1String(t.table));
         try {
-            const auto rows = dm->DB1.select(sql);
+            const auto rows = dm->DB1.select(sql, {identity});
             if (rows->data.isEmpty())
                 continue;
             const int col = rows->columnIndex(QStringLiteral("cnt"));

@@ -120,7 +120,8 @@ public:
     void MergeSame();
     void CalculateSummary();
 
-    // Counts the new ads that wait, per area, in the local database.
+    // Counts the new ads of the logged-in identity that wait, per area, in
+    // the local database.
     void GetAdded();
     // The account request to Url. ServerAnswer receives the parsed answer
     // (also when the request fails). Returns one of the codes above.

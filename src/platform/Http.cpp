@@ -186,7 +186,12 @@ Response perform(const Request& request)
         curl_easy_setopt(e, CURLOPT_PROXYPASSWORD, proxyPassword.constData());
     }
 
+    // The headers of the client the gate has always seen: HTTP/1.0 asking
+    // for keep-alive (600 s); no "Accept" and never "Expect: 100-continue".
     curl_slist* headerList = curl_slist_append(nullptr, "Expect:");
+    headerList = curl_slist_append(headerList, "Accept:");
+    headerList = curl_slist_append(headerList, "Connection: keep-alive");
+    headerList = curl_slist_append(headerList, "Keep-Alive: 600");
     QByteArray contentType;
     if (request.method == "POST") {
         curl_easy_setopt(e, CURLOPT_POST, 1L);

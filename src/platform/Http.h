@@ -7,7 +7,8 @@
 //   environment never apply.
 // - The time-out is one of inactivity: a request fails when no byte moved for
 //   `inactivitySeconds` (a slow upload of many photos does not time out).
-// - No "Expect: 100-continue" is sent.
+// - HTTP/1.0 with "Connection: keep-alive" and "Keep-Alive: 600"; no
+//   "Accept" and no "Expect: 100-continue" is sent.
 // - The traffic trace, when a file is named, gets one line per client event
 //   and per block of bytes sent ("->") or received ("<-"), each beginning
 //   with the date and time; the proxy's user name and password never appear

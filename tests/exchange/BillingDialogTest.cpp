@@ -339,3 +339,51 @@ TEST_F(BillingDecision, Screenshot)
     EXPECT_TRUE(dialog.grab().save("/tmp/h10_billing_mode4.png"));
     EXPECT_EQ(dialog.Label1->height(), 60);
 }
+
+// Hover and press effects of an action row: the image's hover picture and
+// the underlined label, undone on leaving or releasing; a release outside
+// the label clicks nothing, and a disabled row shows no effect.
+TEST_F(BillingDecision, HoverAndPressEffects)
+{
+    using namespace vx;
+    vx::TfrmBillingUserRequest dialog;
+    TBillingList list;
+    answerWith(list, "0", "not_enough_money", 10, 50); // no links: "Как пополнить счет" disabled
+    dialog.BillingList = &list;
+    dialog.ShowSend = true;
+    dialog.SendSummary = OtherWork;
+    dialog.ShowMode = 5;
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    auto picture = [&](BillingAction a) { return dialog.image(a)->pixmap().toImage(); };
+    const QImage normal = BillingBitmap("arrowright_green24").toImage();
+    const QImage hover = BillingBitmap("arrowright_green24_h").toImage();
+    ASSERT_NE(normal, hover);
+    EXPECT_EQ(picture(baSendNotAll), normal);
+    EXPECT_EQ(picture(baHowToFillAccount), BillingBitmap("align_left24_d").toImage());
+
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(dialog.image(baSendNotAll), &enter);
+    EXPECT_EQ(picture(baSendNotAll), hover);
+    EXPECT_TRUE(dialog.label(baSendNotAll)->font().underline());
+    QCoreApplication::sendEvent(dialog.image(baSendNotAll), &leave);
+    EXPECT_EQ(picture(baSendNotAll), normal);
+    EXPECT_FALSE(dialog.label(baSendNotAll)->font().underline());
+
+    // Pressing the label, then releasing it outside: effects undone, no click.
+    QLabel* label = dialog.label(baSendNotAll);
+    QTest::mousePress(label, Qt::LeftButton, {}, QPoint(2, 2));
+    EXPECT_TRUE(label->font().underline());
+    EXPECT_EQ(picture(baSendNotAll), hover);
+    QTest::mouseRelease(label, Qt::LeftButton, {}, QPoint(-20, -20));
+    EXPECT_FALSE(label->font().underline());
+    EXPECT_EQ(picture(baSendNotAll), normal);
+    EXPECT_TRUE(dialog.isVisible());
+
+    // The disabled row keeps its disabled picture.
+    QCoreApplication::sendEvent(dialog.image(baHowToFillAccount), &enter);
+    EXPECT_EQ(picture(baHowToFillAccount), BillingBitmap("align_left24_d").toImage());
+    EXPECT_FALSE(dialog.label(baHowToFillAccount)->font().underline());
+    dialog.hide();
+}

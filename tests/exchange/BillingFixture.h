@@ -38,12 +38,14 @@ protected:
         vx::setDtModMain(nullptr);
     }
 
-    // n rows in a table with the given sending state.
+    // n rows of an identity (by default the logged-in one) in a table with
+    // the given sending state.
     void addRows(const QString& table, int n, const QString& param = QStringLiteral("add"),
-                 const QString& value = QStringLiteral("0"))
+                 const QString& value = QStringLiteral("0"), const QString& owner = QStringLiteral("DISK1USER1"))
     {
         for (int i = 0; i < n; ++i)
-            folder.sql(QStringLiteral("INSERT INTO %1 (local_param, local_value) VALUES ('%2', '%3');").arg(table, param, value));
+            folder.sql(QStringLiteral("INSERT INTO %1 (local_param, local_value, id_user) VALUES ('%2', '%3', '%4');")
+                           .arg(table, param, value, owner));
     }
 
     // One message of an account answer.

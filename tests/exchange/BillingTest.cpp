@@ -56,7 +56,9 @@ TEST_F(Billing, CountsNewAdsPerAreaAndBuildsTheBody)
     addRows("autobase", 3);
     addRows("autobase", 2, "add", "1");    // already sent
     addRows("autobase", 1, "update", "0"); // a change, not a new ad
+    addRows("autobase", 4, "add", "0", "DISK9USER9"); // another identity's: not sent, not paid for
     addRows("motobase", 1);
+    addRows("waterbase", 2, "add", "0", "DISK9USER9");
     addRows("halfbase", 4);   // not counted
     addRows("constrbase", 2); // not counted
     TBillingList list;

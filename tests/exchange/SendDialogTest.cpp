@@ -4,8 +4,11 @@
 #include "exchange/SendFixture.h"
 
 #include "exchange/UnitBillingDisplay.h"
+#include "exchange/UnitBillingUserRequest.h"
 #include "mainwindow/Settings.h"
+#include "mainwindow/SectionViews.h"
 #include "sections/SectionModel.h"
+#include "support/ScriptedMessages.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -212,6 +215,50 @@ TEST(SendDialog, NewAdsAfterTheAccountAnswer)
     EXPECT_EQ(f.posted(), QStringList({"auto/" + car + "/add"}));
 }
 
+// New ads only among the half-cuts and constructor sets: they are counted and
+// sent, while the account request, which knows no area for them, asks for
+// "parts" with 0.
+TEST(SendDialog, NewHalfCutsAndConstructorSetsOnly)
+{
+    DialogFixture f;
+    const QString half = f.addAd(4);
+    const QString constr = f.addAd(6);
+    f.open();
+    EXPECT_EQ(f.dlg->SendSummary->TotalForAdd(), 2);
+    EXPECT_TRUE(f.dlg->BitBtn3->isEnabled());
+    f.dlg->BitBtn3Click();
+    f.waitEnd();
+    const auto account = f.gate.requests("account");
+    ASSERT_EQ(account.size(), 1);
+    EXPECT_EQ(account[0].body, "ACT=get_status_money&TYPE_DATA=billing&period=1&USER=D1U1&base_tables[]=parts&counts[]=0");
+    EXPECT_EQ(f.posted(), QStringList({"half/" + half + "/add", "constr/" + constr + "/add"}));
+    EXPECT_EQ(f.value("halfbase", half, "local_value"), "1");
+    EXPECT_EQ(f.value("constrbase", constr, "local_value"), "1");
+}
+
+// The logged-in identity is the one that counts, pays and sends, even when
+// the first row of "users" belongs to another installation.
+TEST(SendDialog, TheLoggedInIdentitySends)
+{
+    DialogFixture f;
+    f.folder.sql("update users set disk_ident = 'D7', user_ident = 'U7' where id = 1");
+    const QString mine = f.addAd(0, "D1U1");
+    f.addAd(0, "D7U7");
+    const QString myChange = f.addAd(2, "D1U1", "update");
+    f.addAd(2, "D7U7", "update");
+    f.open();
+    EXPECT_EQ(f.dlg->SendSummary->TotalForAdd(), 1);
+    EXPECT_EQ(f.dlg->SendSummary->TotalForEdit(), 1);
+    f.dlg->BitBtn3Click();
+    f.waitEnd();
+    const auto account = f.gate.requests("account");
+    ASSERT_EQ(account.size(), 1);
+    EXPECT_TRUE(account[0].body.contains("&USER=D1U1&base_tables[]=auto&counts[]=1"));
+    EXPECT_EQ(f.posted(), QStringList({"auto/" + mine + "/add", "moto/" + myChange + "/update"}));
+    for (const GateRequest& r : f.gate.requests("ad"))
+        EXPECT_EQ(field(r.body, "USER"), "D1U1");
+}
+
 // The account button refreshes the account and never sends.
 TEST(SendDialog, AccountButtonSendsNothing)
 {
@@ -299,6 +346,184 @@ TEST(SendDialog, CloseDuringARequest)
         EXPECT_EQ(f.dlg->SendThread, nullptr);
         QTest::qWait(50);
         EXPECT_TRUE(f.gate.requests("ad").isEmpty());
+    }
+}
+
+// Each billing answer through the gate and each decision of the user: the
+// status lines, the decision dialog's mode (none when the money suffices or
+// nothing may be decided), and what is sent. A new car ad and a changed
+// motorbike ad wait.
+TEST(SendDialog, BillingResultsAndDecisions)
+{
+    auto billing = [](const QString& result, const QString& possible, double money, double cost) {
+        const QJsonObject account{{"added_count", 3}, {"money", money}, {"currency_id", 1}, {"currency_name", "руб."}};
+        const QJsonObject detail{{"result", result}, {"posible", possible}, {"cost", cost}, {"currency_id", 1},
+            {"summary", QJsonObject{{"auto", QJsonObject{{"cash", QJsonObject{{"count", 1}, {"cost", cost},
+                                                                     {"atom_cost", cost}}}}}}}};
+        return TestGate::messages(QJsonArray{
+            QJsonObject{{"action", "account"}, {"result", "SUCCESS"}, {"datetime", "$NOW"}, {"techinfo", account}},
+            QJsonObject{{"action", "detail"}, {"result", "SUCCESS"}, {"datetime", "$NOW"}, {"techinfo", detail}}});
+    };
+    const QJsonObject detailError = TestGate::messages(QJsonArray{QJsonObject{
+        {"action", "detail"}, {"result", "ERROR"}, {"text", "Биллинг: ошибка расчета"}}});
+    const QJsonObject accountOnly = TestGate::messages(QJsonArray{QJsonObject{
+        {"action", "account"}, {"result", "SUCCESS"}, {"text", "Состояние счета"},
+        {"techinfo", QJsonObject{{"added_count", 1}, {"money", 5}}}}});
+    struct Case {
+        const char* name;
+        QJsonObject answer;
+        bool noIdentity;
+        int decision; // the user's choice in the decision dialog
+        int mode;     // the dialog's mode; -1: no dialog
+        QString line; // a status line that must be there
+        bool sentNew, sentChange;
+    };
+    const Case cases[] = {
+        {"money suffices", billing("1", "ok", 100, 50), false, 3, -1,
+            "Получена информация от системы биллинга", true, true},
+        {"money goes negative, send all", billing("1", "ok", 10, 50), false, 14, 2,
+            "Получена информация от системы биллинга", true, true},
+        {"money goes negative, all but the new", billing("1", "ok", 10, 50), false, 6, 2,
+            "Получена информация от системы биллинга", false, true},
+        {"money goes negative, close", billing("1", "ok", 10, 50), false, 3, 2,
+            "Получена информация от системы биллинга", false, false},
+        {"not enough money", billing("0", "not_enough_money", 10, 50), false, 6, 5, "Недостаточно денег на счету.",
+            false, true},
+        {"no account", billing("0", "no_account", 0, 50), false, 6, 4, "Счет не открыт.", false, true},
+        {"account blocked", billing("0", "account_blocked", 0, 50), false, 3, 6, "Ваш счет заблокирован.", false, false},
+        {"adding blocked", billing("0", "other", 0, 50), false, 6, 1, "Блокировка добавления новых объявлений.", false,
+            true},
+        {"billing unreachable", billing("0", "error_serviceunreach", 0, 50), false, 6, 0,
+            "Система биллинга недоступна.", false, true},
+        {"billing down", billing("-1", "", 0, 50), false, 6, 0, "Система биллинга недоступна.", false, true},
+        {"detail refused, with the gate's text", detailError, false, 6, 0, "Биллинг: ошибка расчета", false, true},
+        {"no detail", accountOnly, false, 6, 0, "Состояние счета", false, true},
+        {"unreadable answer", QJsonObject{{"body", "<html>"}}, false, 3, 0,
+            "Получены не корректные данные от системы биллинга.", false, false},
+        {"empty answer", QJsonObject{{"body", ""}}, false, 6, 0, "Сервер не ответил вовремя.", false, true},
+        {"connection closed", QJsonObject{{"close", true}}, false, 6, 0, "Сервер не доступен.", false, true},
+        {"no identity", QJsonObject(), true, 14, -1, "Отправьте информацию о магазине на сервер.", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DialogFixture f;
+        const QString car = f.addAd(0);
+        const QString moto = f.addAd(2, "D1U1", "update");
+        int shownMode = -1;
+        bool showSend = false;
+        vx::setModalRunner([&](QWidget* w) {
+            if (w == vx::frmBillingUserRequest) {
+                shownMode = vx::frmBillingUserRequest->ShowMode;
+                showSend = vx::frmBillingUserRequest->ShowSend;
+            }
+            return c.decision;
+        });
+        if (!c.answer.isEmpty())
+            f.gate.script("account", c.answer);
+        f.open();
+        if (c.noIdentity)
+            vx::CurUserIdent = vx::CurDiskIdent = QString();
+        f.dlg->BitBtn3Click();
+        vx::CurDiskIdent = "D1";
+        vx::CurUserIdent = "U1";
+        if (f.dlg->SendThread)
+            f.waitEnd();
+        EXPECT_EQ(shownMode, c.mode);
+        if (c.mode >= 0) {
+            EXPECT_TRUE(showSend);
+        }
+        EXPECT_TRUE(f.statusLines().contains(c.line)) << f.statusLines().join(" | ").toStdString();
+        EXPECT_EQ(f.gate.requests("account").size(), c.noIdentity ? 0 : 1);
+        QStringList sent;
+        if (c.sentNew)
+            sent << "auto/" + car + "/add";
+        if (c.sentChange)
+            sent << "moto/" + moto + "/update";
+        EXPECT_EQ(f.posted(), sent);
+        EXPECT_EQ(f.dlg->ButtonsState(), 0);
+        EXPECT_EQ(f.statusLines().value(0), "Подготовка к передаче данных.");
+        EXPECT_EQ(f.dlg->SendSummary->StatusStr(),
+            sent.isEmpty() ? "Информация о счете получена" : "Передача данных окончена");
+    }
+}
+
+// The whole road through a proxy with credentials: the links request, the
+// account request and the ad post all pass the proxy.
+TEST(SendDialog, EverythingThroughTheProxy)
+{
+    DialogFixture f;
+    TestGate proxied({true, "alice", "s3cr3t"});
+    ASSERT_TRUE(proxied.running());
+    proxied.pointSettingsHere();
+    vx::InfoSave("CONNECT", "ProxyServer", "127.0.0.1");
+    vx::InfoSave("CONNECT", "ProxyPort", QString::number(proxied.proxyPort()));
+    vx::InfoSave("CONNECT", "ProxyUsername", "alice");
+    vx::InfoSave("CONNECT", "ProxyPassword", "s3cr3t");
+    const QString car = f.addAd(0);
+    f.open();
+    f.dlg->BitBtn3Click();
+    f.waitEnd();
+    QStringList kinds;
+    for (const GateRequest& r : proxied.requests()) {
+        kinds << r.kind;
+        EXPECT_FALSE(r.hasHeader("Proxy-Authorization"));
+    }
+    EXPECT_EQ(kinds, QStringList({"links", "account", "ad"}));
+    // The links address is built from [COMMON] GATE_HOST and SITE_DOMAIN; the
+    // account request and the ads go to the notice_path it answers.
+    const QList<GateRequest> got = proxied.requests();
+    ASSERT_EQ(got.size(), 3);
+    EXPECT_EQ(got[0].method, "GET");
+    EXPECT_EQ(got[0].target, "/vxgate/gate.php?for=vxoffline&object=links&ver=127.0.0.1&type=plain_text&answer_version=1");
+    EXPECT_EQ(got[1].target, "/vxgate/notice.php");
+    EXPECT_EQ(got[2].target, "/vxgate/notice.php");
+    const auto hits = proxied.proxyLog();
+    ASSERT_EQ(hits.size(), 3);
+    for (const auto& hit : hits) {
+        EXPECT_TRUE(hit.authorized);
+        EXPECT_TRUE(hit.forwarded);
+    }
+    EXPECT_EQ(f.value("autobase", car, "local_value"), "1");
+    EXPECT_TRUE(f.gate.requests().isEmpty());
+}
+
+// The two ways to the send dialog: the menu item "Разместить объявления в
+// интернете" needs an ad in the section shown, the toolbar's "Выгрузить в
+// интернет" does not.
+TEST(SendDialog, MenuItemAndToolbarButton)
+{
+    struct Case {
+        const char* name;
+        int adSection;
+        bool menuOpens;
+    };
+    for (const Case& c : {Case{"an ad in another section only", 2, false}, Case{"an ad in the section shown", 0, true}}) {
+        SCOPED_TRACE(c.name);
+        SendFixture f;
+        ScriptedMessages boxes;
+        f.addAd(c.adSection);
+        f.main->SetupCategories();
+        vx::LoadAllSections("1");
+        vx::CurrentSection = 0;
+        f.modal.clear();
+        boxes.shown.clear();
+        ASSERT_EQ(f.main->N3->text(), QStringLiteral("Разместить объявления в интернете"));
+        f.main->N3->trigger();
+        if (c.menuOpens) {
+            EXPECT_EQ(f.modal, QStringList{"frmBillingDisplay"});
+            EXPECT_TRUE(boxes.shown.isEmpty());
+        } else {
+            EXPECT_TRUE(f.modal.isEmpty());
+            ASSERT_EQ(boxes.shown.size(), 1);
+            EXPECT_EQ(boxes.shown[0].text, QStringLiteral("Нет ни одного объявления к отправке."));
+            EXPECT_EQ(boxes.shown[0].type, vx::ftInformation);
+        }
+        f.modal.clear();
+        boxes.shown.clear();
+        ASSERT_EQ(f.main->towwwBtn->text(), QStringLiteral("Выгрузить в интернет"));
+        f.main->towwwBtn->click();
+        EXPECT_EQ(f.modal, QStringList{"frmBillingDisplay"});
+        EXPECT_TRUE(boxes.shown.isEmpty());
     }
 }
 

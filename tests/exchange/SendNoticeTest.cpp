@@ -3,12 +3,17 @@
 #include "exchange/SendFixture.h"
 
 #include "mainwindow/Settings.h"
+#include "mainwindow/Volumes.h"
+#include "platform/Codec.h"
 #include "sections/DM.h"
 #include "sections/SectionSql.h"
 #include "sections/TransParams.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QMap>
+
+#include <functional>
 
 using namespace vxtest;
 
@@ -313,15 +318,16 @@ TEST(SendThread, AnswerFailures)
         int secondSent; // of the second
         int counted;
         const char* line;
+        int started; // "Передача объявления начата": once per ad, not per retry
     };
     const Case cases[] = {
-        {"unreadable once", {html, ok, ok}, 3, 1, 1, 2, ""},
-        {"unreadable three times", {html, html, html}, 3, 0, 0, 0, "Получены не корректные данные."},
-        {"empty four times", {empty, empty, empty, empty, ok, ok}, 6, 1, 1, 2, ""},
-        {"empty five times", {empty, empty, empty, empty, empty}, 5, 0, 0, 0, "Сервер не ответил вовремя."},
-        {"empty then unreadable", {empty, html, html}, 3, 0, 0, 0, "Получены не корректные данные."},
-        {"error of the ad", {mainError, ok}, 2, 0, 1, 1, ""},
-        {"error of another group", {otherError, ok}, 1, 0, 0, 0, ""},
+        {"unreadable once", {html, ok, ok}, 3, 1, 1, 2, "", 2},
+        {"unreadable three times", {html, html, html}, 3, 0, 0, 0, "Получены не корректные данные.", 1},
+        {"empty four times", {empty, empty, empty, empty, ok, ok}, 6, 1, 1, 2, "", 2},
+        {"empty five times", {empty, empty, empty, empty, empty}, 5, 0, 0, 0, "Сервер не ответил вовремя.", 1},
+        {"empty then unreadable", {empty, html, html}, 3, 0, 0, 0, "Получены не корректные данные.", 1},
+        {"error of the ad", {mainError, ok}, 2, 0, 1, 1, "", 2},
+        {"error of another group", {otherError, ok}, 1, 0, 0, 0, "", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -337,6 +343,7 @@ TEST(SendThread, AnswerFailures)
         if (*c.line) {
             EXPECT_TRUE(f.lines().contains(c.line));
         }
+        EXPECT_EQ(f.lines().count("Передача объявления начата"), c.started);
         EXPECT_EQ(f.lines().last(), "Передача данных завершена");
     }
 }
@@ -475,4 +482,273 @@ TEST(SendThread, UnreadableAdIsSkipped)
             found = true;
     EXPECT_TRUE(found);
     EXPECT_EQ(f.value("autobase", car, "local_value"), "0");
+}
+
+// Every value of a post comes from the column its map entry names: each
+// mapped column of the ad table gets a value of its own, and the key of each
+// entry carries exactly that value (a joined name of the same spelling, or a
+// column read under another key, would show here).
+TEST(SendPost, MapValuesComeFromTheirColumns)
+{
+    SendFixture f;
+    const QStringList fixed = {"id", "local_param", "local_value", "id_user", "hash", "photo", "id_s_typetyre"};
+    for (int k = 0; k < vx::SectionCount; ++k) {
+        SCOPED_TRACE(k);
+        const QString table = vx::SectionTables[k];
+        const QString id = f.addAd(k);
+        QStringList columns;
+        const auto info = f.dm.DB1.select("PRAGMA table_info(" + table + ")");
+        for (const auto& row : info->data)
+            columns << row.value(1).toString().toLower();
+        QMap<QString, QString> given; // column -> value
+        for (const vx::RTransParams& p : vx::TransParams[k]) {
+            const QString column = p.ParamField.trimmed().toLower();
+            if (columns.contains(column) && !fixed.contains(column) && !given.contains(column))
+                given[column] = QString("v%1x%2").arg(k).arg(given.size());
+        }
+        ASSERT_GT(given.size(), 5);
+        QStringList sets;
+        for (auto it = given.begin(); it != given.end(); ++it)
+            sets << it.key() + " = '" + it.value() + "'";
+        f.folder.sql("update " + table + " set " + sets.join(", ") + " where id = " + id);
+
+        vx::Query row = rowOf(f.dm.DB1, k);
+        ASSERT_FALSE(row.Eof());
+        const auto fields = formFields(vx::BuildNoticePost(head(), k, row, f.dm.DB1).Body);
+        ASSERT_EQ(fields.size(), 6 + vx::TransParams[k].size());
+        for (int i = 0; i < vx::TransParams[k].size(); ++i) {
+            const vx::RTransParams& p = vx::TransParams[k][i];
+            const QString column = p.ParamField.trimmed().toLower();
+            SCOPED_TRACE(p.ParamName.toStdString());
+            if (given.contains(column)) {
+                EXPECT_EQ(fields[6 + i].second, given[column].toLatin1());
+            }
+        }
+    }
+}
+
+// One ad of every section through the gate: the gate receives exactly the
+// built post as a form POST, a gate that decodes the form reads the stored
+// texts and photo bytes, and the number the gate gives comes back into the
+// row of the right table.
+TEST(SendThread, EverySectionThroughTheGate)
+{
+    SendFixture f;
+    ASSERT_TRUE(vx::BuildVolumes()); // the section captions of the progress status
+    const QString note = QStringLiteral("Кузов a&b=c+d #1 50% ok");
+    const QByteArray photo = jpegOf(1600, 1200);
+    f.writePhoto(0, "p.jpg", photo);
+    QStringList ids;
+    QList<QByteArray> expected;
+    for (int k = 0; k < vx::SectionCount; ++k) {
+        const QString id = f.addAd(k);
+        ids << id;
+        for (const vx::RTransParams& p : vx::TransParams[k])
+            if (p.ParamName == "NOTE=" && !p.ParamField.isEmpty())
+                f.folder.sql("update " + vx::SectionTables[k] + " set " + p.ParamField + " = '" + note + "' where id = " + id);
+    }
+    f.folder.sql("update autobase set photo = 'p.jpg' where id = " + ids[0]);
+    f.folder.sql("update basesound set hash = 'H1' where id = " + ids[11]
+        + "; insert into basesound_options (hash_basesound, id_s_sound_options) values ('H1', 4), ('H1', 8)");
+    const vx::RSendHead sendHead{"D1U1", "Иван", "Петров", "RU", "VO 3.2.8", "01.02.25"};
+    for (int k = 0; k < vx::SectionCount; ++k) {
+        vx::Query row = rowOf(f.dm.DB1, k);
+        expected << vx::BuildNoticePost(sendHead, k, row, f.dm.DB1).Body;
+    }
+    auto t = f.makeThread();
+    f.run(*t);
+
+    const QList<GateRequest> got = f.gate.requests("ad");
+    ASSERT_EQ(got.size(), vx::SectionCount);
+    const QJsonArray ads = f.gate.ads();
+    for (int k = 0; k < vx::SectionCount; ++k) {
+        SCOPED_TRACE(k);
+        const GateRequest& r = got[k];
+        EXPECT_TRUE(r.raw.startsWith("POST /vxgate/notice.php HTTP/1.0\r\n"));
+        EXPECT_EQ(r.header("Content-Type"), "application/x-www-form-urlencoded");
+        EXPECT_EQ(r.header("Content-Length"), QByteArray::number(expected[k].size()));
+        EXPECT_TRUE(r.body == expected[k]) << r.body.left(300).toStdString();
+        EXPECT_TRUE(r.raw.endsWith("\r\n\r\n" + expected[k]));
+        EXPECT_EQ(field(r.body, "ID"), ids[k].toLatin1());
+        EXPECT_EQ(vx::codec::fromCp1251(QByteArray::fromPercentEncoding(field(r.body, "NAME"))), QStringLiteral("Иван"));
+        if (field(r.body, "NOTE") != "<absent>") {
+            EXPECT_EQ(vx::codec::fromCp1251(QByteArray::fromPercentEncoding(field(r.body, "NOTE"))), note);
+        }
+        // The gate's number for this ad, written into this section's table.
+        QString siteId;
+        for (const QJsonValue& v : ads) {
+            const QJsonObject ad = v.toObject();
+            if (ad["local_id"].toString() == ids[k] && ad["type_data"].toString() == vx::GateTypeData[k])
+                siteId = QString::number(qint64(ad["site_id"].toDouble()));
+        }
+        ASSERT_FALSE(siteId.isEmpty());
+        EXPECT_EQ(f.value(vx::SectionTables[k], ids[k], "local_value"), "1");
+        EXPECT_EQ(f.value(vx::SectionTables[k], ids[k], "id_tnv"), siteId);
+    }
+    EXPECT_TRUE(got[11].body.contains("&SOUND_OPTIONS_ID[]=4&SOUND_OPTIONS_ID[]=8&VIDEO_URL="));
+    // The photo, as a gate that decodes the form body reads it.
+    const QList<QByteArray> parts = got[0].body.split('&');
+    QList<QByteArray> photos;
+    for (const QByteArray& part : parts)
+        if (part.startsWith("FOTO[]="))
+            photos << QByteArray::fromBase64(QByteArray::fromPercentEncoding(part.mid(7)).replace("\r\n", ""));
+    ASSERT_EQ(photos.size(), 1);
+    EXPECT_EQ(vx::jpeg::decode(photos[0]).size(), QSize(800, 600));
+    EXPECT_EQ(f.summary->CurrentForAdd(), vx::SectionCount);
+    EXPECT_EQ(f.summary->CurrentForAddPhoto(), 1);
+    // The progress status names the section and the ad last sent.
+    const QString caption = vx::SectionCaption(13);
+    EXPECT_FALSE(caption.isEmpty());
+    EXPECT_EQ(f.summary->StatusStr(), "Раздел: " + caption + " объявление №" + ids[13]);
+}
+
+// The answer forms of the gate for the ad just posted (ad "A" of autobase),
+// with the rows they write back: "B", a sent ad of the same table, and "M",
+// a sent ad of motobase with the same id as "A".
+TEST(SendThread, AnswerCasesThroughTheGate)
+{
+    auto msg = [](const QString& area, const QString& group, const QString& invnn, const QString& itemId,
+                   const QString& action = "$ACT", const QString& result = "SUCCESS") {
+        return QJsonObject{{"invnn", invnn}, {"item_id", itemId}, {"result", result}, {"action", action},
+            {"datetime", "2024-03-05 10:20:30"}, {"group", QJsonObject{{"area", area}, {"id", group}, {"name", area}}},
+            {"text", "Ответ"}};
+    };
+    QJsonObject warned = msg("auto", "main", "$ID", "901");
+    warned["warnings"] = QJsonArray{QJsonObject{{"id", "photo"}, {"text", "Фото мало"}}};
+    struct Case {
+        const char* name;
+        const char* param;    // of A
+        std::function<QJsonArray(const QString& b)> answer;
+        QString aValue, aTnv; // A afterwards; aTnv "-" not looked at
+        QString bValue, bTnv;
+        QString mValue;
+        QString lineType;     // of the gate message's line
+        int counted;
+    };
+    const Case cases[] = {
+        {"site number", "add", [&](const QString&) { return QJsonArray{msg("auto", "main", "$ID", "900")}; },
+            "1", "900", "2", "", "2", "success", 1},
+        {"no site number", "add", [&](const QString&) { return QJsonArray{msg("auto", "main", "$ID", "")}; },
+            "2", "", "2", "", "2", "success", 1},
+        {"warning", "add", [&](const QString&) { return QJsonArray{warned}; }, "1", "901", "2", "", "2", "warning", 1},
+        {"deletion keeps the number", "del",
+            [&](const QString&) { return QJsonArray{msg("auto", "main", "$ID", "", "del")}; }, "1", "77", "2", "", "2",
+            "success", 1},
+        {"several messages", "update",
+            [&](const QString& b) { return QJsonArray{msg("auto", "main", "$ID", "11"), msg("auto", "main", b, "12")}; },
+            "1", "11", "1", "12", "2", "success", 1},
+        {"same id, another table", "add",
+            [&](const QString&) { return QJsonArray{msg("moto", "main", "$ID", "55")}; }, "0", "77", "2", "", "2",
+            "success", 1},
+        {"another group", "add", [&](const QString&) { return QJsonArray{msg("auto", "photo", "$ID", "56")}; }, "0",
+            "77", "2", "", "2", "success", 1},
+        {"error of the ad", "add",
+            [&](const QString&) { return QJsonArray{msg("auto", "main", "$ID", "", "add", "ERROR")}; }, "0", "77", "2",
+            "", "2", "error", 0},
+        {"invnn carrying SQL", "add",
+            [&](const QString&) { return QJsonArray{msg("auto", "main", "$ID\" OR \"1\"=\"1", "57")}; }, "0", "77",
+            "2", "", "2", "success", 1},
+        {"invnn carrying a statement", "add",
+            [&](const QString&) { return QJsonArray{msg("auto", "main", "$ID; DELETE FROM autobase; --", "58")}; },
+            "0", "77", "2", "", "2", "success", 1},
+        {"item_id carrying quotes and SQL", "add",
+            [&](const QString&) {
+                return QJsonArray{msg("auto", "main", "$ID", "5\", local_value = \"9'; DROP TABLE autobase; --")};
+            },
+            "1", "5\", local_value = \"9'; DROP TABLE autobase; --", "2", "", "2", "success", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SendFixture f;
+        const QString a = f.addAd(0, "D1U1", c.param, "0", "0", "77");
+        const QString b = f.addAd(0, "D1U1", "add", "2");
+        const QString m = f.addAd(2, "D1U1", "add", "2");
+        ASSERT_EQ(m, a);
+        f.gate.script("ad", TestGate::messages(c.answer(b)));
+        auto t = f.makeThread();
+        f.run(*t);
+        ASSERT_EQ(f.gate.requests("ad").size(), 1);
+        EXPECT_EQ(f.folder.scalar("select count(*) from sqlite_master where name = 'autobase'"), "1");
+        EXPECT_EQ(f.folder.scalar("select count(*) from autobase"), "2");
+        EXPECT_EQ(f.value("autobase", a, "local_value"), c.aValue);
+        EXPECT_EQ(f.value("autobase", a, "id_tnv"), c.aTnv);
+        EXPECT_EQ(f.value("autobase", b, "local_value"), c.bValue);
+        EXPECT_EQ(f.value("autobase", b, "id_tnv"), c.bTnv);
+        EXPECT_EQ(f.value("motobase", m, "local_value"), c.mValue);
+        EXPECT_EQ(f.value("motobase", m, "id_tnv"), "");
+        int counted = 0;
+        switch (QByteArray(c.param) == "add" ? 0 : QByteArray(c.param) == "del" ? 2 : 1) {
+        case 0: counted = f.summary->CurrentForAdd(); break;
+        case 1: counted = f.summary->CurrentForEdit(); break;
+        default: counted = f.summary->CurrentForDelete(); break;
+        }
+        EXPECT_EQ(counted, c.counted);
+        // The lines: start, the gate's message(s), the end.
+        ASSERT_GE(f.list->Count(), 3);
+        EXPECT_EQ(f.list->GetMessage(0)->ShortMessage(), "Передача объявления начата");
+        EXPECT_EQ(f.list->GetMessage(1)->MesType(), c.lineType);
+        EXPECT_TRUE(f.list->GetMessage(1)->ShortMessage().endsWith(" Ответ") || f.list->GetMessage(1)->ShortMessage() == "Ответ");
+        EXPECT_EQ(f.lines().last(), "Передача данных завершена");
+    }
+}
+
+// The thread goes through the proxy of [CONNECT] with its credentials, and
+// with logging on writes the traffic trace (credentials masked) and its
+// set-up lines; with logging off it writes neither file.
+TEST(SendThread, ProxyWithCredentialsAndLogs)
+{
+    struct Case {
+        const char* name;
+        bool proxy;
+        bool log;
+    };
+    for (const Case& c : {Case{"proxy, logging", true, true}, Case{"direct, no logging", false, false}}) {
+        SCOPED_TRACE(c.name);
+        SendFixture f;
+        TestGate proxied({true, "alice", "pr0xy-pw"});
+        ASSERT_TRUE(proxied.running());
+        const QString a = f.addAd(0);
+        if (c.proxy) {
+            vx::InfoSave("CONNECT", "ProxyServer", "127.0.0.1");
+            vx::InfoSave("CONNECT", "ProxyPort", QString::number(proxied.proxyPort()));
+            vx::InfoSave("CONNECT", "ProxyUsername", "alice");
+            vx::InfoSave("CONNECT", "ProxyPassword", "pr0xy-pw");
+        }
+        auto t = f.makeThread();
+        t->NoPartsUrl = proxied.noticeUrl();
+        t->DoWriteToLog = c.log;
+        f.run(*t);
+        EXPECT_EQ(f.value("autobase", a, "local_value"), "1");
+        const auto hits = proxied.proxyLog();
+        ASSERT_EQ(hits.size(), c.proxy ? 1 : 0);
+        if (c.proxy) {
+            EXPECT_TRUE(hits[0].authorized);
+            EXPECT_TRUE(hits[0].forwarded);
+            EXPECT_EQ(hits[0].target, "http://127.0.0.1:" + QByteArray::number(proxied.port()) + "/vxgate/notice.php");
+        }
+        ASSERT_EQ(proxied.requests("ad").size(), 1);
+        EXPECT_FALSE(proxied.requests("ad")[0].hasHeader("Proxy-Authorization"));
+
+        EXPECT_EQ(f.folder.exists("socket_log.txt"), c.log);
+        EXPECT_EQ(f.folder.exists("send_log.txt"), c.log);
+        if (!c.log)
+            continue;
+        const QByteArray trace = f.folder.readFile("socket_log.txt");
+        EXPECT_TRUE(trace.contains("-> POST http://127.0.0.1:" + QByteArray::number(proxied.port())
+            + "/vxgate/notice.php HTTP/1.0"));
+        EXPECT_TRUE(trace.contains("-> DATA_TRANS_START=1&USER=D1U1"));
+        EXPECT_FALSE(trace.contains("pr0xy-pw"));
+        EXPECT_FALSE(trace.contains("alice"));
+        EXPECT_FALSE(trace.contains(QByteArray("alice:pr0xy-pw").toBase64()));
+        const QByteArray log = f.folder.readFile("send_log.txt");
+        QStringList texts;
+        for (QByteArray entry : log.split('\n')) {
+            entry = entry.trimmed();
+            if (!entry.isEmpty())
+                texts << QString::fromLatin1(entry.mid(entry.indexOf("SendNotice ::")));
+        }
+        EXPECT_EQ(texts, QStringList({"SendNotice :: HTTPSend :: Create debug object",
+                             "SendNotice :: HTTPSend :: Set hooks", "SendNotice :: HTTPSend :: Set hooks completed"}));
+        EXPECT_EQ(log.count("\r\n\r\n"), 3) << "an empty line after every entry";
+    }
 }

@@ -87,6 +87,7 @@ TEST(TransportTest, GateReceivesTheExactRequest)
         QByteArray body;
     };
     const QByteArray gatePath = "/vxgate/gate.php?for=vxoffline&object=links&ver=127.0.0.1&type=plain_text&answer_version=1";
+    const QByteArray large = "DATA_TRANS_START=1&FOTO[]=" + QByteArray(2 * 1024 * 1024, 'Q');
     const Case cases[] = {
         {"TMySend GET", [&](QByteArray& a) { TMySend s; return s.HTTP_GET(gate.linksUrl(), a); },
             "GET " + gatePath + " HTTP/1.0", {}, {}},
@@ -115,6 +116,21 @@ TEST(TransportTest, GateReceivesTheExactRequest)
             "POST " + gatePath + " HTTP/1.0", "Application/octet-stream", ""},
         {"HttpGetLogged", [&](QByteArray& a) { return HttpGetLogged(gate.handbookUrl() + "table_name=s_town", a); },
             "GET /vxgate/handbook.php?table_name=s_town HTTP/1.0", {}, {}},
+        // A body of the size of an ad with photos: the client would otherwise
+        // ask for "100-continue" and wait for the gate's go-ahead.
+        {"TMySend POST of 2 MB",
+            [&](QByteArray& a) {
+                TMySend s;
+                QByteArray data = large;
+                return s.HTTP_POST(gate.noticeUrl(), data, nullptr, a);
+            },
+            "POST /vxgate/notice.php HTTP/1.0", "application/x-www-form-urlencoded", large},
+        {"HttpPostStream of 2 MB",
+            [&](QByteArray& a) {
+                QByteArray data = large;
+                return HttpPostStream(gate.noticeUrl(), data, a);
+            },
+            "POST /vxgate/notice.php HTTP/1.0", "Application/octet-stream", large},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -126,17 +142,28 @@ TEST(TransportTest, GateReceivesTheExactRequest)
         ASSERT_EQ(got.size(), 1);
         const GateRequest& r = got[0];
         EXPECT_TRUE(r.raw.startsWith(c.requestLine + "\r\n")) << r.raw.left(200).toStdString();
+        // Exactly these headers, each once: no Expect, no Accept, no
+        // chunking, no proxy credentials.
+        QStringList names;
+        for (const auto& h : r.headers)
+            names << QString::fromLatin1(h.first).toLower();
+        names.sort();
+        QStringList expected{"connection", "host", "keep-alive", "user-agent"};
+        if (!c.contentType.isEmpty())
+            expected << "content-length" << "content-type";
+        expected.sort();
+        EXPECT_EQ(names.join(u',').toStdString(), expected.join(u',').toStdString()) << r.raw.left(400).toStdString();
         EXPECT_EQ(r.header("Host"), QByteArray("127.0.0.1:") + QByteArray::number(gate.port()));
         EXPECT_EQ(r.header("User-Agent"), QByteArray(http::UserAgent));
-        EXPECT_FALSE(r.hasHeader("Expect"));
-        EXPECT_FALSE(r.hasHeader("Transfer-Encoding"));
-        EXPECT_FALSE(r.hasHeader("Proxy-Authorization"));
+        EXPECT_EQ(r.header("Connection"), "keep-alive");
+        EXPECT_EQ(r.header("Keep-Alive"), "600");
         EXPECT_EQ(r.header("Content-Type"), c.contentType);
         if (!c.contentType.isEmpty()) {
             EXPECT_EQ(r.header("Content-Length"), QByteArray::number(c.body.size()));
         }
-        EXPECT_EQ(r.body, c.body);
+        EXPECT_TRUE(r.body == c.body) << "body of " << r.body.size() << " bytes";
         EXPECT_TRUE(r.raw.endsWith("\r\n\r\n" + c.body));
+        EXPECT_EQ(r.raw.size(), r.raw.indexOf("\r\n\r\n") + 4 + c.body.size());
     }
 }
 
