@@ -21,6 +21,18 @@ bool waitFor(const std::function<bool()>& done, int ms)
     return done();
 }
 
+// The program folder is the executable's folder: runs a copy inside the test folder.
+void startProgram(const vxtest::TestFolder& folder, QProcess& p)
+{
+    const QString exe = folder.file("VxOffline");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(VX_PROGRAM), exe));
+    QFile::setPermissions(exe, QFile::permissions(exe) | QFile::ExeOwner);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    p.setProcessEnvironment(env);
+    p.start(exe, {});
+}
+
 } // namespace
 
 TEST(ProgramRun, TerminationClosesThroughTheNormalPath)
@@ -30,16 +42,8 @@ TEST(ProgramRun, TerminationClosesThroughTheNormalPath)
         vxtest::TestFolder folder;
         folder.writeFile("VxOffline.ini", "[COMMON]\nALONE_IN_THE_DARK=0\n");
         folder.sql("DELETE FROM def WHERE name = 'active_vol'");
-        // The program folder is the executable's folder: run a copy inside it.
-        const QString exe = folder.file("VxOffline");
-        ASSERT_TRUE(QFile::copy(QStringLiteral(VX_PROGRAM), exe));
-        QFile::setPermissions(exe, QFile::permissions(exe) | QFile::ExeOwner);
-
         QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        p.setProcessEnvironment(env);
-        p.start(exe, {});
+        ASSERT_NO_FATAL_FAILURE(startProgram(folder, p));
         ASSERT_TRUE(p.waitForStarted(10000));
         // The first start logs user "1" in.
         EXPECT_TRUE(waitFor([&] { return folder.scalar("select login from users") == "1"; }, 60000));
@@ -58,15 +62,8 @@ TEST(ProgramRun, MissingSkinEndsAtOnceWithTheReasonOnStandardError)
     vxtest::TestFolder folder;
     folder.writeFile("VxOffline.ini", "[COMMON]\nALONE_IN_THE_DARK=0\n[Path]\nSkin=Skins\\none\\skin.ini\n");
     const QByteArray database = folder.readFile("db/data.vdb");
-    const QString exe = folder.file("VxOffline");
-    ASSERT_TRUE(QFile::copy(QStringLiteral(VX_PROGRAM), exe));
-    QFile::setPermissions(exe, QFile::permissions(exe) | QFile::ExeOwner);
-
     QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    p.setProcessEnvironment(env);
-    p.start(exe, {});
+    ASSERT_NO_FATAL_FAILURE(startProgram(folder, p));
     ASSERT_TRUE(p.waitForFinished(60000)); // no window waits for anyone
     EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
     EXPECT_NE(p.exitCode(), 0);

@@ -237,12 +237,7 @@ TEST(Startup, SecondStartWhileTheLockIsHeld)
 {
     vxtest::TestFolder folder;
     folder.writeFile("VxOffline.ini", "[COMMON]\nALONE_IN_THE_DARK=1\n");
-    // A lock folder of the test's own, so a program running on this machine
-    // does not take part.
-    const QByteArray oldRuntime = qgetenv("XDG_RUNTIME_DIR");
-    QDir().mkpath(folder.file("run"));
-    QFile::setPermissions(folder.file("run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    qputenv("XDG_RUNTIME_DIR", folder.file("run").toUtf8());
+    vxtest::RuntimeFolder runtime(folder.file("run"));
     InstanceLock holder(InstanceName);
     EXPECT_TRUE(holder.lockFilePath().startsWith(folder.file("run")));
     ASSERT_TRUE(holder.tryLock());
@@ -259,20 +254,13 @@ TEST(Startup, SecondStartWhileTheLockIsHeld)
     holder.release();
     EXPECT_TRUE(other.tryLock());
     other.release();
-    if (oldRuntime.isNull())
-        qunsetenv("XDG_RUNTIME_DIR");
-    else
-        qputenv("XDG_RUNTIME_DIR", oldRuntime);
 }
 
 TEST(Startup, SecondStartBringsTheRunningProgramToTheFront)
 {
     vxtest::TestFolder folder;
     folder.writeFile("VxOffline.ini", "[COMMON]\nALONE_IN_THE_DARK=1\n");
-    const QByteArray oldRuntime = qgetenv("XDG_RUNTIME_DIR");
-    QDir().mkpath(folder.file("run"));
-    QFile::setPermissions(folder.file("run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    qputenv("XDG_RUNTIME_DIR", folder.file("run").toUtf8());
+    vxtest::RuntimeFolder runtime(folder.file("run"));
 
     // The running program: the lock held and answered on a loop of its own.
     QThread loop;
@@ -300,10 +288,6 @@ TEST(Startup, SecondStartBringsTheRunningProgramToTheFront)
     QMetaObject::invokeMethod(holder, [holder] { delete holder; }, Qt::BlockingQueuedConnection);
     loop.quit();
     loop.wait();
-    if (oldRuntime.isNull())
-        qunsetenv("XDG_RUNTIME_DIR");
-    else
-        qputenv("XDG_RUNTIME_DIR", oldRuntime);
 }
 
 TEST(MainLoop, AnExceptionEscapingACommandEndsItWithTheErrorBox)

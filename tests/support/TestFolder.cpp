@@ -89,4 +89,20 @@ QString TestFolder::scalar(const QString& query) const
     return out;
 }
 
+RuntimeFolder::RuntimeFolder(const QString& path)
+    : m_old(qgetenv("XDG_RUNTIME_DIR"))
+{
+    QDir().mkpath(path);
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("XDG_RUNTIME_DIR", path.toUtf8());
+}
+
+RuntimeFolder::~RuntimeFolder()
+{
+    if (m_old.isNull())
+        qunsetenv("XDG_RUNTIME_DIR");
+    else
+        qputenv("XDG_RUNTIME_DIR", m_old);
+}
+
 } // namespace vxtest

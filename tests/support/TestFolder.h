@@ -30,6 +30,20 @@ private:
     QTemporaryDir m_dir;
 };
 
+// Points XDG_RUNTIME_DIR (where the single-instance lock lives) at a folder of
+// the test's own for the life of the object, so a program running on this
+// machine takes no part.
+class RuntimeFolder {
+public:
+    explicit RuntimeFolder(const QString& path);
+    ~RuntimeFolder();
+    RuntimeFolder(const RuntimeFolder&) = delete;
+    RuntimeFolder& operator=(const RuntimeFolder&) = delete;
+
+private:
+    QByteArray m_old;
+};
+
 // Builds a database file from the shipped schema and seed (fails the test on error).
 void makeDatabase(const QString& path);
 
