@@ -18,12 +18,15 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QBoxLayout>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QRegularExpression>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 
 namespace vx {
 
@@ -134,9 +137,29 @@ QLabel* makeLabel(QWidget* parent, const QString& text)
     return label;
 }
 
+// A tall button whose caption wraps between words, centred; text() stays the
+// caption as given.
+class WrappingButton : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QStylePainter p(this);
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        option.text.clear();
+        p.drawControl(QStyle::CE_PushButton, option);
+        const QRect area = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this).adjusted(4, 4, -4, -4);
+        p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
+        p.drawText(area, Qt::AlignCenter | Qt::TextWordWrap, text());
+    }
+};
+
 QPushButton* makeButton(QWidget* parent, const char* name, const QString& text)
 {
-    auto* b = new QPushButton(text, parent);
+    auto* b = new WrappingButton(text, parent);
     b->setObjectName(QString::fromLatin1(name));
     b->setProperty("skinElement", QStringLiteral("vx_simple_button"));
     b->setFixedSize(121, 116);
@@ -153,11 +176,15 @@ TfrmBillingDisplay::TfrmBillingDisplay(QWidget* parent)
     setWindowTitle(QStringLiteral("Передача объявлений"));
     setFixedSize(1003, 450);
 
-    auto* layout = new QGridLayout(this);
+    // Three columns: progress and status list, the account grids (126 and
+    // 288 pixels high, one under the other), the buttons.
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(8, 4, 8, 8);
+    layout->setSpacing(8);
     Label1 = makeLabel(this, QStringLiteral("Общая информация"));
     ProcessInfo = makeGrid(this, "ProcessInfo");
     ProcessInfo->setEnabled(false);
-    ProcessInfo->setFixedHeight(7 * 17 + 2 * ProcessInfo->frameWidth() + 2);
+    ProcessInfo->setFixedHeight(7 * 17 + 2 * ProcessInfo->frameWidth());
     Label2 = makeLabel(this, QStringLiteral("Состояние отправки данных:"));
     SendInfo = makeGrid(this, "SendInfo");
     Label3 = makeLabel(this, QStringLiteral("Информация о счете:"));
@@ -168,25 +195,35 @@ TfrmBillingDisplay::TfrmBillingDisplay(QWidget* parent)
     BitBtn3 = makeButton(this, "BitBtn3", QStringLiteral("Отправить объявления"));
     BitBtn4 = makeButton(this, "BitBtn4", QStringLiteral("Остановить передачу данных"));
     btnGetBilling = makeButton(this, "btnGetBilling", QStringLiteral("Обновить информацию о счете"));
-    for (QPushButton* b : {BitBtn3, BitBtn4, btnGetBilling}) {
-        QString text = b->text();
-        text.replace(QLatin1Char(' '), QLatin1Char('\n'));
-        b->setText(text);
-    }
 
-    layout->addWidget(Label1, 0, 0);
-    layout->addWidget(ProcessInfo, 1, 0);
-    layout->addWidget(Label2, 2, 0);
-    layout->addWidget(SendInfo, 3, 0, 2, 1);
-    layout->addWidget(Label3, 0, 1);
-    layout->addWidget(BillingInfoLong, 1, 1);
-    layout->addWidget(BillingInfoDetail, 2, 1, 3, 1);
-    layout->addWidget(BitBtn3, 1, 2, Qt::AlignTop);
-    layout->addWidget(BitBtn4, 1, 2, Qt::AlignTop);
-    layout->addWidget(btnGetBilling, 3, 2, Qt::AlignTop);
-    layout->setColumnStretch(0, 5);
-    layout->setColumnStretch(1, 4);
-    layout->setRowStretch(4, 1);
+    auto* left = new QVBoxLayout;
+    left->setSpacing(2);
+    left->addWidget(Label1);
+    left->addWidget(ProcessInfo);
+    left->addSpacing(4);
+    left->addWidget(Label2);
+    left->addWidget(SendInfo, 1);
+    auto* middle = new QVBoxLayout;
+    middle->setSpacing(2);
+    middle->addWidget(Label3);
+    middle->addWidget(BillingInfoLong);
+    middle->addStretch(1);
+    middle->addWidget(BillingInfoDetail);
+    // The stop button takes the start button's place.
+    auto* startPlace = new QGridLayout;
+    startPlace->setContentsMargins(0, 0, 0, 0);
+    startPlace->addWidget(BitBtn3, 0, 0);
+    startPlace->addWidget(BitBtn4, 0, 0);
+    auto* right = new QVBoxLayout;
+    right->setSpacing(2);
+    right->addSpacing(Label3->sizeHint().height() + 2);
+    right->addLayout(startPlace);
+    right->addSpacing(12);
+    right->addWidget(btnGetBilling);
+    right->addStretch(1);
+    layout->addLayout(left, 1);
+    layout->addLayout(middle, 1);
+    layout->addLayout(right, 0);
 
     connect(BitBtn3, &QPushButton::clicked, this, [this] { BitBtn3Click(false); });
     connect(btnGetBilling, &QPushButton::clicked, this, [this] { btnGetBillingClick(); });

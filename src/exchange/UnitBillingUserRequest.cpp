@@ -291,10 +291,11 @@ void TfrmBillingUserRequest::FillForMode()
     QString shown = page.text;
     shown.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(u'\r', u'\n');
     Label1->setText(shown);
-    // The heights suit the program's font; a wider system font still shows
-    // the whole text.
-    const int needed = Label1->fontMetrics().boundingRect(QRect(0, 0, Label1->width(), 100000), Qt::TextWordWrap, shown).height();
-    Label1->setFixedHeight(std::max(page.textHeight, needed));
+    // The heights suit the program's font; a larger system font still shows
+    // the whole text, with a little room before the first row.
+    Label1->setMinimumHeight(0); // the label's own measure counts its minimum in
+    const int needed = Label1->heightForWidth(Label1->width());
+    Label1->setFixedHeight(needed > page.textHeight ? needed + 8 : page.textHeight);
     QStyle::StandardPixmap icon = QStyle::SP_MessageBoxInformation;
     if (page.icon == BillingIcon::Error)
         icon = QStyle::SP_MessageBoxCritical;

@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QPainter>
 #include <QPixmap>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 
 #include <algorithm>
@@ -41,6 +42,32 @@ QIcon makeIcon(int kind)
     }
     return QIcon(pm);
 }
+
+// Paints a status line as the list wants it, whatever the cell's state: the
+// type's background, the icon at the left edge one pixel below the top and
+// the text 19 pixels in and 2 below the top. A current or selected row is not
+// highlighted, so the colours of the types stay visible.
+class StatusLineDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* p, const QStyleOptionViewItem& opt, const QModelIndex& index) const override
+    {
+        const QRect cell = opt.rect;
+        p->save();
+        const QVariant bg = index.data(Qt::BackgroundRole);
+        p->fillRect(cell, bg.canConvert<QBrush>() ? bg.value<QBrush>() : QBrush(Qt::white));
+        const QIcon icon = index.data(Qt::DecorationRole).value<QIcon>();
+        if (!icon.isNull())
+            icon.paint(p, QRect(cell.left(), cell.top() + 1, 18, 17));
+        const QString text = index.data(Qt::DisplayRole).toString();
+        if (!text.isEmpty()) {
+            p->setFont(opt.font);
+            p->setPen(Qt::black);
+            p->drawText(cell.adjusted(19, 2, 0, 0), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
+        }
+        p->restore();
+    }
+};
 
 } // namespace
 
@@ -119,6 +146,8 @@ TMessagesList::TMessagesList(QTableWidget* grid, QObject* parent)
         m_grid->setTextElideMode(Qt::ElideNone);
         m_grid->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
         m_grid->setColumnWidth(0, std::max(1, m_grid->viewport()->width() - 1));
+        if (!dynamic_cast<StatusLineDelegate*>(m_grid->itemDelegate()))
+            m_grid->setItemDelegate(new StatusLineDelegate(m_grid));
     }
 }
 
@@ -236,7 +265,7 @@ void TMessagesList::paintRow(int row)
     item->setBackground(Background(line->MesType()));
     item->setForeground(QColor(Qt::black));
     // The longest line always fits: the grid scrolls sideways instead.
-    const int needed = QFontMetrics(m_grid->font()).horizontalAdvance(text) + 25 + 18;
+    const int needed = QFontMetrics(m_grid->font()).horizontalAdvance(text) + 25;
     if (needed > m_grid->columnWidth(0))
         m_grid->setColumnWidth(0, needed);
 }

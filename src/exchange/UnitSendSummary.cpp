@@ -26,6 +26,9 @@ TSendSummary::TSendSummary(QTableWidget* grid, QObject* parent)
         m_grid->setFocusPolicy(Qt::NoFocus);
         m_grid->horizontalHeader()->hide();
         m_grid->verticalHeader()->hide();
+        // Rows of 17 pixels whatever the style's minimum says.
+        m_grid->verticalHeader()->setMinimumSectionSize(1);
+        m_grid->verticalHeader()->setDefaultSectionSize(kRowHeight);
         m_grid->setShowGrid(false);
         m_grid->setWordWrap(false);
         m_grid->setTextElideMode(Qt::ElideRight);
@@ -70,11 +73,15 @@ void TSendSummary::setStatusStr(const QString& text)
 
 QString TSendSummary::CellText(int row, int column) const
 {
-    auto pair = [](int current, int total) { return FormatCount(current) + QStringLiteral(" / ") + FormatCount(total); };
-    if (row >= 0 && row < 4)
-        return column == 0 ? m_names[row] : pair(m_current[row], m_total[row]);
-    if (row == 5)
-        return column == 0 ? m_names[4] : pair(CurrentTotal(), Total());
+    const QString slash = QStringLiteral(" / ");
+    switch (row) {
+    case 0: return column == 0 ? m_names[0] : FmtCurrentForAdd() + slash + FmtTotalForAdd();
+    case 1: return column == 0 ? m_names[1] : FmtCurrentForEdit() + slash + FmtTotalForEdit();
+    case 2: return column == 0 ? m_names[2] : FmtCurrentForDelete() + slash + FmtTotalForDelete();
+    case 3: return column == 0 ? m_names[3] : FmtCurrentForAddPhoto() + slash + FmtTotalForAddPhoto();
+    case 5: return column == 0 ? m_names[4] : FmtCurrentTotal() + slash + FmtTotal();
+    default: break;
+    }
     if (row == 6)
         return column == 0 ? m_names[5] : m_status;
     return QString();

@@ -58,6 +58,16 @@ public:
 
     // The numbers with the regional thousands separator.
     static QString FormatCount(int value);
+    QString FmtTotalForAdd() const { return FormatCount(m_total[0]); }
+    QString FmtTotalForEdit() const { return FormatCount(m_total[1]); }
+    QString FmtTotalForDelete() const { return FormatCount(m_total[2]); }
+    QString FmtTotalForAddPhoto() const { return FormatCount(m_total[3]); }
+    QString FmtTotal() const { return FormatCount(Total()); }
+    QString FmtCurrentForAdd() const { return FormatCount(m_current[0]); }
+    QString FmtCurrentForEdit() const { return FormatCount(m_current[1]); }
+    QString FmtCurrentForDelete() const { return FormatCount(m_current[2]); }
+    QString FmtCurrentForAddPhoto() const { return FormatCount(m_current[3]); }
+    QString FmtCurrentTotal() const { return FormatCount(CurrentTotal()); }
 
     QString StatusStr() const { return m_status; }
     void setStatusStr(const QString& text);

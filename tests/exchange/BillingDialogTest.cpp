@@ -387,3 +387,42 @@ TEST_F(BillingDecision, HoverAndPressEffects)
     EXPECT_FALSE(dialog.label(baHowToFillAccount)->font().underline());
     dialog.hide();
 }
+
+// Each mode's text stays clear of the action rows, also when a mode with a
+// longer text was shown before; the rows follow each other 30 pixels apart.
+TEST_F(BillingDecision, RowsStayBelowTheText)
+{
+    using namespace vx;
+    vx::TfrmBillingUserRequest dialog;
+    TBillingList list;
+    list.RememberFirstCountDate();
+    answerWith(list, "0", "no_account", 1234.5, 2000, {"http://a/1", "http://a/2"});
+    dialog.BillingList = &list;
+    dialog.ShowSend = true;
+    const int modes[] = {5, 0, 1, 2, 4, 6, 1, 6};
+    for (int mode : modes) {
+        for (const BillingPending& pending : {OnlyNew, OtherWork}) {
+            SCOPED_TRACE(std::to_string(mode) + " " + std::to_string(pending.total));
+            dialog.SendSummary = pending;
+            dialog.ShowMode = mode;
+            dialog.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+            EXPECT_GE(dialog.Label1->height(), dialog.Label1->heightForWidth(dialog.Label1->width()));
+            int lastY = -1;
+            for (int a = 0; a < vx::BillingActionCount; ++a) {
+                QLabel* image = dialog.image(static_cast<BillingAction>(a));
+                if (!image->isVisible())
+                    continue;
+                EXPECT_GT(image->y(), dialog.Label1->geometry().bottom());
+                if (lastY >= 0)
+                    EXPECT_EQ(image->y(), lastY + 30);
+                lastY = image->y();
+                EXPECT_LE(image->geometry().bottom(), dialog.height());
+            }
+            EXPECT_GE(lastY, 0);
+            dialog.hide();
+        }
+    }
+    // Mode 6 after the long texts: its own height of 60 again.
+    EXPECT_EQ(dialog.Label1->height(), 60);
+}

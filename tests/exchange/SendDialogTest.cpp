@@ -4,6 +4,7 @@
 #include "exchange/SendFixture.h"
 
 #include "exchange/UnitBillingDisplay.h"
+#include "exchange/UnitBillingList.h"
 #include "exchange/UnitBillingUserRequest.h"
 #include "mainwindow/Settings.h"
 #include "mainwindow/SectionViews.h"
@@ -15,6 +16,7 @@
 #include <QJsonArray>
 #include <QStyle>
 #include <QJsonObject>
+#include <QLabel>
 #include <QPushButton>
 #include <QTimer>
 
@@ -541,6 +543,11 @@ TEST(SendProgress, SummaryCells)
     EXPECT_EQ(s.CellText(1, 1), "3 / " + QLocale().toString(12000));
     EXPECT_NE(QLocale().toString(12000), "12000");
     EXPECT_EQ(s.Total(), 12005);
+    EXPECT_EQ(s.FmtTotalForEdit(), QLocale().toString(12000));
+    EXPECT_EQ(s.FmtCurrentForEdit(), "3");
+    EXPECT_EQ(s.FmtTotal(), QLocale().toString(12005));
+    EXPECT_EQ(s.FmtCurrentTotal(), "3");
+    EXPECT_EQ(s.CellText(5, 1), s.FmtCurrentTotal() + " / " + s.FmtTotal());
     EXPECT_EQ(s.CellText(5, 0), "Всего: ");
     EXPECT_EQ(grid.item(1, 1)->text(), s.CellText(1, 1));
     s.setStatusStr("Готово");
@@ -637,4 +644,158 @@ TEST(SendProgress, StatusLinesFromGateMessages)
     odd->setMesType("other");
     EXPECT_EQ(vx::TMessagesList::IconIndex("other"), 0);
     EXPECT_EQ(grid.item(list.Count() - 1, 0)->background().color(), QColor(Qt::white));
+}
+
+// The dialog's parts lie inside its 1003 x 450 client area without covering
+// each other, the progress table shows all seven rows of 17 pixels, and the
+// billing grids keep their heights.
+TEST(SendDialog, Layout)
+{
+    DialogFixture f;
+    f.addAd(0);
+    f.open();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(f.dlg));
+    EXPECT_EQ(f.dlg->size(), QSize(1003, 450));
+    const QRect client = f.dlg->rect();
+    QWidget* parts[] = {f.dlg->Label1, f.dlg->ProcessInfo, f.dlg->Label2, f.dlg->SendInfo, f.dlg->Label3,
+        f.dlg->BillingInfoLong, f.dlg->BillingInfoDetail, f.dlg->BitBtn3, f.dlg->btnGetBilling};
+    for (QWidget* a : parts) {
+        SCOPED_TRACE(a->objectName().toStdString() + " " + a->metaObject()->className());
+        EXPECT_TRUE(client.contains(a->geometry()));
+        for (QWidget* b : parts)
+            if (a != b)
+                EXPECT_FALSE(a->geometry().intersects(b->geometry())) << b->objectName().toStdString();
+    }
+    const QRect start = f.dlg->BitBtn3->geometry();
+    f.dlg->SetButtonsState(2);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(f.dlg->BitBtn4->geometry(), start);
+    f.dlg->SetButtonsState(0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(f.dlg->BitBtn3->size(), QSize(121, 116));
+    EXPECT_EQ(f.dlg->btnGetBilling->size(), QSize(121, 116));
+    EXPECT_EQ(f.dlg->BillingInfoLong->height(), 126);
+    EXPECT_EQ(f.dlg->BillingInfoDetail->height(), 288);
+    // Left column above the middle one, the buttons on the right.
+    EXPECT_LT(f.dlg->ProcessInfo->geometry().right(), f.dlg->BillingInfoLong->x());
+    EXPECT_LT(f.dlg->BillingInfoLong->geometry().right(), f.dlg->BitBtn3->x());
+    EXPECT_LT(f.dlg->ProcessInfo->y(), f.dlg->SendInfo->y());
+    EXPECT_LT(f.dlg->BitBtn3->y(), f.dlg->btnGetBilling->y());
+
+    QTableWidget* grid = f.dlg->ProcessInfo;
+    ASSERT_EQ(grid->rowCount(), 7);
+    for (int r = 0; r < 7; ++r)
+        EXPECT_EQ(grid->rowHeight(r), 17) << r;
+    EXPECT_LE(grid->rowViewportPosition(6) + grid->rowHeight(6), grid->viewport()->height());
+}
+
+// Every status line is painted in its type's colour, the current (last) one
+// too: no selection colour covers it, and an empty list shows white.
+TEST(SendProgress, StatusLinesKeepTheirColours)
+{
+    QTableWidget grid;
+    grid.resize(500, 200);
+    vx::TMessagesList list(&grid);
+    grid.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+    grid.setFocus();
+    auto colourAt = [&](int row) {
+        const QImage image = grid.viewport()->grab().toImage();
+        const QRect cell = grid.visualRect(grid.model()->index(row, 0));
+        return image.pixelColor(cell.right() - 2, cell.center().y());
+    };
+    EXPECT_EQ(colourAt(0), QColor(Qt::white));
+    const char* types[] = {"error", "warning", "success", "error"};
+    for (const char* type : types)
+        list.AddLine(type, "x");
+    for (int row = 0; row < 4; ++row) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(colourAt(row), vx::TMessagesList::Background(types[row]));
+    }
+    // The icon sits at the left edge, the text after it.
+    const QImage image = grid.viewport()->grab().toImage();
+    const QRect last = grid.visualRect(grid.model()->index(3, 0));
+    EXPECT_NE(image.pixelColor(last.left() + 8, last.top() + 8), vx::TMessagesList::Background("error"));
+}
+
+// A user's sending from the dialog: new ads in several sections, a change and
+// a deletion wait; the start button sends them all after the gate's account
+// answer, every row gets the site number the gate gave it, and every section
+// is read again.
+TEST(SendDialog, UserSendsFromTheDialog)
+{
+    DialogFixture f;
+    struct Ad {
+        int section;
+        const char* param;
+        QString id;
+    };
+    QList<Ad> ads;
+    for (int k : {0, 2, 3, 7, 13})
+        ads << Ad{k, "add", f.addAd(k)};
+    ads << Ad{5, "update", f.addAd(5, "D1U1", "update", "0", "0", "777")};
+    ads << Ad{12, "del", f.addAd(12, "D1U1", "del", "0", "0", "778")};
+    f.main->SetupCategories();
+    vx::LoadAllSections("1");
+    for (auto& rows : vx::SectionRows)
+        rows.clear();
+    f.open();
+    EXPECT_EQ(f.dlg->SendSummary->CellText(5, 1), "0 / 7");
+    ASSERT_TRUE(f.dlg->BitBtn3->isEnabled());
+    QTest::mouseClick(f.dlg->BitBtn3, Qt::LeftButton);
+    f.waitEnd();
+    EXPECT_EQ(f.gate.requests("account").size(), 1);
+    EXPECT_EQ(f.dlg->SendSummary->CellText(5, 1), "7 / 7");
+    EXPECT_EQ(f.statusLines().last(), "Передача данных завершена");
+
+    QHash<QString, QString> siteIds; // "area/local id" -> site number
+    for (const QJsonValue& v : f.gate.ads()) {
+        const QJsonObject a = v.toObject();
+        siteIds.insert(a["type_data"].toString() + "/" + a["local_id"].toString(),
+            QString::number(a["site_id"].toInteger()));
+    }
+    for (const Ad& a : ads) {
+        const QString table = vx::SectionTables[a.section];
+        SCOPED_TRACE(table.toStdString());
+        EXPECT_EQ(f.value(table, a.id, "local_value"), "1");
+        const QString type = vx::GateTypeData[a.section];
+        if (QLatin1String(a.param) == QLatin1String("del"))
+            EXPECT_EQ(f.value(table, a.id, "id_tnv"), "778");
+        else
+            EXPECT_EQ(f.value(table, a.id, "id_tnv"), siteIds.value(type + "/" + a.id, "<none>"));
+        if (QLatin1String(a.param) != QLatin1String("del"))
+            EXPECT_EQ(vx::SectionRows[a.section].size(), 1);
+    }
+}
+
+// Every showing counts afresh and starts with an empty status list, whatever
+// the showing before it left behind.
+TEST(SendDialog, EachShowingStartsAfresh)
+{
+    DialogFixture f;
+    f.addAd(0, "D1U1", "update");
+    f.open();
+    f.dlg->BitBtn3Click();
+    f.waitEnd();
+    ASSERT_GT(f.dlg->MessagesList->Count(), 0);
+    f.dlg->close();
+    ASSERT_FALSE(f.dlg->isVisible());
+    EXPECT_EQ(f.dlg->MessagesList, nullptr);
+
+    f.addAd(2);
+    f.addAd(3);
+    f.open();
+    EXPECT_EQ(f.dlg->MessagesList->Count(), 0);
+    EXPECT_EQ(f.dlg->SendInfo->rowCount(), 1);
+    EXPECT_EQ(f.dlg->SendInfo->item(0, 0), nullptr);
+    EXPECT_EQ(f.dlg->SendSummary->CellText(0, 1), "0 / 2");
+    EXPECT_EQ(f.dlg->SendSummary->CellText(1, 1), "0 / 0");
+    EXPECT_EQ(f.dlg->SendSummary->CellText(5, 1), "0 / 2");
+    EXPECT_EQ(f.dlg->SendSummary->StatusStr(), "Готово");
+    EXPECT_EQ(f.dlg->BillingList->ItemsCount(), 2);
+    EXPECT_EQ(f.dlg->BillingInfoDetail->rowCount(), 4);
+    EXPECT_EQ(f.dlg->ButtonsState(), 0);
+    EXPECT_TRUE(f.dlg->BitBtn3->isEnabled());
+    EXPECT_TRUE(f.dlg->fSafeToClose);
+    EXPECT_FALSE(f.dlg->fNeedToClose);
 }
