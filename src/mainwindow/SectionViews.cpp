@@ -103,6 +103,30 @@ TFrmMain::SectionControls* controls(int k)
     return &FrmMain->Sections[k];
 }
 
+// Grid row r (from 0) from SectionRows[k][r], by the cell rules; the last
+// column stays empty.
+void paintGridRow(int k, int r)
+{
+    TFrmMain::SectionControls* c = controls(k);
+    if (!c || r < 0 || r >= SectionRows[k].size() || r >= c->grid->rowCount())
+        return;
+    QTableWidget* grid = c->grid;
+    const QStringList& row = SectionRows[k][r];
+    for (int col = 0; col < grid->columnCount() - 1; ++col) {
+        const QString text = CellDisplayText(k, col, row.value(col));
+        if (QTableWidgetItem* item = grid->item(r, col))
+            item->setText(text);
+        else
+            grid->setItem(r, col, new QTableWidgetItem(text));
+    }
+}
+
+void clearFirstGridRow(QTableWidget* grid)
+{
+    for (int col = 0; col < grid->columnCount(); ++col)
+        grid->setItem(0, col, new QTableWidgetItem(QString()));
+}
+
 class WaitCursor {
 public:
     WaitCursor()
@@ -227,6 +251,24 @@ QString ServerStatusText(const QString& localValue, const QString& serverId)
     return QString();
 }
 
+QVector<QStringList> ReadGridRows(int k, const QString& condition, const QVariantList& binds, const QString& order)
+{
+    QVector<QStringList> rows;
+    if (!validSection(k) || SelectLists[k].isEmpty() || !DtModMain())
+        return rows;
+    const QString where0 = WhereLists[k].isEmpty() ? QString() : WhereLists[k].value(SectionWhere);
+    const QString sql = SelectLists[k].value(GridSelect) + QStringLiteral(" WHERE ") + where0 + QLatin1Char(' ')
+        + condition + QStringLiteral(" ORDER BY ") + order;
+    Query q(DtModMain()->DB1.select(sql, binds));
+    for (q.First(); !q.Eof(); q.Next()) {
+        QStringList row;
+        for (const RConvert& d : ColumnConverts[k])
+            row << ColumnDisplayValue(d, q);
+        rows.push_back(row);
+    }
+    return rows;
+}
+
 bool ReadSectionRows(int k)
 {
     if (!validSection(k))
@@ -306,6 +348,9 @@ void SetupSectionGrids()
             captions << QString();
         grid->setHorizontalHeaderLabels(captions);
         grid->horizontalHeader()->setFixedHeight(22);
+        // The last column (the sending state) is one pixel wide; the style's
+        // minimum would make it a visible empty column.
+        grid->horizontalHeader()->setMinimumSectionSize(1);
         grid->setRowCount(1);
         dataColumns << std::max(cols - 1, 0);
         QVector<int> widths;
@@ -393,18 +438,35 @@ void FillSectionGrid(int k, int mode)
     RowSel[k].currRow = std::max(grid->currentRow(), 0) + 1;
     if (mode == 1)
         return;
-    const int cols = grid->columnCount();
     for (int r = 0; r < rows.size(); ++r)
-        for (int col = 0; col < cols - 1; ++col) {
-            const QString text = CellDisplayText(k, col, rows[r].value(col));
-            if (QTableWidgetItem* item = grid->item(r, col))
-                item->setText(text);
-            else
-                grid->setItem(r, col, new QTableWidgetItem(text));
-        }
+        paintGridRow(k, r);
     if (empty)
-        for (int col = 0; col < cols; ++col)
-            grid->setItem(0, col, new QTableWidgetItem(QString()));
+        clearFirstGridRow(grid);
+}
+
+void RefreshGridRows(int k, int gridRow, const QString& mode)
+{
+    TFrmMain::SectionControls* c = controls(k);
+    if (!c)
+        return;
+    QTableWidget* grid = c->grid;
+    const QVector<QStringList>& rows = SectionRows[k];
+    {
+        const QSignalBlocker block(grid);
+        grid->setRowCount(std::max<qsizetype>(rows.size(), 1));
+    }
+    if (mode == QLatin1String("insert last") && gridRow == rows.size())
+        paintGridRow(k, gridRow - 1);
+    if (mode == QLatin1String("update part"))
+        for (int i = std::max(gridRow, 0); i < rows.size(); ++i)
+            paintGridRow(k, i);
+    if (rows.isEmpty())
+        clearFirstGridRow(grid);
+    if (mode == QLatin1String("update row"))
+        paintGridRow(k, gridRow - 1);
+    RowSel[k].currRow = std::max(grid->currentRow(), 0) + 1;
+    RefreshSectionView(k);
+    grid->viewport()->update();
 }
 
 void RefreshSectionView(int k)

@@ -7,6 +7,7 @@
 // work on FrmMain and do nothing without it.
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <QVector>
 
 namespace vx {
@@ -35,6 +36,13 @@ QString CountLabelText(qint64 count);
 // any other combination.
 QString ServerStatusText(const QString& localValue, const QString& serverId);
 
+// Rows of a section's grid list chosen by a condition on its ads (for
+// instance "bs.id = ?"), in the given order, as display texts; the section's
+// identity, search, display-mode and filter conditions do not apply. Throws
+// SqlError.
+QVector<QStringList> ReadGridRows(int section, const QString& condition, const QVariantList& binds,
+    const QString& order);
+
 // Reads a section's rows from the database into SectionRows. A failed
 // SELECT leaves the section empty and writes the error to "sq_log.txt";
 // false then.
@@ -53,6 +61,12 @@ void WriteColumnWidths(const QVector<QVector<int>>& widths);
 void LoadSection(int section);
 void LoadAllSections(const QString& mode);
 void FillSectionGrid(int section, int mode);
+// Repaints grid rows of a section from SectionRows after single rows changed.
+// gridRow counts from 1 (grid row r shows SectionRows[r - 1]); mode is
+// "insert last" (the last row, when gridRow is it), "update part" (every row
+// from SectionRows[gridRow] on) or "update row" (that row). The row count
+// follows the rows; then the section's view is refreshed.
+void RefreshGridRows(int section, int gridRow, const QString& mode);
 void RefreshSectionView(int section);
 // Display mode of a section (0 all ads, 1 those not yet sent) and a reload.
 void SetStateFilter(int section, int state);

@@ -7,6 +7,7 @@
 #include "platform/Format.h"
 #include "platform/Paths.h"
 #include "sections/Catalogue.h"
+#include "sections/ColumnDescriptors.h"
 #include "sections/DM.h"
 #include "sections/ReserveUnit.h"
 #include "sections/Rights.h"
@@ -14,6 +15,8 @@
 #include "sections/SectionModel.h"
 
 #include <QUuid>
+
+#include <algorithm>
 
 namespace vx {
 
@@ -35,6 +38,34 @@ QString trimmedValue(const QString& v)
     while (e > b && v[e - 1].unicode() <= 32)
         --e;
     return v.mid(b, e - b);
+}
+
+// The section's ads stored after maxId are added at the end of its grid,
+// whatever the grid's sort, search and display mode; the selection stays.
+void appendNewRows(int section, qint64 maxId)
+{
+    QVector<QStringList> added;
+    try {
+        added = ReadGridRows(section, QStringLiteral("bs.id > ?"), {maxId}, QStringLiteral("bs.id"));
+    } catch (const std::exception& e) {
+        WriteToLogSQ(QString::fromUtf8(e.what()));
+        return;
+    }
+    if (added.isEmpty())
+        return;
+    auto& rows = SectionRows[section];
+    // Before the first load a section holds one blank row.
+    if (rows.size() == 1 && std::all_of(rows[0].begin(), rows[0].end(), [](const QString& t) { return t.isEmpty(); }))
+        rows.clear();
+    rows += added;
+    RefreshGridRows(section, int(rows.size()), QStringLiteral("insert last"));
+}
+
+// Index of the selected ad in SectionRows[section]; -1 when none.
+int selectedIndex(int section)
+{
+    const int r = RowSel[section].currRow - 1;
+    return r >= 0 && r < SectionRows[section].size() ? r : -1;
 }
 
 } // namespace
@@ -97,9 +128,13 @@ bool CreateNotice(int section, QString names, QString values, QString& hash)
     values.replace(QLatin1Char('|'), QLatin1Char(','));
     PrepareInsertValues(section, QLatin1Char(','), QLatin1Char(','), names, values);
     const QString newHash = NewNoticeHash();
+    const QString& table = SectionTables[section];
+    qint64 maxId = 0;
     try {
+        const auto rows = db().select(QStringLiteral("select  max(id) as maxid from %1").arg(table));
+        maxId = Field(rows->data.value(0).value(0)).asInteger();
         db().exec(QStringLiteral("INSERT INTO %1 (%2, hash, datein, l_vxuser) VALUES(%3, ?, ?, ?)")
-                      .arg(SectionTables[section], names, values),
+                      .arg(table, names, values),
             {newHash, NowDayNumberText(), CurUserId});
     } catch (const std::exception& e) {
         hash.clear();
@@ -108,7 +143,7 @@ bool CreateNotice(int section, QString names, QString values, QString& hash)
     }
     hash = newHash;
     ReserveRow(section, raAdd, hash);
-    LoadSection(section);
+    appendNewRows(section, maxId);
     return true;
 }
 
@@ -153,7 +188,16 @@ bool SaveNotice(int section, const QString& names, const QString& values)
         SkinMessageDlg(kSaveFailed, ftError, {bOK});
         return false;
     }
-    LoadSection(section);
+    // The saved ad keeps its place in the grid and stays selected.
+    const int r = selectedIndex(section);
+    try {
+        const QVector<QStringList> fresh = ReadGridRows(section, QStringLiteral("bs.id = ?"), {id}, Sorts[section].field);
+        if (r >= 0 && !fresh.isEmpty())
+            SectionRows[section][r] = fresh.first();
+    } catch (const std::exception& e) {
+        WriteToLogSQ(QString::fromUtf8(e.what()));
+    }
+    RefreshGridRows(section, r + 1, QStringLiteral("update row"));
     return true;
 }
 
@@ -189,7 +233,27 @@ void markSaled(int section, bool sold)
         return;
     }
     ReserveRow(section, sold ? raSaled : raUnsaled);
-    LoadSection(section);
+    // The row keeps its place: only its sold mark and sending state change.
+    const int r = selectedIndex(section);
+    try {
+        const auto fresh = db().select(QStringLiteral(" select id, saled, local_value from %1 where id = ?").arg(table), {id});
+        if (r >= 0 && !fresh->data.isEmpty()) {
+            QStringList& row = SectionRows[section][r];
+            const QVector<RConvert>& converts = ColumnConverts[section];
+            for (const char* column : {"saled", "local_value"}) {
+                int c = -1;
+                for (int i = 0; i < converts.size(); ++i)
+                    if (converts[i].DestField == QLatin1String(column))
+                        c = i;
+                const int f = fresh->columnIndex(QString::fromLatin1(column));
+                if (c >= 0 && c < row.size() && f >= 0)
+                    row[c] = Field(fresh->data.first()[f]).asString();
+            }
+        }
+    } catch (const std::exception& e) {
+        WriteToLogSQ(QString::fromUtf8(e.what()));
+    }
+    RefreshGridRows(section, r + 1, QStringLiteral("update row"));
 }
 
 } // namespace
@@ -260,6 +324,7 @@ void RemoveCurrentRow(int section)
     // The grid keeps its current row inside the rows that are left.
     if (RowSel[section].currRow > rows.size())
         RowSel[section].currRow = qMax<qsizetype>(1, rows.size());
+    RefreshGridRows(section, r, QStringLiteral("update part"));
 }
 
 bool UpdateSectionContacts(int section, const QString& maincontact, const QString& contact, const QString& company,

@@ -6,7 +6,8 @@
 //
 // The selected ad of section k is SectionRows[k][RowSel[k].currRow - 1]; its
 // second text is the ad's id. Every change of an ad row is followed by its
-// history copy (ReserveRow) and a reload of the section's grid.
+// history copy (ReserveRow); the changed rows are then read again into the
+// section's rows and grid in place, so the grid keeps its order and selection.
 #include <QString>
 
 namespace vx {
@@ -32,12 +33,14 @@ bool SetCurrentRowField(int section, const QString& column, const QString& value
 // or ","; every value is a double-quoted text with its inner double quotes
 // doubled, or a bare number. Needs the right "adv_add" (refused: nothing is
 // stored and hash is left alone). Stamps hash, datein and l_vxuser, makes the
-// history copy and reloads the section. A failed insert shows the error,
+// history copy and adds the new ad at the end of the section's grid (shown
+// there whatever the grid's search and display mode). A failed insert shows the error,
 // empties hash and makes no copy. True when stored.
 bool CreateNotice(int section, QString names, QString values, QString& hash);
 
 // Saves the selected ad of the section from "|"-separated lists of the same
-// form, with datein and l_vxuser; history copy, reload. A failure shows
+// form, with datein and l_vxuser; history copy; the ad's grid row is read
+// again where it stands. A failure shows
 // "Неудалось обновить запись.". True when saved.
 bool SaveNotice(int section, const QString& names, const QString& values);
 
@@ -53,7 +56,7 @@ void SeldNotice(int section);
 // date; history copy; the row leaves the section's rows. True when marked.
 bool NoticeDelete(int section);
 
-// Takes the selected row out of the section's rows.
+// Takes the selected row out of the section's rows and its grid.
 void RemoveCurrentRow(int section);
 
 // Rewrites the contact columns of every ad of the section (sections 8, 9,

@@ -1,6 +1,9 @@
 #include "mainwindow/AdCommands.h"
 #include "mainwindow/SectionViews.h"
 #include "sections/ColumnDescriptors.h"
+#include "sections/Filters.h"
+#include "sections/Records.h"
+#include "sections/SectionModel.h"
 #include "support/ScriptedMessages.h"
 
 #include "SectionFixture.h"
@@ -211,4 +214,130 @@ TEST(AdCommands, TransferMovesConstructorSetsIntoCars)
     EXPECT_TRUE(SectionRows[6].isEmpty());
     EXPECT_FALSE(f.main->TransferDataBtn->isEnabled());
     EXPECT_TRUE(f.boxes.questions.isEmpty()); // nothing is asked
+}
+
+// A change of one ad repaints its row where it stands: the grid keeps its
+// order, its selection and the rows its search and filters chose.
+TEST(AdCommands, ChangedAdsKeepTheirPlaceInASortedAndFilteredGrid)
+{
+    Loaded f;
+    const QString a = f.addAd(0, "D1U1", "add", "1", "0", "801");
+    const QString b = f.addAd(0, "D1U1", "add", "1", "0", "802");
+    const QString c = f.addAd(0, "D1U1", "add", "1", "0", "803");
+    f.folder.sql("update autobase set pricein = 1000 * id");
+    f.load();
+    Sorts[0].field = "bs.pricein Desc";
+    FilterWhere[0] = " and bs.saled = '0' "; // only ads not sold
+    LoadSection(0);
+    QTableWidget* grid = f.main->SectionGrids[0];
+    auto ids = [&] {
+        QStringList out;
+        for (int r = 0; r < grid->rowCount(); ++r)
+            out << grid->item(r, IdCols[0])->text();
+        return out;
+    };
+    ASSERT_EQ(ids(), QStringList({c, b, a}));
+
+    // A sale: the sold ad stays on its row (the filter would now leave it out).
+    grid->setCurrentCell(1, 1);
+    f.main->SeldNoticeBtn->click();
+    EXPECT_EQ(f.row(0, b, "saled || local_param || local_value"), "1update0");
+    EXPECT_EQ(ids(), QStringList({c, b, a}));
+    EXPECT_EQ(grid->item(1, SaledCols[0])->text(), "Продано");
+    EXPECT_EQ(SectionRows[0][1][LocalValueCols[0]], "0");
+    EXPECT_EQ(f.main->SeldNoticeBtn->text(), "Возврат");
+    EXPECT_EQ(f.main->spSkinStatusPanel1->text(), "Объявление не размещено на сервере");
+
+    // A save that would move the ad in the sort order leaves it selected where it was.
+    grid->setCurrentCell(0, 1);
+    ASSERT_TRUE(SaveNotice(0, "pricein", "\"5\""));
+    EXPECT_EQ(ids(), QStringList({c, b, a}));
+    EXPECT_EQ(grid->item(0, PriceCols[0])->text(), "5");
+    EXPECT_EQ(grid->currentRow(), 0);
+    EXPECT_EQ(SelectedAdId(0), c);
+
+    // A new ad comes last, whatever the sort, and the selection stays.
+    QString hash;
+    ASSERT_TRUE(CreateNotice(0, "pricein|saled|local_param|local_value|id_user", "\"9000\"|\"0\"|\"add\"|\"0\"|\"D1U1\"",
+        hash));
+    const QString d = f.folder.scalar("select max(id) from autobase");
+    EXPECT_EQ(ids(), QStringList({c, b, a, d}));
+    EXPECT_EQ(SectionRows[0].size(), 4);
+    EXPECT_EQ(grid->item(3, PriceCols[0])->text(), "9000");
+    EXPECT_EQ(grid->item(3, PhotoCols[0])->text(), "Нет");
+    EXPECT_EQ(f.main->Sections[0].countLabel->text(), "(4 объявления)");
+    EXPECT_EQ(SelectedAdId(0), c);
+
+    // A deleted ad leaves its row; the rows below move up.
+    grid->setCurrentCell(1, 1);
+    f.main->DeleteNoticeBtn->click();
+    EXPECT_EQ(ids(), QStringList({c, a, d}));
+    EXPECT_EQ(grid->item(1, PriceCols[0])->text(), QString::number(1000 * a.toInt()));
+    EXPECT_TRUE(f.boxes.shown.isEmpty());
+    if (const QString shots = qEnvironmentVariable("VX_SHOTS_DIR"); !shots.isEmpty()) {
+        f.main->resize(1200, 400);
+        f.main->grab().save(shots + "/changed-ads.png");
+    }
+    Sorts[0].field = "bs.id Asc";
+    FilterWhere[0].clear();
+}
+
+// Every page's add and edit commands open that page's own dialogs (the
+// half-cut and constructor pages only through their handlers: their buttons
+// are hidden).
+TEST(AdCommands, EveryPageOpensItsOwnDialogs)
+{
+    Loaded f;
+    for (int k = 0; k < SectionCount; ++k)
+        f.addAd(k);
+    f.load();
+    struct Case {
+        int button, item, section;
+        const char* added;
+        const char* edited;
+    } cases[] = {
+        {0, -1, 0, "FrmNewAuto", "FrmEditAuto"},   {1, -1, 1, "FrmNewSpec", "FrmEditSpec"},
+        {2, -1, 2, "FrmNewMoto", "FrmEditMoto"},   {3, -1, 3, "FrmNewWater", "FrmEditWater"},
+        {0, 2, 4, "FrmNewHalf", "FrmEditHalf"},    {6, -1, 5, "FrmNewHlam", "FrmEditHlam"},
+        {0, 1, 6, "FrmNewConstr", "FrmEditConstr"}, {4, -1, 7, "FrmTuning", "FrmTuning"},
+        {5, 0, 8, "FrmTyre", "FrmTyre"},           {5, 1, 9, "FrmWheel", "FrmWheel"},
+        {5, 2, 10, "FrmTyreWheel", "FrmTyreWheel"}, {9, -1, 11, "FrmSound", "FrmSound"},
+        {8, -1, 12, "FrmPartsSpec", "FrmPartsSpec"}, {7, -1, 13, "FrmPartsMoto", "FrmPartsMoto"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.section);
+        f.main->SectionButtons[c.button]->click();
+        if (c.item >= 0) {
+            f.main->MainBox->setCurrentIndex(c.item);
+            emit f.main->MainBox->activated(c.item);
+        }
+        ASSERT_EQ(f.main->PageControl->currentIndex(), c.section);
+        f.modal.clear();
+        f.main->AddNoticeBtnClick();
+        f.main->EditNoticeBtnClick();
+        EXPECT_EQ(f.modal, QStringList({c.added, c.edited}));
+    }
+    EXPECT_TRUE(f.boxes.shown.isEmpty());
+}
+
+TEST(AdCommands, DeletingTheOnlyAdLeavesOneBlankRowAndNoRowCommands)
+{
+    Loaded f;
+    f.addAd(2, "D1U1", "update", "1", "0", "950");
+    f.load();
+    f.main->SectionButtons[2]->click();
+    QTableWidget* grid = f.main->SectionGrids[2];
+    grid->setCurrentCell(0, 1);
+    ASSERT_EQ(f.main->spSkinStatusPanel1->text(), "Объявление размещено на сервере");
+    f.main->DeleteNoticeBtn->click();
+    EXPECT_TRUE(SectionRows[2].isEmpty());
+    ASSERT_EQ(grid->rowCount(), 1);
+    for (int c = 0; c < grid->columnCount(); ++c)
+        EXPECT_EQ(grid->item(0, c)->text(), "") << c;
+    EXPECT_FALSE(f.main->DeleteNoticeBtn->isEnabled());
+    EXPECT_FALSE(f.main->EditNoticeBtn->isEnabled());
+    EXPECT_FALSE(f.main->SeldNoticeBtn->isEnabled());
+    EXPECT_TRUE(f.main->spSkinPanel2->isHidden());
+    EXPECT_EQ(f.main->spSkinStatusPanel1->text(), "");
+    EXPECT_EQ(f.main->Sections[2].countLabel->text(), "(0 объявлений)");
 }

@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <gtest/gtest.h>
@@ -581,5 +582,181 @@ TEST(SectionViews, EveryColumnFilterFindsWhatTheGridShows)
             EXPECT_EQ(found, QStringList{ids[0]}) << SearchWhere[k].toStdString();
         }
         SearchWhere[k].clear();
+    }
+}
+
+namespace {
+
+// Ads of every kind in a section: a new one at a bargain price without
+// photos, a sold one that the site has numbered, one sent without a number,
+// and two the grid must not show (deleted, another identity's).
+struct WalkAd {
+    const char* owner;
+    const char* localParam;
+    const char* localValue;
+    const char* saled;
+    const char* idTnv; // "NULL" for none
+    const char* photo;
+    int price;
+};
+const WalkAd kWalkAds[] = {
+    {"D1U1", "add", "0", "0", "NULL", "", 0},
+    {"D1U1", "update", "1", "1", "7001", "a1.jpg;a2.jpg", 1500},
+    {"D1U1", "add", "2", "0", "NULL", "b.jpg", 2300},
+    {"D1U1", "del", "0", "0", "7002", "", 900},
+    {"D2U2", "add", "0", "0", "NULL", "", 800},
+};
+
+// Fills every column of a section's ad table with a value of its kind.
+void insertWalkAds(vxtest::TestFolder& folder, int section)
+{
+    const QString table = SectionTables[section];
+    const QStringList columns = folder.scalar(QString("select group_concat(name || ':' || type, ',') from "
+                                                      "pragma_table_info('%1')").arg(table)).split(',');
+    int n = 0;
+    for (const WalkAd& ad : kWalkAds) {
+        ++n;
+        QStringList names, values;
+        for (const QString& c : columns) {
+            const QString name = c.section(':', 0, 0);
+            const QString type = c.section(':', 1).toUpper();
+            QString v;
+            if (name == "id")
+                continue;
+            if (name == "id_user") v = ad.owner;
+            else if (name == "local_param") v = ad.localParam;
+            else if (name == "local_value") v = ad.localValue;
+            else if (name == "saled") v = ad.saled;
+            else if (name == "id_tnv") v = ad.idTnv;
+            else if (name == "photo") v = ad.photo;
+            else if (name.contains("price")) v = QString::number(ad.price);
+            else if (name == "id_s_typetyre") v = QString::number(section >= 8 && section <= 10 ? section - 7 : 1);
+            else if (name == "datein") v = QString("4560%1,5").arg(n);
+            else if (name == "ayear" || name == "tr_year") v = QString::number(2004 + n);
+            else if (name == "use_") v = n % 2 ? "0" : "1";
+            else if (name == "compl") v = QString::number(n % 5 + 1);
+            else if (name == "tr_size") v = n == 1 ? "185/65/14 lt " : "205/55/16";
+            else if (name == "contact_company") v = "0";
+            else if (type.contains("INT") || type.contains("REAL")) v = QString::number(n % 2 + 1);
+            else v = QString("%1 %2").arg(name).arg(n);
+            names << name;
+            values << (v == "NULL" ? v : "'" + v + "'");
+        }
+        folder.sql(QString("insert into %1 (%2) values (%3)").arg(table, names.join(','), values.join(',')));
+    }
+}
+
+} // namespace
+
+TEST(SectionViews, EverySectionThroughItsButtonsAndTheSubChapterBox)
+{
+    vxtest::SectionFixture f;
+    vxtest::ScriptedMessages boxes;
+    for (int k = 0; k < SectionCount; ++k)
+        insertWalkAds(f.folder, k);
+    f.main->SetupCategories();
+    LoadAllSections("1");
+    f.main->resize(1200, 560);
+    // With VX_SHOTS_DIR set, every section's view is saved there as PNG.
+    const QString shots = qEnvironmentVariable("VX_SHOTS_DIR");
+    auto shoot = [&](int k, const char* suffix) {
+        if (!shots.isEmpty())
+            f.main->grab().save(QString("%1/section%2%3.png").arg(shots).arg(k, 2, 10, QChar('0')).arg(suffix));
+    };
+
+    struct Step {
+        int button;
+        int item; // MainBox item chosen after the button, -1 for none
+        int section;
+        const char* caption; // MainLabel
+    } steps[] = {
+        {0, -1, 0, "Автомобили"}, {0, 1, 6, "Автомобили"}, {0, 2, 4, "Автомобили"}, {6, -1, 5, "Автомобили на запчасти"},
+        {1, -1, 1, "Спецтехника "}, {8, -1, 12, "Спецтехника / запчасти"}, {2, -1, 2, "Мотоциклы "},
+        {7, -1, 13, "Мотоциклы / запчасти"}, {3, -1, 3, "Водная техника"}, {4, -1, 7, "Тюнинг "}, {9, -1, 11, "Автозвук"},
+        {5, 0, 8, "Резина /"}, {5, 1, 9, "Резина /"}, {5, 2, 10, "Резина /"},
+    };
+    const QString notSent = "Объявление не размещено на сервере";
+    const QString placed = "Объявление размещено на сервере";
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.section);
+        const int k = s.section;
+        f.main->SectionButtons[s.button]->click();
+        if (s.item >= 0) {
+            f.main->MainBox->setCurrentIndex(s.item);
+            emit f.main->MainBox->activated(s.item);
+        }
+        ASSERT_EQ(CurrentSection, k);
+        ASSERT_EQ(f.main->PageControl->currentIndex(), k);
+        EXPECT_TRUE(f.main->SectionButtons[s.button]->isChecked());
+        EXPECT_EQ(f.main->MainLabel->text(), QString(s.caption)); // the volume name is cut, not trimmed
+        EXPECT_EQ(f.main->MainBox->isHidden(), k < 8 || k > 10);
+        QTableWidget* grid = f.main->SectionGrids[k];
+        ASSERT_EQ(SectionRows[k].size(), 3); // the deleted ad and the other identity's stay out
+        EXPECT_EQ(grid->rowCount(), 3);
+        EXPECT_EQ(f.main->Sections[k].countLabel->text(), "(3 объявления)");
+        EXPECT_EQ(grid->columnWidth(grid->columnCount() - 1), 1); // the sending state is never shown
+
+        // Cells: new ad at a bargain price without photos, the sold and
+        // numbered one, the one sent without a number.
+        auto cell = [&](int row, int column) { return grid->item(row, column)->text(); };
+        for (int r = 0; r < 3; ++r) {
+            const int firstId = k == 9 ? 6 : k == 10 ? 11 : 1; // the tyre sections share one table
+            EXPECT_EQ(cell(r, IdCols[k]), QString::number(firstId + r));
+            EXPECT_EQ(cell(r, ServerIdCols[k]), r == 1 ? "7001" : "");
+            EXPECT_EQ(cell(r, SaledCols[k]), r == 1 ? "Продано" : "");
+            EXPECT_EQ(cell(r, PhotoCols[k]), r == 0 ? "Нет" : "");
+        }
+        if (PriceCols[k] >= 0) {
+            EXPECT_EQ(cell(0, PriceCols[k]), "Торг");
+            EXPECT_TRUE(cell(2, PriceCols[k]).startsWith("2") && cell(2, PriceCols[k]).contains("300"))
+                << cell(2, PriceCols[k]).toStdString();
+        }
+        if (UseCols[k] >= 0)
+            EXPECT_EQ(cell(0, UseCols[k]) + cell(1, UseCols[k]), "НоваяБ/у");
+        if (ComplCols[k] >= 0)
+            EXPECT_EQ(cell(0, ComplCols[k]), "2");
+
+        // The selected row drives the sold button, its hint and the status.
+        const bool rowButtons = k != 4 && k != 6;
+        EXPECT_EQ(f.main->AddNoticeBtn->isHidden(), !rowButtons);
+        EXPECT_EQ(f.main->TransferDataBtn->isHidden(), rowButtons);
+        struct Sel {
+            int row;
+            const char* button;
+            bool hint;
+            QString status;
+        } sels[] = {{0, "Продать", true, notSent}, {1, "Возврат", false, placed}, {2, "Продать", true, ""}};
+        for (const Sel& sel : sels) {
+            SCOPED_TRACE(sel.row);
+            grid->setCurrentCell(sel.row, 1);
+            EXPECT_EQ(f.main->SeldNoticeBtn->text(), QString(sel.button));
+            EXPECT_EQ(!f.main->spSkinPanel2->isHidden(), sel.hint && rowButtons);
+            EXPECT_EQ(f.main->spSkinStatusPanel1->text(), sel.status);
+            shoot(k, sel.row == 0 ? "-new" : sel.row == 1 ? "" : "-unconfirmed");
+        }
+        grid->setCurrentCell(1, 1);
+        grid->horizontalScrollBar()->setValue(grid->horizontalScrollBar()->maximum());
+        shoot(k, "-right");
+        grid->horizontalScrollBar()->setValue(0);
+    }
+}
+
+// Closing stores the section on show; a first close ever (no row yet) stores "0".
+TEST(SectionViews, CloseStoresTheShownSection)
+{
+    for (const bool rowExists : {true, false}) {
+        SCOPED_TRACE(rowExists);
+        vxtest::SectionFixture f;
+        vxtest::ScriptedMessages boxes;
+        f.main->SetupCategories();
+        f.main->SectionButtons[5]->click();
+        f.main->MainBox->setCurrentIndex(1);
+        emit f.main->MainBox->activated(1);
+        ASSERT_EQ(CurrentSection, 9);
+        if (!rowExists)
+            f.folder.sql("delete from def where name = 'active_vol'");
+        f.main->FormClose();
+        EXPECT_EQ(f.folder.scalar("select group_concat(value_) from def where name = 'active_vol'"),
+            rowExists ? "9" : "0");
     }
 }
