@@ -62,6 +62,27 @@ TEST(HandBooks, MissingDefaultsAndEmptyTables)
     }
 }
 
+TEST(HandBooks, StoredNamesAreDecodedIdsKeptAsStored)
+{
+    CarFixture f;
+    // Names kept as numeric character references, as the reference update writes them.
+    f.folder.sql("update s_firms set name = '&#84;&#79;&#89;&#79;&#84;&#65;' where id = 1;"
+                 "update s_marks set name = '&#1050;&#1072;&#1084;&#1088;&#1080;' where id = 2;"
+                 "update s_town set name = '&#1040;&#1088;&#1090;&#1077;&#1084;' where id = 4;");
+    LoadHandbooks();
+    for (TAdDialog* d : {static_cast<TAdDialog*>(FrmNewAuto), static_cast<TAdDialog*>(FrmEditAuto)}) {
+        SCOPED_TRACE(d->objectName().toStdString());
+        // The maker is picked by its decoded name, and its models are decoded too.
+        EXPECT_EQ(d->combo("CBFirms")->currentText(), "TOYOTA");
+        EXPECT_EQ(d->ids("CBFirms").value(d->combo("CBFirms")->currentIndex()), "1");
+        EXPECT_EQ(d->combo("CBMarks")->itemText(0), "Камри");
+        EXPECT_EQ(d->ids("CBMarks").value(0), "2");
+        EXPECT_EQ(d->combo("CBTown")->itemText(0), "Артем");
+        EXPECT_EQ(d->ids("CBTown").value(0), "4");
+    }
+    EXPECT_TRUE(f.boxes.shown.isEmpty());
+}
+
 TEST(HandBooks, EveryStepHasItsStatement)
 {
     EXPECT_EQ(HandbookSql(HbAutoFirms), "SELECT * FROM S_FIRMS WHERE type_of_firm like \"%_auto_%\" ORDER BY NAME");

@@ -5,7 +5,11 @@
 #include "mainwindow/Windows.h"
 #include "platform/Jpeg.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QMouseEvent>
+#include <QScrollArea>
+#include <QTest>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -330,4 +334,129 @@ TEST(ShowPhotoFile, OneFileInTheViewer)
     vx::ShowPhotoFile("");
     vx::ShowPhotoFile(t.dir.filePath("no/such/folder/x.jpg"));
     EXPECT_TRUE(t.shown.isEmpty());
+}
+
+TEST(PhotoViewer, EnterAndEscCloseItOtherKeysDoNot)
+{
+    struct Case {
+        Qt::Key key;
+        bool closes;
+    };
+    const Case cases[] = {
+        {Qt::Key_Return, true}, {Qt::Key_Enter, true}, {Qt::Key_Escape, true}, {Qt::Key_Space, false},
+        {Qt::Key_Right, false}, {Qt::Key_A, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        Viewer t;
+        t.v().PhotoList = {t.jpeg("a.jpg", 64, 48)};
+        t.v().show();
+        ASSERT_EQ(t.v().LabelName->text(), "a.jpg");
+        QTest::keyClick(&t.v(), c.key);
+        EXPECT_EQ(t.v().isVisible(), !c.closes);
+        if (c.closes) {
+            EXPECT_EQ(t.v().result(), QDialog::Accepted);
+            EXPECT_EQ(t.v().LabelName->text(), "") << "nothing of this photo waits for the next show";
+        }
+        t.v().hide();
+    }
+}
+
+namespace {
+
+// A mouse event on the real-size picture at a screen position.
+void mouse(QWidget* w, QEvent::Type type, QPoint global, Qt::MouseButtons held)
+{
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent e(type, QPointF(w->mapFromGlobal(global)), QPointF(global), button, held, Qt::NoModifier);
+    QApplication::sendEvent(w, &e);
+}
+
+} // namespace
+
+TEST(RealSizeWindow, DraggingFollowsTheMouseAndStopsAtTheEdges)
+{
+    Viewer t;
+    t.show({t.jpeg("big.jpg", 1200, 900)});
+    vx::TRSForm& rs = *vx::RSForm;
+    rs.show();
+    QCoreApplication::processEvents();
+    QWidget* img = rs.RealSizeImage;
+    const int maxX = rs.ScrollBarHor->maximum();
+    const int maxY = rs.ScrollBarVert->maximum();
+    ASSERT_GT(maxX, 100);
+    ASSERT_GT(maxY, 100);
+
+    struct Step {
+        QEvent::Type type;
+        QPoint at;
+        QPoint corner; // the photo pixel at the top left corner afterwards
+        const char* what;
+    };
+    const Step steps[] = {
+        {QEvent::MouseButtonPress, {300, 300}, {0, 0}, "press: nothing moves"},
+        {QEvent::MouseMove, {260, 280}, {40, 20}, "mouse left and up: the photo follows"},
+        {QEvent::MouseMove, {-3000, -3000}, {maxX, maxY}, "far past the corner: held at the edges"},
+        {QEvent::MouseMove, {-2990, -2995}, {maxX - 10, maxY - 5}, "back a little: moves at once"},
+        {QEvent::MouseMove, {5000, 5000}, {0, 0}, "far the other way: held at the start"},
+        {QEvent::MouseButtonRelease, {5000, 5000}, {0, 0}, "release"},
+        {QEvent::MouseMove, {4000, 4000}, {0, 0}, "moving without the button does nothing"},
+    };
+    Qt::MouseButtons held = Qt::NoButton;
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        if (s.type == QEvent::MouseButtonPress)
+            held = Qt::LeftButton;
+        if (s.type == QEvent::MouseButtonRelease)
+            held = Qt::NoButton;
+        mouse(img, s.type, s.at, held);
+        EXPECT_EQ(QPoint(rs.OffsetX, rs.OffsetY), s.corner);
+        EXPECT_EQ(QPoint(rs.ScrollBarHor->value(), rs.ScrollBarVert->value()), s.corner);
+        EXPECT_EQ(img->cursor().shape(), held ? Qt::SizeAllCursor : Qt::ArrowCursor);
+    }
+    rs.hide();
+}
+
+TEST(RealSizeWindow, ResizingKeepsTheCornerOrPullsItBack)
+{
+    Viewer t;
+    t.show({t.jpeg("big.jpg", 1200, 900)});
+    vx::TRSForm& rs = *vx::RSForm;
+    rs.show();
+    QCoreApplication::processEvents();
+    rs.DrawVisiblePart(300, 200);
+    ASSERT_EQ(rs.OffsetX, 300);
+
+    rs.resize(700, 600); // still smaller than the photo: the corner stays
+    QCoreApplication::processEvents();
+    EXPECT_EQ(rs.OffsetX, 300);
+    EXPECT_EQ(rs.OffsetY, 200);
+
+    rs.resize(1000, 800); // would show beyond the photo's edge: pulled back
+    QCoreApplication::processEvents();
+    EXPECT_EQ(rs.OffsetX, rs.ScrollBarHor->maximum());
+    EXPECT_EQ(rs.OffsetY, rs.ScrollBarVert->maximum());
+    EXPECT_LT(rs.OffsetX, 300);
+    EXPECT_LT(rs.OffsetY, 200);
+    const QSize seen = static_cast<QScrollArea*>(rs.spSkinPanel1)->viewport()->size();
+    EXPECT_EQ(rs.OffsetX + seen.width(), 1200) << "the photo's right edge at the window's";
+    EXPECT_EQ(rs.OffsetY + seen.height(), 900);
+    rs.hide();
+}
+
+TEST(RealSizeWindow, ASmallPhotoIsCentred)
+{
+    Viewer t;
+    t.show({t.jpeg("small.jpg", 120, 80)});
+    vx::TRSForm& rs = *vx::RSForm;
+    rs.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(rs.size(), QSize(500, 500));
+    const QRect area = static_cast<QScrollArea*>(rs.spSkinPanel1)->viewport()->rect();
+    const QRect photo = rs.RealSizeImage->geometry();
+    EXPECT_EQ(photo.size(), QSize(120, 80));
+    EXPECT_NEAR(photo.center().x(), area.center().x(), 1);
+    EXPECT_NEAR(photo.center().y(), area.center().y(), 1);
+    EXPECT_TRUE(rs.ScrollBarHor->isHidden() || !rs.ScrollBarHor->isVisible());
+    rs.hide();
 }

@@ -52,6 +52,10 @@ TEST(MakeThumbnail, FitsThePhotoIntoABlackBox)
         {"square 1000x1000", 1000, 1000, QRect(0, 0, 80, 60)},
         {"small tall 30x40", 30, 40, QRect(18, 0, 45, 60)},
         {"flat 800x200", 800, 200, QRect(0, 20, 80, 20)},
+        // 22.5 pixels: the half goes to the even side
+        {"half a pixel high 32x9", 32, 9, QRect(0, 19, 80, 22)},
+        {"half a pixel wide 3x8", 3, 8, QRect(29, 0, 22, 60)},
+        {"half a pixel wide 5x8", 5, 8, QRect(21, 0, 38, 60)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
