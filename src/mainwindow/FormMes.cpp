@@ -1,8 +1,11 @@
 #include "mainwindow/FormMes.h"
 
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+
+#include <algorithm>
 
 namespace vx {
 
@@ -12,6 +15,14 @@ namespace {
 
 constexpr int AnswerYes = 1;
 constexpr int AnswerNo = 7;
+
+// The window's client area when its texts fit; it only grows beyond it.
+constexpr int FormWidth = 221;
+constexpr int FormHeight = 95;
+constexpr int TextMargin = 8;
+constexpr int ButtonWidth = 75;
+constexpr int ButtonHeight = 25;
+constexpr int ButtonGap = 11;
 
 QString QuestionMode;
 QString QuestionText;
@@ -38,14 +49,11 @@ TFrmMes::TFrmMes(QWidget* parent)
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("FrmMes"));
-    setFixedSize(221, 95);
 
     WText1 = new QLabel(this);
     WText1->setObjectName(QStringLiteral("WText1"));
-    WText1->setGeometry(8, 12, 205, 16);
     Wtext2 = new QLabel(this);
     Wtext2->setObjectName(QStringLiteral("Wtext2"));
-    Wtext2->setGeometry(8, 32, 205, 16);
     for (QLabel* label : {WText1, Wtext2}) {
         label->setProperty("skinElement", QStringLiteral("vx_stdlabel"));
         label->setTextFormat(Qt::PlainText);
@@ -54,14 +62,29 @@ TFrmMes::TFrmMes(QWidget* parent)
 
     spSkinButton2 = new QPushButton(QStringLiteral("Да"), this);
     spSkinButton2->setObjectName(QStringLiteral("spSkinButton2"));
-    spSkinButton2->setGeometry(30, 60, 75, 25);
     spSkinButton1 = new QPushButton(QStringLiteral("Нет"), this);
     spSkinButton1->setObjectName(QStringLiteral("spSkinButton1"));
-    spSkinButton1->setGeometry(116, 60, 75, 25);
     for (QPushButton* button : {spSkinButton2, spSkinButton1})
         button->setProperty("skinElement", QStringLiteral("vx_simple_button"));
     connect(spSkinButton2, &QPushButton::clicked, this, [this] { done(AnswerYes); });
     connect(spSkinButton1, &QPushButton::clicked, this, [this] { done(AnswerNo); });
+    FitTexts();
+}
+
+void TFrmMes::FitTexts()
+{
+    int textWidth = 0;
+    for (const QLabel* label : {WText1, Wtext2})
+        textWidth = std::max(textWidth, QFontMetrics(label->font()).horizontalAdvance(label->text()));
+    // The ad number and the font in use decide how long a line gets: the
+    // window widens rather than cutting a line off.
+    const int width = std::max(FormWidth, textWidth + 2 * TextMargin);
+    setFixedSize(width, FormHeight);
+    WText1->setGeometry(TextMargin, 12, width - 2 * TextMargin, 16);
+    Wtext2->setGeometry(TextMargin, 32, width - 2 * TextMargin, 16);
+    const int left = (width - (2 * ButtonWidth + ButtonGap)) / 2;
+    spSkinButton2->setGeometry(left, 60, ButtonWidth, ButtonHeight);
+    spSkinButton1->setGeometry(left + ButtonWidth + ButtonGap, 60, ButtonWidth, ButtonHeight);
 }
 
 int TFrmMes::Ask(const QString& mode, const QString& text)
@@ -77,8 +100,9 @@ void TFrmMes::reject()
 
 void TFrmMes::showEvent(QShowEvent* event)
 {
-    QDialog::showEvent(event);
+    // The texts and the size are settled before the dialog centres itself.
     FormActivate();
+    QDialog::showEvent(event);
 }
 
 void TFrmMes::FormActivate()
@@ -100,6 +124,7 @@ void TFrmMes::FormActivate()
         WText1->setText(QStringLiteral("Объявление под номером ") + QuestionText);
         Wtext2->setText(QStringLiteral("будет удалено"));
     }
+    FitTexts();
     update();
 }
 

@@ -38,6 +38,8 @@ protected:
 
 private:
     void FormActivate();
+    // Sizes the window to its texts and places the controls.
+    void FitTexts();
 };
 
 // The program's one yes/no box, set when the windows are created at start-up.

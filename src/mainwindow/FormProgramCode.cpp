@@ -49,8 +49,7 @@ void TFrmProgramcode::CopyToClipboard()
 void TFrmProgramcode::showEvent(QShowEvent* event)
 {
     fPcode->setText(GetProgramId());
-    if (parentWidget())
-        move(parentWidget()->geometry().center() - rect().center());
+    // The dialog centres itself on its owner, the main window.
     QDialog::showEvent(event);
 }
 

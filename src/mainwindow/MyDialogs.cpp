@@ -121,7 +121,11 @@ void TMessageForm::reject()
 
 void TMessageForm::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_C && event->modifiers() == Qt::ControlModifier) {
+    // The key marked "C" whichever layout is active: under the Russian layout
+    // it reports the Cyrillic capital letter "С" as its key code.
+    constexpr int KeyCyrillicEs = 0x0421;
+    const bool keyC = event->key() == Qt::Key_C || event->key() == KeyCyrillicEs;
+    if (keyC && event->modifiers() == Qt::ControlModifier) {
         QApplication::beep();
         QApplication::clipboard()->setText(CopyText());
         event->accept();

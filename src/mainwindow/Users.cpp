@@ -115,14 +115,19 @@ bool AddNewUser(const QString& login, const QString& password)
             disk = dm->SQ1.query().FieldByName(QStringLiteral("value_")).asString();
     } catch (const std::exception&) {
     }
+    // All local users of one installation share the first user's identity,
+    // whatever it holds; only the first user gets a new one.
     QString userIdent;
+    bool haveUsers = false;
     dm->SQ3.open(QStringLiteral("SELECT user_ident FROM users ORDER BY id"));
     try {
-        if (dm->SQ3.clientSet().RecordCount() > 0)
+        if (dm->SQ3.clientSet().RecordCount() > 0) {
+            haveUsers = true;
             userIdent = dm->SQ3.query().FieldByName(QStringLiteral("user_ident")).asString();
+        }
     } catch (const std::exception&) {
     }
-    if (userIdent.isEmpty()) {
+    if (!haveUsers) {
         const int a = seededRandom(99999);
         const int b = seededRandom(999);
         userIdent = QStringLiteral("%1a%2_%3").arg(a).arg(b).arg(QStringLiteral("RU"));

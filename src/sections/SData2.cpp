@@ -219,6 +219,12 @@ int CheckJpegFile(const QString& path)
 
 void CopyOneFile(const QString& source, const QString& destination)
 {
+    // Emptying the destination would wipe a source that is the same file
+    // (reached by another spelling of its path); its bytes are there already.
+    const QFileInfo from(source);
+    const QFileInfo to(destination);
+    if (from.isFile() && to.exists() && from.canonicalFilePath() == to.canonicalFilePath())
+        return;
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly))
         throw std::runtime_error(("Cannot open file \"" + source + "\". " + in.errorString()).toStdString());

@@ -70,6 +70,7 @@ int GetRadioTag(const QList<QWidget*>& controls);
 // 0 file missing, -1 not a loadable JPEG picture, 1 loads.
 int CheckJpegFile(const QString& path);
 // Copies every byte; throws std::runtime_error naming the file on failure.
+// A destination that is the source itself is left as it is.
 void CopyOneFile(const QString& source, const QString& destination);
 // Copies every "*.jpg" of the source folder; errors skip the file.
 void CopyJpegFolder(const QString& sourceFolder, const QString& destinationFolder);

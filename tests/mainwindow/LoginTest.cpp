@@ -1,9 +1,11 @@
 #include "mainwindow/Users.h"
+#include "platform/Clock.h"
 #include "sections/DM.h"
 #include "sections/Rights.h"
 #include "support/ScriptedMessages.h"
 #include "support/TestFolder.h"
 
+#include <QLocale>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
@@ -86,6 +88,14 @@ TEST_F(LoginTest, LaterUsersShareTheFirstUsersIdentity)
     ASSERT_TRUE(AddNewUser("Он \"второй\"", "p\"w"));
     EXPECT_EQ(folder.scalar("select user_ident from users where login = 'Он \"второй\"'"), "u1_RU");
     EXPECT_EQ(folder.scalar("select pass from users where login = 'Он \"второй\"'"), "p\"w");
+
+    // Even an empty identity of the first user is shared: the users of one
+    // installation see the same ads.
+    folder.sql("UPDATE users SET user_ident = '' WHERE login = 'boss';"
+               "UPDATE def SET value_ = 'ABCD1234' WHERE name = 'id_disk'");
+    ASSERT_TRUE(AddNewUser("third", ""));
+    EXPECT_EQ(folder.scalar("select user_ident from users where login = 'third'"), "");
+    EXPECT_EQ(folder.scalar("select all_ident from users where login = 'third'"), "ABCD1234");
 }
 
 TEST_F(LoginTest, ChoosingAUser)
@@ -207,4 +217,36 @@ TEST_F(LoginTest, DiskIdentityIsFilledOnlyIntoAnEmptyRow)
         else
             EXPECT_EQ(rows, QStringLiteral("1:") + c.expected);
     }
+}
+
+namespace {
+class FixedClock : public Clock {
+public:
+    QDateTime at;
+    QDateTime now() const override { return at; }
+};
+} // namespace
+
+// Every entry is appended, stamped with the date and time and followed by an
+// empty line; what the log held before stays.
+TEST(QueryLog, EntriesAreAppendedEachFollowedByAnEmptyLine)
+{
+    vxtest::TestFolder folder(false);
+    FixedClock fixed;
+    setClock(&fixed);
+    folder.writeFile("sq_log.txt", "earlier\n\n");
+    fixed.at = QDateTime(QDate(2026, 3, 5), QTime(14, 7, 9));
+    WriteToLogSQ("no such table: users");
+    fixed.at = QDateTime(QDate(2026, 12, 31), QTime(23, 59, 58));
+    WriteToLogSQ(QStringLiteral("ошибка"));
+    setClock(nullptr);
+
+    const QLocale loc;
+    auto stamp = [&loc](const QDateTime& t) {
+        return loc.toString(t.date(), QLocale::ShortFormat) + ' ' + loc.toString(t.time(), QLocale::LongFormat);
+    };
+    const QString expected = "earlier\n\n" + stamp(QDateTime(QDate(2026, 3, 5), QTime(14, 7, 9)))
+        + " no such table: users\n\n" + stamp(fixed.at) + QStringLiteral(" ошибка\n\n");
+    EXPECT_EQ(QString::fromUtf8(folder.readFile("sq_log.txt")), expected);
+    EXPECT_TRUE(expected.contains("14:07:09")) << "the time carries its seconds";
 }

@@ -123,3 +123,25 @@ TEST(FrmProgramcodeWindow, ShowsAndCopiesTheIdentity)
     EXPECT_FALSE(w.isVisible());
     ClearCurrentUser();
 }
+
+// Both windows open over the main window's middle.
+TEST(LoginWindows, CentredOnTheMainWindow)
+{
+    QWidget main;
+    main.setGeometry(120, 90, 640, 420);
+    main.show();
+    ClearCurrentUser();
+    CurDiskIdent = "0A1B2C3D";
+    CurUserIdent = "12345a67_RU";
+    TFrmSelectUser select(&main);
+    select.Login->addItems({"anna", "zed"});
+    TFrmProgramcode code(&main);
+    for (QDialog* w : {static_cast<QDialog*>(&select), static_cast<QDialog*>(&code)}) {
+        SCOPED_TRACE(w->objectName().toStdString());
+        w->show();
+        const QPoint offset = w->geometry().center() - main.geometry().center();
+        EXPECT_LE(offset.manhattanLength(), 2) << offset.x() << "," << offset.y();
+        w->hide();
+    }
+    ClearCurrentUser();
+}

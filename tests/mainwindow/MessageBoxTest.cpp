@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
@@ -88,6 +89,12 @@ struct LayoutDirectionGuard {
 } // namespace
 
 // --- General box: buttons ---------------------------------------------------
+
+// Button sets cross the plug-in boundary as 16-bit masks, bit n for button n.
+static_assert(TMsgDlgButtons{bOK}.mask() == 4);
+static_assert(TMsgDlgButtons{bYes, bNo}.mask() == 3);
+static_assert(TMsgDlgButtons{bHelp}.mask() == 0x0400);
+static_assert(TMsgDlgButtons::fromMask(0x000C).contains(bCancel) && !TMsgDlgButtons::fromMask(0x000C).contains(bNo));
 
 struct ButtonSetCase {
     const char* name;
@@ -407,11 +414,15 @@ TEST(MessageBox, CtrlCCopiesTheComposedText)
              + hyphens + "\n"},
     };
     for (const auto& c : cases) {
-        QApplication::clipboard()->setText(QStringLiteral("before"));
-        auto form = ShowForm(c.message, c.type, c.buttons);
-        Press(*form, Qt::Key_C, Qt::ControlModifier);
-        EXPECT_EQ(QApplication::clipboard()->text(), c.expected);
-        EXPECT_TRUE(form->isVisible()) << "copying leaves the box open";
+        // The same key under the Latin and the Russian layout.
+        for (int key : {int(Qt::Key_C), 0x0421}) { // 0x0421: "С" of the Russian layout
+            QApplication::clipboard()->setText(QStringLiteral("before"));
+            auto form = ShowForm(c.message, c.type, c.buttons);
+            QKeyEvent press(QEvent::KeyPress, key, Qt::ControlModifier, QString(QChar(key)));
+            QApplication::sendEvent(form->focusWidget() ? form->focusWidget() : form.get(), &press);
+            EXPECT_EQ(QApplication::clipboard()->text(), c.expected) << key;
+            EXPECT_TRUE(form->isVisible()) << "copying leaves the box open";
+        }
     }
 }
 
@@ -432,6 +443,8 @@ TEST(MessageBox, OnlyExactlyCtrlCCopies)
 
 TEST(FrmMesBox, FixedWindowWithItsControls)
 {
+    // No question left over from another test: its lines could widen the box.
+    SetMesQuestion(QString(), QString());
     TFrmMes form;
     form.show();
     EXPECT_EQ(form.objectName(), QStringLiteral("FrmMes"));
@@ -473,6 +486,51 @@ TEST(FrmMesBox, ModeWordChoosesTheQuestion)
         EXPECT_EQ(form.windowTitle(), c.caption) << c.mode;
         EXPECT_EQ(form.WText1->text(), c.first) << c.mode;
         EXPECT_EQ(form.Wtext2->text(), c.second) << c.mode;
+    }
+}
+
+// Every line is shown whole whatever the ad number and the font in use; the
+// window keeps its size when the lines fit and otherwise only grows wider.
+TEST(FrmMesBox, LinesAreNeverCutOff)
+{
+    for (const char* mode : {"seld", "unseld", "delete"}) {
+        for (const char* number : {"1", "2147483647"}) {
+            SCOPED_TRACE(std::string(mode) + " " + number);
+            TFrmMes form;
+            SetMesQuestion(QString::fromLatin1(mode), QString::fromLatin1(number));
+            form.show();
+            EXPECT_EQ(form.height(), 95);
+            EXPECT_GE(form.width(), 221);
+            EXPECT_EQ(form.minimumSize(), form.maximumSize()) << "fixed size";
+            for (const QLabel* label : {form.WText1, form.Wtext2}) {
+                EXPECT_TRUE(form.WText1->text().endsWith(QString::fromLatin1(number)));
+                EXPECT_LE(QFontMetrics(label->font()).horizontalAdvance(label->text()), label->width())
+                    << label->text().toStdString();
+                EXPECT_TRUE(QRect(QPoint(), form.size()).contains(label->geometry()));
+            }
+            const QRect yes = form.spSkinButton2->geometry();
+            const QRect no = form.spSkinButton1->geometry();
+            EXPECT_LT(yes.right(), no.left()) << "\"Да\" left of \"Нет\"";
+            EXPECT_LE(std::abs(yes.left() - (form.width() - 1 - no.right())), 1) << "the pair is centred";
+            EXPECT_GT(yes.top(), form.Wtext2->geometry().bottom());
+            EXPECT_LT(yes.bottom(), form.height());
+        }
+    }
+}
+
+// Widened for a long line or not, the box opens over the main window's middle.
+TEST(FrmMesBox, CentredOnTheMainWindow)
+{
+    QWidget main;
+    main.setGeometry(150, 100, 600, 400);
+    main.show();
+    TFrmMes form(&main);
+    for (const char* number : {"5", "2147483647"}) {
+        SetMesQuestion(QStringLiteral("unseld"), QString::fromLatin1(number));
+        form.show();
+        const QPoint offset = form.geometry().center() - main.geometry().center();
+        EXPECT_LE(offset.manhattanLength(), 2) << number << ": " << offset.x() << "," << offset.y();
+        form.hide();
     }
 }
 

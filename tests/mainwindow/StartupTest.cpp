@@ -122,6 +122,7 @@ TEST(Startup, FirstStartAndClose)
         EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.texts().join("|").toStdString();
         EXPECT_FALSE(folder.scalar("select value_ from def where name = 'id_disk'").isEmpty());
         EXPECT_TRUE(folder.readFile("VxOffline.ini").contains("DISPATHER_PATH=http://127.0.0.1:8080/vxgate/gate.php?for=vxoffline&object=links&ver="));
+        EXPECT_EQ(InfoGet("CONNECT", "Timeout", "-1"), "0");
         // Only the main window is on screen: nothing of the hidden dialogs
         // (such as a field preview) shows while the start fills their lists.
         QStringList others;

@@ -188,3 +188,25 @@ TEST(PhotoFiles, CheckAndCopy)
 
     EXPECT_THROW(CopyOneFile(folder.file("src/missing.jpg"), folder.file("dst/x.jpg")), std::runtime_error);
 }
+
+TEST(PhotoFiles, CopyOntoItselfLosesNothing)
+{
+    vxtest::TestFolder folder(false);
+    QImage img(20, 10, QImage::Format_RGB32);
+    img.fill(Qt::blue);
+    const QByteArray bytes = jpeg::encode(img);
+    folder.writeFile("photo/auto/a.jpg", bytes);
+    folder.writeFile("photo/auto/b.jpg", "second");
+    folder.writeFile("other/old.jpg", "an older, longer file");
+
+    // The same file under another spelling of its path.
+    CopyOneFile(folder.file("photo/auto/a.jpg"), folder.file("photo/auto/../auto/a.jpg"));
+    EXPECT_EQ(folder.readFile("photo/auto/a.jpg"), bytes);
+    CopyJpegFolder(folder.file("photo/auto/"), folder.file("photo/./auto/"));
+    EXPECT_EQ(folder.readFile("photo/auto/a.jpg"), bytes);
+    EXPECT_EQ(folder.readFile("photo/auto/b.jpg"), "second");
+
+    // A different existing file is overwritten whole.
+    CopyOneFile(folder.file("photo/auto/b.jpg"), folder.file("other/old.jpg"));
+    EXPECT_EQ(folder.readFile("other/old.jpg"), "second");
+}
