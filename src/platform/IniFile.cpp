@@ -14,14 +14,17 @@ struct Parsed {
     bool utf8 = true;
     bool crlf = false;
     bool bom = false;
+    bool unreadable = false; // the file is there but could not be read
 };
 
 Parsed load(const QString& path)
 {
     Parsed p;
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
+    if (!f.open(QIODevice::ReadOnly)) {
+        p.unreadable = f.exists();
         return p;
+    }
     QByteArray bytes = f.readAll();
     if (bytes.startsWith("\xEF\xBB\xBF")) {
         p.bom = true;
@@ -143,6 +146,9 @@ bool IniFile::sectionExists(const QString& section) const
 void IniFile::writeString(const QString& section, const QString& key, const QString& value) const
 {
     Parsed p = load(m_path);
+    // Writing what could not be read would leave only this one key.
+    if (p.unreadable)
+        throw IniWriteError(("Unable to read " + m_path).toStdString());
     QString v = value;
     v.replace(QStringLiteral("\r\n"), QStringLiteral("##"));
     v.replace(QLatin1Char('\r'), QStringLiteral("##"));

@@ -6,6 +6,8 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 using namespace vx;
 
 namespace {
@@ -109,4 +111,18 @@ TEST(IniFile, RefusedWriteNamesTheFile)
     } catch (const IniWriteError& e) {
         EXPECT_NE(std::string(e.what()).find("no/such/folder/VxOffline.ini"), std::string::npos);
     }
+}
+
+TEST(IniFile, AFileThatCannotBeReadIsNotReplaced)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "the superuser reads every file";
+    vxtest::TestFolder folder(false);
+    folder.writeFile("VxOffline.ini", "[COMMON]\nLAST_TOWN=Находка\n");
+    const QString path = folder.file("VxOffline.ini");
+    QFile::setPermissions(path, QFile::WriteOwner);
+    IniFile ini(path);
+    EXPECT_THROW(ini.writeString("COMMON", "x", "1"), IniWriteError);
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    EXPECT_EQ(readAll(path), QByteArray("[COMMON]\nLAST_TOWN=Находка\n"));
 }
