@@ -15,6 +15,7 @@
 #include "support/ScriptedMessages.h"
 
 #include "../mainwindow/SectionFixture.h"
+#include "support/Pictures.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -77,13 +78,7 @@ struct CarFixture : vxtest::SectionFixture {
     // A JPEG picture outside the program folder, as the user picks them.
     QString picture(const QString& name, QColor colour = Qt::red)
     {
-        QImage img(32, 24, QImage::Format_RGB32);
-        img.fill(colour);
-        const QString path = source.filePath(name);
-        QFile f(path);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(vx::jpeg::encode(img, 90));
-        return path;
+        return vxtest::writeJpeg(source.filePath(name), 32, 24, colour);
     }
 
     QString value(const QString& id, const QString& column) const

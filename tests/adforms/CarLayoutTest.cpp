@@ -6,6 +6,7 @@
 
 #include "adforms/vehicles/FormViewPhoto.h"
 #include "platform/Skin.h"
+#include "support/Pictures.h"
 
 #include <QDir>
 #include <QScrollBar>
@@ -139,14 +140,8 @@ TEST(CarLayout, ViewerShowsPhotoThumbnailsAndLabelsApart)
     QStringList list;
     const QColor colours[] = {Qt::red, Qt::blue, Qt::darkGreen};
     for (int i = 0; i < 3; ++i) {
-        QImage img(i == 1 ? 300 : 800, i == 1 ? 500 : 600, QImage::Format_RGB32);
-        img.fill(colours[i]);
-        const QString path = f.source.filePath(QString("p%1.jpg").arg(i));
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(jpeg::encode(img, 90));
-        file.close();
-        list << path;
+        list << vxtest::writeJpeg(f.source.filePath(QString("p%1.jpg").arg(i)), i == 1 ? 300 : 800, i == 1 ? 500 : 600,
+            colours[i]);
     }
     FrmViewPhoto->PhotoList = list;
     FrmViewPhoto->show();

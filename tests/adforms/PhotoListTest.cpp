@@ -10,6 +10,7 @@
 #include "platform/UrlOpener.h"
 #include "sections/DM.h"
 #include "support/ScriptedMessages.h"
+#include "support/Pictures.h"
 
 #include <QDir>
 #include <QFile>
@@ -57,12 +58,7 @@ public:
     }
 };
 
-QByteArray jpegBytes(int w, int h, QColor colour)
-{
-    QImage img(w, h, QImage::Format_RGB32);
-    img.fill(colour);
-    return vx::jpeg::encode(img, 90);
-}
+using vxtest::jpegBytes;
 
 struct PhotoBlock : vxtest::SectionFixture {
     PhotoBlock()

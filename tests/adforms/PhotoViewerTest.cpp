@@ -4,6 +4,7 @@
 #include "mainwindow/GridHelpers.h"
 #include "mainwindow/Windows.h"
 #include "platform/Jpeg.h"
+#include "support/Pictures.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -41,13 +42,7 @@ struct Viewer {
 
     QString jpeg(const QString& name, int w, int h, QColor colour = Qt::green)
     {
-        QImage img(w, h, QImage::Format_RGB32);
-        img.fill(colour);
-        const QString path = dir.filePath(name);
-        QFile f(path);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(vx::jpeg::encode(img, 90));
-        return path;
+        return vxtest::writeJpeg(dir.filePath(name), w, h, colour);
     }
     QString junk(const QString& name)
     {

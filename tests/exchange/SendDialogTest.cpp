@@ -662,9 +662,11 @@ TEST(SendDialog, Layout)
     for (QWidget* a : parts) {
         SCOPED_TRACE(a->objectName().toStdString() + " " + a->metaObject()->className());
         EXPECT_TRUE(client.contains(a->geometry()));
-        for (QWidget* b : parts)
-            if (a != b)
+        for (QWidget* b : parts) {
+            if (a != b) {
                 EXPECT_FALSE(a->geometry().intersects(b->geometry())) << b->objectName().toStdString();
+            }
+        }
     }
     const QRect start = f.dlg->BitBtn3->geometry();
     f.dlg->SetButtonsState(2);
@@ -759,12 +761,12 @@ TEST(SendDialog, UserSendsFromTheDialog)
         SCOPED_TRACE(table.toStdString());
         EXPECT_EQ(f.value(table, a.id, "local_value"), "1");
         const QString type = vx::GateTypeData[a.section];
-        if (QLatin1String(a.param) == QLatin1String("del"))
+        if (QLatin1String(a.param) == QLatin1String("del")) {
             EXPECT_EQ(f.value(table, a.id, "id_tnv"), "778");
-        else
+        } else {
             EXPECT_EQ(f.value(table, a.id, "id_tnv"), siteIds.value(type + "/" + a.id, "<none>"));
-        if (QLatin1String(a.param) != QLatin1String("del"))
             EXPECT_EQ(vx::SectionRows[a.section].size(), 1);
+        }
     }
 }
 

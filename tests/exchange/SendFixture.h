@@ -9,6 +9,7 @@
 #include "platform/Jpeg.h"
 #include "platform/Paths.h"
 #include "support/TestGate.h"
+#include "support/Pictures.h"
 
 #include <QEvent>
 #include <QImage>
@@ -56,9 +57,7 @@ inline QByteArray field(const QByteArray& body, const QByteArray& key)
 
 inline QByteArray jpegOf(int width, int height)
 {
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(QColor(40, 120, 200));
-    return vx::jpeg::encode(image);
+    return vxtest::jpegBytes(width, height, QColor(40, 120, 200));
 }
 
 class SendFixture : public SectionFixture {

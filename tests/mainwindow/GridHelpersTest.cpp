@@ -9,6 +9,7 @@
 #include "platform/Paths.h"
 #include "sections/ColumnDescriptors.h"
 #include "support/ScriptedMessages.h"
+#include "support/Pictures.h"
 
 #include <QColor>
 #include <QDir>
@@ -24,13 +25,7 @@ namespace {
 // A JPEG file of one colour.
 QString writeJpeg(const QString& path, int w, int h, QColor colour = Qt::white)
 {
-    QImage img(w, h, QImage::Format_RGB32);
-    img.fill(colour);
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(vx::jpeg::encode(img, 95));
-    return path;
+    return vxtest::writeJpeg(path, w, h, colour, 95);
 }
 
 bool bright(QRgb c) { return qGray(c) > 200; }

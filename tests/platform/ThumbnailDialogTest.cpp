@@ -2,6 +2,7 @@
 // passed to the caller's test before the dialog closes.
 #include "platform/Jpeg.h"
 #include "platform/ThumbnailDialog.h"
+#include "support/Pictures.h"
 
 #include <QApplication>
 #include <QDir>
@@ -16,13 +17,7 @@ namespace {
 
 QString writeJpeg(const QTemporaryDir& dir, const QString& name, int w, int h, QColor colour)
 {
-    QImage img(w, h, QImage::Format_RGB32);
-    img.fill(colour);
-    const QString path = dir.filePath(name);
-    QFile f(path);
-    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(vx::jpeg::encode(img, 90));
-    return path;
+    return vxtest::writeJpeg(dir.filePath(name), w, h, colour);
 }
 
 bool reddish(QRgb c) { return qRed(c) > 200 && qGreen(c) < 60 && qBlue(c) < 60; }
