@@ -81,3 +81,22 @@ TEST_F(RightsTest, RefusalDecodesTheDescription)
     EXPECT_FALSE(CheckRight("x_right", true));
     EXPECT_EQ(boxes.texts(), QStringList({kNoRightPrefix + "\"Право\""}));
 }
+
+TEST_F(RightsTest, RightsThatCannotBeReadRefuseWithTheRealReason)
+{
+    // A damaged database: the rules cannot be read. The user must learn why,
+    // not be told that a right is missing.
+    folder.sql("ALTER TABLE users_rule RENAME TO users_rule_old;");
+    LogIn("7");
+    EXPECT_FALSE(CheckRight("adv_add", true));
+    ASSERT_EQ(boxes.shown.size(), 1);
+    EXPECT_EQ(boxes.shown[0].type, ftError);
+    EXPECT_TRUE(boxes.shown[0].text.contains("users_rule")) << boxes.shown[0].text.toStdString();
+    EXPECT_FALSE(boxes.shown[0].text.startsWith("Вы не имеете прав"));
+    EXPECT_TRUE(folder.readFile("sq_log.txt").contains("users_rule"));
+    // The first user needs no rule and goes on.
+    LogIn("3");
+    boxes.shown.clear();
+    EXPECT_TRUE(CheckRight("adv_add", true));
+    EXPECT_TRUE(boxes.shown.isEmpty());
+}
