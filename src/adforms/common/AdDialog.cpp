@@ -22,6 +22,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -156,6 +157,25 @@ void previewShow(QWidget* field, const QString& text)
 }
 void previewClose() { CloseFieldHint(FieldHintWindow); }
 QWidget* previewField() { return FieldHintWindow ? FieldHintWindow->Field() : nullptr; }
+
+// The text without halves of characters: a length limit counts 16-bit
+// units, and cutting there may leave half of a character outside the first
+// 65536 (an emoji), which would be stored as a "?".
+QString wholeCharacters(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            out += c;
+            out += text.at(++i);
+        } else if (!c.isSurrogate()) {
+            out += c;
+        }
+    }
+    return out;
+}
 
 QString quoted(const QString& v) { return QLatin1Char('"') + QuoteSql(v) + QLatin1Char('"'); }
 
@@ -319,7 +339,14 @@ void TAdDialog::buildControl(const ControlDesc& c, int x, int y, int fieldWidth)
             e->setMaxLength(c.maxLength);
         if (c.filter != KeyFilter::None)
             InstallKeyFilter(e, filterKind(c.filter));
-        connect(e, &QLineEdit::textChanged, this, [this, e] { previewChange(e); });
+        connect(e, &QLineEdit::textChanged, this, [this, e] {
+            const QString whole = wholeCharacters(e->text());
+            if (whole.size() != e->text().size()) {
+                e->setText(whole); // changes the text again: that change previews it
+                return;
+            }
+            previewChange(e);
+        });
         e->setGeometry(fx, y, width, kFieldHeight);
         w = e;
         break;
@@ -334,7 +361,7 @@ void TAdDialog::buildControl(const ControlDesc& c, int x, int y, int fieldWidth)
                 const QString t = m->toPlainText();
                 if (t.size() > max) {
                     QSignalBlocker block(m);
-                    m->setPlainText(t.left(max));
+                    m->setPlainText(wholeCharacters(t.left(max)));
                     m->moveCursor(QTextCursor::End);
                 }
             });
@@ -1119,11 +1146,13 @@ bool TAdDialog::buildLists(QString& names, QString& values, bool& photosChanged)
     photosChanged = false;
     names.clear();
     values.clear();
+    m_newCopies.clear();
     for (const ColumnDesc& c : m_desc.columns) {
         QString v;
         if (c.codec == Codec::Photos) {
             if (!m_photoBlock)
                 continue;
+            QStringList storedNames;
             if (m_desc.mode == AdMode::New) {
                 v = m_photoBlock->CopyWithDelete(QString());
             } else {
@@ -1133,7 +1162,12 @@ bool TAdDialog::buildLists(QString& names, QString& values, bool& photosChanged)
                 QString stored;
                 GetCurrentRowField(m_desc.section, c.column, stored);
                 v = m_photoBlock->CopyWithDelete(StrToPathStr(stored, m_desc.section));
+                storedNames = stored.split(QLatin1Char(';'));
             }
+            // The copies made now; they go again when the ad is not stored.
+            for (const QString& name : v.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+                if (!storedNames.contains(name, Qt::CaseInsensitive))
+                    m_newCopies << PhotoFolderPath(m_desc.section) + name;
         } else {
             v = columnValue(c);
         }
@@ -1159,6 +1193,15 @@ bool TAdDialog::buildLists(QString& names, QString& values, bool& photosChanged)
     return true;
 }
 
+// A save that stored nothing leaves no photo copies behind: the rows still
+// name the user's own pictures, and the next save copies them again.
+void TAdDialog::dropNewCopies()
+{
+    for (const QString& path : std::as_const(m_newCopies))
+        QFile::remove(path);
+    m_newCopies.clear();
+}
+
 bool TAdDialog::StoreNewNotice()
 {
     // Nothing is copied or remembered for a user who may not add ads.
@@ -1169,14 +1212,17 @@ bool TAdDialog::StoreNewNotice()
     try {
         buildLists(names, values, photosChanged);
     } catch (const std::exception& e) {
+        dropNewCopies();
         SkinMessageDlg(QString::fromUtf8(e.what()), ftError, {bOK});
         return false;
     }
     m_lastNames = names;
     m_lastValues = values;
     QString hash;
-    if (!CreateNotice(m_desc.section, names, values, hash))
+    if (!CreateNotice(m_desc.section, names, values, hash)) {
+        dropNewCopies();
         return false; // the dialog keeps what was typed
+    }
     ClearNoticeForm();
     return true;
 }
@@ -1192,6 +1238,7 @@ bool TAdDialog::StoreEditedNotice()
     try {
         buildLists(names, values, photosChanged);
     } catch (const std::exception& e) {
+        dropNewCopies();
         SkinMessageDlg(QString::fromUtf8(e.what()), ftError, {bOK});
         return false;
     }
@@ -1209,8 +1256,10 @@ bool TAdDialog::StoreEditedNotice()
     }
     m_lastNames = names;
     m_lastValues = values;
-    if (!SaveNotice(m_desc.section, names, values))
+    if (!SaveNotice(m_desc.section, names, values)) {
+        dropNewCopies();
         return false; // the dialog stays open with the changes
+    }
     accept();
     return true;
 }

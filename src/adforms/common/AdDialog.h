@@ -409,6 +409,7 @@ private:
     bool buildLists(QString& names, QString& values, bool& photosChanged);
     bool StoreNewNotice();
     bool StoreEditedNotice();
+    void dropNewCopies();
     void clearGroup(const QString& group);
     const ControlDesc* descOf(const QString& name) const;
 
@@ -422,6 +423,7 @@ private:
     std::map<QString, QPointer<QWidget>> m_controls;
     std::map<QString, QButtonGroup*> m_groups;
     QString m_lastNames, m_lastValues;
+    QStringList m_newCopies; // photo files copied by the save under way
     std::unique_ptr<TErrorBox> m_errorBox; // from show to close
     TPhotoList* m_photoBlock = nullptr;
 };
