@@ -38,6 +38,10 @@ double DateTimeToDayNumber(const QDateTime& local)
 
 QDateTime DayNumberToDateTime(double dayNumber)
 {
+    // A stored text such as "1e308" or "inf" is no date: an invalid one,
+    // shown as an empty text.
+    if (!std::isfinite(dayNumber) || std::fabs(dayNumber) > 3e6)
+        return QDateTime();
     const double whole = std::trunc(dayNumber);
     const double frac = std::fabs(dayNumber - whole);
     const QDate d = kEpoch.addDays(static_cast<qint64>(whole));

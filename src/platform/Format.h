@@ -13,6 +13,8 @@ QString FloatToStr(double value);
 bool StrToFloat(const QString& text, double* value);
 
 double DateTimeToDayNumber(const QDateTime& local);
+// An invalid date for a number that is no day (not finite, or beyond some
+// eight thousand years from 1899).
 QDateTime DayNumberToDateTime(double days);
 // The day-number text of a local date and time.
 QString DayNumberText(const QDateTime& local);

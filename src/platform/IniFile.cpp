@@ -42,13 +42,35 @@ Parsed load(const QString& path)
     return p;
 }
 
-// The name of a "[section]" line, or a null string for other lines.
+// The name of a "[section]" line, or a null string for other lines. Text
+// after the closing bracket ("[Common] ; note") is not part of the name.
 QString sectionName(const QString& line)
 {
     const QString t = line.trimmed();
-    if (t.startsWith(QLatin1Char('[')) && t.endsWith(QLatin1Char(']')))
-        return t.mid(1, t.size() - 2).trimmed();
-    return QString();
+    if (!t.startsWith(QLatin1Char('[')))
+        return QString();
+    const qsizetype close = t.lastIndexOf(QLatin1Char(']'));
+    if (close < 1)
+        return QString();
+    return t.mid(1, close - 1).trimmed();
+}
+
+// Windows-1251 bytes of the text. The one byte the code page leaves
+// unassigned (0x98) was read as U+0098 and goes back as itself, so that a
+// file holding such bytes keeps them.
+QByteArray cp1251Bytes(const QString& text)
+{
+    const QChar unassigned(char16_t(0x0098));
+    if (!text.contains(unassigned))
+        return codec::toCp1251(text);
+    QByteArray out;
+    const QStringList parts = text.split(unassigned);
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        if (i > 0)
+            out += '\x98';
+        out += codec::toCp1251(parts[i]);
+    }
+    return out;
 }
 
 bool isComment(const QString& t)
@@ -178,7 +200,7 @@ void IniFile::writeString(const QString& section, const QString& key, const QStr
 
     const QString eol = p.crlf ? QStringLiteral("\r\n") : QStringLiteral("\n");
     const QString text = p.lines.join(eol) + eol;
-    QByteArray bytes = p.utf8 ? text.toUtf8() : codec::toCp1251(text);
+    QByteArray bytes = p.utf8 ? text.toUtf8() : cp1251Bytes(text);
     // A value the old code page cannot hold moves the file to UTF-8 rather
     // than losing characters.
     if (!p.utf8 && codec::fromCp1251(bytes) != text)

@@ -132,6 +132,15 @@ bool Database::open(const QString& path, QString* error)
     sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 1, nullptr);
     sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 1, nullptr);
     sqlite3_busy_timeout(db, 5000);
+    // The file is read only at the first statement: a file that is no
+    // database at all is refused here rather than by every later statement.
+    const int probe = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    if (probe == SQLITE_NOTADB || probe == SQLITE_CORRUPT) {
+        if (error)
+            *error = QStringLiteral("SQLite3 Error %1 - %2").arg(probe).arg(QString::fromUtf8(sqlite3_errmsg(db)));
+        sqlite3_close(db);
+        return false;
+    }
     m_db = db;
     m_path = path;
     return true;

@@ -112,7 +112,8 @@ public:
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
 
-    // Opens an existing file for reading and writing; never creates one.
+    // Opens an existing file for reading and writing; never creates one. A
+    // file that is not a database is refused.
     // Double-quoted string literals are enabled; the connection is serialized
     // so that the sending thread may share it.
     bool open(const QString& path, QString* error = nullptr);

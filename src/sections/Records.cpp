@@ -14,9 +14,11 @@
 #include "sections/SData2.h"
 #include "sections/SectionModel.h"
 
+#include <QDir>
 #include <QUuid>
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace vx {
 
@@ -131,18 +133,23 @@ bool CreateNotice(int section, QString names, QString values, QString& hash)
     const QString& table = SectionTables[section];
     qint64 maxId = 0;
     try {
+        // The ad is kept only together with its history copy.
+        DbSavepoint tx(db());
         const auto rows = db().select(QStringLiteral("select  max(id) as maxid from %1").arg(table));
         maxId = Field(rows->data.value(0).value(0)).asInteger();
         db().exec(QStringLiteral("INSERT INTO %1 (%2, hash, datein, l_vxuser) VALUES(%3, ?, ?, ?)")
                       .arg(table, names, values),
             {newHash, NowDayNumberText(), CurUserId});
+        QString copyError;
+        if (!ReserveRow(section, raAdd, newHash, &copyError))
+            throw std::runtime_error((copyError.isEmpty() ? kSaveFailed : copyError).toStdString());
+        tx.commit();
     } catch (const std::exception& e) {
         hash.clear();
         SkinMessageDlg(QString::fromUtf8(e.what()), ftError, {bOK});
         return false;
     }
     hash = newHash;
-    ReserveRow(section, raAdd, hash);
     appendNewRows(section, maxId);
     return true;
 }
@@ -169,15 +176,24 @@ bool SaveNotice(int section, const QString& names, const QString& values)
         binds << valueList[i];
     }
     binds << NowDayNumberText() << CurUserId << id;
+    bool saved = false;
     try {
+        // The change is kept only together with its history copy.
+        DbSavepoint tx(db());
         db().exec(QStringLiteral("update %1  set %2, datein = ?, l_vxuser = ? where id = ?")
                       .arg(SectionTables[section], items.join(QStringLiteral(" ,"))),
             binds);
+        if (ReserveRow(section, raEdit)) {
+            tx.commit();
+            saved = true;
+        }
     } catch (const std::exception&) {
+        saved = false;
+    }
+    if (!saved) {
         SkinMessageDlg(kSaveFailed, ftError, {bOK});
         return false;
     }
-    ReserveRow(section, raEdit);
     bool found = false;
     try {
         found = !db().select(QStringLiteral(" select id from %1 where id = ?").arg(SectionTables[section]), {id})
@@ -227,12 +243,22 @@ void markSaled(int section, bool sold)
                    : QStringLiteral(" update %1 set saled = '0', local_value = '0'  where id = ?");
     }
     binds << id;
+    bool marked = false;
     try {
+        // The mark is kept only together with its history copy.
+        DbSavepoint tx(db());
         db().exec(sql.arg(table), binds);
+        if (ReserveRow(section, sold ? raSaled : raUnsaled)) {
+            tx.commit();
+            marked = true;
+        }
     } catch (const std::exception&) {
+        marked = false;
+    }
+    if (!marked) {
+        SkinMessageDlg(kSaveFailed, ftError, {bOK});
         return;
     }
-    ReserveRow(section, sold ? raSaled : raUnsaled);
     // The row keeps its place: only its sold mark and sending state change.
     const int r = selectedIndex(section);
     try {
@@ -297,7 +323,8 @@ bool NoticeDelete(int section)
         DbSavepoint tx(db());
         written = SetCurrentRowField(section, QStringLiteral("local_value"), neverSent ? QStringLiteral("1") : QStringLiteral("0"))
             && SetCurrentRowField(section, QStringLiteral("local_param"), QStringLiteral("del"))
-            && SetCurrentRowField(section, QStringLiteral("datein"), NowDayNumberText());
+            && SetCurrentRowField(section, QStringLiteral("datein"), NowDayNumberText())
+            && ReserveRow(section, raDelete);
         if (written)
             tx.commit();
     } catch (const std::exception&) {
@@ -307,7 +334,6 @@ bool NoticeDelete(int section)
         SkinMessageDlg(kSaveFailed, ftError, {bOK});
         return false;
     }
-    ReserveRow(section, raDelete);
     RemoveCurrentRow(section);
     RefreshSectionView(section);
     return true;
@@ -386,9 +412,19 @@ bool runTransfer(const QString& copy, const QString& settle)
         db().exec(settle, {programId});
         tx.commit();
         return true;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        WriteToLogSQ(QString::fromUtf8(e.what()));
         return false;
     }
+}
+
+// The moved ads name their pictures: they follow into the target's photo
+// folder, made first when it was removed.
+void copyPhotos(int fromSection, int toSection)
+{
+    const QString target = ProgramPath(PhotoFolders[toSection]);
+    QDir().mkpath(target);
+    CopyJpegFolder(ProgramPath(PhotoFolders[fromSection]), target);
 }
 
 bool transferRights()
@@ -416,7 +452,7 @@ bool TransferHalfToHlam()
     const bool moved = runTransfer(copy, settle);
     if (moved)
         reloadAfterTransfer();
-    CopyJpegFolder(ProgramPath(PhotoFolders[4]), ProgramPath(PhotoFolders[5]));
+    copyPhotos(4, 5);
     return moved;
 }
 
@@ -441,7 +477,7 @@ bool TransferConstrToAuto()
     const bool moved = runTransfer(copy, settle);
     if (moved)
         reloadAfterTransfer();
-    CopyJpegFolder(ProgramPath(PhotoFolders[6]), ProgramPath(PhotoFolders[0]));
+    copyPhotos(6, 0);
     return moved;
 }
 

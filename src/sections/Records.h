@@ -34,17 +34,19 @@ bool SetCurrentRowField(int section, const QString& column, const QString& value
 // doubled, or a bare number. Needs the right "adv_add" (refused: nothing is
 // stored and hash is left alone). Stamps hash, datein and l_vxuser, makes the
 // history copy and adds the new ad at the end of the section's grid (shown
-// there whatever the grid's search and display mode). A failed insert shows the error,
-// empties hash and makes no copy. True when stored.
+// there whatever the grid's search and display mode). A failed insert or
+// history copy shows the error, empties hash and keeps neither. True when stored.
 bool CreateNotice(int section, QString names, QString values, QString& hash);
 
 // Saves the selected ad of the section from "|"-separated lists of the same
 // form, with datein and l_vxuser; history copy; the ad's grid row is read
-// again where it stands. A failure shows
-// "Неудалось обновить запись.". True when saved.
+// again where it stands. A failure of the update or of its history copy
+// keeps neither and shows "Неудалось обновить запись.". True when saved.
 bool SaveNotice(int section, const QString& names, const QString& values);
 
-// Mark the selected ad sold / not sold after the user's yes.
+// Mark the selected ad sold / not sold after the user's yes. A mark that
+// cannot be stored with its history copy is taken back and shows
+// "Неудалось обновить запись.".
 void MarkSold(int section);
 void MarkUnsold(int section);
 // The sold command: needs "adv_edit"; a "0" ad is marked sold, a readable
@@ -53,7 +55,9 @@ void SeldNotice(int section);
 
 // Deletes the selected ad by marking it, after the right "adv_del" and the
 // user's yes: "del", with "1" for an ad never sent and "0" otherwise, and the
-// date; history copy; the row leaves the section's rows. True when marked.
+// date; history copy; the row leaves the section's rows. The marks and the
+// copy are stored together or not at all ("Неудалось обновить запись.").
+// True when marked.
 bool NoticeDelete(int section);
 
 // Takes the selected row out of the section's rows and its grid.
@@ -72,7 +76,9 @@ int CountOwnNotices(const QString& table);
 // cars for parts (the sources deleted), constructor sets into cars (the
 // sources marked "del"). Need the rights "adv_add" and "adv_del". The copy
 // and the change of the sources are one transaction. The photos are copied
-// in any case once the rights are granted. True when the ads were moved.
+// in any case once the rights are granted (into a target folder made when
+// missing). A move the database refuses
+// changes no row and is written to "sq_log.txt". True when the ads were moved.
 bool TransferHalfToHlam();
 bool TransferConstrToAuto();
 

@@ -7,6 +7,8 @@
 #include "sections/Records.h"
 #include "sections/ST.h"
 
+#include <stdexcept>
+
 namespace vx {
 
 std::unique_ptr<TRestoreStruct> RestoreRecipe;
@@ -117,6 +119,26 @@ bool moveStockRows(Database& db, const QVariant& adId)
     }
 }
 
+// Drops the names (and their values) that the table does not have, so that
+// an ad table that has grown a column still gets its copies in a history
+// table of an older database. A table that reports no columns keeps the list:
+// the insert then says what is wrong.
+void keepColumnsOf(Database& db, const QString& table, QStringList& names, QVariantList& values)
+{
+    QStringList have;
+    const auto info = db.select(QStringLiteral("pragma table_info(\"%1\")").arg(table));
+    const int c = info->columnIndex(QStringLiteral("name"));
+    for (const auto& r : info->data)
+        have << Field(r.value(c)).asString();
+    if (have.isEmpty())
+        return;
+    for (qsizetype i = names.size() - 1; i >= 0; --i)
+        if (!have.contains(names[i], Qt::CaseInsensitive)) {
+            names.removeAt(i);
+            values.removeAt(i);
+        }
+}
+
 // The columns of a history row, or of an ad row, written by a recipe.
 struct Assignments {
     QStringList names;
@@ -149,7 +171,7 @@ Assignments applyRecipe(const TRestoreStruct& recipe, const Rows& rows, bool kee
 
 } // namespace
 
-bool ReserveRow(int section, int action, const QString& hash)
+bool ReserveRow(int section, int action, const QString& hash, QString* error)
 {
     if (section < 0 || section >= SectionCount || !DtModMain())
         return false;
@@ -165,7 +187,9 @@ bool ReserveRow(int section, int action, const QString& hash)
                 return false;
             rows = db.select(QStringLiteral("Select * from %1 bs where bs.id = ?").arg(table), {id});
         }
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        if (error)
+            *error = QString::fromUtf8(e.what());
         return false;
     }
     if (rows->data.isEmpty())
@@ -192,10 +216,13 @@ bool ReserveRow(int section, int action, const QString& hash)
     names << QStringLiteral("pr") << QStringLiteral("dateres");
     values << ReserveActionName(action) << NowDayNumberText();
     try {
+        keepColumnsOf(db, ReserveTables[section], names, values);
         db.exec(QStringLiteral("insert into %1 (%2) values(%3)")
                     .arg(ReserveTables[section], names.join(QStringLiteral(", ")), placeholders(names.size())),
             values);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        if (error)
+            *error = QString::fromUtf8(e.what());
         return false;
     }
     if (action == raDelete && section == 0 && adId.isValid())
@@ -215,6 +242,7 @@ bool ReserveRowUpdate(int section, qint64 id)
         Assignments a = applyRecipe(*ReserveRecipe, *rows, false);
         a.names << QStringLiteral("dateres") << QStringLiteral("pr");
         a.values << NowDayNumberText() << ReserveActionName(raUpdate);
+        keepColumnsOf(db, ReserveTables[section], a.names, a.values);
         db.exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                     .arg(ReserveTables[section], a.names.join(QLatin1Char(',')), placeholders(a.names.size())),
             a.values);
@@ -252,19 +280,34 @@ bool RestoreNotice(int section, qint64 historyId)
             a.values.removeAt(i);
         }
     }
+    try {
+        keepColumnsOf(db, SectionTables[section], a.names, a.values);
+    } catch (const std::exception&) {
+        return false;
+    }
     QStringList items;
     for (const QString& n : a.names)
         items << n + QStringLiteral(" = ?");
     a.values << adId;
+    bool restored = false;
     try {
-        db.exec(QStringLiteral("UPDATE %1 SET %2 WHERE id = ?").arg(SectionTables[section], items.join(QStringLiteral(" , "))),
-            a.values);
+        // The restored ad is kept only together with its copy.
+        DbSavepoint tx(db);
+        try {
+            db.exec(QStringLiteral("UPDATE %1 SET %2 WHERE id = ?").arg(SectionTables[section], items.join(QStringLiteral(" , "))),
+                a.values);
+            restored = db.changes() > 0;
+        } catch (const std::exception&) {
+            // the copy below then records the ad as it stands
+        }
+        if (!ReserveRowUpdate(section, adId))
+            throw std::runtime_error("history copy refused");
+        tx.commit();
     } catch (const std::exception&) {
-        // the copy below then records the ad as it stands
+        restored = false;
     }
-    ReserveRowUpdate(section, adId);
     LoadSection(section);
-    return true;
+    return restored;
 }
 
 } // namespace vx

@@ -3,7 +3,9 @@
 //
 // After every change of an ad row its new state is copied into the section's
 // history table ("_res"), with the action, the time and the local user who
-// made the change. A restore writes a copy back into its ad.
+// made the change. A restore writes a copy back into its ad. A copy leaves
+// out the columns its history table lacks, and a restore the columns the ad
+// table lacks, so that tables of older databases still work together.
 #include <QString>
 
 #include <memory>
@@ -29,8 +31,9 @@ void InitRestoreRecipes();
 // Copies an ad of the section into its history table: for raAdd the ad with
 // that hash, otherwise the ad selected in the section's grid. A deleted car ad
 // (raDelete, section 0) also moves its stock rows into their history tables,
-// all of them or none. False when nothing was copied.
-bool ReserveRow(int section, int action, const QString& hash = QString());
+// all of them or none. False when nothing was copied; error then holds the
+// reason when the database refused the copy.
+bool ReserveRow(int section, int action, const QString& hash = QString(), QString* error = nullptr);
 
 // Copies ad `id` of the section into its history table with the action
 // "update", by ReserveRecipe.
@@ -38,8 +41,11 @@ bool ReserveRowUpdate(int section, qint64 id);
 
 // Writes history row `historyId` of the section back into its ad by
 // RestoreRecipe, copies the result into history and reloads the section.
-// A non-empty hash of the ad is never replaced by an empty one. False when
-// the history row is missing or no recipe exists yet.
+// A non-empty hash of the ad is never replaced by an empty one. The ad and
+// its copy change together: a copy that cannot be written takes the restore
+// back. False when the history row is missing, no recipe exists yet, or the
+// ad was not restored (a refused update still gets its copy of the ad as it
+// stands).
 bool RestoreNotice(int section, qint64 historyId);
 
 // A savepoint on the connection: rolled back unless committed. Nests.

@@ -59,6 +59,21 @@ TEST(Format, DayNumberText)
     EXPECT_EQ(FloatToStr(0.1 + 0.2), "0,3");
 }
 
+// Stored day texts that are no day: no date shown, whatever the number.
+TEST(Format, DayNumbersThatAreNoDayGiveNoDate)
+{
+    for (const char* text : {"1e308", "-1e308", "inf", "-inf", "nan", "1E+20", "3000001"}) {
+        SCOPED_TRACE(text);
+        double v = 0;
+        ASSERT_TRUE(StrToFloat(QString::fromLatin1(text), &v));
+        EXPECT_FALSE(DayNumberToDateTime(v).isValid());
+        EXPECT_TRUE(DayNumberToDateTime(v).toString(QStringLiteral("dd.MM.yyyy")).isEmpty());
+    }
+    // The far ends that are still days.
+    EXPECT_EQ(DayNumberToDateTime(2958465).toString(Qt::ISODate).toStdString(), "9999-12-31T00:00:00");
+    EXPECT_EQ(DayNumberToDateTime(-693593).toString(Qt::ISODate).toStdString(), "0001-01-01T00:00:00");
+}
+
 TEST(Identity, VolumeSerialIsEightHexDigits)
 {
     const QString serial = VolumeSerial("/");

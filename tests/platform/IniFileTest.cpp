@@ -126,3 +126,61 @@ TEST(IniFile, AFileThatCannotBeReadIsNotReplaced)
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
     EXPECT_EQ(readAll(path), QByteArray("[COMMON]\nLAST_TOWN=Находка\n"));
 }
+
+// A settings file edited by hand or by other programs: byte order mark, mixed
+// line ends, no final line end, repeated sections and keys, a note after a
+// section name, lines that are no keys.
+TEST(IniFile, OddFilesReadAndWriteWithoutLosingLines)
+{
+    vxtest::TestFolder folder(false);
+    const QByteArray odd = "\xEF\xBB\xBF; made by hand\r\n[Common] ; contacts\nlast_town=Омск\r\nlast_town=Томск\n"
+                           "junk line\r\n=no key\n[COMMON]\r\nCL_NAME=Иван\r\n[Grid]\n1=zz\n2";
+    folder.writeFile("VxOffline.ini", odd);
+    struct Case {
+        const char* section;
+        const char* key;
+        QString expected;
+    } reads[] = {
+        {"COMMON", "last_town", QStringLiteral("Омск")}, // the first of repeated keys
+        {"Common", "CL_NAME", QStringLiteral("none")},   // only the first of repeated sections counts
+        {"Grid", "1", "zz"},
+        {"Grid", "2", "none"},
+        {"Common", "junk line", "none"},
+    };
+    for (const Case& c : reads) {
+        SCOPED_TRACE(std::string(c.section) + "/" + c.key);
+        EXPECT_EQ(InfoGet(c.section, c.key, "none").toStdString(), c.expected.toStdString());
+    }
+    InfoSave("common", "LAST_TOWN", "Чита");
+    EXPECT_EQ(InfoGet("Common", "last_town", "").toStdString(), "Чита");
+    // Every other line stays; the file keeps its mark and gets one kind of line end.
+    EXPECT_EQ(readAll(folder.file("VxOffline.ini")),
+        QByteArray("\xEF\xBB\xBF; made by hand\r\n[Common] ; contacts\r\nlast_town=Чита\r\nlast_town=Томск\r\n"
+                   "junk line\r\n=no key\r\n[COMMON]\r\nCL_NAME=Иван\r\n[Grid]\r\n1=zz\r\n2\r\n"));
+}
+
+// A file that mixes Windows-1251 with UTF-8 is read as Windows-1251; writing
+// one key must give every other byte back unchanged (UTF-8 "И" holds the byte
+// the code page leaves unassigned).
+TEST(IniFile, MixedEncodingsKeepTheirBytes)
+{
+    vxtest::TestFolder folder(false);
+    const QByteArray other = "[COMMON]\r\nCL_NAME=" + QStringLiteral("Иван").toUtf8() + "\r\nlast_town="
+        + codec::toCp1251(QStringLiteral("Москва")) + "\r\n";
+    folder.writeFile("VxOffline.ini", other);
+    EXPECT_EQ(InfoGet("COMMON", "last_town", "").toStdString(), "Москва");
+    InfoSave("COMMON", "CL_REM", "Пётр");
+    EXPECT_EQ(readAll(folder.file("VxOffline.ini")), other + codec::toCp1251(QStringLiteral("CL_REM=Пётр\r\n")));
+}
+
+TEST(IniFile, AHugeValueComesBackWhole)
+{
+    vxtest::TestFolder folder(false);
+    QString big;
+    for (int i = 0; i < 20000; ++i)
+        big += QStringLiteral("Ключ=знач;") + QString::number(i);
+    InfoSave("COMMON", "CL_REM", big);
+    InfoSave("COMMON", "after", "1");
+    EXPECT_EQ(InfoGet("COMMON", "CL_REM", ""), big);
+    EXPECT_EQ(InfoGet("COMMON", "after", "").toStdString(), "1");
+}
