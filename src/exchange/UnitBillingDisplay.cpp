@@ -37,7 +37,11 @@ TfrmBillingDisplay* frmBillingDisplay = nullptr;
 bool ParseActiveLinks(const QByteArray& answer, TActiveLinks* links)
 {
     *links = TActiveLinks();
-    const QStringList lines = QString::fromUtf8(answer).split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
+    // A gate script saved with a byte-order mark sends it before "ok".
+    QByteArray text = answer;
+    if (text.startsWith("\xEF\xBB\xBF"))
+        text.remove(0, 3);
+    const QStringList lines = QString::fromUtf8(text).split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
     if (lines.isEmpty() || lines.first().trimmed().toLower() != QLatin1String("ok"))
         return false;
     for (const QString& line : lines) {

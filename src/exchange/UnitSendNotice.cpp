@@ -283,6 +283,9 @@ int WriteBackAnswer(Database& db, const TServerMessages& answer, const QString& 
         const TServerMessage& m = *answer.GetMessage(i);
         if (m.Group().Id() != QLatin1String("main"))
             continue;
+        // A refused ad keeps waiting.
+        if (m.Result.trimmed().toUpper() == QLatin1String("ERROR"))
+            continue;
         const QString table = AreaTable(m.Group().Area());
         // Only the table of the ad just posted: another table may hold an
         // unrelated ad under the same id.
@@ -459,6 +462,11 @@ int TSendNotice::ProcessAnswer(const QByteArray& answer, const QByteArray& body,
         for (int i = 0; i < messages.MessagesCount(); ++i)
             ShowGateMessage(*messages.GetMessage(i));
         if (messages.HasErrors()) {
+            // An error beside it (another group refusing, say) does not undo
+            // a "main" message that reports the ad taken: the site has it,
+            // and dropping its number would post it a second time.
+            if (SqliteDBInt)
+                WriteBackAnswer(*SqliteDBInt, messages, table);
             state = messages.HasResultNotId(QStringLiteral("error"), QStringLiteral("main")) ? 2 : 1;
         } else if (SqliteDBInt) {
             // Written back even after a stop: the site has the ad now, and a

@@ -103,6 +103,7 @@ RNoticePost BuildNoticePost(const RSendHead& head, int section, const Query& row
 
 // Writes the "main" messages of the table of the ad just posted into their
 // rows: local_value and id_tnv, by the message's invnn (bound values).
+// Messages with the result "ERROR" write nothing.
 // Returns the number of statements that changed a row.
 int WriteBackAnswer(Database& db, const TServerMessages& answer, const QString& postedTable);
 // The status text of a gate message: "main" messages name their area and ad.

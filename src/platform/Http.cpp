@@ -8,6 +8,7 @@
 
 #include <curl/curl.h>
 
+#include <cstdio>
 #include <memory>
 #include <mutex>
 
@@ -100,10 +101,32 @@ int debugCallback(CURL*, curl_infotype type, char* data, size_t size, void* user
     return 0;
 }
 
+struct Sink {
+    QByteArray* body;
+    qint64 limit;
+    bool overflow = false;
+};
+
 size_t writeCallback(char* data, size_t size, size_t count, void* user)
 {
-    static_cast<QByteArray*>(user)->append(data, static_cast<qsizetype>(size * count));
+    auto* sink = static_cast<Sink*>(user);
+    const qint64 n = static_cast<qint64>(size * count);
+    if (sink->limit >= 0 && sink->body->size() + n > sink->limit) {
+        sink->overflow = true;
+        return 0; // ends the transfer
+    }
+    sink->body->append(data, static_cast<qsizetype>(n));
     return size * count;
+}
+
+// Notes the blank line that ends the answer's header section.
+size_t headerCallback(char* data, size_t size, size_t count, void* user)
+{
+    const size_t n = size * count;
+    const QByteArray line = QByteArray::fromRawData(data, static_cast<qsizetype>(n));
+    if (line == "\r\n" || line == "\n")
+        *static_cast<bool*>(user) = true;
+    return n;
 }
 
 int progressCallback(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
@@ -161,11 +184,19 @@ Response perform(const Request& request)
     curl_easy_setopt(e, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_0));
     curl_easy_setopt(e, CURLOPT_USERAGENT, UserAgent);
     curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
+    // Addresses come from settings and from the gate's own answers: only web
+    // addresses are requested, never a file or another protocol's server.
+    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT, static_cast<long>(request.inactivitySeconds));
     curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, static_cast<long>(request.inactivitySeconds));
     curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, writeCallback);
-    curl_easy_setopt(e, CURLOPT_WRITEDATA, &response.body);
+    Sink sink{&response.body, request.maxAnswerBytes};
+    curl_easy_setopt(e, CURLOPT_WRITEDATA, &sink);
+    bool headEnded = false;
+    curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, headerCallback);
+    curl_easy_setopt(e, CURLOPT_HEADERDATA, &headEnded);
     curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, progressCallback);
     curl_easy_setopt(e, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(request.cancel));
@@ -229,6 +260,15 @@ Response perform(const Request& request)
             code = msg->data.result;
     curl_multi_remove_handle(multi.get(), e);
 
+    // A connection that ends inside the header section brought no answer,
+    // though the client takes what it got for one.
+    if (code == CURLE_OK && !headEnded) {
+        code = CURLE_PARTIAL_FILE;
+        std::snprintf(errorText, sizeof errorText, "the connection ended inside the answer's headers");
+    }
+    if (sink.overflow)
+        std::snprintf(errorText, sizeof errorText, "the answer exceeds %lld bytes",
+            static_cast<long long>(request.maxAnswerBytes));
     if (code == CURLE_OK) {
         long status = 0;
         curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &status);

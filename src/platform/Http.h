@@ -13,6 +13,8 @@
 //   and per block of bytes sent ("->") or received ("<-"), each beginning
 //   with the date and time; the proxy's user name and password never appear
 //   in it.
+// - Only http and https addresses are requested; any other scheme fails
+//   without an exchange.
 // - The call can be cancelled from another thread through an atomic flag.
 #include <QByteArray>
 #include <QString>
@@ -44,6 +46,10 @@ struct Request {
     std::function<void()> heartbeat;
     int heartbeatMs = 6;
     int inactivitySeconds = 360;
+    // An answer growing past this many bytes ends the call without an
+    // exchange (a gate that never stops sending cannot hold the caller or
+    // fill the memory). No answer of the gate comes near it.
+    qint64 maxAnswerBytes = 64 * 1024 * 1024;
 };
 
 struct Response {

@@ -60,6 +60,14 @@ QImage decode(const QByteArray& bytes, QString* error)
     // editors save them) are read as CMYK and converted here.
     const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
     cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
+    // A damaged header can claim a picture of billions of pixels; its rows
+    // would be filled in (libjpeg makes up the missing data) until the
+    // memory runs out. No photo comes near this size.
+    if (quint64(cinfo.image_width) * cinfo.image_height > MaxPixels) {
+        std::snprintf(err.message, sizeof err.message, "picture too large: %u x %u", cinfo.image_width,
+            cinfo.image_height);
+        std::longjmp(err.jump, 1);
+    }
     jpeg_start_decompress(&cinfo);
     *result = QImage(static_cast<int>(cinfo.output_width), static_cast<int>(cinfo.output_height), QImage::Format_RGB888);
     if (result->isNull())

@@ -7,6 +7,9 @@
 
 namespace vx::jpeg {
 
+// Pictures of more pixels than this are refused as damaged.
+constexpr quint64 MaxPixels = 250'000'000;
+
 // Decodes JPEG bytes; a null image when they are not a loadable JPEG picture.
 QImage decode(const QByteArray& bytes, QString* error = nullptr);
 QImage decodeFile(const QString& path, QString* error = nullptr);

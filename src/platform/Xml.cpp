@@ -182,7 +182,11 @@ bool Document::load(const QByteArray& bytes, QString* error)
     const int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
     if (ctxt->sax)
         ctxt->sax->cdataBlock = separateCData;
-    xmlDocPtr doc = xmlCtxtReadMemory(ctxt, bytes.constData(), static_cast<int>(bytes.size()), nullptr, nullptr, options);
+    // A UTF-8 byte-order mark settles the encoding, whatever the declaration
+    // after it claims (the parser would follow the declaration).
+    const char* encoding = bytes.startsWith("\xEF\xBB\xBF") ? "UTF-8" : nullptr;
+    xmlDocPtr doc
+        = xmlCtxtReadMemory(ctxt, bytes.constData(), static_cast<int>(bytes.size()), nullptr, encoding, options);
     if (!doc) {
         if (error) {
             const xmlError* e = xmlCtxtGetLastError(ctxt);

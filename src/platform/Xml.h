@@ -6,7 +6,8 @@
 // is fetched from the network or the disk (no external DTD, no external
 // entity), and entities declared in the document are not expanded: a
 // reference to one stays a node of kind EntityReference without children. The
-// encoding is the one the document declares (UTF-8 without a declaration).
+// encoding is the one the document declares (UTF-8 without a declaration);
+// a byte-order mark goes before any declaration.
 // CDATA sections stay nodes of their own; text nodes of blanks only between
 // elements are dropped.
 #include <QByteArray>

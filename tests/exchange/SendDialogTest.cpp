@@ -156,6 +156,8 @@ TEST(SendDialog, UnusableLinksAnswer)
         {"not ok", QJsonObject{{"body", "error\r\nnotice_path=http://x/"}}, false},
         {"ok without notice_path", QJsonObject{{"body", "ok\r\nnews_path=http://x/"}}, false},
         {"no gate", QJsonObject(), true},
+        {"dropped inside the headers", QJsonObject{{"cut_after", 30}}, false},
+        {"dropped after the first line", QJsonObject{{"cut_after", 120}}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -800,4 +802,152 @@ TEST(SendDialog, EachShowingStartsAfresh)
     EXPECT_TRUE(f.dlg->BitBtn3->isEnabled());
     EXPECT_TRUE(f.dlg->fSafeToClose);
     EXPECT_FALSE(f.dlg->fNeedToClose);
+}
+
+// Clicks that come while a sending runs start nothing more: the start and
+// account commands are refused until the thread has ended, so each ad goes
+// once.
+TEST(SendDialog, SecondClicksWhileSending)
+{
+    DialogFixture f;
+    const QString a = f.addAd(0, "D1U1", "update"), b = f.addAd(2, "D1U1", "update");
+    f.gate.script("ad", QJsonArray{QJsonObject{{"hang", true}}});
+    f.open();
+    QTest::mouseClick(f.dlg->BitBtn3, Qt::LeftButton);
+    ASSERT_TRUE(f.gate.waitHung(1));
+    const QPointer<vx::TSendNotice> first = f.dlg->SendThread;
+    ASSERT_TRUE(first);
+    f.dlg->BitBtn3Click();
+    f.dlg->btnGetBillingClick();
+    QTest::mouseClick(f.dlg->BitBtn3, Qt::LeftButton);
+    QTest::mouseClick(f.dlg->btnGetBilling, Qt::LeftButton);
+    EXPECT_EQ(f.dlg->SendThread, first);
+    f.gate.release();
+    f.waitEnd();
+    EXPECT_EQ(f.gate.requests("links").size(), 1);
+    EXPECT_EQ(f.gate.requests("account").size(), 0);
+    EXPECT_EQ(f.posted(), QStringList({"auto/" + a + "/update", "moto/" + b + "/update"}));
+}
+
+// Clicks that come while the links or the account request runs are refused
+// as well: one request of each kind, one post.
+TEST(SendDialog, SecondClicksDuringTheRequests)
+{
+    for (const char* kind : {"links", "account"}) {
+        SCOPED_TRACE(kind);
+        DialogFixture f;
+        f.addAd(0);
+        f.open();
+        f.gate.script(kind, QJsonObject{{"delay_ms", 300}});
+        bool clicked = false;
+        QTimer::singleShot(100, f.dlg, [&] {
+            EXPECT_TRUE(f.dlg->RequestRunning());
+            f.dlg->BitBtn3Click();
+            f.dlg->btnGetBillingClick();
+            clicked = true;
+        });
+        f.dlg->BitBtn3Click();
+        f.waitEnd();
+        EXPECT_TRUE(clicked);
+        EXPECT_EQ(f.gate.requests("links").size(), 1);
+        EXPECT_EQ(f.gate.requests("account").size(), 1);
+        EXPECT_EQ(f.gate.requests("ad").size(), 1);
+    }
+}
+
+// A sending stopped half-way and a second sending from the same dialog: the
+// second one sends only what the first did not, and a third sends nothing.
+TEST(SendDialog, TwoSendingsInARow)
+{
+    DialogFixture f;
+    QStringList ids;
+    for (int i = 0; i < 3; ++i)
+        ids << f.addAd(0, "D1U1", "update");
+    ids << f.addAd(1, "D1U1", "del", "0", "0", "55");
+    f.gate.script("ad", QJsonArray{QJsonObject{{"hang", true}}});
+    f.open();
+    f.dlg->BitBtn3Click();
+    ASSERT_TRUE(f.gate.waitHung(1));
+    f.dlg->BitBtn4Click();
+    f.gate.release();
+    f.waitEnd();
+    ASSERT_EQ(f.gate.requests("ad").size(), 1);
+    EXPECT_TRUE(f.dlg->BitBtn3->isEnabled());
+
+    f.dlg->BitBtn3Click();
+    f.waitEnd();
+    f.dlg->BitBtn3Click();
+    f.waitEnd();
+    QStringList expected;
+    for (int i = 0; i < 3; ++i)
+        expected << "auto/" + ids[i] + "/update";
+    expected << "spec/" + ids[3] + "/del";
+    EXPECT_EQ(f.posted(), expected);
+    EXPECT_EQ(f.value("autobase", ids[0], "local_value"), "1");
+    EXPECT_EQ(f.value("specbase", ids[3], "local_value"), "1");
+}
+
+// A proxy that refuses the credentials lets no request through: the gate
+// counts as unreachable and nothing is sent.
+TEST(SendDialog, ProxyRefusesTheCredentials)
+{
+    DialogFixture f;
+    TestGate proxied({true, "alice", "right"});
+    ASSERT_TRUE(proxied.running());
+    proxied.pointSettingsHere();
+    vx::InfoSave("CONNECT", "ProxyServer", "127.0.0.1");
+    vx::InfoSave("CONNECT", "ProxyPort", QString::number(proxied.proxyPort()));
+    vx::InfoSave("CONNECT", "ProxyUsername", "alice");
+    vx::InfoSave("CONNECT", "ProxyPassword", "wrong");
+    const QString car = f.addAd(0);
+    f.open();
+    f.dlg->BitBtn3Click();
+    EXPECT_EQ(f.statusLines().last(), "Сервер недоступен.");
+    EXPECT_EQ(f.dlg->SendThread, nullptr);
+    EXPECT_EQ(f.dlg->ButtonsState(), 0);
+    EXPECT_TRUE(proxied.requests().isEmpty());
+    ASSERT_EQ(proxied.proxyLog().size(), 1);
+    EXPECT_FALSE(proxied.proxyLog()[0].authorized);
+    EXPECT_EQ(f.value("autobase", car, "local_value"), "0");
+}
+
+// The links answer as text: the first line must be "ok" (any case), the
+// notice_path line names the gate; a byte-order mark before it is no text.
+TEST(SendDialog, LinksAnswerForms)
+{
+    struct Case {
+        const char* name;
+        QByteArray answer;
+        bool usable;
+        const char* notice;
+    };
+    const Case cases[] = {
+        {"lines ending CR LF", "ok\r\nnews_path=http://n/\r\nnotice_path=http://g/notice.php\r\n", true,
+         "http://g/notice.php"},
+        {"lines ending LF, capitals", "OK\nNOTICE_PATH = http://g/n.php \n", true, "http://g/n.php"},
+        {"a UTF-8 byte-order mark first", "\xEF\xBB\xBFok\r\nnotice_path=http://g/notice.php\r\n", true,
+         "http://g/notice.php"},
+        {"not ok", "error\r\nnotice_path=http://g/notice.php\r\n", false, ""},
+        {"ok on the second line", "\r\nok\r\nnotice_path=http://g/notice.php\r\n", false, ""},
+        {"no notice_path", "ok\r\nnews_path=http://n/\r\n", false, ""},
+        {"an empty notice_path", "ok\r\nnotice_path=\r\n", false, ""},
+        {"empty", "", false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        vx::TActiveLinks links;
+        EXPECT_EQ(vx::ParseActiveLinks(c.answer, &links), c.usable);
+        EXPECT_EQ(links.NoPartsLink, QString(c.notice));
+        EXPECT_TRUE(links.PartsLink.isEmpty());
+    }
+
+    // Through the gate: the mark does not keep the ads from going.
+    DialogFixture f;
+    const QString a = f.addAd(0, "D1U1", "update");
+    f.gate.script("links", TestGate::bytes("\xEF\xBB\xBFok\r\nnotice_path=" + f.gate.noticeUrl().toLatin1() + "\r\n",
+        "text/plain"));
+    f.open();
+    f.dlg->BitBtn3Click();
+    f.waitEnd();
+    EXPECT_EQ(f.value("autobase", a, "local_value"), "1");
 }

@@ -207,6 +207,7 @@ TEST(SendWriteBack, AnswerCases)
         {"area of another table", {message("moto", "main", moto, "9")}, "autobase", "motobase", moto, "0", "", 0},
         {"half-cut area", {message("half", "main", half, "12")}, "halfbase", "halfbase", half, "1", "12", 1},
         {"unknown area", {message("space", "main", a, "9")}, "autobase", "autobase", a, "0", "", 0},
+        {"refused", {message("auto", "main", a, "9", "add", "ERROR")}, "autobase", "autobase", a, "0", "", 0},
         {"two ads", {message("auto", "main", a, "1"), message("auto", "main", b, "2")}, "autobase", "autobase", b,
             "1", "2", 2},
     };

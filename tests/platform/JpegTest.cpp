@@ -93,6 +93,12 @@ TEST(Jpeg, EveryColourModelLoadsWithItsColours)
 TEST(Jpeg, BrokenDataGivesNoPicture)
 {
     const QByteArray good = writeJpeg(JCS_CMYK, JCS_CMYK, {255, 0, 0, 255}, true);
+    // Its frame header (FF C0, length, precision, height, width) made to
+    // claim a picture whose made-up rows would fill every byte of memory.
+    QByteArray giant = good;
+    const qsizetype sof = giant.indexOf("\xFF\xC0");
+    ASSERT_GT(sof, 0);
+    giant.replace(sof + 5, 4, QByteArray("\xEA\x60\xEA\x60", 4));
     struct Case {
         const char* name;
         QByteArray bytes;
@@ -102,6 +108,7 @@ TEST(Jpeg, BrokenDataGivesNoPicture)
         {"text", QByteArray("not a picture")},
         {"a JPEG start only", QByteArray("\xFF\xD8\xFF\xE0 garbage")},
         {"a CMYK picture cut in its header", good.left(40)},
+        {"a header claiming 60000 x 60000 pixels", giant},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

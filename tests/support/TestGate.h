@@ -8,8 +8,9 @@
 // the gate's default answer. An answer is a JSON object:
 //   status, body (UTF-8 text), body_base64 (exact bytes), content_type,
 //   headers {name: value}, delay_ms, hang (until release()), close (end the
-//   connection without an answer), messages (a vxanswer document rendered
-//   from message objects: invnn, item_id, result, code, action, datetime,
+//   connection without an answer), cut_after (end the connection after that
+//   many bytes of the answer, head included), messages (a vxanswer document
+//   rendered from message objects: invnn, item_id, result, code, action, datetime,
 //   group {area, id, name}, text, fulltext, techinfo, debuginfo, warnings
 //   [{id, text}], notices [{id, text}], links [{site, link}]; texts may hold
 //   $ID, $ACT, $AREA, $USER, $SITE_ID, $NOW taken from the ad post), sql (a

@@ -30,6 +30,8 @@
 // "content_type": "...", "headers": {...}, "delay_ms": 0, "hang": false,
 // "close": false, "messages": [...], "sql": [...]}. "close" ends the
 // connection without an answer (after the release when "hang" is set).
+// "cut_after": N sends only the first N bytes of the answer (status line and
+// headers included), then ends the connection.
 // "messages" renders a vxanswer document; every text in it may hold $ID,
 // $ACT, $AREA, $USER (from the ad post), $SITE_ID (the ad's site number,
 // given on first use) and $NOW. A message: invnn, item_id, result, code,
@@ -593,7 +595,12 @@ private:
         const QJsonObject headers = scripted[QStringLiteral("headers")].toObject();
         for (auto it = headers.begin(); it != headers.end(); ++it)
             extra.append({it.key().toLatin1(), it.value().toString().toLatin1()});
-        sendAndClose(socket, responseBytes(status, contentType, body, extra));
+        QByteArray bytes = responseBytes(status, contentType, body, extra);
+        // "cut_after": the connection drops after that many bytes of the
+        // answer (head included), as when the gate dies while answering.
+        if (scripted.contains(QStringLiteral("cut_after")))
+            bytes.truncate(qMax(0, scripted[QStringLiteral("cut_after")].toInt()));
+        sendAndClose(socket, bytes);
     }
 
     QByteArray defaultBody(const HttpRequest& r, const QString& kind, AdContext& ctx, int* status, QByteArray* contentType)
