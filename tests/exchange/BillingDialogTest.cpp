@@ -414,8 +414,9 @@ TEST_F(BillingDecision, RowsStayBelowTheText)
                 if (!image->isVisible())
                     continue;
                 EXPECT_GT(image->y(), dialog.Label1->geometry().bottom());
-                if (lastY >= 0)
+                if (lastY >= 0) {
                     EXPECT_EQ(image->y(), lastY + 30);
+                }
                 lastY = image->y();
                 EXPECT_LE(image->geometry().bottom(), dialog.height());
             }

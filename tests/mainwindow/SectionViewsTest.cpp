@@ -711,10 +711,12 @@ TEST(SectionViews, EverySectionThroughItsButtonsAndTheSubChapterBox)
             EXPECT_TRUE(cell(2, PriceCols[k]).startsWith("2") && cell(2, PriceCols[k]).contains("300"))
                 << cell(2, PriceCols[k]).toStdString();
         }
-        if (UseCols[k] >= 0)
+        if (UseCols[k] >= 0) {
             EXPECT_EQ(cell(0, UseCols[k]) + cell(1, UseCols[k]), "НоваяБ/у");
-        if (ComplCols[k] >= 0)
+        }
+        if (ComplCols[k] >= 0) {
             EXPECT_EQ(cell(0, ComplCols[k]), "2");
+        }
 
         // The selected row drives the sold button, its hint and the status.
         const bool rowButtons = k != 4 && k != 6;

@@ -18,17 +18,6 @@ const QString kSaveFailed = QStringLiteral("Неудалось обновить 
 
 class RecordsFailureTest : public RecordsFixture {
 protected:
-    void InsertCar(int id, const QString& lp, const QString& lv, const QString& saled = "0")
-    {
-        folder.sql(QStringLiteral("INSERT INTO autobase (id, id_user, hash, datein, model, saled, local_param, local_value) "
-                                  "VALUES (%1, 'DISK1USER1', 'H%1', '40000', 'Corolla', '%2', '%3', '%4');")
-                       .arg(id)
-                       .arg(saled, lp, lv));
-    }
-    QString Car(int id, const QString& column) const
-    {
-        return Value(QStringLiteral("SELECT %1 FROM autobase WHERE id = %2").arg(column).arg(id));
-    }
     // The ad as the grid would need it, and the history copies of it.
     QString State(int id) const
     {

@@ -78,6 +78,18 @@ protected:
         vx::RowSel[section].currRow = 1;
     }
     QString Value(const QString& sql) const { return folder.scalar(sql); }
+    // A car ad of the installation's identity in the given sending state.
+    void InsertCar(int id, const QString& lp, const QString& lv, const QString& saled = "0")
+    {
+        folder.sql(QStringLiteral("INSERT INTO autobase (id, id_user, hash, datein, model, saled, local_param, local_value) "
+                                  "VALUES (%1, 'DISK1USER1', 'H%1', '40000', 'Corolla', '%2', '%3', '%4');")
+                       .arg(id)
+                       .arg(saled, lp, lv));
+    }
+    QString Car(int id, const QString& column) const
+    {
+        return Value(QStringLiteral("SELECT %1 FROM autobase WHERE id = %2").arg(column).arg(id));
+    }
     int Count(const QString& table, const QString& where = QStringLiteral("1")) const
     {
         return folder.scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE %2").arg(table, where)).toInt();
