@@ -175,7 +175,9 @@ QByteArray soundOptions(Database& db, const QString& hash)
     for (; !q.Eof(); q.Next()) {
         if (!first)
             out += "&SOUND_OPTIONS_ID[]=";
-        out += codec::toCp1251(q.FieldByName(QStringLiteral("sound_options")).asString());
+        // The ids are numbers and go unchanged; anything else in the column
+        // is encoded like any value, so that it cannot open a field of its own.
+        out += EncodeGateValue(q.FieldByName(QStringLiteral("sound_options")).asString()).toLatin1();
         first = false;
     }
     return out;
