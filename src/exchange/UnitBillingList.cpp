@@ -23,6 +23,7 @@
 #include <QTableWidget>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace vx {
@@ -199,6 +200,25 @@ QJsonObject rawObject(const QByteArray& raw)
     return raw.startsWith('{') ? QJsonDocument::fromJson(raw).object() : QJsonObject();
 }
 
+// Counts of ads added up without running past the range of the counts:
+// a gate that sends absurd figures gets them held at the limit.
+int addCounts(int a, qint64 b)
+{
+    return static_cast<int>(std::clamp<qint64>(qint64(a) + b, INT_MIN, INT_MAX));
+}
+
+// The money left after placing. Amounts such as 0.1 and 0.2 have no exact
+// binary form, so their sum may miss the balance by a trace far below any
+// coin; such a trace is no difference at all.
+double moneyLeft(double money, double sum)
+{
+    const double left = money - sum;
+    if (!std::isfinite(left))
+        return left;
+    const double scale = std::max({1.0, std::fabs(money), std::fabs(sum)});
+    return std::fabs(left) <= 1e-12 * scale ? 0.0 : left;
+}
+
 } // namespace
 
 QString BillingNumber(double value, int decimals)
@@ -310,10 +330,10 @@ void TBillingList::MergeSame()
         merged->fInCreditAtomCost = last->fInCreditAtomCost;
         merged->OnDataChange = last->OnDataChange;
         for (const TBillingItem* i : same) {
-            merged->fTotalCount += i->fTotalCount;
-            merged->fFreeCount += i->fFreeCount;
-            merged->fNotFreeCount += i->fNotFreeCount;
-            merged->fInCreditCount += i->fInCreditCount;
+            merged->fTotalCount = addCounts(merged->fTotalCount, i->fTotalCount);
+            merged->fFreeCount = addCounts(merged->fFreeCount, i->fFreeCount);
+            merged->fNotFreeCount = addCounts(merged->fNotFreeCount, i->fNotFreeCount);
+            merged->fInCreditCount = addCounts(merged->fInCreditCount, i->fInCreditCount);
             merged->fFreeCost += i->fFreeCost;
             merged->fNotFreeCost += i->fNotFreeCost;
             merged->fInCreditCost += i->fInCreditCost;
@@ -329,21 +349,26 @@ void TBillingList::CalculateSummary()
     fDSummaryTotal = fDSummaryFree = fDSummaryNotFree = fDSummaryInCredit = 0;
     fSum = 0;
     for (const auto& i : fItems) {
-        fDSummaryTotal += i->fTotalCount;
-        fDSummaryFree += i->fFreeCount;
-        fDSummaryNotFree += i->fNotFreeCount;
-        fDSummaryInCredit += i->fInCreditCount;
+        fDSummaryTotal = addCounts(fDSummaryTotal, i->fTotalCount);
+        fDSummaryFree = addCounts(fDSummaryFree, i->fFreeCount);
+        fDSummaryNotFree = addCounts(fDSummaryNotFree, i->fNotFreeCount);
+        fDSummaryInCredit = addCounts(fDSummaryInCredit, i->fInCreditCount);
         fSum += i->fNotFreeCost;
     }
-    fDiffernce = fCurrentSum - fSum;
     fSummaryTotal = BillingNumber(fDSummaryTotal, 0);
     fSummaryFree = BillingNumber(fDSummaryFree, 0);
     fSummaryNotFree = BillingNumber(fDSummaryNotFree, 0);
     fSummaryInCredit = BillingNumber(fDSummaryInCredit, 0);
     fSummarySum = BillingNumber(fSum, 2);
+    MoneyTexts();
+    layout();
+}
+
+void TBillingList::MoneyTexts()
+{
+    fDiffernce = moneyLeft(fCurrentSum, fSum);
     fSummaryCurentSum = BillingNumber(fCurrentSum, 2);
     fSummaryDifference = BillingNumber(fDiffernce, 2);
-    layout();
 }
 
 QString TBillingList::AreaCaption(const QString& key) const
@@ -534,6 +559,9 @@ int TBillingList::ParseStatusJSON(const QString& text)
     setBillingCurrId(JsonInt(o, QStringLiteral("currency_id"), valid));
     setBillingCurrName(JsonStr(o, QStringLiteral("currency_name"), valid));
     fIsValidStatusJSON = valid;
+    // The account grid shows the money as read now, whether or not the
+    // detail that follows can be read.
+    MoneyTexts();
     return valid ? 0 : 1;
 }
 
@@ -582,6 +610,13 @@ int TBillingList::ParseDetailJSON(const QString& text)
             outcome = 0;
             const QJsonObject f = rawObject(kinds[k].raw);
             const QString& kind = kinds[k].name;
+            const bool figures = kind == QLatin1String("free") || kind == QLatin1String("cash") || kind == QLatin1String("cred");
+            if (figures && !kinds[k].raw.startsWith('{')) {
+                // A price written in place of its figures cannot be read:
+                // it must not count as nothing to pay.
+                valid = false;
+                break;
+            }
             if (kind == QLatin1String("free")) {
                 item->setFreeCount(JsonInt(f, QStringLiteral("count"), valid));
                 item->setFreeCost(JsonFloat(f, QStringLiteral("cost"), valid));
@@ -748,7 +783,7 @@ QString TBillingList::DetailGridText(int col, int row) const
     }
     if (row >= 1 && row <= n) {
         const TBillingItem* i = GetItem(row - 1);
-        const bool anyPlaced = i->fFreeCount + i->fNotFreeCount + i->fInCreditCount >= 1;
+        const bool anyPlaced = qint64(i->fFreeCount) + i->fNotFreeCount + i->fInCreditCount >= 1;
         switch (col) {
         case 0: return i->fName;
         case 1: return i->fTotalCount == 0 ? QStringLiteral("-") : BillingNumber(i->fTotalCount, 0);
@@ -761,7 +796,7 @@ QString TBillingList::DetailGridText(int col, int row) const
         }
     }
     if (row == n + 1 && n > 0) {
-        const bool anyPlaced = fDSummaryFree + fDSummaryNotFree + fDSummaryInCredit >= 1;
+        const bool anyPlaced = qint64(fDSummaryFree) + fDSummaryNotFree + fDSummaryInCredit >= 1;
         switch (col) {
         case 0: return QStringLiteral("Итого: ");
         case 1: return fSummaryTotal;

@@ -210,6 +210,8 @@ public:
 
 private:
     void ItemDataChange(TBillingItem* sender, bool needUpdGraphics);
+    // The money left and the texts of the money and of what is left.
+    void MoneyTexts();
     void layout();
     QString currencyName(int id) const;
     int JsonInt(const QJsonObject& o, const QString& key, bool& valid) const;

@@ -42,7 +42,14 @@ const ActionRow Rows[BillingActionCount] = {
 
 QString blanks(int n) { return QString(n, u' '); }
 
-QString twoDecimals(double v) { return QString::number(v, 'f', 2).replace(u'.', u','); }
+// Two decimals after a comma; a value that rounds to nothing has no sign.
+QString twoDecimals(double v)
+{
+    QString s = QString::number(v, 'f', 2).replace(u'.', u',');
+    if (s == QLatin1String("-0,00"))
+        s.remove(0, 1);
+    return s;
+}
 
 // The account figures, indented by n blanks, under a heading phrase.
 QString AccountBlock(const TBillingList& l, int n, const QString& heading)
