@@ -56,6 +56,20 @@ void fillOdd(TAdDialog* d)
 }
 
 // The stored row, every column but the save's stamp, one "column=value" a line.
+// Stores a valid new ad, closes the dialog and selects the ad in the grid;
+// its id, or empty when it was not stored.
+QString storeValidAd(CarFixture& f)
+{
+    TFrmNewAuto* d = f.openNew();
+    fillValid(d);
+    if (!d->SaveClick())
+        return QString();
+    d->reject();
+    const QString id = f.lastId();
+    f.select(id);
+    return id;
+}
+
 QString rowOf(CarFixture& f, const QString& id)
 {
     const auto rows = f.dm.DB1.select("select * from autobase where id = ?", {id});
@@ -272,12 +286,8 @@ TEST(CarHardInput, FailedStoreKeepsThePhotosChosenAndLeavesNoCopies)
 TEST(CarHardInput, FailedEditSaveKeepsTheChangesAndLeavesNoCopies)
 {
     CarFixture f;
-    TFrmNewAuto* d = f.openNew();
-    fillValid(d);
-    ASSERT_TRUE(d->SaveClick());
-    d->reject();
-    const QString id = f.lastId();
-    f.select(id);
+    const QString id = storeValidAd(f);
+    ASSERT_FALSE(id.isEmpty());
     const QString before = rowOf(f, id);
     f.folder.sql("create trigger no_change before update on autobase begin select raise(abort, 'disk full'); end;");
     editAd([&](TFrmEditAuto* e) {
@@ -321,12 +331,8 @@ TEST(CarHardInput, BusyDatabaseKeepsTheAdAndSaysWhy)
 TEST(CarHardInput, EditOfAnAdDeletedMeanwhileStoresNothing)
 {
     CarFixture f;
-    TFrmNewAuto* d = f.openNew();
-    fillValid(d);
-    ASSERT_TRUE(d->SaveClick());
-    d->reject();
-    const QString id = f.lastId();
-    f.select(id);
+    const QString id = storeValidAd(f);
+    ASSERT_FALSE(id.isEmpty());
     f.folder.sql("delete from autobase where id = " + id);
     bool saved = true;
     editAd([&](TFrmEditAuto* e) {
@@ -359,12 +365,8 @@ TEST(CarHardInput, EditOfAnAdDeletedMeanwhileStoresNothing)
 TEST(CarHardInput, EnterTwiceInTheEditDialogSavesOnce)
 {
     CarFixture f;
-    TFrmNewAuto* d = f.openNew();
-    fillValid(d);
-    ASSERT_TRUE(d->SaveClick());
-    d->reject();
-    const QString id = f.lastId();
-    f.select(id);
+    const QString id = storeValidAd(f);
+    ASSERT_FALSE(id.isEmpty());
     editAd([&](TFrmEditAuto* e) {
         e->edit("fMODEL")->setText("m");
         QTest::keyClick(e->control("fMODEL"), Qt::Key_Return);
@@ -379,12 +381,8 @@ TEST(CarHardInput, EnterTwiceInTheEditDialogSavesOnce)
 TEST(CarHardInput, OddStoredValuesAreNamedOrKeptOnAnUnchangedSave)
 {
     CarFixture f;
-    TFrmNewAuto* d = f.openNew();
-    fillValid(d);
-    ASSERT_TRUE(d->SaveClick());
-    d->reject();
-    const QString id = f.lastId();
-    f.select(id);
+    const QString id = storeValidAd(f);
+    ASSERT_FALSE(id.isEmpty());
 
     // Empty optional columns stored as NULL: an unchanged save keeps them.
     f.folder.sql("update autobase set model = NULL, engine = NULL, run = NULL, note = NULL, video_url = NULL, "

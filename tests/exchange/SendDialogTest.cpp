@@ -459,10 +459,7 @@ TEST(SendDialog, EverythingThroughTheProxy)
     TestGate proxied({true, "alice", "s3cr3t"});
     ASSERT_TRUE(proxied.running());
     proxied.pointSettingsHere();
-    vx::InfoSave("CONNECT", "ProxyServer", "127.0.0.1");
-    vx::InfoSave("CONNECT", "ProxyPort", QString::number(proxied.proxyPort()));
-    vx::InfoSave("CONNECT", "ProxyUsername", "alice");
-    vx::InfoSave("CONNECT", "ProxyPassword", "s3cr3t");
+    proxied.useAsProxy("alice", "s3cr3t");
     const QString car = f.addAd(0);
     f.open();
     f.dlg->BitBtn3Click();
@@ -895,10 +892,7 @@ TEST(SendDialog, ProxyRefusesTheCredentials)
     TestGate proxied({true, "alice", "right"});
     ASSERT_TRUE(proxied.running());
     proxied.pointSettingsHere();
-    vx::InfoSave("CONNECT", "ProxyServer", "127.0.0.1");
-    vx::InfoSave("CONNECT", "ProxyPort", QString::number(proxied.proxyPort()));
-    vx::InfoSave("CONNECT", "ProxyUsername", "alice");
-    vx::InfoSave("CONNECT", "ProxyPassword", "wrong");
+    proxied.useAsProxy("alice", "wrong");
     const QString car = f.addAd(0);
     f.open();
     f.dlg->BitBtn3Click();

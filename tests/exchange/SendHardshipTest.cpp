@@ -232,10 +232,7 @@ TEST(SendHardship, ProxyRefusesTheCredentials)
     SendFixture f;
     TestGate proxied({true, "alice", "right"});
     ASSERT_TRUE(proxied.running());
-    vx::InfoSave("CONNECT", "ProxyServer", "127.0.0.1");
-    vx::InfoSave("CONNECT", "ProxyPort", QString::number(proxied.proxyPort()));
-    vx::InfoSave("CONNECT", "ProxyUsername", "alice");
-    vx::InfoSave("CONNECT", "ProxyPassword", "wrong");
+    proxied.useAsProxy("alice", "wrong");
     const QString a = f.addAd(0), b = f.addAd(0);
     auto t = f.makeThread();
     t->NoPartsUrl = proxied.noticeUrl();

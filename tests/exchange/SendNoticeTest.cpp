@@ -710,10 +710,7 @@ TEST(SendThread, ProxyWithCredentialsAndLogs)
         ASSERT_TRUE(proxied.running());
         const QString a = f.addAd(0);
         if (c.proxy) {
-            vx::InfoSave("CONNECT", "ProxyServer", "127.0.0.1");
-            vx::InfoSave("CONNECT", "ProxyPort", QString::number(proxied.proxyPort()));
-            vx::InfoSave("CONNECT", "ProxyUsername", "alice");
-            vx::InfoSave("CONNECT", "ProxyPassword", "pr0xy-pw");
+            proxied.useAsProxy("alice", "pr0xy-pw");
         }
         auto t = f.makeThread();
         t->NoPartsUrl = proxied.noticeUrl();

@@ -91,6 +91,14 @@ void TestGate::pointSettingsHere() const
     vx::InfoSave(QStringLiteral("COMMON"), QStringLiteral("SITE_DOMAIN"), QStringLiteral("127.0.0.1"));
 }
 
+void TestGate::useAsProxy(const QString& user, const QString& password) const
+{
+    vx::InfoSave(QStringLiteral("CONNECT"), QStringLiteral("ProxyServer"), QStringLiteral("127.0.0.1"));
+    vx::InfoSave(QStringLiteral("CONNECT"), QStringLiteral("ProxyPort"), QString::number(proxyPort()));
+    vx::InfoSave(QStringLiteral("CONNECT"), QStringLiteral("ProxyUsername"), user);
+    vx::InfoSave(QStringLiteral("CONNECT"), QStringLiteral("ProxyPassword"), password);
+}
+
 namespace {
 size_t collect(char* data, size_t size, size_t count, void* user)
 {

@@ -76,6 +76,8 @@ public:
     // Points [COMMON] GATE_HOST and SITE_DOMAIN of the current program folder's
     // settings file at this gate.
     void pointSettingsHere() const;
+    // Writes this gate's proxy port with the given credentials into [CONNECT].
+    void useAsProxy(const QString& user, const QString& password) const;
 
     void script(const QString& kindOrPath, const QJsonObject& answer);
     void script(const QString& kindOrPath, const QJsonArray& answers);
