@@ -15,6 +15,8 @@
 
 #include "SectionFixture.h"
 
+#include "ProgramStart.h"
+
 #include <QPushButton>
 #include <QTableWidget>
 #include <gtest/gtest.h>
@@ -212,10 +214,8 @@ TEST(OddData, FirstStartOnAnOldDatabaseWithAnOddSettingsFile)
     ClearCurrentUser();
     {
         ProgramEntry entry;
-        ASSERT_EQ(entry.start(), ProgramEntry::Stage::Ready);
-        TFrmMain* w = entry.mainWindow();
-        w->show();
-        w->FormActivate();
+        TFrmMain* w = vxtest::startAndActivate(entry);
+        ASSERT_TRUE(w);
         EXPECT_TRUE(w->StartUpOk);
         EXPECT_EQ(SectionRows[0].size(), 3);
         EXPECT_EQ(InfoGet("Common", "last_town", "").toStdString(), "Омск");

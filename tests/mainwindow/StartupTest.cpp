@@ -10,6 +10,8 @@
 #include "support/ScriptedMessages.h"
 #include "support/TestFolder.h"
 
+#include "ProgramStart.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -160,10 +162,8 @@ TEST(Startup, FailedLoginClosesTheProgram)
         NoModalWindows modal; // the user-selection window answers "Отмена"
         ClearCurrentUser();
         ProgramEntry entry;
-        ASSERT_EQ(entry.start(), ProgramEntry::Stage::Ready);
-        TFrmMain* w = entry.mainWindow();
-        w->show();
-        w->FormActivate();
+        TFrmMain* w = vxtest::startAndActivate(entry);
+        ASSERT_TRUE(w);
         EXPECT_FALSE(w->StartUpOk);
         EXPECT_FALSE(w->isVisible());
         EXPECT_TRUE(CurUserId.isEmpty());
@@ -213,10 +213,8 @@ TEST(Startup, ChosenUserWithoutTheViewRightClosesTheProgram)
         ClearCurrentUser();
         {
             ProgramEntry entry;
-            ASSERT_EQ(entry.start(), ProgramEntry::Stage::Ready);
-            TFrmMain* w = entry.mainWindow();
-            w->show();
-            w->FormActivate();
+            TFrmMain* w = vxtest::startAndActivate(entry);
+            ASSERT_TRUE(w);
             EXPECT_EQ(windows.value(0), "FrmSelectUser");
             EXPECT_TRUE(usable);
             EXPECT_EQ(CurUserLogin, QString::fromLatin1(c.login));
@@ -390,10 +388,8 @@ TEST(Startup, FirstActivationConvertsOldDatabasesAndChecksReferenceTables)
         ClearCurrentUser();
         {
             ProgramEntry entry;
-            ASSERT_EQ(entry.start(), ProgramEntry::Stage::Ready);
-            TFrmMain* w = entry.mainWindow();
-            w->show();
-            w->FormActivate();
+            TFrmMain* w = vxtest::startAndActivate(entry);
+            ASSERT_TRUE(w);
             EXPECT_TRUE(w->StartUpOk);
             EXPECT_EQ(boxes.texts(), c.boxes);
             EXPECT_EQ(modal.shown.contains("FrmHandBook"), c.handBook);
@@ -415,10 +411,8 @@ TEST(Startup, CloseStoresTheCurrentSectionOnceTheRowExists)
     ClearCurrentUser();
     {
         ProgramEntry entry;
-        ASSERT_EQ(entry.start(), ProgramEntry::Stage::Ready);
-        TFrmMain* w = entry.mainWindow();
-        w->show();
-        w->FormActivate();
+        TFrmMain* w = vxtest::startAndActivate(entry);
+        ASSERT_TRUE(w);
         ASSERT_TRUE(w->StartUpOk);
         w->findChild<QPushButton*>("MotoButton")->click();
         ASSERT_EQ(CurrentSection, 2);

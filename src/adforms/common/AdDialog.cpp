@@ -1202,13 +1202,10 @@ void TAdDialog::dropNewCopies()
     m_newCopies.clear();
 }
 
-bool TAdDialog::StoreNewNotice()
+// The column and value lists of what the dialog holds; a failure (a photo
+// that cannot be copied into place, say) is shown and leaves no copies.
+bool TAdDialog::collectLists(QString& names, QString& values, bool& photosChanged)
 {
-    // Nothing is copied or remembered for a user who may not add ads.
-    if (!CheckRight(QStringLiteral("adv_add"), true))
-        return false;
-    QString names, values;
-    bool photosChanged = false;
     try {
         buildLists(names, values, photosChanged);
     } catch (const std::exception& e) {
@@ -1216,6 +1213,18 @@ bool TAdDialog::StoreNewNotice()
         SkinMessageDlg(QString::fromUtf8(e.what()), ftError, {bOK});
         return false;
     }
+    return true;
+}
+
+bool TAdDialog::StoreNewNotice()
+{
+    // Nothing is copied or remembered for a user who may not add ads.
+    if (!CheckRight(QStringLiteral("adv_add"), true))
+        return false;
+    QString names, values;
+    bool photosChanged = false;
+    if (!collectLists(names, values, photosChanged))
+        return false;
     m_lastNames = names;
     m_lastValues = values;
     QString hash;
@@ -1235,13 +1244,8 @@ bool TAdDialog::StoreEditedNotice()
     }
     QString names, values;
     bool photosChanged = false;
-    try {
-        buildLists(names, values, photosChanged);
-    } catch (const std::exception& e) {
-        dropNewCopies();
-        SkinMessageDlg(QString::fromUtf8(e.what()), ftError, {bOK});
+    if (!collectLists(names, values, photosChanged))
         return false;
-    }
     QString storedValue = QStringLiteral("|"), storedParam = QStringLiteral("|");
     GetCurrentRowField(m_desc.section, QStringLiteral("local_value"), storedValue);
     GetCurrentRowField(m_desc.section, QStringLiteral("local_param"), storedParam);

@@ -407,6 +407,7 @@ private:
     QString previewText(QWidget* field) const;
     void resetColumn(const ColumnDesc& c);
     bool buildLists(QString& names, QString& values, bool& photosChanged);
+    bool collectLists(QString& names, QString& values, bool& photosChanged);
     bool StoreNewNotice();
     bool StoreEditedNotice();
     void dropNewCopies();
