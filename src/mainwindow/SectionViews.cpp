@@ -484,11 +484,7 @@ void RefreshSectionView(int k)
         const int s = std::clamp(c->grid->currentRow() + 1, 1, int(rows.size()));
         const QStringList& row = rows[s - 1];
         if (current) {
-            int soldCol = -1;
-            for (int i = 0; i < ColumnConverts[k].size(); ++i)
-                if (ColumnConverts[k][i].DestField == QLatin1String("saled"))
-                    soldCol = i;
-            const bool sold = row.value(soldCol) == QLatin1String("1");
+            const bool sold = row.value(SaledCols[k]) == QLatin1String("1");
             w->SeldNoticeBtn->setText(sold ? QStringLiteral("Возврат") : QStringLiteral("Продать"));
             w->SeldNoticeBtn->setToolTip(sold ? QStringLiteral("Отметить объявление как \"Не проданное\"")
                                               : QStringLiteral("Отметить объявление как \"Проданное\""));

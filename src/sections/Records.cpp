@@ -265,12 +265,9 @@ void markSaled(int section, bool sold)
         const auto fresh = db().select(QStringLiteral(" select id, saled, local_value from %1 where id = ?").arg(table), {id});
         if (r >= 0 && !fresh->data.isEmpty()) {
             QStringList& row = SectionRows[section][r];
-            const QVector<RConvert>& converts = ColumnConverts[section];
-            for (const char* column : {"saled", "local_value"}) {
-                int c = -1;
-                for (int i = 0; i < converts.size(); ++i)
-                    if (converts[i].DestField == QLatin1String(column))
-                        c = i;
+            const std::pair<const char*, int> cells[] = {{"saled", SaledCols[section]},
+                {"local_value", LocalValueCols[section]}};
+            for (const auto& [column, c] : cells) {
                 const int f = fresh->columnIndex(QString::fromLatin1(column));
                 if (c >= 0 && c < row.size() && f >= 0)
                     row[c] = Field(fresh->data.first()[f]).asString();
