@@ -2,6 +2,8 @@
 
 #include <QFile>
 
+#include <algorithm>
+
 #include <csetjmp>
 #include <cstdio>
 #include <vector>
@@ -29,7 +31,9 @@ void onMessage(j_common_ptr, int) {}
 
 } // namespace
 
-QImage decode(const QByteArray& bytes, QString* error)
+QImage decode(const QByteArray& bytes, QString* error) { return decode(bytes, DecodeOptions{}, nullptr, error); }
+
+QImage decode(const QByteArray& bytes, const DecodeOptions& options, QSize* fullSize, QString* error)
 {
     if (bytes.isEmpty()) {
         if (error)
@@ -59,7 +63,15 @@ QImage decode(const QByteArray& bytes, QString* error)
     // libjpeg turns no CMYK picture into RGB: those (print and picture
     // editors save them) are read as CMYK and converted here.
     const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
-    cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
+    const bool rgb32 = options.format == QImage::Format_RGB32;
+    // Format_RGB32 is 0xffRRGGBB: on a little-endian machine the bytes B, G,
+    // R, 0xff, which libjpeg-turbo writes itself.
+#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+    constexpr J_COLOR_SPACE Rgb32Space = JCS_EXT_BGRA;
+#else
+    constexpr J_COLOR_SPACE Rgb32Space = JCS_EXT_ARGB;
+#endif
+    cinfo.out_color_space = cmyk ? JCS_CMYK : (rgb32 ? Rgb32Space : JCS_RGB);
     // A damaged header can claim a picture of billions of pixels; its rows
     // would be filled in (libjpeg makes up the missing data) until the
     // memory runs out. No photo comes near this size.
@@ -68,8 +80,21 @@ QImage decode(const QByteArray& bytes, QString* error)
             cinfo.image_height);
         std::longjmp(err.jump, 1);
     }
+    if (fullSize)
+        *fullSize = QSize(static_cast<int>(cinfo.image_width), static_cast<int>(cinfo.image_height));
+    if (options.minWidth > 0 || options.minHeight > 0) {
+        cinfo.scale_denom = 8;
+        for (unsigned m = 1; m <= 8; ++m) {
+            cinfo.scale_num = m;
+            jpeg_calc_output_dimensions(&cinfo);
+            if (cinfo.output_width >= JDIMENSION(std::max(0, options.minWidth))
+                && cinfo.output_height >= JDIMENSION(std::max(0, options.minHeight)))
+                break;
+        }
+    }
     jpeg_start_decompress(&cinfo);
-    *result = QImage(static_cast<int>(cinfo.output_width), static_cast<int>(cinfo.output_height), QImage::Format_RGB888);
+    *result = QImage(static_cast<int>(cinfo.output_width), static_cast<int>(cinfo.output_height),
+        rgb32 ? QImage::Format_RGB32 : QImage::Format_RGB888);
     if (result->isNull())
         std::longjmp(err.jump, 1);
     if (cmyk) {
@@ -85,8 +110,13 @@ QImage decode(const QByteArray& bytes, QString* error)
             for (JDIMENSION x = 0; x < cinfo.output_width; ++x) {
                 const JSAMPLE* p = line[0] + size_t(x) * 4;
                 const int k = inverted ? p[3] : 255 - p[3];
+                uchar rgbValue[3];
                 for (int c = 0; c < 3; ++c)
-                    out[x * 3 + c] = uchar((inverted ? p[c] : 255 - p[c]) * k / 255);
+                    rgbValue[c] = uchar((inverted ? p[c] : 255 - p[c]) * k / 255);
+                if (rgb32)
+                    reinterpret_cast<QRgb*>(out)[x] = qRgb(rgbValue[0], rgbValue[1], rgbValue[2]);
+                else
+                    std::copy(rgbValue, rgbValue + 3, out + x * 3);
             }
         }
     }
@@ -101,7 +131,9 @@ QImage decode(const QByteArray& bytes, QString* error)
     return out;
 }
 
-QImage decodeFile(const QString& path, QString* error)
+QImage decodeFile(const QString& path, QString* error) { return decodeFile(path, DecodeOptions{}, nullptr, error); }
+
+QImage decodeFile(const QString& path, const DecodeOptions& options, QSize* fullSize, QString* error)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) {
@@ -109,7 +141,7 @@ QImage decodeFile(const QString& path, QString* error)
             *error = f.errorString();
         return {};
     }
-    return decode(f.readAll(), error);
+    return decode(f.readAll(), options, fullSize, error);
 }
 
 QByteArray encode(const QImage& image, int quality)

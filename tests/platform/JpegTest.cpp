@@ -81,12 +81,53 @@ TEST(Jpeg, EveryColourModelLoadsWithItsColours)
         SCOPED_TRACE(c.name);
         const QByteArray bytes = writeJpeg(c.input, c.stored, c.pixel, c.adobe);
         ASSERT_FALSE(bytes.isEmpty());
-        QString error;
-        const QImage image = vx::jpeg::decode(bytes, &error);
-        ASSERT_FALSE(image.isNull()) << error.toStdString();
-        EXPECT_EQ(image.size(), QSize(16, 8));
-        EXPECT_TRUE(near(image.pixel(0, 0), c.expected)) << QColor(image.pixel(0, 0)).name().toStdString();
-        EXPECT_TRUE(near(image.pixel(15, 7), c.expected)) << QColor(image.pixel(15, 7)).name().toStdString();
+        // both the 24-bit and the 32-bit way out
+        for (const QImage::Format format : {QImage::Format_RGB888, QImage::Format_RGB32}) {
+            QString error;
+            vx::jpeg::DecodeOptions options;
+            options.format = format;
+            const QImage image = vx::jpeg::decode(bytes, options, nullptr, &error);
+            ASSERT_FALSE(image.isNull()) << error.toStdString();
+            EXPECT_EQ(image.format(), format);
+            EXPECT_EQ(image.size(), QSize(16, 8));
+            EXPECT_TRUE(near(image.pixel(0, 0), c.expected)) << QColor(image.pixel(0, 0)).name().toStdString();
+            EXPECT_TRUE(near(image.pixel(15, 7), c.expected)) << QColor(image.pixel(15, 7)).name().toStdString();
+            if (format == QImage::Format_RGB32) {
+                EXPECT_EQ(qAlpha(image.pixel(3, 3)), 255);
+            }
+        }
+    }
+}
+
+TEST(Jpeg, ScaledDecodeTakesTheSmallestScaleThatStillCovers)
+{
+    QImage source(4000, 3000, QImage::Format_RGB32);
+    source.fill(QColor(40, 120, 200));
+    const QByteArray bytes = vx::jpeg::encode(source, 90);
+    struct Case {
+        int minWidth, minHeight;
+        QSize expected;
+    };
+    const Case cases[] = {
+        {800, 0, QSize(1000, 750)}, // 2/8: 1000 >= 800, 1/8 would be 500
+        {500, 0, QSize(500, 375)}, // 1/8 exactly
+        {501, 0, QSize(1000, 750)},
+        {0, 800, QSize(1500, 1125)}, // 3/8
+        {96, 96, QSize(500, 375)},
+        {4000, 0, QSize(4000, 3000)}, // full size
+        {9000, 0, QSize(4000, 3000)}, // never above full size
+        {0, 0, QSize(4000, 3000)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.minWidth << "x" << c.minHeight);
+        vx::jpeg::DecodeOptions options;
+        options.minWidth = c.minWidth;
+        options.minHeight = c.minHeight;
+        QSize full;
+        const QImage image = vx::jpeg::decode(bytes, options, &full);
+        EXPECT_EQ(image.size(), c.expected);
+        EXPECT_EQ(full, QSize(4000, 3000));
+        EXPECT_TRUE(near(image.pixel(image.width() / 2, image.height() / 2), QColor(40, 120, 200)));
     }
 }
 
