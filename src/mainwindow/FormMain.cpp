@@ -31,6 +31,7 @@
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -218,6 +219,7 @@ void TFrmMain::buildFace()
     PageControl->tabBar()->hide(); // sections are chosen with the buttons above
     for (int k = 0; k < SectionCount; ++k)
         PageControl->addTab(buildSectionPage(k), QString::fromUtf8(kSections[k].title));
+    PageControl->installEventFilter(this);
     connect(PageControl, &QTabWidget::currentChanged, this, [this](int) { PageControlChange(); });
     layout->addWidget(MainPanel);
     layout->addWidget(PageControl, 1);
@@ -340,6 +342,23 @@ bool TFrmMain::eventFilter(QObject* watched, QEvent* event)
         for (const SectionControls& c : std::as_const(Sections))
             if (watched == c.filter)
                 return true;
+        // The page follows the section buttons and the sub-chapter box only:
+        // the keys that turn a tab widget's pages are refused.
+        if (watched == PageControl) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            const bool ctrl = key->modifiers() & Qt::ControlModifier;
+            switch (key->key()) {
+            case Qt::Key_Tab:
+            case Qt::Key_Backtab:
+            case Qt::Key_PageUp:
+            case Qt::Key_PageDown:
+                if (ctrl)
+                    return true;
+                break;
+            default:
+                break;
+            }
+        }
     }
     return QMainWindow::eventFilter(watched, event);
 }
@@ -853,6 +872,11 @@ void TFrmMain::SoundButtonClick()
 
 void TFrmMain::PageControlChange()
 {
+    // Whatever turned the page, the shown page is the current section's.
+    if (PageControl->currentIndex() != CurrentSection && CurrentSection >= 0 && CurrentSection < PageControl->count()) {
+        PageControl->setCurrentIndex(CurrentSection);
+        return;
+    }
     if (ColumnConverts[0].isEmpty() || SectionGrids.size() < SectionCount)
         return;
     spSkinStatusPanel1->clear();

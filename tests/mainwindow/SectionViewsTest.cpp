@@ -19,6 +19,8 @@
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTest>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 
 using namespace vx;
@@ -761,4 +763,69 @@ TEST(SectionViews, CloseStoresTheShownSection)
         EXPECT_EQ(f.folder.scalar("select group_concat(value_) from def where name = 'active_vol'"),
             rowExists ? "9" : "0");
     }
+}
+
+TEST(SectionViews, PageFollowsOnlyTheSectionButtonsAndTheSubChapterBox)
+{
+    vxtest::SectionFixture f;
+    vxtest::ScriptedMessages boxes;
+    f.main->SetupCategories();
+    f.main->SectionButtons[0]->click(); // cars
+    ASSERT_EQ(CurrentSection, 0);
+    const QString label = f.main->MainLabel->text();
+
+    // The keys a tab widget turns its pages with, typed in the search box.
+    struct Key {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    };
+    const Key keys[] = {
+        {"Ctrl+Tab", Qt::Key_Tab, Qt::ControlModifier},
+        {"Ctrl+Shift+Tab", Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier},
+        {"Ctrl+PageDown", Qt::Key_PageDown, Qt::ControlModifier},
+        {"Ctrl+PageUp", Qt::Key_PageUp, Qt::ControlModifier},
+    };
+    QLineEdit* search = f.main->findChild<QLineEdit*>(QStringLiteral("EditFindAuto"));
+    ASSERT_TRUE(search);
+    for (const Key& k : keys) {
+        SCOPED_TRACE(k.name);
+        search->setFocus();
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(search, k.key, k.modifiers);
+        EXPECT_EQ(f.main->PageControl->currentIndex(), 0);
+        EXPECT_EQ(CurrentSection, 0);
+        EXPECT_TRUE(f.main->SectionButtons[0]->isChecked());
+        EXPECT_EQ(f.main->MainLabel->text(), label);
+    }
+    // Even a page turned in code goes back to the current section's.
+    f.main->PageControl->setCurrentIndex(2);
+    EXPECT_EQ(f.main->PageControl->currentIndex(), 0);
+
+    // A wheel turn over the sub-chapter box is a choice like a click: the
+    // section, its page and the box agree.
+    f.main->SectionButtons[5]->click(); // tyres: the box is shown
+    ASSERT_EQ(f.main->MainBox->count(), 3);
+    const auto wheel = [&](int delta) {
+        const QPointF at(f.main->MainBox->width() / 2.0, f.main->MainBox->height() / 2.0);
+        QWheelEvent event(at, f.main->MainBox->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
+            Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(f.main->MainBox, &event);
+    };
+    const int deltas[] = {-120, -120, -120, 120};
+    for (const int delta : deltas) {
+        wheel(delta);
+        EXPECT_EQ(CurrentSection, 8 + f.main->MainBox->currentIndex());
+        EXPECT_EQ(f.main->PageControl->currentIndex(), CurrentSection);
+    }
+    EXPECT_EQ(CurrentSection, 9);
+
+    // The display-mode box the same way: what it shows is what the grid holds.
+    QComboBox* mode = f.main->Sections[CurrentSection].filter;
+    const QPointF at(mode->width() / 2.0, mode->height() / 2.0);
+    QWheelEvent down(at, mode->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+        Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(mode, &down);
+    EXPECT_EQ(mode->currentIndex(), 1);
+    EXPECT_NE(StateWhere[CurrentSection], StateWhereAll + ' ');
 }
