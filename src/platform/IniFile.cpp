@@ -5,17 +5,54 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include <vector>
+
 namespace vx {
 
 namespace {
 
+// Each line is decoded on its own: a line whose bytes are valid UTF-8 is
+// UTF-8, any other line is Windows-1251. A file written by older versions in
+// the code page and later given UTF-8 values (or the reverse) thus reads right
+// line by line.
+enum class LineCode { Ascii, Utf8, Cp1251 };
+
+struct Line {
+    QByteArray bytes; // as in the file, without the line end
+    QString text;
+    LineCode code = LineCode::Ascii;
+};
+
 struct Parsed {
-    QStringList lines;
-    bool utf8 = true;
+    std::vector<Line> lines;
     bool crlf = false;
     bool bom = false;
     bool unreadable = false; // the file is there but could not be read
 };
+
+bool isAscii(const QByteArray& bytes)
+{
+    for (char c : bytes)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    return true;
+}
+
+Line decodeLine(QByteArray bytes)
+{
+    Line l;
+    if (isAscii(bytes)) {
+        l.text = QString::fromLatin1(bytes);
+    } else if (codec::isValidUtf8(bytes)) {
+        l.code = LineCode::Utf8;
+        l.text = QString::fromUtf8(bytes);
+    } else {
+        l.code = LineCode::Cp1251;
+        l.text = codec::fromCp1251(bytes);
+    }
+    l.bytes = std::move(bytes);
+    return l;
+}
 
 Parsed load(const QString& path)
 {
@@ -30,15 +67,22 @@ Parsed load(const QString& path)
         p.bom = true;
         bytes.remove(0, 3);
     }
-    p.utf8 = codec::isValidUtf8(bytes);
     p.crlf = bytes.contains("\r\n");
-    const QString text = p.utf8 ? QString::fromUtf8(bytes) : codec::fromCp1251(bytes);
-    QString norm = text;
-    norm.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    norm.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    p.lines = norm.split(QLatin1Char('\n'));
-    if (!p.lines.isEmpty() && p.lines.last().isEmpty())
-        p.lines.removeLast();
+    // Line ends are ASCII bytes, which never occur inside a UTF-8 sequence,
+    // so the bytes split into lines before any decoding.
+    qsizetype start = 0;
+    const qsizetype n = bytes.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char c = bytes[i];
+        if (c != '\n' && c != '\r')
+            continue;
+        p.lines.push_back(decodeLine(bytes.mid(start, i - start)));
+        if (c == '\r' && i + 1 < n && bytes[i + 1] == '\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < n)
+        p.lines.push_back(decodeLine(bytes.mid(start)));
     return p;
 }
 
@@ -100,18 +144,56 @@ bool sameName(const QString& a, const QString& b)
 
 // Line range [begin, end) of the body of the first section with that name;
 // begin = -1 when absent.
-std::pair<qsizetype, qsizetype> findSection(const QStringList& lines, const QString& section)
+std::pair<qsizetype, qsizetype> findSection(const std::vector<Line>& lines, const QString& section)
 {
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        const QString name = sectionName(lines[i]);
+    const auto count = static_cast<qsizetype>(lines.size());
+    for (qsizetype i = 0; i < count; ++i) {
+        const QString name = sectionName(lines[i].text);
         if (!name.isNull() && sameName(name, section)) {
             qsizetype end = i + 1;
-            while (end < lines.size() && sectionName(lines[end]).isNull())
+            while (end < count && sectionName(lines[end].text).isNull())
                 ++end;
             return {i + 1, end};
         }
     }
     return {-1, -1};
+}
+
+// The encoding a new line takes: the one most lines of the file are in. When
+// as many lines are in each, the file as a whole is no valid UTF-8, so it
+// stays readable to whatever reads it whole in the code page, unless a byte
+// order mark says UTF-8. A file of plain ASCII lines gets UTF-8.
+LineCode usualCode(const Parsed& p)
+{
+    qsizetype utf8 = 0, cp1251 = 0;
+    for (const Line& l : p.lines) {
+        if (l.code == LineCode::Utf8)
+            ++utf8;
+        else if (l.code == LineCode::Cp1251)
+            ++cp1251;
+    }
+    if (utf8 == cp1251)
+        return utf8 == 0 || p.bom ? LineCode::Utf8 : LineCode::Cp1251;
+    return utf8 > cp1251 ? LineCode::Utf8 : LineCode::Cp1251;
+}
+
+QByteArray encodeAs(const QString& text, LineCode code)
+{
+    return code == LineCode::Cp1251 ? cp1251Bytes(text) : text.toUtf8();
+}
+
+// The bytes of a line to write, in the encoding asked for when the text comes
+// back the same from them (a text the code page cannot hold, or whose
+// code-page bytes happen to be valid UTF-8, would not); else in the other one.
+Line encodeLine(const QString& text, LineCode wanted)
+{
+    const LineCode other = wanted == LineCode::Cp1251 ? LineCode::Utf8 : LineCode::Cp1251;
+    for (LineCode code : {wanted, other}) {
+        Line l = decodeLine(encodeAs(text, code));
+        if (l.text == text)
+            return l;
+    }
+    return decodeLine(text.toUtf8());
 }
 
 } // namespace
@@ -125,11 +207,9 @@ QString IniFile::readString(const QString& section, const QString& key, const QS
 {
     const Parsed p = load(m_path);
     const auto [b, e] = findSection(p.lines, section);
-    if (b < 0)
-        return def;
-    for (qsizetype i = b; i < e; ++i) {
+    for (qsizetype i = b; b >= 0 && i < e; ++i) {
         QString k, v;
-        if (splitKey(p.lines[i], &k, &v) && sameName(k, key))
+        if (splitKey(p.lines[i].text, &k, &v) && sameName(k, key))
             return v;
     }
     return def;
@@ -141,7 +221,7 @@ bool IniFile::keyExists(const QString& section, const QString& key) const
     const auto [b, e] = findSection(p.lines, section);
     for (qsizetype i = b; b >= 0 && i < e; ++i) {
         QString k;
-        if (splitKey(p.lines[i], &k, nullptr) && sameName(k, key))
+        if (splitKey(p.lines[i].text, &k, nullptr) && sameName(k, key))
             return true;
     }
     return false;
@@ -154,7 +234,7 @@ QStringList IniFile::sectionKeys(const QString& section) const
     const auto [b, e] = findSection(p.lines, section);
     for (qsizetype i = b; b >= 0 && i < e; ++i) {
         QString k;
-        if (splitKey(p.lines[i], &k, nullptr))
+        if (splitKey(p.lines[i].text, &k, nullptr))
             keys << k;
     }
     return keys;
@@ -176,37 +256,39 @@ void IniFile::writeString(const QString& section, const QString& key, const QStr
     v.replace(QLatin1Char('\r'), QStringLiteral("##"));
     v.replace(QLatin1Char('\n'), QStringLiteral("##"));
 
+    // Only the written line (and a new section's name) is encoded anew; every
+    // other line keeps its bytes.
+    const LineCode usual = usualCode(p);
     auto [b, e] = findSection(p.lines, section);
     bool done = false;
     if (b >= 0) {
         for (qsizetype i = b; i < e && !done; ++i) {
             QString k;
-            if (splitKey(p.lines[i], &k, nullptr) && sameName(k, key)) {
-                p.lines[i] = k + QLatin1Char('=') + v;
+            Line& line = p.lines[i];
+            if (splitKey(line.text, &k, nullptr) && sameName(k, key)) {
+                line = encodeLine(k + QLatin1Char('=') + v, line.code == LineCode::Ascii ? usual : line.code);
                 done = true;
             }
         }
         if (!done) {
             qsizetype at = e;
-            while (at > b && p.lines[at - 1].trimmed().isEmpty())
+            while (at > b && p.lines[at - 1].text.trimmed().isEmpty())
                 --at;
-            p.lines.insert(at, key + QLatin1Char('=') + v);
+            p.lines.insert(p.lines.begin() + at, encodeLine(key + QLatin1Char('=') + v, usual));
         }
     } else {
-        if (!p.lines.isEmpty() && !p.lines.last().trimmed().isEmpty())
-            p.lines << QString();
-        p.lines << QLatin1Char('[') + section + QLatin1Char(']') << key + QLatin1Char('=') + v;
+        if (!p.lines.empty() && !p.lines.back().text.trimmed().isEmpty())
+            p.lines.push_back(Line());
+        p.lines.push_back(encodeLine(QLatin1Char('[') + section + QLatin1Char(']'), usual));
+        p.lines.push_back(encodeLine(key + QLatin1Char('=') + v, usual));
     }
 
-    const QString eol = p.crlf ? QStringLiteral("\r\n") : QStringLiteral("\n");
-    const QString text = p.lines.join(eol) + eol;
-    QByteArray bytes = p.utf8 ? text.toUtf8() : cp1251Bytes(text);
-    // A value the old code page cannot hold moves the file to UTF-8 rather
-    // than losing characters.
-    if (!p.utf8 && codec::fromCp1251(bytes) != text)
-        bytes = text.toUtf8();
+    const QByteArray eol = p.crlf ? QByteArrayLiteral("\r\n") : QByteArrayLiteral("\n");
+    QByteArray bytes;
     if (p.bom)
-        bytes.prepend("\xEF\xBB\xBF");
+        bytes = "\xEF\xBB\xBF";
+    for (const Line& line : p.lines)
+        bytes += line.bytes + eol;
     QSaveFile out(m_path);
     out.setDirectWriteFallback(true);
     if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())

@@ -1,9 +1,12 @@
 #pragma once
 // Settings file access. Every call reads the file anew and every write reaches
 // the disk before it returns; nothing is cached. Section and key names compare
-// without regard to case. The file is read as UTF-8 when its bytes are valid
-// UTF-8, else as Windows-1251, and written back in the encoding it was read in
-// (UTF-8 for a new file). Comments, order and line endings are kept.
+// without regard to case. Each line is read as UTF-8 when its bytes are valid
+// UTF-8, else as Windows-1251, so a file that mixes the two reads right. A
+// write encodes only the line it writes (in that line's former encoding when
+// the text fits, a new line in the encoding most lines use, UTF-8 for a new
+// file); every other line keeps its bytes. Comments and order are kept; the
+// file is written with one kind of line end (CR LF when it held any).
 #include <QString>
 #include <QStringList>
 #include <stdexcept>

@@ -159,9 +159,9 @@ TEST(IniFile, OddFilesReadAndWriteWithoutLosingLines)
                    "junk line\r\n=no key\r\n[COMMON]\r\nCL_NAME=Иван\r\n[Grid]\r\n1=zz\r\n2\r\n"));
 }
 
-// A file that mixes Windows-1251 with UTF-8 is read as Windows-1251; writing
-// one key must give every other byte back unchanged (UTF-8 "И" holds the byte
-// the code page leaves unassigned).
+// A file that mixes Windows-1251 with UTF-8: writing one key must give every
+// other byte back unchanged (UTF-8 "И" holds the byte the code page leaves
+// unassigned).
 TEST(IniFile, MixedEncodingsKeepTheirBytes)
 {
     vxtest::TestFolder folder(false);
@@ -183,4 +183,126 @@ TEST(IniFile, AHugeValueComesBackWhole)
     InfoSave("COMMON", "after", "1");
     EXPECT_EQ(InfoGet("COMMON", "CL_REM", ""), big);
     EXPECT_EQ(InfoGet("COMMON", "after", "").toStdString(), "1");
+}
+
+namespace {
+
+QByteArray u8(const QString& text) { return text.toUtf8(); }
+QByteArray cp(const QString& text) { return codec::toCp1251(text); }
+
+struct IniRead {
+    const char* section;
+    QString key;
+    QString value;
+};
+
+// A settings file as lines of bytes, one write to it, and the lines that
+// write must leave: `written` replaces line `at` (or goes in before it).
+struct MixedCase {
+    const char* name;
+    bool bom;
+    QByteArray eol;
+    QList<QByteArray> lines;
+    QList<IniRead> reads; // what the file holds before the write
+    IniRead write;
+    qsizetype at;
+    bool replace;
+    QList<QByteArray> written;
+};
+
+bool sameKey(const IniRead& a, const IniRead& b)
+{
+    return QString::fromUtf8(a.section).compare(QString::fromUtf8(b.section), Qt::CaseInsensitive) == 0
+        && a.key.compare(b.key, Qt::CaseInsensitive) == 0;
+}
+
+QByteArray joinLines(const MixedCase& c, const QList<QByteArray>& lines)
+{
+    QByteArray out = c.bom ? QByteArray("\xEF\xBB\xBF") : QByteArray();
+    for (const QByteArray& l : lines)
+        out += l + c.eol;
+    return out;
+}
+
+} // namespace
+
+// Each line is decoded on its own, so one value in the other encoding spoils
+// no other line, and a write gives every other line back byte for byte.
+TEST(IniFile, MixedEncodingsReadPerLineAndAWriteTouchesOneLine)
+{
+    const QList<QByteArray> utf8File = {"[Common]", u8("CL_NAME=Иван"), cp("last_town=Владивосток"),
+        u8("CL_EMAIL=почта@пример.рф"), "", "[Path]", "Skin=Skins\\first\\skin.ini"};
+    const QList<IniRead> utf8Reads = {{"COMMON", "cl_name", QStringLiteral("Иван")},
+        {"common", "LAST_TOWN", QStringLiteral("Владивосток")}, {"Common", "CL_EMAIL", QStringLiteral("почта@пример.рф")},
+        {"path", "skin", "Skins\\first\\skin.ini"}};
+    const QList<QByteArray> cpFile = {"[COMMON]", cp("last_town=Москва"), u8("CL_NAME=Иван"),
+        cp("CL_MAINNAME=Пётр Иванов"), cp("CL_REM=заметка")};
+    const QList<IniRead> cpReads = {{"COMMON", "last_town", QStringLiteral("Москва")},
+        {"COMMON", "CL_NAME", QStringLiteral("Иван")}, {"COMMON", "CL_MAINNAME", QStringLiteral("Пётр Иванов")},
+        {"COMMON", "CL_REM", QStringLiteral("заметка")}};
+    const QList<QByteArray> russianKeys = {u8("[Контакты]"), cp("Город=Омск"), u8("Телефон=123"), cp("Имя=Олег")};
+    const QList<IniRead> russianReads = {{"КОНТАКТЫ", QStringLiteral("город"), QStringLiteral("Омск")},
+        {"контакты", QStringLiteral("ТЕЛЕФОН"), "123"}, {"Контакты", QStringLiteral("имя"), QStringLiteral("Олег")}};
+    // As many UTF-8 lines as code-page lines; the byte order mark tells UTF-8.
+    const QList<QByteArray> notes = {u8("; заметка"), cp("# ещё заметка"), "[Common] ; note", cp("last_town=Омск"),
+        u8("CL_NAME=Иван"), ""};
+    const QList<IniRead> notesReads = {{"Common", "last_town", QStringLiteral("Омск")},
+        {"Common", "CL_NAME", QStringLiteral("Иван")}, {"Common", "; заметка", "absent"}};
+
+    const MixedCase cases[] = {
+        {"ASCII over the foreign line", false, "\n", utf8File, utf8Reads, {"COMMON", "Last_Town", "Vladivostok"}, 2,
+            true, {"last_town=Vladivostok"}},
+        {"Russian over the foreign line keeps its code page", false, "\n", utf8File, utf8Reads,
+            {"Common", "last_town", QStringLiteral("Находка")}, 2, true, {cp("last_town=Находка")}},
+        {"over another line", false, "\n", utf8File, utf8Reads, {"Common", "CL_NAME", QStringLiteral("Пётр")}, 1, true,
+            {u8("CL_NAME=Пётр")}},
+        {"new key takes the usual encoding", false, "\n", utf8File, utf8Reads,
+            {"Common", "CL_REM", QStringLiteral("Тест")}, 4, false, {u8("CL_REM=Тест")}},
+        {"code-page file, over its UTF-8 line", false, "\r\n", cpFile, cpReads,
+            {"COMMON", "CL_NAME", QStringLiteral("Ёж")}, 2, true, {u8("CL_NAME=Ёж")}},
+        {"code-page file, new key", false, "\r\n", cpFile, cpReads, {"COMMON", "CL_EMAIL", QStringLiteral("Почта")}, 5,
+            false, {cp("CL_EMAIL=Почта")}},
+        {"a text the code page cannot hold", false, "\r\n", cpFile, cpReads,
+            {"COMMON", "CL_REM", QStringLiteral("日本")}, 4, true, {u8("CL_REM=日本")}},
+        // "РЈ" in the code page is the bytes of UTF-8 "У": the line would read
+        // back changed, so it goes in UTF-8.
+        {"code-page bytes that look like UTF-8", false, "\r\n", cpFile, cpReads,
+            {"COMMON", "last_town", QStringLiteral("РЈ")}, 1, true, {u8("last_town=РЈ")}},
+        {"Russian key names", false, "\n", russianKeys, russianReads,
+            {"контакты", QStringLiteral("ТЕЛЕФОН"), "456"}, 2, true, {u8("Телефон=456")}},
+        {"Russian key name, code-page line", false, "\n", russianKeys, russianReads,
+            {"КОНТАКТЫ", QStringLiteral("ГОРОД"), QStringLiteral("Тверь")}, 1, true, {cp("Город=Тверь")}},
+        {"mark, CR LF and notes, new section", true, "\r\n", notes, notesReads,
+            {"Контакты", QStringLiteral("Город"), QStringLiteral("Чита")}, 6, false,
+            {u8("[Контакты]"), u8("Город=Чита")}},
+        {"mark, CR LF and notes, over a line", true, "\r\n", notes, notesReads, {"COMMON", "LAST_TOWN", "x"}, 3, true,
+            {cp("last_town=x")}},
+    };
+    for (const MixedCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        vxtest::TestFolder folder(false);
+        const QByteArray before = joinLines(c, c.lines);
+        folder.writeFile("VxOffline.ini", before);
+        IniFile ini(folder.file("VxOffline.ini"));
+        for (const IniRead& r : c.reads)
+            EXPECT_EQ(ini.readString(r.section, r.key, "absent").toStdString(), r.value.toStdString())
+                << "before, " << r.section << "/" << r.key.toStdString();
+
+        ini.writeString(c.write.section, c.write.key, c.write.value);
+
+        QList<QByteArray> expected = c.lines;
+        if (c.replace)
+            expected.removeAt(c.at);
+        for (qsizetype i = 0; i < c.written.size(); ++i)
+            expected.insert(c.at + i, c.written[i]);
+        EXPECT_EQ(readAll(ini.path()).toHex(' ').toStdString(), joinLines(c, expected).toHex(' ').toStdString());
+        EXPECT_EQ(ini.readString(c.write.section, c.write.key, "absent").toStdString(),
+            c.write.value.toStdString());
+        for (const IniRead& r : c.reads) {
+            if (sameKey(r, c.write))
+                continue;
+            EXPECT_EQ(ini.readString(r.section, r.key, "absent").toStdString(), r.value.toStdString())
+                << "after, " << r.section << "/" << r.key.toStdString();
+        }
+    }
 }
