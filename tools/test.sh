@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything with AddressSanitizer and
-# UndefinedBehaviorSanitizer, runs every test once, then runs every fuzz
-# target for 60 seconds (all at once).
+# UndefinedBehaviorSanitizer, runs every fuzz target for 60 seconds (all at
+# once) and then every test once; either failing fails the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/install-deps.sh
@@ -12,5 +12,10 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export QT_QPA_PLATFORM=offscreen
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVX_SANITIZE=ON
 cmake --build "$BUILD" -j"$(nproc)"
+fuzz=0
+tools/fuzz.sh 60 || fuzz=$?
 ctest --test-dir "$BUILD" -j"$(nproc)" --output-on-failure --timeout 300
-tools/fuzz.sh 60
+if [ "$fuzz" -ne 0 ]; then
+  echo "the fuzz targets failed (see above)"
+  exit "$fuzz"
+fi
