@@ -411,6 +411,8 @@ bool TSendNotice::post(const QString& url, const QByteArray& body, QByteArray* a
     request.body = body;
     request.contentType = "application/x-www-form-urlencoded";
     request.proxy = m_proxy;
+    request.stop = &m_stop;
+    request.stopGraceMs = StopGraceMs;
     if (DoWriteToLog)
         request.tracePath = ProgramPath(QStringLiteral("socket_log.txt"));
     const http::Response response = http::perform(request);
@@ -433,7 +435,8 @@ int TSendNotice::HTTPSend(const QByteArray& body, int attempt, const QString& ta
     WriteLog(QStringLiteral("SendNotice :: HTTPSend :: Set hooks completed"));
     QByteArray answer;
     const bool posted = post(NoPartsUrl, body, &answer);
-    if (attempt == 0) {
+    // A stop forbids every further request, the copy to the second site too.
+    if (attempt == 0 && !Stopped()) {
         const bool enabled = InfoGet(QStringLiteral("Plus"), QStringLiteral("Enabled"), QStringLiteral("off"))
                                  .trimmed()
             == QLatin1String("on");

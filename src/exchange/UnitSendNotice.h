@@ -139,13 +139,18 @@ public:
     // Deletes the object once the thread has ended.
     bool FreeOnTerminate = false;
 
+    // After a stop, the request under way may still complete for this long;
+    // then it is cut and its ad keeps waiting, as with no answer at all.
+    int StopGraceMs = 10000;
+
     // Replaces the gate POST (tests): url, body, answer; false = no exchange.
     std::function<bool(const QString&, const QByteArray&, QByteArray*)> PostHook;
 
     // Starts the thread.
     void Resume();
-    // Asks the thread to stop after the current request; a thread that was
-    // never started posts its end event at once.
+    // Asks the thread to stop after the current request (which gets
+    // StopGraceMs more to complete); a thread that was never started posts
+    // its end event at once.
     void Terminate();
     bool Stopped() const { return m_stop.load(); }
 

@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <csignal>
 #include <cstdio>
@@ -131,12 +132,90 @@ public:
 };
 
 int signalPipe[2] = {-1, -1};
+struct sigaction previousTerm {};
+struct sigaction previousInt {};
+
 void onSignal(int)
 {
     const char c = 1;
     [[maybe_unused]] const auto n = ::write(signalPipe[1], &c, 1);
 }
 } // namespace
+
+SignalClose::SignalClose(ProgramEntry& entry)
+    : m_entry(entry)
+{
+}
+
+SignalClose::~SignalClose()
+{
+    if (!m_installed)
+        return;
+    sigaction(SIGTERM, &previousTerm, nullptr);
+    sigaction(SIGINT, &previousInt, nullptr);
+    ::close(signalPipe[0]);
+    ::close(signalPipe[1]);
+    signalPipe[0] = signalPipe[1] = -1;
+}
+
+bool SignalClose::install()
+{
+    if (m_installed || signalPipe[0] >= 0)
+        return m_installed;
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0)
+        return false;
+    auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, this);
+    connect(notifier, &QSocketNotifier::activated, this, [this] {
+        char c;
+        [[maybe_unused]] const auto n = ::read(signalPipe[0], &c, 1);
+        closeProgram();
+    });
+    struct sigaction sa {};
+    sa.sa_handler = onSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &sa, &previousTerm);
+    sigaction(SIGINT, &sa, &previousInt);
+    m_installed = true;
+    return true;
+}
+
+void SignalClose::closeProgram() { step(); }
+
+void SignalClose::step()
+{
+    // A modal window still open would keep its own loop running.
+    for (int guard = 0; guard < 32; ++guard) {
+        QPointer<QWidget> modal = QApplication::activeModalWidget();
+        if (!modal)
+            break;
+        modal->close();
+        QCoreApplication::processEvents();
+        if (modal && modal->isVisible()) {
+            // It refused for now: it ends what it runs first (the send
+            // dialog its sending) and closes itself; the close goes on then.
+            if (m_waitingFor != modal) {
+                if (m_waitingFor)
+                    m_waitingFor->removeEventFilter(this);
+                m_waitingFor = modal;
+                modal->installEventFilter(this);
+            }
+            return;
+        }
+    }
+    if (m_entry.mainWindow())
+        m_entry.mainWindow()->close();
+}
+
+bool SignalClose::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_waitingFor && event->type() == QEvent::Hide) {
+        m_waitingFor->removeEventFilter(this);
+        m_waitingFor = nullptr;
+        QTimer::singleShot(0, this, [this] { step(); });
+    }
+    return QObject::eventFilter(watched, event);
+}
 
 int RunProgram(int argc, char** argv)
 {
@@ -146,32 +225,8 @@ int RunProgram(int argc, char** argv)
     const ProgramEntry::Stage stage = entry.start();
     if (stage != ProgramEntry::Stage::Ready)
         return ProgramEntry::exitStatus(stage);
-
-    // SIGTERM and SIGINT close the main window the way the window system's
-    // close does, so the state is stored as on any other exit.
-    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) == 0) {
-        auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &app);
-        QObject::connect(notifier, &QSocketNotifier::activated, &app, [&entry] {
-            char c;
-            [[maybe_unused]] const auto n = ::read(signalPipe[0], &c, 1);
-            // A modal box still open would keep its own loop running.
-            for (int guard = 0; guard < 32; ++guard) {
-                QWidget* modal = QApplication::activeModalWidget();
-                if (!modal)
-                    break;
-                modal->close();
-                QCoreApplication::processEvents();
-            }
-            if (entry.mainWindow())
-                entry.mainWindow()->close();
-        });
-        struct sigaction sa {};
-        sa.sa_handler = onSignal;
-        sigemptyset(&sa.sa_mask);
-        sa.sa_flags = SA_RESTART;
-        sigaction(SIGTERM, &sa, nullptr);
-        sigaction(SIGINT, &sa, nullptr);
-    }
+    SignalClose signalClose(entry);
+    signalClose.install();
     return entry.exec();
 }
 

@@ -1,7 +1,10 @@
 #pragma once
 // The program entry: settings, single instance, splash, windows, database,
 // then the message loop, and the release of the lock at the end.
+#include <QObject>
+#include <QPointer>
 #include <QString>
+#include <QWidget>
 #include <functional>
 #include <memory>
 
@@ -44,6 +47,33 @@ private:
     std::unique_ptr<InstanceLock> m_lock;
     std::unique_ptr<TDtModMain> m_dm;
     std::unique_ptr<TFrmMain> m_main;
+};
+
+// SIGTERM and SIGINT close the program the way the window system's close
+// does, so the state is stored as on any other exit. Open modal windows are
+// closed first; one that finishes something before it closes (the send
+// dialog stops its sending, waits for the ad in flight and writes back what
+// the gate answered) is waited for; then the main window closes. A second
+// signal meanwhile only repeats the request. One instance at a time.
+class SignalClose : public QObject {
+public:
+    explicit SignalClose(ProgramEntry& entry);
+    ~SignalClose() override; // the previous signal handlers return
+
+    // Routes SIGTERM and SIGINT here; false when that is not possible.
+    bool install();
+    // What a signal runs.
+    void closeProgram();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void step();
+
+    ProgramEntry& m_entry;
+    QPointer<QWidget> m_waitingFor;
+    bool m_installed = false;
 };
 
 // Delivers one event of the message loop. An exception that escapes the

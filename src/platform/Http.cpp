@@ -8,9 +8,11 @@
 
 #include <curl/curl.h>
 
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 namespace vx::http {
 
@@ -35,13 +37,41 @@ public:
         m_file.setFileName(path);
         if (!m_file.open(QIODevice::WriteOnly | QIODevice::Append))
             return;
+        QList<QString> secrets{proxy.password, proxy.user};
+        // Credentials may also stand in the proxy address itself
+        // ("http://user:pass@host"); the client sends them as they are there.
+        const QString info = userInfo(proxy.host);
+        if (!info.isEmpty()) {
+            const qsizetype colon = info.indexOf(QLatin1Char(':'));
+            secrets << info << info.left(colon) << (colon < 0 ? QString() : info.mid(colon + 1));
+        }
+        for (const QString& s : secrets) {
+            if (s.isEmpty())
+                continue;
+            const QByteArray raw = s.toUtf8();
+            for (const QByteArray& form : {raw, QByteArray::fromPercentEncoding(raw)})
+                if (!form.isEmpty() && !m_secrets.contains(form))
+                    m_secrets << form;
+        }
         // Longest first, so that a user name inside the password cannot leave
         // a piece of it.
-        for (const QString& s : {proxy.password, proxy.user})
-            if (!s.isEmpty())
-                m_secrets << s.toUtf8();
         std::sort(m_secrets.begin(), m_secrets.end(),
             [](const QByteArray& a, const QByteArray& b) { return a.size() > b.size(); });
+    }
+
+    // The user information of an address ("user:pass" of
+    // "http://user:pass@host:port/"); empty when it has none.
+    static QString userInfo(const QString& address)
+    {
+        QString rest = address.trimmed();
+        const qsizetype scheme = rest.indexOf(QLatin1String("://"));
+        if (scheme >= 0)
+            rest = rest.mid(scheme + 3);
+        const qsizetype end = rest.indexOf(QRegularExpression(QStringLiteral("[/?#]")));
+        if (end >= 0)
+            rest.truncate(end);
+        const qsizetype at = rest.lastIndexOf(QLatin1Char('@'));
+        return at < 0 ? QString() : rest.left(at);
     }
 
     bool active() const { return m_file.isOpen(); }
@@ -53,9 +83,21 @@ public:
         if (mask) {
             static const QRegularExpression auth(QStringLiteral("(Proxy-Authorization:[ \\t]*[^ \\t\\r\\n]+[ \\t]+)[^\\r\\n]*"),
                 QRegularExpression::CaseInsensitiveOption);
-            text = QString::fromLatin1(text).replace(auth, QStringLiteral("\\1***")).toLatin1();
+            // The client names the user it authenticates as.
+            static const QRegularExpression user(QStringLiteral("(with user ')[^'\\r\\n]*'"),
+                QRegularExpression::CaseInsensitiveOption);
+            text = QString::fromLatin1(text)
+                       .replace(auth, QStringLiteral("\\1***"))
+                       .replace(user, QStringLiteral("\\1***'"))
+                       .toLatin1();
             for (const QByteArray& s : m_secrets)
                 text.replace(s, "***");
+        }
+        // Whatever address the line holds, its user information is masked.
+        if (text.contains('@')) {
+            static const QRegularExpression info(
+                QStringLiteral("([A-Za-z][A-Za-z0-9+.\\-]*://)[^\\s/?#@'\"<>]*@"));
+            text = QString::fromLatin1(text).replace(info, QStringLiteral("\\1***@")).toLatin1();
         }
         text.replace("\r", "\\r").replace("\n", "\\n");
         QByteArray out = vx::clock().now().toString(QStringLiteral("dd.MM.yyyy hh:mm:ss.zzz")).toLatin1();
@@ -191,6 +233,8 @@ Response perform(const Request& request)
     curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT, static_cast<long>(request.inactivitySeconds));
     curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, static_cast<long>(request.inactivitySeconds));
+    const int totalSeconds = request.totalSeconds > 0 ? request.totalSeconds : request.inactivitySeconds;
+    curl_easy_setopt(e, CURLOPT_TIMEOUT, static_cast<long>(totalSeconds));
     curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, writeCallback);
     Sink sink{&response.body, request.maxAnswerBytes};
     curl_easy_setopt(e, CURLOPT_WRITEDATA, &sink);
@@ -241,6 +285,10 @@ Response perform(const Request& request)
     curl_multi_add_handle(multi.get(), e);
     const int waitMs = request.heartbeat ? qMax(1, request.heartbeatMs) : 50;
     int running = 1;
+    // Once a stop is seen, the exchange has stopGraceMs left to complete.
+    using SteadyClock = std::chrono::steady_clock;
+    std::optional<SteadyClock::time_point> stopSeen;
+    bool cut = false;
     while (running) {
         if (curl_multi_perform(multi.get(), &running) != CURLM_OK)
             break;
@@ -248,6 +296,15 @@ Response perform(const Request& request)
             break;
         if (cancelled())
             break;
+        if (request.stop && request.stop->load()) {
+            const auto now = SteadyClock::now();
+            if (!stopSeen)
+                stopSeen = now;
+            if (now - *stopSeen >= std::chrono::milliseconds(qMax(0, request.stopGraceMs))) {
+                cut = true;
+                break;
+            }
+        }
         curl_multi_poll(multi.get(), nullptr, 0, waitMs, nullptr);
         if (request.heartbeat)
             request.heartbeat();
@@ -277,8 +334,9 @@ Response perform(const Request& request)
         return response;
     }
     response.body.clear();
-    response.cancelled = cancelled();
-    response.error = response.cancelled ? QStringLiteral("cancelled")
+    response.cancelled = cancelled() || cut;
+    response.error = cut ? QStringLiteral("cut: no answer %1 ms after the stop").arg(request.stopGraceMs)
+        : response.cancelled ? QStringLiteral("cancelled")
         : errorText[0] ? QString::fromUtf8(errorText)
                        : QString::fromUtf8(curl_easy_strerror(code));
     trace.line("##", "Error: " + response.error.toUtf8(), true);

@@ -5,17 +5,20 @@
 // - The proxy is always set explicitly: with no proxy host the request goes
 //   directly, so the http_proxy/HTTP_PROXY/ALL_PROXY variables of the
 //   environment never apply.
-// - The time-out is one of inactivity: a request fails when no byte moved for
-//   `inactivitySeconds` (a slow upload of many photos does not time out).
+// - The time-out bounds the request twice: it fails when no byte moved for
+//   `inactivitySeconds`, and it never runs longer than `totalSeconds` in all
+//   (a gate that trickles its answer byte by byte cannot hold the caller).
 // - HTTP/1.0 with "Connection: keep-alive" and "Keep-Alive: 600"; no
 //   "Accept" and no "Expect: 100-continue" is sent.
 // - The traffic trace, when a file is named, gets one line per client event
 //   and per block of bytes sent ("->") or received ("<-"), each beginning
 //   with the date and time; the proxy's user name and password never appear
-//   in it.
+//   in it, nor the user information of any address (written "***").
 // - Only http and https addresses are requested; any other scheme fails
 //   without an exchange.
-// - The call can be cancelled from another thread through an atomic flag.
+// - The call can be cancelled from another thread through an atomic flag, or
+//   asked to stop: a stopped request may still complete, but is cut when its
+//   answer has not arrived `stopGraceMs` after the stop was seen.
 #include <QByteArray>
 #include <QString>
 
@@ -41,11 +44,17 @@ struct Request {
     QString tracePath;
     // Set from any thread to end the call; the result then has cancelled set.
     const std::atomic<bool>* cancel = nullptr;
+    // Set from any thread to ask the call to end soon: the exchange under way
+    // may still complete within stopGraceMs; then it is cut (cancelled set).
+    const std::atomic<bool>* stop = nullptr;
+    int stopGraceMs = 10000;
     // Called on the calling thread about every heartbeatMs while the request
     // is pending (the user-interface thread processes its events there).
     std::function<void()> heartbeat;
     int heartbeatMs = 6;
     int inactivitySeconds = 360;
+    // The longest the whole call may take; 0: as long as inactivitySeconds.
+    int totalSeconds = 0;
     // An answer growing past this many bytes ends the call without an
     // exchange (a gate that never stops sending cannot hold the caller or
     // fill the memory). No answer of the gate comes near it.

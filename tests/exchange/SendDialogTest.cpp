@@ -311,6 +311,36 @@ TEST(SendDialog, CloseWaitsForTheThread)
     EXPECT_EQ(f.value("autobase", a, "local_value"), "1");
 }
 
+// A close while the gate holds the ad's request open, silent or trickling a
+// byte now and then: the dialog closes once the stop's grace is over, and
+// the ad keeps waiting.
+TEST(SendDialog, CloseEndsAHeldRequest)
+{
+    struct Case {
+        const char* name;
+        QJsonObject answer;
+    };
+    const Case cases[] = {{"silent", QJsonObject{{"hang", true}}}, {"trickling", QJsonObject{{"trickle_ms", 2000}}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DialogFixture f;
+        const QString a = f.addAd(0, "D1U1", "update");
+        f.gate.script("ad", QJsonArray{c.answer});
+        f.dlg->OnThreadCreated = [](vx::TSendNotice* t) { t->StopGraceMs = 1000; };
+        f.open();
+        f.dlg->BitBtn3Click();
+        f.dlg->OnThreadCreated = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(f.gate.requests("ad").size() == 1, 30000);
+        f.dlg->close();
+        EXPECT_TRUE(f.dlg->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!f.dlg->isVisible(), 30000);
+        EXPECT_EQ(f.dlg->SendThread, nullptr);
+        EXPECT_EQ(f.value("autobase", a, "local_value"), "0");
+        EXPECT_EQ(f.value("autobase", a, "id_tnv"), "");
+        f.gate.release();
+    }
+}
+
 // The stop button: the ad in flight finishes, no other follows.
 TEST(SendDialog, StopButton)
 {
@@ -339,16 +369,25 @@ TEST(SendDialog, CloseDuringARequest)
         DialogFixture f;
         f.addAd(0);
         f.open();
-        f.gate.script(kind, QJsonObject{{"delay_ms", 300}});
-        QTimer::singleShot(100, f.dlg, [&] {
+        f.gate.script(kind, QJsonObject{{"hang", true}});
+        // The close comes while the gate holds the request, then it answers.
+        bool closed = false;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, f.dlg, [&] {
+            if (closed || f.gate.hungCount() < 1)
+                return;
+            closed = true;
             EXPECT_TRUE(f.dlg->RequestRunning());
             f.dlg->close();
             EXPECT_TRUE(f.dlg->isVisible());
+            f.gate.release();
         });
+        poll.start(20);
         f.dlg->BitBtn3Click();
+        poll.stop();
+        EXPECT_TRUE(closed);
         EXPECT_FALSE(f.dlg->isVisible());
         EXPECT_EQ(f.dlg->SendThread, nullptr);
-        QTest::qWait(50);
         EXPECT_TRUE(f.gate.requests("ad").isEmpty());
     }
 }
@@ -835,15 +874,22 @@ TEST(SendDialog, SecondClicksDuringTheRequests)
         DialogFixture f;
         f.addAd(0);
         f.open();
-        f.gate.script(kind, QJsonObject{{"delay_ms", 300}});
+        f.gate.script(kind, QJsonObject{{"hang", true}});
+        // The clicks come while the gate holds the request, then it answers.
         bool clicked = false;
-        QTimer::singleShot(100, f.dlg, [&] {
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, f.dlg, [&] {
+            if (clicked || f.gate.hungCount() < 1)
+                return;
+            clicked = true;
             EXPECT_TRUE(f.dlg->RequestRunning());
             f.dlg->BitBtn3Click();
             f.dlg->btnGetBillingClick();
-            clicked = true;
+            f.gate.release();
         });
+        poll.start(20);
         f.dlg->BitBtn3Click();
+        poll.stop();
         f.waitEnd();
         EXPECT_TRUE(clicked);
         EXPECT_EQ(f.gate.requests("links").size(), 1);

@@ -394,6 +394,81 @@ TEST(TransportTest, InactivityTimeout)
     EXPECT_EQ(slow.body, "ok");
 }
 
+// The time-out also bounds the whole request: a gate that trickles its
+// answer byte by byte, never silent for long, is cut at the time-out.
+TEST(TransportTest, TricklingAnswerEndsAtTheTimeOut)
+{
+    TestFolder folder(false);
+    TestGate gate;
+    ASSERT_TRUE(gate.running());
+    gate.script("links", QJsonObject{{"trickle_ms", 100}, {"body", QString(1000, QLatin1Char('x'))}});
+    http::Request r;
+    r.url = gate.linksUrl();
+    r.inactivitySeconds = 2;
+    const http::Response answer = http::perform(r);
+    EXPECT_FALSE(answer.exchanged);
+    EXPECT_FALSE(answer.cancelled);
+    EXPECT_TRUE(answer.body.isEmpty());
+    EXPECT_TRUE(answer.error.contains("timed out", Qt::CaseInsensitive)) << answer.error.toStdString();
+}
+
+// After a stop the exchange under way may still complete within its grace;
+// one that does not is cut, without an answer.
+TEST(TransportTest, StopGivesTheExchangeItsGraceThenCutsIt)
+{
+    TestFolder folder(false);
+    TestGate gate;
+    ASSERT_TRUE(gate.running());
+    struct Case {
+        const char* name;
+        QJsonObject answer;
+        int graceMs;
+        bool exchanged;
+    };
+    const Case cases[] = {
+        {"silent", QJsonObject{{"hang", true}}, 300, false},
+        {"trickling", QJsonObject{{"trickle_ms", 200}, {"body", QString(1000, QLatin1Char('x'))}}, 300, false},
+        {"answers within the grace", QJsonObject{{"delay_ms", 200}, {"body", "ok"}}, 600000, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        gate.script("links", c.answer);
+        const std::atomic<bool> stop{true};
+        http::Request r;
+        r.url = gate.linksUrl();
+        r.stop = &stop;
+        r.stopGraceMs = c.graceMs;
+        const http::Response answer = http::perform(r);
+        EXPECT_EQ(answer.exchanged, c.exchanged);
+        EXPECT_EQ(answer.cancelled, !c.exchanged);
+        EXPECT_EQ(answer.body, c.exchanged ? QByteArray("ok") : QByteArray());
+        gate.release();
+    }
+    EXPECT_EQ(gate.requests("links").size(), 3) << "a stop does not keep a request from being sent";
+}
+
+// The user information of a proxy address ("user:pass@host") never reaches
+// the trace, in whatever form the client writes it.
+TEST(TransportTest, TraceMasksUserInformationOfTheProxyAddress)
+{
+    TestFolder folder(false);
+    TestGate gate({true, {}, {}});
+    ASSERT_TRUE(gate.running());
+    http::Request r;
+    r.url = gate.linksUrl();
+    r.proxy = {QStringLiteral("http://ann%2Eb:p%40ss@127.0.0.1"), QString::number(gate.proxyPort()), {}, {}};
+    r.tracePath = folder.file("socket_log.txt");
+    ASSERT_TRUE(http::perform(r).exchanged);
+    const auto hits = gate.proxyLog();
+    ASSERT_EQ(hits.size(), 1);
+    EXPECT_EQ(hits[0].authorization, "Basic " + QByteArray("ann.b:p@ss").toBase64()) << "the credentials are used";
+    const QByteArray trace = folder.readFile("socket_log.txt");
+    ASSERT_FALSE(trace.isEmpty());
+    for (const char* secret : {"ann%2Eb", "ann.b", "p%40ss", "p@ss"})
+        EXPECT_FALSE(trace.contains(secret)) << secret;
+    EXPECT_FALSE(trace.contains(QByteArray("ann.b:p@ss").toBase64()));
+}
+
 // TMySend keeps the user-interface thread's events flowing while it waits.
 TEST(TransportTest, WindowStaysAliveWhileWaiting)
 {

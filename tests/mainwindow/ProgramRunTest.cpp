@@ -37,8 +37,13 @@ void startProgram(const vxtest::TestFolder& folder, QProcess& p)
 
 TEST(ProgramRun, TerminationClosesThroughTheNormalPath)
 {
-    for (const int signal : {SIGTERM, SIGINT}) {
-        SCOPED_TRACE(signal == SIGTERM ? "SIGTERM" : "SIGINT");
+    struct Case {
+        int signal;
+        int count; // a second signal while the first is handled changes nothing
+    };
+    for (const Case c : {Case{SIGTERM, 1}, Case{SIGINT, 1}, Case{SIGTERM, 2}}) {
+        const int signal = c.signal;
+        SCOPED_TRACE(std::string(signal == SIGTERM ? "SIGTERM x" : "SIGINT x") + std::to_string(c.count));
         vxtest::TestFolder folder;
         folder.writeFile("VxOffline.ini", "[COMMON]\nALONE_IN_THE_DARK=0\n");
         folder.sql("DELETE FROM def WHERE name = 'active_vol'");
@@ -48,7 +53,8 @@ TEST(ProgramRun, TerminationClosesThroughTheNormalPath)
         // The first start logs user "1" in.
         EXPECT_TRUE(waitFor([&] { return folder.scalar("select login from users") == "1"; }, 60000));
         QThread::msleep(500);
-        ::kill(static_cast<pid_t>(p.processId()), signal);
+        for (int i = 0; i < c.count; ++i)
+            ::kill(static_cast<pid_t>(p.processId()), signal);
         ASSERT_TRUE(p.waitForFinished(60000));
         EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();

@@ -9,7 +9,8 @@
 //   status, body (UTF-8 text), body_base64 (exact bytes), content_type,
 //   headers {name: value}, delay_ms, hang (until release()), close (end the
 //   connection without an answer), cut_after (end the connection after that
-//   many bytes of the answer, head included), messages (a vxanswer document
+//   many bytes of the answer, head included), trickle_ms (send the answer
+//   one byte every that many milliseconds), messages (a vxanswer document
 //   rendered from message objects: invnn, item_id, result, code, action, datetime,
 //   group {area, id, name}, text, fulltext, techinfo, debuginfo, warnings
 //   [{id, text}], notices [{id, text}], links [{site, link}]; texts may hold

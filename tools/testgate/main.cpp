@@ -31,7 +31,8 @@
 // "close": false, "messages": [...], "sql": [...]}. "close" ends the
 // connection without an answer (after the release when "hang" is set).
 // "cut_after": N sends only the first N bytes of the answer (status line and
-// headers included), then ends the connection.
+// headers included), then ends the connection. "trickle_ms": N sends the
+// answer one byte every N milliseconds (after the release when "hang" is set).
 // "messages" renders a vxanswer document; every text in it may hold $ID,
 // $ACT, $AREA, $USER (from the ad post), $SITE_ID (the ad's site number,
 // given on first use) and $NOW. A message: invnn, item_id, result, code,
@@ -57,6 +58,7 @@
 
 #include <sqlite3.h>
 
+#include <cctype>
 #include <cstdio>
 #include <memory>
 
@@ -238,6 +240,10 @@ struct HttpRequest {
 // bytes needed, -1: malformed.
 int parseRequest(const QByteArray& buffer, HttpRequest& r)
 {
+    // A request line starts with a method word; anything else (a TLS
+    // handshake sent to the plain port, say) is refused at once.
+    if (!buffer.isEmpty() && !std::isalpha(static_cast<unsigned char>(buffer[0])))
+        return -1;
     const qsizetype end = buffer.indexOf("\r\n\r\n");
     if (end < 0)
         return buffer.size() > 65536 ? -1 : 0;
@@ -600,7 +606,34 @@ private:
         // answer (head included), as when the gate dies while answering.
         if (scripted.contains(QStringLiteral("cut_after")))
             bytes.truncate(qMax(0, scripted[QStringLiteral("cut_after")].toInt()));
+        // "trickle_ms": one byte of the answer every that many milliseconds,
+        // as a gate that keeps the connection alive without ever answering.
+        if (const int every = scripted.value(QStringLiteral("trickle_ms")).toInt(); every > 0) {
+            trickle(socket, bytes, every);
+            return;
+        }
         sendAndClose(socket, bytes);
+    }
+
+    void trickle(QTcpSocket* socket, const QByteArray& bytes, int every)
+    {
+        auto* timer = new QTimer(socket);
+        auto sent = std::make_shared<qsizetype>(0);
+        QPointer<QTcpSocket> s(socket);
+        connect(timer, &QTimer::timeout, socket, [=] {
+            if (!s || s->state() != QAbstractSocket::ConnectedState) {
+                timer->stop();
+                return;
+            }
+            if (*sent >= bytes.size()) {
+                timer->stop();
+                s->disconnectFromHost();
+                return;
+            }
+            s->write(bytes.mid((*sent)++, 1));
+            s->flush();
+        });
+        timer->start(every);
     }
 
     QByteArray defaultBody(const HttpRequest& r, const QString& kind, AdContext& ctx, int* status, QByteArray* contentType)
