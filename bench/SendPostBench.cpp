@@ -1,6 +1,9 @@
 // Building the post of one car ad with six 4000 x 3000 photos: reading the
 // row, decoding each photo, redrawing it 800 pixels wide, encoding it again
-// and writing it as base64.
+// and writing it as base64. Beside it, in the same run, the same six files
+// through libjpeg's own tools: djpeg -scale 1/4 | cjpeg -quality 90 | base64.
+// The post may take at most 1.5 times as long as that pipeline.
+#include "exchange/PhotoPictures.h"
 #include "exchange/UnitSendNotice.h"
 #include "platform/Jpeg.h"
 #include "platform/Paths.h"
@@ -9,31 +12,32 @@
 #include "support/TestFolder.h"
 
 #include <QImage>
-#include <QPainter>
+#include <QProcess>
+#include <QStandardPaths>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
+
 namespace {
+
+constexpr double RatioFloor = 1.5;
 
 struct PostBench {
     vxtest::TestFolder folder;
     vx::Database db;
+    QStringList paths;
     PostBench()
     {
         db.open(folder.dbPath());
         vx::InitTransParams();
         vx::InitSectionSql();
-        // A photo with some detail, so that the encoder has real work.
-        QImage image(4000, 3000, QImage::Format_RGB32);
-        QPainter p(&image);
-        for (int y = 0; y < 3000; y += 50)
-            for (int x = 0; x < 4000; x += 50)
-                p.fillRect(x, y, 50, 50, QColor((x * 7) % 256, (y * 3) % 256, (x + y) % 256));
-        p.end();
-        const QByteArray jpeg = vx::jpeg::encode(image);
         QStringList names;
         for (int i = 1; i <= 6; ++i) {
             const QString name = QString("auto%1.jpg").arg(i, 15, 10, QLatin1Char('0'));
+            const QByteArray jpeg = vx::jpeg::encode(vxtest::photoLike(4000, 3000, std::uint32_t(i)), 90);
             folder.writeFile("photo/auto/" + name, jpeg);
+            paths << folder.file("photo/auto/" + name);
             names << name;
         }
         folder.sql("insert into autobase (id_user, local_param, local_value, saled, note, photo) values "
@@ -41,21 +45,90 @@ struct PostBench {
     }
 };
 
+PostBench& bench()
+{
+    static PostBench* b = new PostBench;
+    return *b;
+}
+
+double msSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The post of the ad; its size, or -1 when a photo is missing from it.
+qint64 buildPost()
+{
+    const vx::RSendHead head{"D1U1", "Иван", "Петров", "RU", "VO 3.2.8", "01.02.25"};
+    vx::Query row(bench().db.select(vx::PendingRowSql(0, vx::SendPass::Add), {QStringLiteral("D1U1")}));
+    const vx::RNoticePost post = vx::BuildNoticePost(head, 0, row, bench().db);
+    return post.PhotoCount == 6 ? post.Body.size() : -1;
+}
+
+// The six files through djpeg, cjpeg and base64; the text's size, or -1.
+qint64 runPipeline()
+{
+    qint64 bytes = 0;
+    for (const QString& path : bench().paths) {
+        QProcess shell;
+        shell.start(QStringLiteral("/bin/sh"),
+            {QStringLiteral("-c"), QStringLiteral("djpeg -scale 1/4 \"$0\" | cjpeg -quality 90 | base64"), path});
+        if (!shell.waitForFinished(-1) || shell.exitCode() != 0)
+            return -1;
+        const qint64 n = shell.readAllStandardOutput().size();
+        if (n == 0)
+            return -1;
+        bytes += n;
+    }
+    return bytes;
+}
+
 void BM_BuildPostWithSixLargePhotos(benchmark::State& state)
 {
-    static PostBench* bench = new PostBench;
-    const vx::RSendHead head{"D1U1", "Иван", "Петров", "RU", "VO 3.2.8", "01.02.25"};
+    bench();
     qint64 bytes = 0;
     for (auto _ : state) {
-        vx::Query row(bench->db.select(vx::PendingRowSql(0, vx::SendPass::Add), {QStringLiteral("D1U1")}));
-        const vx::RNoticePost post = vx::BuildNoticePost(head, 0, row, bench->db);
-        if (post.PhotoCount != 6)
+        bytes = buildPost();
+        if (bytes < 0)
             state.SkipWithError("photos missing");
-        bytes = post.Body.size();
         benchmark::DoNotOptimize(bytes);
     }
     state.counters["post_bytes"] = double(bytes);
 }
 BENCHMARK(BM_BuildPostWithSixLargePhotos)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The post and the pipeline in turns, so that both meet the same load of
+// the machine; the best time of each is compared.
+void BM_SixPhotosBesideDjpegPipeline(benchmark::State& state)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("djpeg")).isEmpty()
+        || QStandardPaths::findExecutable(QStringLiteral("cjpeg")).isEmpty()) {
+        state.SkipWithError("djpeg and cjpeg are not installed (libjpeg-turbo-progs)");
+        return;
+    }
+    bench();
+    double post = 1e300, pipeline = 1e300;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        if (buildPost() < 0) {
+            state.SkipWithError("photos missing");
+            return;
+        }
+        post = std::min(post, msSince(start));
+        start = std::chrono::steady_clock::now();
+        if (runPipeline() < 0) {
+            state.SkipWithError("the djpeg | cjpeg | base64 pipeline failed");
+            return;
+        }
+        pipeline = std::min(pipeline, msSince(start));
+    }
+    state.counters["post_ms"] = post;
+    state.counters["pipeline_ms"] = pipeline;
+    state.counters["ratio"] = post / pipeline;
+    state.counters["ratio_floor"] = RatioFloor;
+    std::printf("post of six 4000x3000 photos: %.1f ms; djpeg|cjpeg|base64: %.1f ms; ratio %.2f (at most %.1f)%s\n",
+        post, pipeline, post / pipeline, RatioFloor, post / pipeline <= RatioFloor ? "" : "  ABOVE THE FLOOR");
+}
+BENCHMARK(BM_SixPhotosBesideDjpegPipeline)->Unit(benchmark::kMillisecond)->Iterations(7);
 
 } // namespace

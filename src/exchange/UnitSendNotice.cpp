@@ -217,15 +217,27 @@ bool CarriesPhotos(const QString& localParam, const QString& photoList)
 
 QByteArray ScaleJpeg(const QByteArray& jpeg)
 {
-    const QImage image = jpeg::decode(jpeg);
+    constexpr int KeptWidth = 1024;
+    constexpr int SentWidth = 800;
+    // Read at the smallest DCT scale that is still 800 wide, straight into
+    // the 32-bit colour the smooth scaler works in. A photo that goes
+    // unchanged is read too: one that does not load is not sent.
+    jpeg::DecodeOptions options;
+    options.minWidth = SentWidth;
+    options.format = QImage::Format_RGB32;
+    QSize fullSize;
+    const QImage image = jpeg::decode(jpeg, options, &fullSize);
     if (image.isNull())
         return QByteArray();
-    if (image.width() <= 1024)
+    if (fullSize.width() <= KeptWidth)
         return jpeg;
-    // Round half to even, as the picture class rounds.
-    const int height = std::max(1, int(std::nearbyint(double(image.height()) * 800.0 / double(image.width()))));
-    const QImage scaled = image.scaled(800, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    return jpeg::encode(scaled);
+    // The height from the photo's own size, rounded half to even as the
+    // picture class rounds.
+    const int height = std::max(1,
+        int(std::nearbyint(double(fullSize.height()) * double(SentWidth) / double(fullSize.width()))));
+    if (image.size() == QSize(SentWidth, height))
+        return jpeg::encode(image);
+    return jpeg::encode(image.scaled(SentWidth, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
 }
 
 QByteArray EncodePhotoText(const QByteArray& jpeg)

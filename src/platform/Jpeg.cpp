@@ -148,7 +148,15 @@ QByteArray encode(const QImage& image, int quality)
 {
     if (image.isNull())
         return {};
-    const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
+    // A 32-bit picture without alpha (what the smooth scaler gives) is read
+    // by libjpeg-turbo as it lies in memory; any other is made 24-bit first.
+    const bool rgb32 = image.format() == QImage::Format_RGB32;
+#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+    constexpr J_COLOR_SPACE Rgb32Space = JCS_EXT_BGRX;
+#else
+    constexpr J_COLOR_SPACE Rgb32Space = JCS_EXT_XRGB;
+#endif
+    const QImage rgb = rgb32 ? image : image.convertToFormat(QImage::Format_RGB888);
     jpeg_compress_struct cinfo;
     ErrorManager err;
     cinfo.err = jpeg_std_error(&err.pub);
@@ -166,8 +174,8 @@ QByteArray encode(const QImage& image, int quality)
     jpeg_mem_dest(&cinfo, &out, &size);
     cinfo.image_width = static_cast<JDIMENSION>(rgb.width());
     cinfo.image_height = static_cast<JDIMENSION>(rgb.height());
-    cinfo.input_components = 3;
-    cinfo.in_color_space = JCS_RGB;
+    cinfo.input_components = rgb32 ? 4 : 3;
+    cinfo.in_color_space = rgb32 ? Rgb32Space : JCS_RGB;
     jpeg_set_defaults(&cinfo);
     jpeg_set_quality(&cinfo, quality, TRUE);
     jpeg_start_compress(&cinfo, TRUE);

@@ -116,6 +116,10 @@ TEST(SendPost, PhotoReduction)
         {1024, 768, 1024, 768, true},
         {1025, 100, 800, 78, false},
         {3000, 2250, 800, 600, false},
+        // the height from the photo's own size, halves rounded to even
+        {1600, 1201, 800, 600, false},
+        {1600, 1203, 800, 602, false},
+        {1027, 333, 800, 259, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(QString("%1x%2").arg(c.w).arg(c.h).toStdString());

@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include <jpeglib.h>
@@ -129,6 +130,31 @@ TEST(Jpeg, ScaledDecodeTakesTheSmallestScaleThatStillCovers)
         EXPECT_EQ(full, QSize(4000, 3000));
         EXPECT_TRUE(near(image.pixel(image.width() / 2, image.height() / 2), QColor(40, 120, 200)));
     }
+}
+
+// Whatever pixel format a picture is held in, the same colours reach the
+// coder: every format gives the bytes of the 24-bit picture.
+TEST(Jpeg, EncodeReadsEveryPixelFormatAlike)
+{
+    QImage source(40, 24, QImage::Format_RGB888);
+    for (int y = 0; y < source.height(); ++y)
+        for (int x = 0; x < source.width(); ++x)
+            source.setPixel(x, y, qRgb(x * 6, 255 - y * 10, (x * y) % 256));
+    const QByteArray expected = vx::jpeg::encode(source, 90);
+    ASSERT_FALSE(expected.isEmpty());
+    for (const QImage::Format format : {QImage::Format_RGB32, QImage::Format_ARGB32,
+             QImage::Format_ARGB32_Premultiplied, QImage::Format_RGBX8888, QImage::Format_BGR888}) {
+        SCOPED_TRACE(format);
+        EXPECT_EQ(vx::jpeg::encode(source.convertToFormat(format), 90), expected);
+    }
+    // 32-bit lines that lie further apart than the picture is wide
+    const QImage rgb32 = source.convertToFormat(QImage::Format_RGB32);
+    const int stride = rgb32.width() * 4 + 36;
+    std::vector<uchar> buffer(size_t(stride) * rgb32.height(), 0x5A);
+    for (int y = 0; y < rgb32.height(); ++y)
+        std::memcpy(buffer.data() + size_t(y) * stride, rgb32.constScanLine(y), size_t(rgb32.width()) * 4);
+    const QImage spaced(buffer.data(), rgb32.width(), rgb32.height(), stride, QImage::Format_RGB32);
+    EXPECT_EQ(vx::jpeg::encode(spaced, 90), expected);
 }
 
 TEST(Jpeg, BrokenDataGivesNoPicture)
