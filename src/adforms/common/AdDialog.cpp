@@ -30,6 +30,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QShowEvent>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -359,16 +360,29 @@ void TAdDialog::fitToContent(const std::map<QString, std::array<int, 3>>& ys, co
     QSize tabs = m_pages->minimumSizeHint();
     tabs.setWidth(std::max(tabs.width(), m_pages->tabBar()->sizeHint().width() + 4));
     const int buttonRow = 27 + 2 * 8;
-    const QSize size(tabs.width() + 10, 5 + tabs.height() + buttonRow);
-    m_pages->setGeometry(5, 5, tabs.width(), tabs.height());
-    const int by = 5 + tabs.height() + 8;
+    QSize size(tabs.width() + 10, 5 + tabs.height() + buttonRow);
+    if (m_desc.size.isValid())
+        size = size.expandedTo(m_desc.size);
+    // A dialog larger than a small screen shows its pages in a scrolled room,
+    // the buttons always below it.
+    const QSize shown = size.boundedTo(AdDialogWorkArea.shrunkBy(AdDialogFrame));
+    const QRect pagesRoom(5, 5, shown.width() - 10, shown.height() - 5 - buttonRow);
+    if (shown == size) {
+        m_pages->setGeometry(pagesRoom);
+    } else {
+        m_scroll = new QScrollArea(this);
+        m_scroll->setObjectName(QStringLiteral("PagesScroll"));
+        m_scroll->setFrameShape(QFrame::NoFrame);
+        m_pages->resize(size.width() - 10, size.height() - 5 - buttonRow);
+        m_scroll->setWidget(m_pages);
+        m_scroll->setGeometry(pagesRoom);
+    }
+    const int by = shown.height() - buttonRow + 8;
     m_reset->setGeometry(10, by, kButtonWidth, 27);
-    m_save->setGeometry(size.width() - 2 * kButtonWidth - 20, by, kButtonWidth, 27);
-    m_cancel->setGeometry(size.width() - kButtonWidth - 10, by, kButtonWidth, 27);
-    const QSize least = m_desc.size.isValid() ? m_desc.size : QSize();
-    const QSize fixed = size.expandedTo(least);
-    resize(fixed);
-    setFixedSize(fixed);
+    m_save->setGeometry(shown.width() - 2 * kButtonWidth - 20, by, kButtonWidth, 27);
+    m_cancel->setGeometry(shown.width() - kButtonWidth - 10, by, kButtonWidth, 27);
+    resize(shown);
+    setFixedSize(shown);
 }
 
 void TAdDialog::buildControl(const ControlDesc& c, int x, int y, int fieldWidth)
@@ -1139,6 +1153,9 @@ bool TAdDialog::eventFilter(QObject* watched, QEvent* event)
             return true;
         break;
     case QEvent::FocusIn: {
+        // In scrolled pages the field taking the focus comes into view.
+        if (m_scroll && m_pages->isAncestorOf(w))
+            m_scroll->ensureWidgetVisible(w);
         const ControlDesc* s = descOf(w->objectName());
         if (!s)
             break;

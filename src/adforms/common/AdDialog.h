@@ -12,6 +12,7 @@
 #include <QDialog>
 #include <array>
 #include <QList>
+#include <QMargins>
 #include <QSize>
 #include <QPointer>
 #include <QString>
@@ -29,6 +30,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QScrollArea;
 class QTabWidget;
 
 namespace vx {
@@ -37,6 +39,12 @@ class TErrorBox;
 class TPhotoList;
 
 enum class AdMode { New, Edit };
+
+// The room every ad dialog fits in with its window frame: a 1366 x 768
+// screen above a 40-pixel task bar, and what a window manager's title bar
+// and borders add round a dialog.
+constexpr QSize AdDialogWorkArea {1366, 728};
+constexpr QMargins AdDialogFrame {8, 32, 8, 8};
 
 // ---- Controls -------------------------------------------------------------
 
@@ -437,6 +445,7 @@ private:
     bool m_ready = false;
     bool m_open = false;
     QTabWidget* m_pages = nullptr;
+    QScrollArea* m_scroll = nullptr; // the pages' room when they are larger than the screen
     QPushButton* m_save = nullptr;
     QPushButton* m_cancel = nullptr;
     QPushButton* m_reset = nullptr;
