@@ -7,6 +7,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace vx;
@@ -25,8 +27,8 @@ DialogDesc smallDesc()
     d.resetButton = "Reset";
     using K = CtlKind;
     d.controls = {
-        Ctl("eText", K::Edit, "P1", 0, "Текст:"),
-        Ctl("mNote", K::Memo, "P1", 2, "Заметка:"),
+        Ctl("eText", K::Edit, "P1", 0, "Текст:").max(5),
+        Ctl("mNote", K::Memo, "P1", 2, "Заметка:").max(8),
         Ctl("lKind", K::FixedList, "P1", 0, "Вид:").list({"a", "b", "c"}),
         Ctl("lMonth", K::PickList, "P1", 0, "Месяц:").list({"не знаю", "январь", "февраль"}).placeholderText("Месяц"),
         Ctl("bYes", K::Radio, "P1", 1, "Да/нет:").says("да").inGroup("G", "1"),
@@ -125,4 +127,72 @@ TEST(AdDialogEngine, ControlsAreBuiltFromTheTable)
     EXPECT_FALSE(d.box("bYes")->isChecked());
     EXPECT_TRUE(d.combo("lMonth")->lineEdit()->isReadOnly());
     EXPECT_FALSE(d.resetButton()->isVisibleTo(&d)); // an edit dialog has no reset
+}
+
+TEST(AdDialogEngine, StoredTextsStayWholeAndTypingIsHeldToTheLimit)
+{
+    TAdDialog d(smallDesc(), nullptr);
+    const ColumnDesc* text = d.desc().column("text");
+    const ColumnDesc* note = d.desc().column("note");
+    d.setColumnValue(*text, "abcdefgh");
+    d.setColumnValue(*note, "0123456789");
+    EXPECT_EQ(d.columnValue(*text).toStdString(), "abcdefgh");
+    EXPECT_EQ(d.columnValue(*note).toStdString(), "0123456789");
+    QTest::keyClick(d.edit("eText"), Qt::Key_End);
+    QTest::keyClicks(d.edit("eText"), "x");
+    QTest::keyClicks(d.memo("mNote"), "x");
+    EXPECT_EQ(d.columnValue(*text).toStdString(), "abcdefgh");
+    EXPECT_EQ(d.columnValue(*note).toStdString(), "0123456789");
+    // A text typed in place of it is held to the limit.
+    d.edit("eText")->selectAll();
+    QTest::keyClicks(d.edit("eText"), "1234567");
+    EXPECT_EQ(d.columnValue(*text).toStdString(), "12345");
+    d.memo("mNote")->selectAll();
+    QTest::keyClicks(d.memo("mNote"), "abcdefghij");
+    EXPECT_EQ(d.columnValue(*note).toStdString(), "abcdefgh");
+}
+
+TEST(AdDialogEngine, TheDialogTakesTheSizeOfItsContent)
+{
+    TAdDialog d(smallDesc(), nullptr);
+    d.show();
+    // A page of a few fields makes a small dialog, not a fixed large one.
+    EXPECT_LT(d.height(), 400);
+    const QRect pages = d.pageControl()->geometry();
+    EXPECT_TRUE(d.rect().contains(pages));
+    for (QPushButton* b : {d.saveButton(), d.cancelButton()}) {
+        EXPECT_TRUE(d.rect().contains(b->geometry())) << b->objectName().toStdString();
+        EXPECT_GE(b->geometry().top(), pages.bottom()) << b->objectName().toStdString();
+    }
+    QWidget* page = d.page("P1");
+    for (const ControlDesc& c : d.desc().controls) {
+        QWidget* w = d.control(c.name);
+        EXPECT_TRUE(page->rect().contains(w->geometry())) << c.name.toStdString();
+    }
+    d.reject();
+}
+
+TEST(AdDialogEngine, PagesTallerThanASmallScreenScrollAboveTheButtons)
+{
+    DialogDesc desc = smallDesc();
+    for (int i = 0; i < 40; ++i)
+        desc.controls << Ctl(QString("e%1").arg(i), CtlKind::Edit, "P1", 0, QString("Поле %1:").arg(i));
+    TAdDialog d(desc, nullptr);
+    d.show();
+    // 1366 x 728 above the task bar, less a title bar and borders.
+    EXPECT_LE(d.width() + 16, 1366);
+    EXPECT_LE(d.height() + 40, 728);
+    for (QPushButton* b : {d.saveButton(), d.cancelButton()})
+        EXPECT_TRUE(d.rect().contains(b->geometry())) << b->objectName().toStdString();
+    // The last field comes into view when it takes the focus.
+    auto* room = d.findChild<QWidget*>("PagesScroll");
+    ASSERT_TRUE(room);
+    QWidget* last = d.control("e39");
+    d.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&d, 30000));
+    last->setFocus(Qt::TabFocusReason);
+    const QRect seen(last->mapTo(&d, QPoint()), last->size());
+    EXPECT_TRUE(QRect(room->mapTo(&d, QPoint()), room->size()).contains(seen));
+    EXPECT_FALSE(seen.intersects(d.saveButton()->geometry()));
+    d.reject();
 }

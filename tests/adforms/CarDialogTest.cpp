@@ -584,3 +584,71 @@ TEST(CarDialog, JapaneseEditionAsksForTheRunInRussiaAndTheDocuments)
     EXPECT_FALSE(d->box("cb_run_yes")->isChecked());
     EXPECT_FALSE(d->box("cb_run_no")->isChecked());
 }
+
+TEST(CarEditDialog, StoredTextsLongerThanTheTypingLimitsStayWhole)
+{
+    // The edit dialog takes at most 9 characters of mileage and price from
+    // the keyboard; what the ad already holds is shown and stored whole.
+    CarFixture f;
+    const QString id = addThroughDialog(f, false);
+    const QString contact = QString("к").repeated(300);
+    f.folder.sql("update autobase set run = '1234567890', pricein = '1500000,00', contact = '" + contact
+        + "', local_value = '0', local_param = 'update' where id = " + id);
+    f.select(id);
+    editAd(f, [&](TFrmEditAuto* d) {
+        EXPECT_EQ(d->edit("fRUN")->text(), "1234567890");
+        EXPECT_EQ(d->edit("fPRICEIN")->text(), "1500000,00");
+        EXPECT_EQ(d->memo("memnew_contact")->toPlainText(), contact);
+        EXPECT_TRUE(d->SaveClick()) << failures(d).toStdString();
+    });
+    EXPECT_EQ(f.value(id, "run"), "1234567890");
+    EXPECT_EQ(f.value(id, "pricein"), "1500000,00");
+    EXPECT_EQ(f.value(id, "contact"), contact);
+    EXPECT_EQ(f.value(id, "local_param || '/' || local_value"), "update/0");
+}
+
+TEST(CarEditDialog, TypingStopsAtTheLimitAndDeletingWorks)
+{
+    CarFixture f;
+    const QString id = addThroughDialog(f, false);
+    f.folder.sql("update autobase set run = '1234567890', contact = '" + QString(255, 'm') + "' where id = " + id);
+    f.select(id);
+    editAd(f, [&](TFrmEditAuto* d) {
+        QLineEdit* run = d->edit("fRUN");
+        run->setFocus();
+        QTest::keyClick(run, Qt::Key_End);
+        keys(run, "5");
+        EXPECT_EQ(run->text(), "1234567890") << "no character added to a longer stored text";
+        QTest::keyClick(run, Qt::Key_Home);
+        keys(run, "7");
+        EXPECT_EQ(run->text(), "1234567890") << "nor at its start";
+        QTest::keyClick(run, Qt::Key_End);
+        QTest::keyClick(run, Qt::Key_Backspace);
+        EXPECT_EQ(run->text(), "123456789");
+        keys(run, "4");
+        EXPECT_EQ(run->text(), "123456789") << "full at 9";
+        QTest::keyClick(run, Qt::Key_Backspace);
+        keys(run, "44");
+        EXPECT_EQ(run->text(), "123456784");
+
+        QLineEdit* price = d->edit("fPRICEIN");
+        price->clear();
+        keys(price, "12345678901");
+        EXPECT_EQ(price->text(), "123456789");
+
+        // A memo: a key in the middle of a full text is refused, the last
+        // character stays.
+        QPlainTextEdit* memo = d->memo("memnew_contact");
+        memo->moveCursor(QTextCursor::Start);
+        keys(memo, "x");
+        EXPECT_EQ(memo->toPlainText(), QString(255, 'm'));
+        EXPECT_EQ(memo->textCursor().position(), 0);
+        QTest::keyClick(memo, Qt::Key_Delete);
+        keys(memo, "xy");
+        EXPECT_EQ(memo->toPlainText(), "x" + QString(254, 'm'));
+        EXPECT_TRUE(d->SaveClick()) << failures(d).toStdString();
+    });
+    EXPECT_EQ(f.value(id, "run"), "123456784");
+    EXPECT_EQ(f.value(id, "pricein"), "123456789");
+    EXPECT_EQ(f.value(id, "contact"), "x" + QString(254, 'm'));
+}

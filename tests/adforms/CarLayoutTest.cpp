@@ -174,3 +174,59 @@ TEST(CarLayout, ViewerShowsPhotoThumbnailsAndLabelsApart)
     FrmViewPhoto->hide();
     FrmViewPhoto->PhotoList.clear();
 }
+
+TEST(CarLayout, EveryDialogFitsASmallScreenWithItsButtons)
+{
+    // A 1366 x 768 screen leaves 1366 x 728 above the task bar; the window
+    // manager's title bar and borders come round the dialog.
+    const QSize workArea(1366, 728);
+    const QMargins frame(8, 32, 8, 8);
+    struct Case {
+        const char* edition;
+        bool edit;
+    };
+    const Case cases[] = {{"RU", false}, {"RU", true}, {"JP", false}, {"JP", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.edition) + (c.edit ? " edit" : " new"));
+        setProgramEdition(c.edition);
+        CarFixture f;
+        skinned(*FrmNewAuto);
+        skinned(*FrmEditAuto);
+        TAdDialog* d = nullptr;
+        if (c.edit) {
+            const QString id = f.addAd(0);
+            f.select(id);
+            EditNoticeAuto();
+            FrmEditAuto->show();
+            d = FrmEditAuto;
+        } else {
+            d = f.openNew();
+        }
+        // Every photo row present: the fullest first page.
+        QStringList six;
+        for (int i = 0; i < MaxPhotoRows; ++i)
+            six << f.picture(QString("p%1.jpg").arg(i));
+        f.chooser.files = six;
+        d->findChild<QPushButton*>("ReView_1")->click();
+        ASSERT_EQ(d->photoBlock()->FCount(), MaxPhotoRows);
+        QCoreApplication::processEvents();
+
+        EXPECT_LE(d->width() + frame.left() + frame.right(), workArea.width());
+        EXPECT_LE(d->height() + frame.top() + frame.bottom(), workArea.height()) << "height " << d->height();
+        EXPECT_LE(d->frameGeometry().width(), workArea.width());
+        EXPECT_LE(d->frameGeometry().height(), workArea.height());
+        const QRect inside = d->rect();
+        const QRect pages = d->pageControl()->geometry();
+        EXPECT_TRUE(inside.contains(pages));
+        for (QPushButton* b : {d->saveButton(), d->cancelButton(), d->resetButton()}) {
+            if (b->isHidden())
+                continue;
+            SCOPED_TRACE(b->objectName().toStdString());
+            EXPECT_TRUE(inside.contains(b->geometry()));
+            EXPECT_FALSE(b->geometry().intersects(pages));
+        }
+        checkPages(d, QString("car_%1_%2_six_rows").arg(c.edit ? "edit" : "new", c.edition));
+        d->reject();
+    }
+    setProgramEdition("RU");
+}

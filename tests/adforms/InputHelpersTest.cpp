@@ -117,6 +117,42 @@ TEST(KeyFilters, OnRealFields)
 
 // ---- first-letter jump ------------------------------------------------------
 
+TEST(TypingLimit, HoldsWhatIsAddedAndKeepsWhatWasThere)
+{
+    // before -> after (the edit's result, "|" marking where it left the
+    // cursor) with a limit: the text kept and where the cursor goes.
+    struct Row {
+        const char* what;
+        QString before, after;
+        int limit;
+        QString kept;
+    };
+    const QString smile = QStringLiteral("😀");
+    const Row rows[] = {
+        {"typing within the limit", "123", "1234|", 5, "1234|"},
+        {"typing at the end of a full field", "12345", "123456|", 5, "12345|"},
+        {"typing in the middle of a full field", "12345", "12x|345", 5, "12|345"},
+        {"a paste longer than the room left", "12", "12abcdef|", 5, "12abc|"},
+        {"a paste over a selection", "12345", "1ab|45", 5, "1ab|45"},
+        {"a stored text longer than the limit stays", "1234567890", "1234567890|", 9, "1234567890|"},
+        {"typing into it is refused", "1234567890", "12345678901|", 9, "1234567890|"},
+        {"deleting from it works", "1234567890", "123456789|", 9, "123456789|"},
+        {"one character replaced in it", "1234567890", "1x|34567890", 9, "1x|34567890"},
+        {"a longer text set in place of a short one", "ab", "abcdefgh|", 4, "abcd|"},
+        {"a cut inside a character outside 16 bits", "a", "a" + smile + smile + "|", 4, "a" + smile + "|"},
+        {"repeated letters: refused where it was typed", "aaa", "aa|aa", 3, "a|aa"},
+        {"no limit", "", "abcdef|", 0, "abcdef|"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        int cursor = int(r.after.indexOf(u'|'));
+        const QString after = QString(r.after).remove(u'|');
+        QString kept = LimitEditedText(r.before, after, r.limit, &cursor);
+        kept.insert(cursor, u'|');
+        EXPECT_EQ(kept.toStdString(), r.kept.toStdString());
+    }
+}
+
 TEST(FirstLetterJump, SelectsTheNextItemWithThatLetter)
 {
     struct Row {

@@ -9,6 +9,7 @@
 #include "mainwindow/Settings.h"
 #include "mainwindow/Users.h"
 #include "platform/Clock.h"
+#include "platform/FileChooser.h"
 #include "platform/Format.h"
 #include "platform/IniFile.h"
 #include "sections/Catalogue.h"
@@ -29,6 +30,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QShowEvent>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -111,6 +113,7 @@ constexpr int kFieldHeight = 21;
 constexpr int kCheckedPitch = 36; // room for a validation message under the field
 constexpr int kPlainPitch = 26;
 constexpr int kButtonWidth = 140; // "Очистить форму" in the skin's font
+constexpr int kPageSlack = 8;
 
 const QString kCrLf = QStringLiteral("\r\n");
 
@@ -202,6 +205,41 @@ public:
     }
 };
 
+// The message boxes and the file chooser in use, passed through while a user
+// action of a dialog runs, noting that a modal window came up.
+class WatchedMessages : public MessageService {
+public:
+    WatchedMessages(MessageService& inner, bool& shown) : m_inner(inner), m_shown(shown) {}
+    int messageDlg(const QString& message, TMsgDlgType type, TMsgDlgButtons buttons) override
+    {
+        m_shown = true;
+        return m_inner.messageDlg(message, type, buttons);
+    }
+    int yesNo(const QString& mode, const QString& text) override
+    {
+        m_shown = true;
+        return m_inner.yesNo(mode, text);
+    }
+
+private:
+    MessageService& m_inner;
+    bool& m_shown;
+};
+
+class WatchedChooser : public FileChooser {
+public:
+    WatchedChooser(FileChooser& inner, bool& shown) : m_inner(inner), m_shown(shown) {}
+    QStringList choosePictures(QWidget* parent, const QString& startFolder, const Acceptor& accept) override
+    {
+        m_shown = true;
+        return m_inner.choosePictures(parent, startFolder, accept);
+    }
+
+private:
+    FileChooser& m_inner;
+    bool& m_shown;
+};
+
 } // namespace
 
 // ---- building ------------------------------------------------------------------
@@ -238,12 +276,8 @@ TAdDialog::~TAdDialog()
 
 void TAdDialog::build()
 {
-    resize(m_desc.size);
-    setFixedSize(m_desc.size);
-    const int w = m_desc.size.width(), h = m_desc.size.height();
     m_pages = new QTabWidget(this);
     m_pages->setObjectName(m_desc.pageControl);
-    m_pages->setGeometry(5, 5, w - 10, h - 50);
     // Room before each tab's caption for the validation's "!" mark.
     m_pages->setStyleSheet(QStringLiteral("QTabBar::tab { padding-left: 20px; }"));
     for (const PageDesc& p : m_desc.pages) {
@@ -251,18 +285,17 @@ void TAdDialog::build()
         page->setObjectName(p.name);
         m_pages->addTab(page, p.caption);
     }
-    auto button = [this](const QString& name, const QString& caption, int x) {
+    auto button = [this](const QString& name, const QString& caption) {
         auto* b = new QPushButton(caption, this);
         b->setObjectName(name);
         b->setProperty("skinElement", QStringLiteral("vx_simple_button"));
         b->setAutoDefault(false);
-        b->setGeometry(x, m_desc.size.height() - 38, kButtonWidth, 27);
         return b;
     };
-    m_reset = button(m_desc.resetButton, QStringLiteral("Очистить форму"), 10);
+    m_reset = button(m_desc.resetButton, QStringLiteral("Очистить форму"));
     m_reset->setVisible(m_desc.mode == AdMode::New);
-    m_save = button(m_desc.saveButton, m_desc.saveCaption, w - 2 * kButtonWidth - 20);
-    m_cancel = button(m_desc.cancelButton, QStringLiteral("Отмена"), w - kButtonWidth - 10);
+    m_save = button(m_desc.saveButton, m_desc.saveCaption);
+    m_cancel = button(m_desc.cancelButton, QStringLiteral("Отмена"));
     connect(m_save, &QPushButton::clicked, this, [this] { SaveClick(); });
     connect(m_cancel, &QPushButton::clicked, this, [this] { reject(); });
     connect(m_reset, &QPushButton::clicked, this, [this] {
@@ -273,6 +306,7 @@ void TAdDialog::build()
 
     // Controls flow down two columns per page; column 2 spans the page below both.
     std::map<QString, std::array<int, 3>> ys;
+    std::map<QString, int> rights;
     QRect last;
     for (const ControlDesc& c : m_desc.controls) {
         auto& y = ys.try_emplace(c.page, std::array<int, 3> {12, 12, 12}).first->second;
@@ -292,17 +326,63 @@ void TAdDialog::build()
             top = y[col];
         }
         buildControl(c, x, top, c.width);
-        if (QWidget* made = control(c.name))
+        if (QWidget* made = control(c.name)) {
             last = made->geometry();
-        if (!c.sameRow) {
+            if (!c.hidden)
+                rights[c.page] = std::max(rights[c.page], last.right() + 1);
+        }
+        // A control that is never shown takes no room.
+        if (!c.sameRow && !c.hidden) {
             const int col = std::clamp(c.column, 0, 2);
-            const int height = c.kind == CtlKind::Photos ? 250 : pitch;
+            const int height = c.kind == CtlKind::Photos && control(c.name) ? control(c.name)->parentWidget()->height() + 6 : pitch;
             if (col == 2)
                 y[0] = y[1] = y[2] = top + height;
             else
                 y[col] = top + height;
         }
     }
+    fitToContent(ys, rights);
+}
+
+// The dialog takes the size its fullest page needs (every photo row
+// present), with the buttons below the pages.
+void TAdDialog::fitToContent(const std::map<QString, std::array<int, 3>>& ys, const std::map<QString, int>& rights)
+{
+    QSize content(kMargin + 2 * kColumnWidth, 0);
+    for (const auto& [page, y] : ys)
+        content.setHeight(std::max(content.height(), std::max({y[0], y[1], y[2]})));
+    for (const auto& [page, right] : rights)
+        content.setWidth(std::max(content.width(), right + kMargin));
+    // Some slack for a skin whose tab captions are taller.
+    content += QSize(0, kPageSlack);
+    for (int i = 0; i < m_pages->count(); ++i)
+        m_pages->widget(i)->setMinimumSize(content);
+    QSize tabs = m_pages->minimumSizeHint();
+    tabs.setWidth(std::max(tabs.width(), m_pages->tabBar()->sizeHint().width() + 4));
+    const int buttonRow = 27 + 2 * 8;
+    QSize size(tabs.width() + 10, 5 + tabs.height() + buttonRow);
+    if (m_desc.size.isValid())
+        size = size.expandedTo(m_desc.size);
+    // A dialog larger than a small screen shows its pages in a scrolled room,
+    // the buttons always below it.
+    const QSize shown = size.boundedTo(AdDialogWorkArea.shrunkBy(AdDialogFrame));
+    const QRect pagesRoom(5, 5, shown.width() - 10, shown.height() - 5 - buttonRow);
+    if (shown == size) {
+        m_pages->setGeometry(pagesRoom);
+    } else {
+        m_scroll = new QScrollArea(this);
+        m_scroll->setObjectName(QStringLiteral("PagesScroll"));
+        m_scroll->setFrameShape(QFrame::NoFrame);
+        m_pages->resize(size.width() - 10, size.height() - 5 - buttonRow);
+        m_scroll->setWidget(m_pages);
+        m_scroll->setGeometry(pagesRoom);
+    }
+    const int by = shown.height() - buttonRow + 8;
+    m_reset->setGeometry(10, by, kButtonWidth, 27);
+    m_save->setGeometry(shown.width() - 2 * kButtonWidth - 20, by, kButtonWidth, 27);
+    m_cancel->setGeometry(shown.width() - kButtonWidth - 10, by, kButtonWidth, 27);
+    resize(shown);
+    setFixedSize(shown);
 }
 
 void TAdDialog::buildControl(const ControlDesc& c, int x, int y, int fieldWidth)
@@ -335,14 +415,16 @@ void TAdDialog::buildControl(const ControlDesc& c, int x, int y, int fieldWidth)
     case CtlKind::Edit: {
         auto* e = new QLineEdit(page);
         e->setProperty("skinElement", QStringLiteral("vx_edit"));
-        if (c.maxLength > 0)
-            e->setMaxLength(c.maxLength);
         if (c.filter != KeyFilter::None)
             InstallKeyFilter(e, filterKind(c.filter));
-        connect(e, &QLineEdit::textChanged, this, [this, e] {
-            const QString whole = wholeCharacters(e->text());
+        // The length limit holds what is typed or pasted; the text the
+        // opener puts in is kept whole (see keepLimit).
+        connect(e, &QLineEdit::textChanged, this, [this, e, max = c.maxLength] {
+            int cursor = e->cursorPosition();
+            const QString whole = keepLimit(e, e->text(), max, &cursor);
             if (whole.size() != e->text().size()) {
                 e->setText(whole); // changes the text again: that change previews it
+                e->setCursorPosition(cursor);
                 return;
             }
             previewChange(e);
@@ -356,15 +438,21 @@ void TAdDialog::buildControl(const ControlDesc& c, int x, int y, int fieldWidth)
         m->setProperty("skinElement", QStringLiteral("vx_memo"));
         if (c.filter != KeyFilter::None)
             InstallKeyFilter(m, filterKind(c.filter));
-        if (c.maxLength > 0)
-            connect(m, &QPlainTextEdit::textChanged, m, [m, max = c.maxLength] {
-                const QString t = m->toPlainText();
-                if (t.size() > max) {
-                    QSignalBlocker block(m);
-                    m->setPlainText(wholeCharacters(t.left(max)));
-                    m->moveCursor(QTextCursor::End);
-                }
-            });
+        // Tab moves on to the next control (Shift+Tab back), as in every
+        // other field: a memo takes no tab characters.
+        m->setTabChangesFocus(true);
+        connect(m, &QPlainTextEdit::textChanged, this, [this, m, max = c.maxLength] {
+            const QString t = m->toPlainText();
+            int cursor = m->textCursor().position();
+            const QString kept = keepLimit(m, t, max, &cursor);
+            if (kept.size() != t.size()) {
+                QSignalBlocker block(m);
+                m->setPlainText(kept);
+                QTextCursor at = m->textCursor();
+                at.setPosition(std::min<int>(cursor, int(kept.size())));
+                m->setTextCursor(at);
+            }
+        });
         m->setGeometry(fx, y, fieldWidth > 0 ? fieldWidth : 650 - (fx - x), c.lines * 17 + 8);
         w = m;
         break;
@@ -450,12 +538,17 @@ void TAdDialog::buildControl(const ControlDesc& c, int x, int y, int fieldWidth)
         // The block keeps its rows at the top of the room left for six rows.
         auto* room = new QWidget(page);
         room->setObjectName(QStringLiteral("PhotoRoom"));
-        room->setGeometry(fx, y, fieldWidth > 0 ? fieldWidth : 650, 250);
         auto* stack = new QVBoxLayout(room);
         stack->setContentsMargins(0, 0, 0, 0);
         TPhotoList* block = m_desc.photoBlock ? m_desc.photoBlock(room) : new TPhotoList(room);
+        block->setActionScope([this](const std::function<void()>& action) { runAction(action); });
         stack->addWidget(block);
         stack->addStretch(1);
+        // Room for every row the block may get.
+        block->Create(MaxPhotoRows);
+        const int full = block->sizeHint().height();
+        block->Create(1);
+        room->setGeometry(fx, y, fieldWidth > 0 ? fieldWidth : 650, full);
         m_photoBlock = block;
         w = block;
         break;
@@ -470,6 +563,24 @@ void TAdDialog::buildControl(const ControlDesc& c, int x, int y, int fieldWidth)
     if (c.hidden)
         w->hide();
     m_controls[c.name] = w;
+}
+
+// ---- typing limits -----------------------------------------------------------------
+
+// The text a field may keep after a change: while the opener or the reset
+// puts a value in, all of it (a stored text longer than the typing limit
+// stays whole); otherwise the change is held to the limit. Halves of
+// characters never stay.
+QString TAdDialog::keepLimit(QWidget* field, const QString& text, int limit, int* cursor)
+{
+    QString kept = text;
+    if (m_fillDepth == 0 && limit > 0)
+        kept = LimitEditedText(m_shownText[field], text, limit, cursor);
+    const QString whole = wholeCharacters(kept);
+    if (whole.size() != kept.size() && cursor)
+        *cursor = std::min<int>(*cursor, int(whole.size()));
+    m_shownText[field] = whole;
+    return whole;
 }
 
 // ---- access ---------------------------------------------------------------------
@@ -599,6 +710,7 @@ void TAdDialog::clearGroup(const QString& group)
 
 void TAdDialog::setColumnValue(const ColumnDesc& c, const QString& value)
 {
+    const FillScope filling(m_fillDepth);
     const QString first = c.controls.value(0);
     auto uncheckAll = [&] {
         for (const QString& n : c.controls) {
@@ -767,6 +879,7 @@ void TAdDialog::LoadFromRow()
 
 void TAdDialog::FillContactsFromSettings()
 {
+    const FillScope filling(m_fillDepth);
     const bool own = IniFile(SettingsFilePath()).sectionExists(m_desc.contactsSection);
     if (own) {
         for (const ColumnDesc& c : m_desc.columns)
@@ -1026,6 +1139,11 @@ QString TAdDialog::PreviewShown()
 bool TAdDialog::eventFilter(QObject* watched, QEvent* event)
 {
     auto* w = qobject_cast<QWidget*>(watched);
+    // A window of its own coming up during a user action (the photo viewer,
+    // a box) is a modal child of the dialog.
+    if (event->type() == QEvent::Show && m_actionDepth > 0 && w && w != this && w->isWindow()
+        && (w->windowType() == Qt::Dialog || w->windowType() == Qt::Window))
+        m_childShown = true;
     const bool mine = w && (w == this || isAncestorOf(w));
     if (!mine)
         return QDialog::eventFilter(watched, event);
@@ -1035,6 +1153,9 @@ bool TAdDialog::eventFilter(QObject* watched, QEvent* event)
             return true;
         break;
     case QEvent::FocusIn: {
+        // In scrolled pages the field taking the focus comes into view.
+        if (m_scroll && m_pages->isAncestorOf(w))
+            m_scroll->ensureWidgetVisible(w);
         const ControlDesc* s = descOf(w->objectName());
         if (!s)
             break;
@@ -1042,9 +1163,12 @@ bool TAdDialog::eventFilter(QObject* watched, QEvent* event)
             switchLayout(s->layout);
         if (s->preview)
             previewEnter(w);
+        // A pick list drops down on every entry (the mouse, Tab, a failed
+        // check giving it the focus), not when its own drop-down closes or
+        // the dialog comes back active.
         const auto reason = static_cast<QFocusEvent*>(event)->reason();
-        if (s->kind == CtlKind::PickList && m_ready
-            && (reason == Qt::MouseFocusReason || reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason))
+        if (s->kind == CtlKind::PickList && m_ready && reason != Qt::PopupFocusReason
+            && reason != Qt::ActiveWindowFocusReason)
             if (auto* b = qobject_cast<QComboBox*>(w))
                 b->showPopup();
         break;
@@ -1127,7 +1251,56 @@ void TAdDialog::FireChar(QChar key, QComboBox* list) { vx::FireChar(key, list); 
 
 // ---- saving ---------------------------------------------------------------------------------
 
+// A user action of the dialog. A modal window it brings up (a message box,
+// the file chooser, the photo viewer) leaves the dialog active again when it
+// closes, and every activation shows the first page with the focus in its
+// first field (FormActivate).
+void TAdDialog::runAction(const std::function<void()>& action)
+{
+    if (m_actionDepth > 0) {
+        action();
+        return;
+    }
+    MessageService& boxes = messages();
+    FileChooser& chooser = fileChooser();
+    m_childShown = false;
+    WatchedMessages watchedBoxes(boxes, m_childShown);
+    WatchedChooser watchedChooser(chooser, m_childShown);
+    struct Scope {
+        Scope(int& depth, MessageService* b, FileChooser* c, MessageService& oldB, FileChooser& oldC)
+            : depth(depth), oldBoxes(oldB), oldChooser(oldC)
+        {
+            ++depth;
+            setMessageService(b);
+            setFileChooser(c);
+        }
+        ~Scope()
+        {
+            setFileChooser(&oldChooser);
+            setMessageService(&oldBoxes);
+            --depth;
+        }
+        int& depth;
+        MessageService& oldBoxes;
+        FileChooser& oldChooser;
+    };
+    {
+        const Scope scope(m_actionDepth, &watchedBoxes, &watchedChooser, boxes, chooser);
+        action();
+    }
+    if (m_childShown && m_open && isVisible())
+        FormActivate();
+    m_childShown = false;
+}
+
 bool TAdDialog::SaveClick()
+{
+    bool stored = false;
+    runAction([this, &stored] { stored = saveNow(); });
+    return stored;
+}
+
+bool TAdDialog::saveNow()
 {
     if (m_desc.mode == AdMode::New) {
         if (m_errorBox && !m_errorBox->Check())

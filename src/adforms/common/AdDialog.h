@@ -10,7 +10,9 @@
 // TAdDialog when a hook is needed, and add the window to the window table.
 // Reference lists name the loader step that fills them (HandBooks.h).
 #include <QDialog>
+#include <array>
 #include <QList>
+#include <QMargins>
 #include <QSize>
 #include <QPointer>
 #include <QString>
@@ -28,6 +30,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QScrollArea;
 class QTabWidget;
 
 namespace vx {
@@ -36,6 +39,12 @@ class TErrorBox;
 class TPhotoList;
 
 enum class AdMode { New, Edit };
+
+// The room every ad dialog fits in with its window frame: a 1366 x 768
+// screen above a 40-pixel task bar, and what a window manager's title bar
+// and borders add round a dialog.
+constexpr QSize AdDialogWorkArea {1366, 728};
+constexpr QMargins AdDialogFrame {8, 32, 8, 8};
 
 // ---- Controls -------------------------------------------------------------
 
@@ -208,7 +217,7 @@ struct DialogDesc {
     QString resetButton;  // "Очистить форму"; shown in new dialogs only
     QString focusOnActivate;
     QString contactsSection; // new save: section of the remembered contacts
-    QSize size {700, 640};
+    QSize size; // the least client size; the dialog is as large as its content needs
     // The photo block of the dialog (its own empty subclass of TPhotoList).
     std::function<TPhotoList*(QWidget* page)> photoBlock;
     QList<ControlDesc> controls;
@@ -366,6 +375,12 @@ public:
     // The save button: checks, then stores. True when stored.
     bool SaveClick();
 
+    // Runs a user action of the dialog; a modal window shown meanwhile (a
+    // message box, the file chooser, the photo viewer) activates the dialog
+    // again when it closes: the first page is shown and its first field
+    // gets the focus (FormActivate).
+    void runAction(const std::function<void()>& action);
+
     // The last lists handed to the record operations (names, values).
     QString lastNames() const { return m_lastNames; }
     QString lastValues() const { return m_lastValues; }
@@ -396,6 +411,7 @@ public slots:
 
 private:
     void build();
+    void fitToContent(const std::map<QString, std::array<int, 3>>& ys, const std::map<QString, int>& rights);
     void buildControl(const ControlDesc& c, int x, int y, int fieldWidth);
     void FormShow();
     void FormActivate();
@@ -408,16 +424,28 @@ private:
     void resetColumn(const ColumnDesc& c);
     bool buildLists(QString& names, QString& values, bool& photosChanged);
     bool collectLists(QString& names, QString& values, bool& photosChanged);
+    bool saveNow();
     bool StoreNewNotice();
     bool StoreEditedNotice();
     void dropNewCopies();
     void clearGroup(const QString& group);
     const ControlDesc* descOf(const QString& name) const;
+    QString keepLimit(QWidget* field, const QString& text, int limit, int* cursor);
+
+    // Marks the program putting values in (the typing limits let them whole).
+    struct FillScope {
+        explicit FillScope(int& depth) : m_depth(depth) { ++m_depth; }
+        ~FillScope() { --m_depth; }
+        FillScope(const FillScope&) = delete;
+        FillScope& operator=(const FillScope&) = delete;
+        int& m_depth;
+    };
 
     DialogDesc m_desc;
     bool m_ready = false;
     bool m_open = false;
     QTabWidget* m_pages = nullptr;
+    QScrollArea* m_scroll = nullptr; // the pages' room when they are larger than the screen
     QPushButton* m_save = nullptr;
     QPushButton* m_cancel = nullptr;
     QPushButton* m_reset = nullptr;
@@ -427,6 +455,10 @@ private:
     QStringList m_newCopies; // photo files copied by the save under way
     std::unique_ptr<TErrorBox> m_errorBox; // from show to close
     TPhotoList* m_photoBlock = nullptr;
+    int m_fillDepth = 0;
+    int m_actionDepth = 0;
+    bool m_childShown = false; // a modal window came up during the running action
+    std::map<QWidget*, QString> m_shownText; // the text each limited field holds
 };
 
 } // namespace vx

@@ -8,6 +8,8 @@
 #include <QPlainTextEdit>
 #include <QTextEdit>
 
+#include <algorithm>
+
 namespace vx {
 
 namespace {
@@ -197,6 +199,33 @@ void SwitchFromRussianLayout()
             return;
         }
     }
+}
+
+QString LimitEditedText(const QString& before, const QString& after, int limit, int* cursor)
+{
+    const qsizetype room = std::max<qsizetype>(limit, before.size());
+    if (limit <= 0 || after.size() <= room)
+        return after;
+    // The changed stretch: what follows the cursor is taken as kept, then
+    // the common start.
+    const qsizetype o = before.size(), n = after.size();
+    qsizetype sMax = std::min(o, n);
+    if (cursor && *cursor >= 0 && *cursor <= n)
+        sMax = std::min(sMax, n - *cursor);
+    qsizetype s = 0;
+    while (s < sMax && before.at(o - 1 - s) == after.at(n - 1 - s))
+        ++s;
+    const qsizetype pMax = std::min(o, n) - s;
+    qsizetype p = 0;
+    while (p < pMax && before.at(p) == after.at(p))
+        ++p;
+    const qsizetype kept = n - (n - p - s); // characters the edit did not insert
+    QString inserted = after.mid(p, n - p - s).left(std::max<qsizetype>(0, room - kept));
+    if (!inserted.isEmpty() && inserted.back().isHighSurrogate())
+        inserted.chop(1);
+    if (cursor)
+        *cursor = int(p + inserted.size());
+    return after.left(p) + inserted + after.right(s);
 }
 
 } // namespace vx

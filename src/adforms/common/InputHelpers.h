@@ -53,6 +53,15 @@ private:
 };
 TKeyFilter* InstallKeyFilter(QWidget* edit, KeyFilterKind kind);
 
+// A field's text after one edit, held to the field's length limit. The limit
+// bounds what the user adds, not what the program put in: an edit may not
+// make the text longer than `limit`, or than the text was before the edit
+// when that already was longer (a stored text is kept whole; deleting from it
+// always works). What the edit inserted is cut to the room left, never inside
+// a character outside the first 65536. `cursor` is where the edit left the
+// cursor (-1: unknown) and receives where it goes.
+QString LimitEditedText(const QString& before, const QString& after, int limit, int* cursor);
+
 // The first-letter jump of a list that refuses typing: selects the next item
 // (after the selected one, wrapping round) whose first character is the key
 // in upper or lower case; nothing changes when no item starts with it.

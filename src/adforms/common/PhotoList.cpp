@@ -258,8 +258,14 @@ void TPhotoList::buildRow(int n)
     r.del->setToolTip(QStringLiteral("удалить фотографию"));
     r.del->setFixedWidth(28);
     skin(r.del, "vx_minus_button");
-    connect(r.review, &QPushButton::clicked, this, [this, n] { OnReView(n); });
-    connect(r.view, &QPushButton::clicked, this, [this, n] { OnView(n); });
+    const auto inScope = [this](std::function<void()> action) {
+        if (m_scope)
+            m_scope(action);
+        else
+            action();
+    };
+    connect(r.review, &QPushButton::clicked, this, [this, n, inScope] { inScope([this, n] { OnReView(n); }); });
+    connect(r.view, &QPushButton::clicked, this, [this, n, inScope] { inScope([this, n] { OnView(n); }); });
     connect(r.del, &QPushButton::clicked, this, [this, n] { OnDel(n); });
     m_grid->addWidget(r.edit, n, 1);
     m_grid->addWidget(r.review, n, 2);
@@ -289,11 +295,13 @@ void TPhotoList::ResetPosition()
             setTabOrder(previous, w);
         previous = w;
     };
+    // Each row follows the previous row's "Обзор": "Просмотр", the remove
+    // button, the path, then its own "Обзор".
     for (int n = 1; n <= m_count; ++n) {
-        chain(m_rows[n - 1].edit);
-        chain(m_rows[n - 1].review);
         chain(m_rows[n - 1].view);
         chain(m_rows[n - 1].del);
+        chain(m_rows[n - 1].edit);
+        chain(m_rows[n - 1].review);
     }
     chain(Add);
     chain(fVideo);

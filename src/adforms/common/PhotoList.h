@@ -20,6 +20,8 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <functional>
+
 class QGridLayout;
 class QLabel;
 class QLineEdit;
@@ -110,6 +112,12 @@ public:
     QString videoLink() const;
     void setVideoLink(const QString& link);
 
+    // How the buttons that open a modal window (choosing pictures, viewing
+    // one) run: the dialog passes its user-action runner; by default they
+    // run as they are.
+    using ActionScope = std::function<void(const std::function<void()>&)>;
+    void setActionScope(ActionScope scope) { m_scope = std::move(scope); }
+
     // Buttons of the block (row numbers from 1).
     void OnAdd();
     void OnDel(int row);
@@ -148,6 +156,7 @@ private:
     int m_count = 0;
     QString m_baseline;
     bool m_touched = false;
+    ActionScope m_scope;
 };
 
 // The block of each dialog, one class per dialog.

@@ -62,7 +62,6 @@ DialogDesc CarDialogDesc(AdMode mode)
     d.resetButton = isNew ? QStringLiteral("spSkinButton4") : QStringLiteral("spSkinButton1");
     d.focusOnActivate = QStringLiteral("fORIGCODE");
     d.contactsSection = QStringLiteral("CONTACTS_") + SectionKeys[0];
-    d.size = QSize(700, 760);
     d.photoBlock = [isNew](QWidget* page) -> TPhotoList* {
         if (isNew)
             return new TNewAutoPL(page);
