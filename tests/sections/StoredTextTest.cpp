@@ -168,8 +168,8 @@ protected:
             if (name == "id" || name == "id_user")
                 continue;
             const QString copyId = Field(copy->data[0][copy->columnIndex("id")]).asString();
-            EXPECT_EQ(hex("autobase_res", name, "id = " + copyId),
-                hex("autobase", name, "id = " + id))
+            EXPECT_EQ(hex("autobase_res", name, "id = " + copyId).toStdString(),
+                hex("autobase", name, "id = " + id).toStdString())
                 << name.toStdString();
         }
     }
@@ -289,5 +289,22 @@ TEST_F(StoredTextRows, TypedTextsInsertedAsNameValueLinesReadBack)
         QString v;
         GetFieldById(id, "s_test", "name", "", v);
         EXPECT_EQ(show(v), show(t));
+    }
+}
+
+TEST_F(StoredTextRows, ALeadingByteOrderMarkIsKeptByTheReadAndTheHistoryCopy)
+{
+    const QString texts[] = {QString(kBom) + "x", QString(kBom) + kBom, QString(kBom)};
+    for (const QString& t : texts) {
+        SCOPED_TRACE(show(t));
+        const auto rows = dm.DB1.select("SELECT ? AS a, CAST(? AS BLOB) AS b", {t, t});
+        EXPECT_EQ(show(Field(rows->data[0][0]).asString()), show(t));
+        EXPECT_EQ(show(Field(rows->data[0][1]).asString()), show(t));
+
+        QString hash;
+        ASSERT_TRUE(CreateNotice(0, "note", quoted(t), hash));
+        const QString id = Value("SELECT max(id) FROM autobase");
+        EXPECT_EQ(show(read(id.toInt(), "note")), show(t));
+        expectCopyOfAd(id, "add");
     }
 }
