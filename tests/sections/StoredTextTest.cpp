@@ -165,7 +165,8 @@ protected:
         ASSERT_EQ(copy->data.size(), 1) << action.toStdString();
         for (int c = 0; c < ad->columns.size(); ++c) {
             const QString& name = ad->columns[c];
-            if (name == "id" || name == "id_user")
+            // The copy made after a restore has no hash of its own.
+            if (name == "id" || name == "id_user" || (name == "hash" && action == "update"))
                 continue;
             const QString copyId = Field(copy->data[0][copy->columnIndex("id")]).asString();
             EXPECT_EQ(hex("autobase_res", name, "id = " + copyId).toStdString(),
@@ -306,5 +307,27 @@ TEST_F(StoredTextRows, ALeadingByteOrderMarkIsKeptByTheReadAndTheHistoryCopy)
         const QString id = Value("SELECT max(id) FROM autobase");
         EXPECT_EQ(show(read(id.toInt(), "note")), show(t));
         expectCopyOfAd(id, "add");
+    }
+}
+
+TEST_F(StoredTextRows, ARestoredCopyGivesBackWhatWasTyped)
+{
+    InitRestoreRecipes();
+    for (const QString& t : kTyped) {
+        SCOPED_TRACE(show(t));
+        QString hash;
+        ASSERT_TRUE(CreateNotice(0, "model|note", quoted(t) + "|" + quoted(t), hash));
+        const QString id = Value("SELECT max(id) FROM autobase");
+        Select(0, id);
+        ASSERT_TRUE(SaveNotice(0, "model|note", "\"later\"|\"later\""));
+        const QString copy = Value(QStringLiteral("SELECT id FROM autobase_res WHERE par_id = %1 AND pr = 'add'").arg(id));
+        ASSERT_TRUE(RestoreNotice(0, copy.toLongLong()));
+        EXPECT_EQ(show(read(id.toInt(), "model")), show(t));
+        EXPECT_EQ(show(read(id.toInt(), "note")), show(t));
+        for (const char* column : {"model", "note"})
+            EXPECT_EQ(hex("autobase", column, "id = " + id).toStdString(),
+                hex("autobase_res", column, "id = " + copy).toStdString())
+                << column;
+        expectCopyOfAd(id, "update");
     }
 }
