@@ -2,9 +2,24 @@
 
 #include "platform/Format.h"
 
+#include <QStringDecoder>
+
 #include <sqlite3.h>
 
 namespace vx {
+
+namespace {
+
+// Stored text as it stands: QString::fromUtf8 would drop a leading
+// byte-order mark, and the text read would then differ from the one stored.
+QString utf8Text(const char* data, qsizetype size)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8,
+        QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+    return decoder.decode(QByteArrayView(data, size));
+}
+
+} // namespace
 
 SqlError::SqlError(int code, const QString& message)
     : std::runtime_error(QStringLiteral("SQLite3 Error %1 - %2").arg(code).arg(message).toStdString())
@@ -36,8 +51,10 @@ QString Field::asString() const
         return QString::number(m_value.toLongLong());
     case QMetaType::Double:
         return FloatToStr(m_value.toDouble());
-    case QMetaType::QByteArray:
-        return QString::fromUtf8(m_value.toByteArray());
+    case QMetaType::QByteArray: {
+        const QByteArray bytes = m_value.toByteArray();
+        return utf8Text(bytes.constData(), bytes.size());
+    }
     default:
         return m_value.toString();
     }
@@ -170,8 +187,7 @@ QVariant columnValue(sqlite3_stmt* st, int i)
     case SQLITE_NULL:
         return QVariant();
     default:
-        return QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i)),
-            sqlite3_column_bytes(st, i)));
+        return QVariant(utf8Text(reinterpret_cast<const char*>(sqlite3_column_text(st, i)), sqlite3_column_bytes(st, i)));
     }
 }
 
@@ -330,12 +346,12 @@ void QuerySlot::release()
     m_client = ClientSet();
 }
 
-void QuerySlot::open(const QString& sql)
+void QuerySlot::open(const QString& sql, const QVariantList& binds)
 {
     release();
     m_lastError.clear();
     try {
-        auto rows = std::shared_ptr<const Rows>(run(m_db ? m_db->handle() : nullptr, sql, {}));
+        auto rows = std::shared_ptr<const Rows>(run(m_db ? m_db->handle() : nullptr, sql, binds));
         m_query = Query(rows);
         m_client = ClientSet(rows);
     } catch (const std::exception& e) {

@@ -146,7 +146,8 @@ public:
     explicit QuerySlot(Database* db = nullptr) : m_db(db) {}
     void attach(Database* db) { m_db = db; }
 
-    void open(const QString& sql);
+    // Bind values go to the statements' parameters in order.
+    void open(const QString& sql, const QVariantList& binds = {});
     void exec(const QString& sql);
     // Drops whatever the slot holds.
     void release();

@@ -15,6 +15,7 @@
 #include "sections/SectionModel.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QUuid>
 
 #include <algorithm>
@@ -126,9 +127,14 @@ bool CreateNotice(int section, QString names, QString values, QString& hash)
         return false;
     if (!CheckRight(QStringLiteral("adv_add"), true))
         return false;
-    names.replace(QLatin1Char('|'), QLatin1Char(','));
-    values.replace(QLatin1Char('|'), QLatin1Char(','));
-    PrepareInsertValues(section, QLatin1Char(','), QLatin1Char(','), names, values);
+    // The lists may be separated by "|" or ","; the values are bound as
+    // SaveNotice binds them, so that both store a typed text the same way.
+    QStringList nameList = names.split(QRegularExpression(QStringLiteral("[|,]")));
+    for (QString& n : nameList)
+        n = n.trimmed();
+    QVariantList binds;
+    for (const QString& v : ReadValueList(values, QStringLiteral("|,")))
+        binds << StoredText(trimmedValue(v));
     const QString newHash = NewNoticeHash();
     const QString& table = SectionTables[section];
     qint64 maxId = 0;
@@ -137,9 +143,13 @@ bool CreateNotice(int section, QString names, QString values, QString& hash)
         DbSavepoint tx(db());
         const auto rows = db().select(QStringLiteral("select  max(id) as maxid from %1").arg(table));
         maxId = Field(rows->data.value(0).value(0)).asInteger();
+        QStringList marks;
+        for (qsizetype i = 0; i < binds.size(); ++i)
+            marks << QStringLiteral("?");
+        binds << newHash << NowDayNumberText() << CurUserId;
         db().exec(QStringLiteral("INSERT INTO %1 (%2, hash, datein, l_vxuser) VALUES(%3, ?, ?, ?)")
-                      .arg(table, names, values),
-            {newHash, NowDayNumberText(), CurUserId});
+                      .arg(table, nameList.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
+            binds);
         QString copyError;
         if (!ReserveRow(section, raAdd, newHash, &copyError))
             throw std::runtime_error((copyError.isEmpty() ? kSaveFailed : copyError).toStdString());
@@ -173,7 +183,7 @@ bool SaveNotice(int section, const QString& names, const QString& values)
     QVariantList binds;
     for (qsizetype i = 0; i < nameList.size(); ++i) {
         items << nameList[i] + QStringLiteral(" = ?");
-        binds << valueList[i];
+        binds << StoredText(valueList[i]);
     }
     binds << NowDayNumberText() << CurUserId << id;
     bool saved = false;
@@ -359,7 +369,9 @@ bool UpdateSectionContacts(int section, const QString& maincontact, const QStrin
                                  "contact_phone   = ?, contact_email   = ?, contact_web     = ?, contact_icq     = ?, "
                                  "contact_skype   = ?")
                       .arg(SectionTables[section]);
-    QVariantList binds {maincontact, contact, company, phone, email, web, icq, skype};
+    QVariantList binds;
+    for (const QString* v : {&maincontact, &contact, &company, &phone, &email, &web, &icq, &skype})
+        binds << StoredText(*v);
     if (section >= 8 && section <= 10) {
         sql += QStringLiteral(" WHERE id_s_typetyre = ?");
         binds << section - 7;

@@ -31,7 +31,9 @@ bool SetCurrentRowField(int section, const QString& column, const QString& value
 
 // Stores a new ad of the section. names and values are lists separated by "|"
 // or ","; every value is a double-quoted text with its inner double quotes
-// doubled, or a bare number. Needs the right "adv_add" (refused: nothing is
+// doubled, or a bare number. Every value is trimmed and bound as StoredText
+// gives it, so that reading it back gives what was typed (SaveNotice and
+// UpdateSectionContacts store their texts the same way). Needs the right "adv_add" (refused: nothing is
 // stored and hash is left alone). Stamps hash, datein and l_vxuser, makes the
 // history copy and adds the new ad at the end of the section's grid (shown
 // there whatever the grid's search and display mode). A failed insert or

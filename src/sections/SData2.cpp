@@ -22,11 +22,18 @@ TFieldInfo::TFieldInfo(const QString& info)
     f_primary_key = p.value(4) != QLatin1String("0");
 }
 
-QStringList ReadDelimitedList(const QString& text, QChar delimiter)
+namespace {
+
+// A piece ends at a delimiter or at any character of code 32 and below, the
+// character U+0000 included; such characters between pieces are dropped, so
+// that the reading always moves on.
+template <typename IsDelimiter>
+QStringList readList(const QString& text, IsDelimiter isDelimiter)
 {
     QStringList out;
     const qsizetype n = text.size();
-    auto isBlank = [&](qsizetype i) { return i < n && text[i].unicode() >= 1 && text[i].unicode() <= 32; };
+    auto isBlank = [&](qsizetype i) { return i < n && text[i].unicode() <= 32; };
+    auto endsPiece = [&](qsizetype i) { return text[i].unicode() <= 32 || isDelimiter(text[i]); };
     qsizetype p = 0;
     while (isBlank(p))
         ++p;
@@ -47,16 +54,16 @@ QStringList ReadDelimitedList(const QString& text, QChar delimiter)
                 piece += text[p++];
             }
             // Anything glued to the closing quote belongs to the piece.
-            while (p < n && text[p].unicode() > 32 && text[p] != delimiter)
+            while (p < n && !endsPiece(p))
                 piece += text[p++];
         } else {
-            while (p < n && text[p].unicode() > 32 && text[p] != delimiter)
+            while (p < n && !endsPiece(p))
                 piece += text[p++];
         }
         out << piece;
         while (isBlank(p))
             ++p;
-        if (p < n && text[p] == delimiter) {
+        if (p < n && isDelimiter(text[p])) {
             if (p + 1 == n)
                 out << QString();
             do
@@ -67,9 +74,25 @@ QStringList ReadDelimitedList(const QString& text, QChar delimiter)
     return out;
 }
 
+} // namespace
+
+QStringList ReadDelimitedList(const QString& text, QChar delimiter)
+{
+    return readList(text, [delimiter](QChar c) { return c == delimiter; });
+}
+
+QStringList ReadValueList(const QString& text, const QString& delimiters)
+{
+    return readList(text, [&delimiters](QChar c) { return delimiters.contains(c); });
+}
+
 QString UnicodeToStr(const QString& s)
 {
     if (!s.startsWith(QLatin1String("&#")))
+        return s;
+    // References are written in plain digits: a text holding U+0000 is no
+    // such text.
+    if (s.contains(QChar(u'\0')))
         return s;
     QString rest = s;
     rest.remove(QLatin1Char('&'));
@@ -84,11 +107,32 @@ QString UnicodeToStr(const QString& s)
             continue;
         bool ok = false;
         const int code = piece.toInt(&ok, 10);
-        if (!ok)
-            return s; // one broken value must not stop a whole list
-        out += QChar(static_cast<char16_t>(static_cast<unsigned>(code) & 0xFFFFu));
+        const char16_t unit = static_cast<char16_t>(static_cast<unsigned>(code) & 0xFFFFu);
+        // One broken value must not stop a whole list, and no reference
+        // stands for U+0000: such a text stays as it was stored.
+        if (!ok || unit == 0)
+            return s;
+        out += QChar(unit);
     }
     return out;
+}
+
+QString StrToUnicode(const QString& s)
+{
+    QString out;
+    out.reserve(s.size() * 7);
+    for (QChar c : s)
+        out += QStringLiteral("&#") + QString::number(c.unicode()) + QLatin1Char(';');
+    return out;
+}
+
+QString StoredText(const QString& typed)
+{
+    // Half of a surrogate pair would not survive the database's UTF-8; as a
+    // reference it does.
+    if (UnicodeToStr(typed) == typed && QStringView(typed).isValidUtf16())
+        return typed;
+    return StrToUnicode(typed);
 }
 
 QString QuoteSql(const QString& text)
@@ -123,7 +167,8 @@ void PrepareInsertValues(int, QChar valueDelimiter, QChar, const QString&, QStri
 
 void InsertRow(const QString& table, const QStringList& lines)
 {
-    QStringList names, values;
+    QStringList names, marks;
+    QVariantList values;
     for (const QString& line : lines) {
         // A name ends at its "=" (or "|", as the car-audio options pass their
         // pairs); column names hold neither, a value may hold both.
@@ -132,10 +177,12 @@ void InsertRow(const QString& table, const QStringList& lines)
         if (bar >= 0 && (eq < 0 || bar < eq))
             eq = bar;
         names << (eq < 0 ? line : line.left(eq));
-        values << QLatin1Char('"') + QuoteSql(eq < 0 ? QString() : line.mid(eq + 1)) + QLatin1Char('"');
+        marks << QStringLiteral("?");
+        values << StoredText(eq < 0 ? QString() : line.mid(eq + 1));
     }
     DtModMain()->SQ3.open(QStringLiteral("INSERT INTO %1 (%2) VALUES(%3);")
-                              .arg(table, names.join(QLatin1Char(',')), values.join(QLatin1Char(','))));
+                              .arg(table, names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
+        values);
 }
 
 int FindId(const QString& value, const QString& table, const QString& column, const QString& condition)

@@ -33,9 +33,16 @@ struct TFieldInfo {
 };
 
 // Decodes text written as numeric character references ("&#1055;&#1088;").
-// Text that does not start with "&#", or holds a piece that is no number,
-// comes back unchanged.
+// Text that does not start with "&#", holds a piece that is no number or a
+// reference to U+0000, or holds U+0000 itself, comes back unchanged.
 QString UnicodeToStr(const QString& s);
+// Every UTF-16 unit of the text as a reference: "Аb" gives "&#1040;&#98;".
+QString StrToUnicode(const QString& s);
+// The form in which a typed text is stored, so that UnicodeToStr gives it
+// back exactly: the text itself when it reads back unchanged (all plain
+// text), otherwise (and for half of a surrogate pair) every unit as a
+// reference.
+QString StoredText(const QString& typed);
 
 // Every double quote doubled, for a double-quoted SQL literal.
 QString QuoteSql(const QString& text);
@@ -51,6 +58,8 @@ void PrepareInsertValues(int section, QChar valueDelimiter, QChar nameDelimiter,
 // delimiter or at a character of code 32 and below (dropped); a stretch in
 // double quotes is one piece with "" standing for one quote.
 QStringList ReadDelimitedList(const QString& text, QChar delimiter);
+// The same reading with any of the delimiters ending a piece.
+QStringList ReadValueList(const QString& text, const QString& delimiters);
 
 // Inserts one row; lines are "name=value" (or "name|value").
 void InsertRow(const QString& table, const QStringList& lines);
