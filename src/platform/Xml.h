@@ -4,14 +4,14 @@
 //
 // The document is read with libxml2 without keeping the library's tree, so
 // callers never touch the library and a large answer costs little beyond its
-// own bytes and what the caller keeps. Reading is safe for text from the network: nothing
-// is fetched from the network or the disk (no external DTD, no external
-// entity), and entities declared in the document are not expanded: a
-// reference to one stays a node of kind EntityReference without children. The
-// encoding is the one the document declares (UTF-8 without a declaration);
-// a byte-order mark goes before any declaration.
-// CDATA sections stay nodes of their own; text nodes of blanks only between
-// elements are dropped.
+// own bytes and what the caller keeps. Reading is safe for text from the
+// network: nothing is fetched from the network or the disk (no external DTD,
+// no external entity), and entities declared in the document are not
+// expanded: a reference to one stays a node of kind EntityReference without
+// children. The encoding is the one the document declares (UTF-8 without a
+// declaration); a byte-order mark goes before any declaration. CDATA sections
+// stay nodes of their own; text nodes of blanks only between elements are
+// dropped.
 #include <QByteArray>
 #include <QList>
 #include <QPair>
