@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QLocale>
 
+#include <algorithm>
 #include <cfenv>
 #include <cmath>
 #include <memory>
@@ -109,8 +110,10 @@ const RArea kAreas[] = {
     {"tyre", "Шины", "basetyre"},
     {"wheel", "Диски", "basetyre"},
     {"tyre_wheel", "Диски с шинами", "basetyre"},
-    {"half", "Половинки", "halfbase"},
-    {"constr", "Конструкторы", "constrbase"},
+    // The half-cut and constructor-set areas have their tables but no
+    // caption: their status lines name no section.
+    {"half", "", "halfbase"},
+    {"constr", "", "constrbase"},
 };
 
 const RArea* findArea(const QString& area)
@@ -476,8 +479,7 @@ int TSendNotice::ProcessAnswer(const QByteArray& answer, const QByteArray& body,
     TServerMessages messages;
     int state = messages.GetAnswer(answer);
     if (state == 0 && messages.MessagesCount() > 0) {
-        for (int i = 0; i < messages.MessagesCount(); ++i)
-            ShowGateMessage(*messages.GetMessage(i));
+        ShowGateMessages(messages);
         if (messages.HasErrors()) {
             // An error beside it (another group refusing, say) does not undo
             // a "main" message that reports the ad taken: the site has it,
@@ -519,6 +521,21 @@ void TSendNotice::StatusLine(const QString& type, const QString& text)
     (*holder)->setShortMessage(text);
     QMetaObject::invokeMethod(
         list, [list, holder] { list->AppendCustomMessage(holder->release()); }, Qt::QueuedConnection);
+}
+
+QString HiddenGateMessagesText(int hidden)
+{
+    return QStringLiteral("Остальные сообщения сервера не показаны: ") + QString::number(hidden);
+}
+
+void TSendNotice::ShowGateMessages(const TServerMessages& messages)
+{
+    const int count = messages.MessagesCount();
+    const int shown = std::min(count, ShownGateMessages);
+    for (int i = 0; i < shown; ++i)
+        ShowGateMessage(*messages.GetMessage(i));
+    if (count > shown)
+        StatusLine(QStringLiteral("warning"), HiddenGateMessagesText(count - shown));
 }
 
 void TSendNotice::ShowGateMessage(const TServerMessage& message)

@@ -51,7 +51,8 @@ QStringList PhotoNames(const QString& photoList);
 // ---- the site areas of the gate's answer ----
 
 // The caption of an area ("auto" -> "Автомобили"), case ignored; empty when
-// unknown.
+// unknown, and for the half-cut and constructor-set areas, which have a table
+// but no caption.
 QString AreaCaption(const QString& area);
 // The ad table of an area ("half" -> "halfbase"); empty when unknown.
 QString AreaTable(const QString& area);
@@ -108,6 +109,11 @@ RNoticePost BuildNoticePost(const RSendHead& head, int section, const Query& row
 int WriteBackAnswer(Database& db, const TServerMessages& answer, const QString& postedTable);
 // The status text of a gate message: "main" messages name their area and ad.
 QString GateMessageText(const TServerMessage& message);
+// How many messages of one answer get a status line each; the rest are
+// counted in one more line (HiddenGateMessagesText), so that a huge answer
+// does not flood the status list.
+constexpr int ShownGateMessages = 300;
+QString HiddenGateMessagesText(int hidden);
 
 // ---- the thread ----
 
@@ -163,6 +169,7 @@ private:
     int ProcessAnswer(const QByteArray& answer, const QByteArray& body, int attempt, const QString& table);
     bool post(const QString& url, const QByteArray& body, QByteArray* answer);
     void StatusLine(const QString& type, const QString& text);
+    void ShowGateMessages(const TServerMessages& messages);
     void ShowGateMessage(const TServerMessage& message);
     void SetStatus(const QString& text);
     void Count(vx::SendPass pass, int photos);

@@ -5,30 +5,17 @@
 #include "platform/Paths.h"
 #include "platform/Xml.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QIODevice>
 #include <QLocale>
+#include <QSet>
 
 namespace vx {
 
 namespace {
 
-bool named(const xml::Node* n, const char* name)
-{
-    return n->name.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
-}
-
 QString norm(const QString& s) { return s.trimmed().toUpper(); }
-
-// A field met where no message is current.
-struct NoCurrentMessage {};
-
-TServerMessage& need(TServerMessage* m)
-{
-    if (!m)
-        throw NoCurrentMessage{};
-    return *m;
-}
 
 } // namespace
 
@@ -142,19 +129,256 @@ void TServerMessages::Log(const QByteArray& text) const
         AppendExchangeLog(QStringLiteral("xml_log.txt"), text);
 }
 
+// The walk over the answer, event by event: the answer root is the first
+// "vxanswer" node; after it every "message" node starts a message that is
+// the current one for everything inside it; once a message has begun, every
+// element and CDATA section is tried against the field rules. A field with no
+// current message stops the walk and makes the answer unreadable.
+class TServerMessages::Walk : public xml::Handler {
+public:
+    explicit Walk(TServerMessages& owner) : m_owner(owner) {}
+
+    // The walk stopped at a field it could not place.
+    bool Stopped() const { return m_stopped; }
+
+    void startElement(const QString& name, const QList<QPair<QString, QString>>& attributes) override
+    {
+        if (m_stopped)
+            return;
+        guard([&] {
+            Open entry;
+            entry.id = ++m_lastId;
+            entry.name = name;
+            entry.attributes = attributes;
+            if (!m_open.empty()) {
+                entry.current = m_open.back().current;
+                m_open.back().textOnly = false;
+            }
+            if (!m_rootSeen) {
+                m_rootSeen = named(name, "vxanswer");
+            } else {
+                if (named(name, "message")) {
+                    entry.current = m_owner.AddMessage();
+                    m_messageSeen = true;
+                }
+                if (m_messageSeen) {
+                    entry.rules = true;
+                    for (const auto& c : kContainers)
+                        if (named(name, c.name))
+                            m_markers[c.marker] = entry.id;
+                }
+            }
+            m_open.push_back(std::move(entry));
+        });
+    }
+
+    void endElement() override
+    {
+        if (m_stopped || m_open.empty())
+            return;
+        guard([&] {
+            const Open entry = std::move(m_open.back());
+            m_open.pop_back();
+            // Text fields: elements holding nothing but text. Whether an
+            // element does is known at its end; nothing inside it was read.
+            if (!entry.rules || !entry.textOnly)
+                return;
+            for (const auto& f : kTextFields) {
+                if (named(entry.name, f.name))
+                    rule(
+                        entry.current, [&](TServerMessage& m) { m.*f.field = shared(entry.text); },
+                        [&](TServerMessage& m) { m.*f.field = QString(); });
+            }
+        });
+    }
+
+    void leaf(xml::NodeKind kind, const QString& name, const QString& value) override
+    {
+        if (m_stopped || m_open.empty())
+            return;
+        guard([&] {
+            Open& parent = m_open.back();
+            if (kind == xml::NodeKind::Text) {
+                parent.text += value;
+                return;
+            }
+            parent.textOnly = false;
+            if (kind != xml::NodeKind::CData && kind != xml::NodeKind::ProcessingInstruction)
+                return;
+            if (!m_rootSeen) {
+                m_rootSeen = named(name, "vxanswer");
+                return;
+            }
+            TServerMessage* current = parent.current;
+            if (named(name, "message")) {
+                current = m_owner.AddMessage();
+                m_messageSeen = true;
+            }
+            if (!m_messageSeen || kind != xml::NodeKind::CData)
+                return;
+            // A CDATA section directly inside the current container of a name.
+            if (parent.id == m_markers[Group]) {
+                rule(
+                    current,
+                    [&](TServerMessage& m) {
+                        if (parent.has("area") && parent.has("id"))
+                            m.SetGroup(shared(parent.attribute("area")), shared(parent.attribute("id")), shared(value));
+                    },
+                    [](TServerMessage& m) { m.SetGroup(QString(), QString(), QString()); });
+            }
+            if (parent.id == m_markers[Text])
+                rule(
+                    current, [&](TServerMessage& m) { m.Text = shared(value); },
+                    [](TServerMessage& m) { m.Text.clear(); });
+            if (parent.id == m_markers[FullText])
+                rule(
+                    current, [&](TServerMessage& m) { m.DetailText = shared(value); },
+                    [](TServerMessage& m) { m.DetailText.clear(); });
+            if (parent.id == m_markers[Warning])
+                rule(current, [&](TServerMessage& m) { m.AddWarning(shared(parent.attribute("id")), shared(value)); });
+            if (parent.id == m_markers[Notice])
+                rule(current, [&](TServerMessage& m) { m.AddNotice(shared(parent.attribute("id")), shared(value)); });
+            if (parent.id == m_markers[Link])
+                rule(current, [&](TServerMessage& m) { m.AddLink(shared(value), shared(parent.attribute("site"))); });
+            if (parent.id == m_markers[TechInfo])
+                rule(
+                    current, [&](TServerMessage& m) { m.TechInfo = value; },
+                    [](TServerMessage& m) { m.TechInfo.clear(); });
+            if (parent.id == m_markers[DebugInfo])
+                rule(
+                    current, [&](TServerMessage& m) { m.DebugInfo = value; },
+                    [](TServerMessage& m) { m.DebugInfo.clear(); });
+        });
+    }
+
+private:
+    enum Marker { Group, Text, FullText, Warning, Notice, Link, TechInfo, DebugInfo, MarkerCount };
+
+    struct TextField {
+        const char* name;
+        QString TServerMessage::*field;
+    };
+    static constexpr TextField kTextFields[] = {
+        {"invnn", &TServerMessage::Invnn},   {"item_id", &TServerMessage::Item_id},
+        {"result", &TServerMessage::Result}, {"code", &TServerMessage::Code},
+        {"action", &TServerMessage::Action}, {"datetime", &TServerMessage::DateTime},
+    };
+    struct Container {
+        const char* name;
+        Marker marker;
+    };
+    static constexpr Container kContainers[] = {
+        {"group", Group},     {"text", Text},         {"fulltext", FullText}, {"warning", Warning},
+        {"notice", Notice},   {"link", Link},         {"techinfo", TechInfo}, {"debuginfo", DebugInfo},
+    };
+
+    // An element not yet ended.
+    struct Open {
+        quint64 id = 0;
+        QString name;
+        QList<QPair<QString, QString>> attributes;
+        TServerMessage* current = nullptr; // the message its content belongs to
+        bool rules = false;                // begun after the first message
+        bool textOnly = true;              // nothing but text inside so far
+        QString text;
+
+        bool has(const char* n) const
+        {
+            for (const auto& a : attributes)
+                if (a.first == QLatin1String(n))
+                    return true;
+            return false;
+        }
+        QString attribute(const char* n) const
+        {
+            for (const auto& a : attributes)
+                if (a.first == QLatin1String(n))
+                    return a.second;
+            return QString();
+        }
+    };
+
+    // An answer repeats the same short values in message after message
+    // ("SUCCESS", "add", "main", a section's name, a warning's id): equal
+    // values share one string, so that many messages cost little more than
+    // their different texts.
+    QString shared(const QString& value)
+    {
+        if (value.size() > 80)
+            return value;
+        const auto known = m_values.constFind(value);
+        if (known != m_values.cend())
+            return *known;
+        if (m_values.size() < 4096)
+            m_values.insert(value);
+        return value;
+    }
+
+    static bool named(const QString& name, const char* expected)
+    {
+        return name.compare(QLatin1String(expected), Qt::CaseInsensitive) == 0;
+    }
+
+    // Runs one rule on the current message; a rule that fails clears its
+    // field and stops the walk, as does a field with no current message.
+    template <typename Apply, typename Clear>
+    void rule(TServerMessage* current, Apply&& apply, Clear&& clear)
+    {
+        if (!current) {
+            m_stopped = true;
+            return;
+        }
+        try {
+            apply(*current);
+        } catch (...) {
+            clear(*current);
+            m_stopped = true;
+        }
+    }
+    template <typename Apply>
+    void rule(TServerMessage* current, Apply&& apply)
+    {
+        rule(current, std::forward<Apply>(apply), [](TServerMessage&) {});
+    }
+
+    // Nothing may leave a handler towards the XML library: a failure stops
+    // the walk and makes the answer unreadable.
+    template <typename F>
+    void guard(F&& f)
+    {
+        try {
+            f();
+        } catch (...) {
+            m_stopped = true;
+        }
+    }
+
+    TServerMessages& m_owner;
+    std::vector<Open> m_open;
+    QSet<QString> m_values;
+    quint64 m_lastId = 0;
+    quint64 m_markers[MarkerCount] = {};
+    bool m_rootSeen = false;
+    bool m_messageSeen = false;
+    bool m_stopped = false;
+};
+
 int TServerMessages::GetAnswer(const QByteArray& data)
 {
     int result = AnswerEmpty;
     if (!data.isEmpty()) {
         Log(data);
         result = AnswerUnreadable;
-        fDocument = std::make_unique<xml::Document>();
-        if (fDocument->load(data)) {
-            try {
-                result = ParseAnswerNode(fDocument->documentElement(), nullptr) ? AnswerRead : AnswerUnreadable;
-            } catch (...) {
-                result = AnswerUnreadable;
+        try {
+            Walk walk(*this);
+            if (!xml::read(data, walk)) {
+                // Not XML: nothing of it counts.
+                fMessages.clear();
+            } else {
+                result = walk.Stopped() ? AnswerUnreadable : AnswerRead;
             }
+        } catch (...) {
+            result = AnswerUnreadable;
         }
     }
     Log(QByteArray());
@@ -172,119 +396,19 @@ int TServerMessages::GetAnswer(QIODevice* Data)
         return GetAnswer(QByteArray());
     if (!Data->isOpen() && !Data->open(QIODevice::ReadOnly))
         return GetAnswer(QByteArray());
+    // A buffer's bytes are shared, not copied: an answer of many megabytes
+    // is held once.
+    auto* buffer = qobject_cast<QBuffer*>(Data);
+    if (buffer && buffer->isReadable()) {
+        buffer->seek(0);
+        return GetAnswer(buffer->data());
+    }
     if (!Data->isSequential())
         Data->seek(0);
     const QByteArray bytes = Data->readAll();
     if (!Data->isSequential())
         Data->seek(0);
     return GetAnswer(bytes);
-}
-
-bool TServerMessages::ParseAnswerNode(const xml::Node* node, TServerMessage* current)
-{
-    bool goOn = true;
-    const bool looked = node->kind == xml::NodeKind::Element || node->kind == xml::NodeKind::CData
-        || node->kind == xml::NodeKind::ProcessingInstruction;
-    if (looked) {
-        if (!fRoot) {
-            if (named(node, "vxanswer"))
-                fRoot = node;
-        } else {
-            if (named(node, "message")) {
-                current = AddMessage();
-                fMessageNode = node;
-            }
-            if (fMessageNode)
-                goOn = ApplyFieldRules(node, current);
-        }
-    }
-    if (node->hasChildren() && goOn) {
-        for (const auto& child : node->children) {
-            if (!ParseAnswerNode(child.get(), current)) {
-                goOn = false;
-                break;
-            }
-        }
-    }
-    return goOn;
-}
-
-bool TServerMessages::ApplyFieldRules(const xml::Node* node, TServerMessage* current)
-{
-    bool goOn = true;
-    // Runs one rule; a rule that fails clears its field and stops the walk.
-    auto rule = [&](auto&& apply, auto&& clear) {
-        try {
-            apply();
-        } catch (const NoCurrentMessage&) {
-            goOn = false;
-        } catch (...) {
-            if (current)
-                clear();
-            goOn = false;
-        }
-    };
-
-    // Text fields: elements holding nothing but text.
-    static const struct {
-        const char* name;
-        QString TServerMessage::*field;
-    } textFields[] = {
-        {"invnn", &TServerMessage::Invnn},     {"item_id", &TServerMessage::Item_id},
-        {"result", &TServerMessage::Result},   {"code", &TServerMessage::Code},
-        {"action", &TServerMessage::Action},   {"datetime", &TServerMessage::DateTime},
-    };
-    if (node->kind == xml::NodeKind::Element && node->isTextOnly()) {
-        for (const auto& f : textFields) {
-            if (named(node, f.name))
-                rule([&] { need(current).*f.field = node->text(); }, [&] { current->*f.field = QString(); });
-        }
-    }
-
-    // Containers of CDATA sections: an element becomes the current container
-    // of its name, and a CDATA section directly inside it is read.
-    static const struct {
-        const char* name;
-        const xml::Node* TServerMessages::*marker;
-    } containers[] = {
-        {"group", &TServerMessages::fGroupNode},       {"text", &TServerMessages::fTextNode},
-        {"fulltext", &TServerMessages::fFullTextNode}, {"warning", &TServerMessages::fWarningNode},
-        {"notice", &TServerMessages::fNoticeNode},     {"link", &TServerMessages::fLinkNode},
-        {"techinfo", &TServerMessages::fTechInfoNode}, {"debuginfo", &TServerMessages::fDebugInfoNode},
-    };
-    if (node->kind == xml::NodeKind::Element) {
-        for (const auto& c : containers)
-            if (named(node, c.name))
-                this->*c.marker = node;
-    }
-    if (node->kind != xml::NodeKind::CData || !node->parent)
-        return goOn;
-    const xml::Node* parent = node->parent;
-    const QString& data = node->value;
-    if (parent == fGroupNode) {
-        rule(
-            [&] {
-                TServerMessage& m = need(current);
-                if (parent->hasAttribute(QStringLiteral("area")) && parent->hasAttribute(QStringLiteral("id")))
-                    m.SetGroup(parent->attribute(QStringLiteral("area")), parent->attribute(QStringLiteral("id")), data);
-            },
-            [&] { current->SetGroup(QString(), QString(), QString()); });
-    }
-    if (parent == fTextNode)
-        rule([&] { need(current).Text = data; }, [&] { current->Text.clear(); });
-    if (parent == fFullTextNode)
-        rule([&] { need(current).DetailText = data; }, [&] { current->DetailText.clear(); });
-    if (parent == fWarningNode)
-        rule([&] { need(current).AddWarning(parent->attribute(QStringLiteral("id")), data); }, [] {});
-    if (parent == fNoticeNode)
-        rule([&] { need(current).AddNotice(parent->attribute(QStringLiteral("id")), data); }, [] {});
-    if (parent == fLinkNode)
-        rule([&] { need(current).AddLink(data, parent->attribute(QStringLiteral("site"))); }, [] {});
-    if (parent == fTechInfoNode)
-        rule([&] { need(current).TechInfo = data; }, [&] { current->TechInfo.clear(); });
-    if (parent == fDebugInfoNode)
-        rule([&] { need(current).DebugInfo = data; }, [&] { current->DebugInfo.clear(); });
-    return goOn;
 }
 
 } // namespace vx

@@ -26,11 +26,6 @@ class QIODevice;
 
 namespace vx {
 
-namespace xml {
-class Document;
-class Node;
-}
-
 class TServerWarning {
 public:
     TServerWarning(const QString& id, const QString& description) : fId(id), fDescription(description) {}
@@ -160,25 +155,12 @@ public:
     bool HasResultNotId(const QString& result, const QString& id) const;
 
 private:
-    bool ParseAnswerNode(const xml::Node* node, TServerMessage* current);
-    bool ApplyFieldRules(const xml::Node* node, TServerMessage* current);
+    class Walk; // reads the answer's events into the messages
     void Log(const QByteArray& text) const;
     template <typename Pred>
     bool anyMessage(const QString& result, Pred pred) const;
 
     std::vector<std::unique_ptr<TServerMessage>> fMessages;
-    std::unique_ptr<xml::Document> fDocument;
-    // The walk's markers (nodes of fDocument).
-    const xml::Node* fRoot = nullptr;
-    const xml::Node* fMessageNode = nullptr;
-    const xml::Node* fGroupNode = nullptr;
-    const xml::Node* fTextNode = nullptr;
-    const xml::Node* fFullTextNode = nullptr;
-    const xml::Node* fWarningNode = nullptr;
-    const xml::Node* fNoticeNode = nullptr;
-    const xml::Node* fLinkNode = nullptr;
-    const xml::Node* fTechInfoNode = nullptr;
-    const xml::Node* fDebugInfoNode = nullptr;
 };
 
 // Appends one entry to a log file of the exchange in the program folder: the

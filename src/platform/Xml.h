@@ -1,15 +1,17 @@
 #pragma once
-// A read-only XML document tree for the gate's answers.
+// Reading the gate's XML answers: as a stream of events (read), or into a
+// read-only tree built from those events (Document).
 //
-// The document is read with libxml2 and copied into plain nodes, so callers
-// never touch the library. Reading is safe for text from the network: nothing
-// is fetched from the network or the disk (no external DTD, no external
-// entity), and entities declared in the document are not expanded: a
-// reference to one stays a node of kind EntityReference without children. The
-// encoding is the one the document declares (UTF-8 without a declaration);
-// a byte-order mark goes before any declaration.
-// CDATA sections stay nodes of their own; text nodes of blanks only between
-// elements are dropped.
+// The document is read with libxml2 without keeping the library's tree, so
+// callers never touch the library and a large answer costs little beyond its
+// own bytes and what the caller keeps. Reading is safe for text from the
+// network: nothing is fetched from the network or the disk (no external DTD,
+// no external entity), and entities declared in the document are not
+// expanded: a reference to one stays a node of kind EntityReference without
+// children. The encoding is the one the document declares (UTF-8 without a
+// declaration); a byte-order mark goes before any declaration. CDATA sections
+// stay nodes of their own; text nodes of blanks only between elements are
+// dropped.
 #include <QByteArray>
 #include <QList>
 #include <QPair>
@@ -42,6 +44,28 @@ public:
     bool hasAttribute(const QString& name) const;
     QString attribute(const QString& name) const;
 };
+
+// The events of a document, in document order, for the content of its
+// document element (the element included). Prolog and epilog, the DTD and
+// the content of declared entities never reach the handler.
+class Handler {
+public:
+    virtual ~Handler() = default;
+    // An element begins: its name as written (with its prefix) and its
+    // attributes in document order.
+    virtual void startElement(const QString& name, const QList<QPair<QString, QString>>& attributes) = 0;
+    // The element begun last ends.
+    virtual void endElement() = 0;
+    // A node without children: Text (joined as one node up to the next other
+    // node; text of blanks only is not reported), CData, ProcessingInstruction,
+    // Comment, EntityReference (its name; never expanded).
+    virtual void leaf(NodeKind kind, const QString& name, const QString& value) = 0;
+};
+
+// Reads the bytes and hands their events to the handler; false (with the
+// parser's reason) when they are not well-formed XML. The events before the
+// fault have been handed over by then.
+bool read(const QByteArray& bytes, Handler& handler, QString* error = nullptr);
 
 class Document {
 public:
