@@ -3,10 +3,11 @@
 #include "adforms/vehicles/FormRealSizeViewPhoto.h"
 #include "mainwindow/GridHelpers.h"
 #include "mainwindow/Windows.h"
-#include "platform/Jpeg.h"
+#include "platform/Thumbnails.h"
 #include "platform/Skin.h"
 #include "sections/SData2.h"
 
+#include <QApplication>
 #include <QHideEvent>
 #include <QShowEvent>
 #include <QDir>
@@ -97,6 +98,9 @@ QPixmap focusMarker(int width, int height)
 
 TFrmViewPhoto::~TFrmViewPhoto()
 {
+    SetBusy(false);
+    delete m_thumbs; // waits for a thumbnail being made
+    m_thumbs = nullptr;
     if (FrmViewPhoto == this)
         FrmViewPhoto = nullptr;
 }
@@ -106,6 +110,8 @@ TFrmViewPhoto::TFrmViewPhoto(QWidget* parent) : QDialog(parent)
     setObjectName(QStringLiteral("FrmViewPhoto"));
     setWindowTitle(QStringLiteral("Просмотр изображений"));
     setFixedSize(614, 482);
+    m_thumbs = new thumbs::Loader(thumbs::Spec{QSize(80, 60), true}, this);
+    connect(m_thumbs, &thumbs::Loader::made, this, &TFrmViewPhoto::ThumbnailMade);
 
     auto* top = new QWidget(this);
     top->setObjectName(QStringLiteral("TopPanel"));
@@ -184,6 +190,10 @@ QString TFrmViewPhoto::currentPath() const { return PhotoList.value(CurrentPhoto
 
 void TFrmViewPhoto::ClearAll()
 {
+    m_thumbs->cancel();
+    m_waiting.clear();
+    m_thumbsWanted = false;
+    SetBusy(false);
     fPHOTO->clear();
     LabelName->clear();
     LabelSize->clear();
@@ -192,6 +202,17 @@ void TFrmViewPhoto::ClearAll()
     for (QLabel* mark : Focus)
         mark->hide();
     CurrentPhoto = 0;
+}
+
+void TFrmViewPhoto::SetBusy(bool busy)
+{
+    if (busy == m_busy)
+        return;
+    m_busy = busy;
+    if (busy)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QApplication::restoreOverrideCursor();
 }
 
 void TFrmViewPhoto::FormShow()
@@ -205,20 +226,66 @@ void TFrmViewPhoto::FormShow()
     CurrentPhoto = 0;
     ShowCurrentPhoto();
     ChangeFocus(-1);
-    MakeThumbnails();
+    // The window is painted first, with the busy cursor; the thumbnails
+    // follow one by one while the user can already act.
+    SetBusy(true);
+    m_thumbsWanted = true;
+    if (m_painted && isVisible()) {
+        m_thumbsWanted = false;
+        QMetaObject::invokeMethod(this, &TFrmViewPhoto::MakeThumbnails, Qt::QueuedConnection);
+    }
+}
+
+void TFrmViewPhoto::paintEvent(QPaintEvent* event)
+{
+    QDialog::paintEvent(event);
+    m_painted = true;
+    if (m_thumbsWanted) {
+        m_thumbsWanted = false;
+        QMetaObject::invokeMethod(this, &TFrmViewPhoto::MakeThumbnails, Qt::QueuedConnection);
+    }
 }
 
 void TFrmViewPhoto::MakeThumbnails()
 {
-    for (int k = 0; k < Images.size(); ++k) {
-        QImage thumb;
-        if (k < PhotoList.size() && CheckJpegFile(PhotoList[k]) == 1)
-            thumb = MakeThumbnail(60, 80, PhotoList[k]);
-        if (thumb.isNull())
+    if (!m_busy)
+        return; // cleared since
+    const int n = int(std::min(PhotoList.size(), qsizetype(Images.size())));
+    m_waiting = QList<bool>(Images.size(), false);
+    for (int k = 0; k < n; ++k) {
+        const QFileInfo info(PhotoList[k]);
+        QImage picture;
+        thumbs::Loader::Status s;
+        // The photo shown large is decoded already: its thumbnail is made
+        // from that picture, not from the file again.
+        if (k == CurrentPhoto && !fPHOTO->image().isNull())
+            s = m_thumbs->requestFrom(info, fPHOTO->image(), fPHOTO->image().size(), &picture);
+        else
+            s = m_thumbs->request(info, &picture);
+        if (s == thumbs::Loader::Ready && !picture.isNull())
+            Images[k]->setPixmap(QPixmap::fromImage(picture));
+        else
+            Images[k]->clear();
+        m_waiting[k] = s == thumbs::Loader::Pending;
+    }
+    if (!m_waiting.contains(true))
+        SetBusy(false);
+}
+
+void TFrmViewPhoto::ThumbnailMade(const QString& path, const QImage& picture)
+{
+    const QString made = QFileInfo(path).absoluteFilePath();
+    for (int k = 0; k < m_waiting.size(); ++k) {
+        if (!m_waiting[k] || QFileInfo(PhotoList.value(k)).absoluteFilePath() != made)
+            continue;
+        m_waiting[k] = false;
+        if (picture.isNull())
             Images[k]->clear();
         else
-            Images[k]->setPixmap(QPixmap::fromImage(thumb));
+            Images[k]->setPixmap(QPixmap::fromImage(picture));
     }
+    if (m_busy && !m_waiting.isEmpty() && !m_waiting.contains(true))
+        SetBusy(false);
 }
 
 void TFrmViewPhoto::ChangeFocus(int ItemNo)
@@ -249,7 +316,7 @@ void TFrmViewPhoto::ShowCurrentPhoto()
     const QFileInfo info(path);
     if (!info.absoluteDir().exists())
         return;
-    const QImage image = jpeg::decodeFile(path);
+    const QImage image = thumbs::decodePhoto(path);
     if (image.isNull())
         return;
     fPHOTO->setImage(image);
@@ -285,8 +352,10 @@ void TFrmViewPhoto::showEvent(QShowEvent* event)
 void TFrmViewPhoto::hideEvent(QHideEvent* event)
 {
     QDialog::hideEvent(event);
-    if (!event->spontaneous())
+    if (!event->spontaneous()) {
         ClearAll();
+        m_painted = false;
+    }
 }
 
 void TFrmViewPhoto::keyPressEvent(QKeyEvent* event)

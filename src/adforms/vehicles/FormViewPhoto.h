@@ -7,6 +7,10 @@
 #include <QString>
 #include <QStringList>
 
+namespace vx::thumbs {
+class Loader;
+}
+
 class QFrame;
 class QLabel;
 class QPushButton;
@@ -63,6 +67,9 @@ public:
     void Rs_LabelClick();
     // The photo shown large (empty when none).
     QString currentPath() const;
+    // True from the show until every thumbnail is in place (the busy cursor
+    // is shown meanwhile).
+    bool MakingThumbnails() const { return m_busy; }
 
     // Controls named as the program reaches them.
     QLabel* fS = nullptr;
@@ -85,11 +92,20 @@ protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void MakeThumbnails();
+    void ThumbnailMade(const QString& path, const QImage& picture);
+    void SetBusy(bool busy);
     void ClearAll();
+
+    thumbs::Loader* m_thumbs = nullptr;
+    QList<bool> m_waiting;       // per thumbnail place: its picture is being made
+    bool m_thumbsWanted = false; // a show waits for its first paint
+    bool m_painted = false;      // painted since it was shown
+    bool m_busy = false;         // the busy cursor is ours
 };
 
 extern TFrmViewPhoto* FrmViewPhoto;
