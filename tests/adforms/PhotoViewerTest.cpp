@@ -114,7 +114,7 @@ TEST(PhotoViewer, ShowsTheFirstPhotoWithNameAndSize)
     const QString b = t.jpeg("second.jpg", 40, 30);
     t.show({a, b});
     EXPECT_EQ(t.v().CurrentPhoto, 0);
-    EXPECT_EQ(t.v().fPHOTO->image().size(), QSize(800, 600));
+    EXPECT_EQ(t.v().fPHOTO->naturalSize(), QSize(800, 600));
     EXPECT_EQ(t.v().LabelName->text(), "first.jpg");
     EXPECT_EQ(t.v().LabelSize->text(), vx::ConvertSize(QFileInfo(a).size()) + " (800x600)");
     EXPECT_FALSE(t.v().spSkinPanel4->isHidden());
@@ -519,6 +519,13 @@ TEST(PhotoViewer, PaintedWithTheBusyCursorFirstThenTheThumbnails)
     EXPECT_TRUE(first.photo) << "the photo is shown in the first paint";
     EXPECT_EQ(first.thumbnails, 0) << "no thumbnail is made before the window is painted";
     EXPECT_TRUE(first.busy);
+    // The large photo is read at the scale of the picture area, not whole.
+    const vx::TPhotoImage& shown = *t.v().fPHOTO;
+    EXPECT_EQ(shown.naturalSize(), QSize(1600, 1200));
+    EXPECT_EQ(t.v().LabelSize->text(), vx::ConvertSize(QFileInfo(list[0]).size()) + " (1600x1200)");
+    EXPECT_GE(shown.image().width(), shown.pictureRect().width());
+    EXPECT_GE(shown.image().height(), shown.pictureRect().height());
+    EXPECT_LE(shown.image().width(), 800);
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return !t.v().MakingThumbnails(); }, 30000));
     for (int i = 0; i < 6; ++i) {

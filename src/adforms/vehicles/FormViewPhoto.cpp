@@ -47,9 +47,10 @@ TPhotoImage::TPhotoImage(QWidget* parent) : QWidget(parent)
     setAttribute(Qt::WA_OpaquePaintEvent, false);
 }
 
-void TPhotoImage::setImage(const QImage& image)
+void TPhotoImage::setImage(const QImage& image, QSize natural)
 {
     m_image = image;
+    m_natural = image.isNull() ? QSize() : (natural.isValid() ? natural : image.size());
     update();
 }
 
@@ -57,7 +58,7 @@ QRect TPhotoImage::pictureRect() const
 {
     if (m_image.isNull())
         return QRect();
-    QSize s = m_image.size();
+    QSize s = m_natural;
     if (!(s.height() < height() && s.width() < width()))
         s = s.scaled(size(), Qt::KeepAspectRatio);
     return QRect((width() - s.width()) / 2, (height() - s.height()) / 2, s.width(), s.height());
@@ -259,7 +260,7 @@ void TFrmViewPhoto::MakeThumbnails()
         // The photo shown large is decoded already: its thumbnail is made
         // from that picture, not from the file again.
         if (k == CurrentPhoto && !fPHOTO->image().isNull())
-            s = m_thumbs->requestFrom(info, fPHOTO->image(), fPHOTO->image().size(), &picture);
+            s = m_thumbs->requestFrom(info, fPHOTO->image(), fPHOTO->naturalSize(), &picture);
         else
             s = m_thumbs->request(info, &picture);
         if (s == thumbs::Loader::Ready && !picture.isNull())
@@ -316,13 +317,19 @@ void TFrmViewPhoto::ShowCurrentPhoto()
     const QFileInfo info(path);
     if (!info.absoluteDir().exists())
         return;
-    const QImage image = thumbs::decodePhoto(path);
+    // The photo is never shown larger than the picture area: it is read at
+    // the DCT scale that still covers the area (a photo that fits comes
+    // whole), not decoded whole only to be drawn smaller.
+    if (layout())
+        layout()->activate();
+    QSize natural;
+    const QImage image = thumbs::decodePhoto(path, fPHOTO->size(), &natural);
     if (image.isNull())
         return;
-    fPHOTO->setImage(image);
+    fPHOTO->setImage(image, natural);
     const qint64 size = info.isFile() ? info.size() : 0;
     LabelSize->setText(ConvertSize(double(size))
-        + QStringLiteral(" (%1x%2)").arg(image.width()).arg(image.height()));
+        + QStringLiteral(" (%1x%2)").arg(natural.width()).arg(natural.height()));
     LabelName->setText(info.fileName());
 }
 

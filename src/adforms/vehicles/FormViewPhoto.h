@@ -28,9 +28,12 @@ class TPhotoImage : public QWidget {
     Q_OBJECT
 public:
     explicit TPhotoImage(QWidget* parent = nullptr);
-    void setImage(const QImage& image);
+    // natural: the photo's own size, when the image is a smaller copy of it
+    // (read at a DCT scale); by default the image's size.
+    void setImage(const QImage& image, QSize natural = QSize());
     void clear() { setImage(QImage()); }
     const QImage& image() const { return m_image; }
+    QSize naturalSize() const { return m_natural; }
     // Where the photo is drawn, in the widget's coordinates.
     QRect pictureRect() const;
 
@@ -39,6 +42,7 @@ protected:
 
 private:
     QImage m_image;
+    QSize m_natural;
 };
 
 class TFrmViewPhoto : public QDialog {
