@@ -154,6 +154,7 @@ TFrmViewPhoto::TFrmViewPhoto(QWidget* parent) : QDialog(parent)
     auto* viewLayout = new QVBoxLayout(ViewPanel);
     viewLayout->setContentsMargins(9, 15, 9, 12);
     viewLayout->addWidget(fPHOTO);
+    fPHOTO->installEventFilter(this);
 
     spSkinPanel4 = new QWidget(this);
     spSkinPanel4->setObjectName(QStringLiteral("spSkinPanel4"));
@@ -240,6 +241,11 @@ void TFrmViewPhoto::FormShow()
 void TFrmViewPhoto::paintEvent(QPaintEvent* event)
 {
     QDialog::paintEvent(event);
+    Painted();
+}
+
+void TFrmViewPhoto::Painted()
+{
     m_painted = true;
     if (m_thumbsWanted) {
         m_thumbsWanted = false;
@@ -376,6 +382,10 @@ void TFrmViewPhoto::keyPressEvent(QKeyEvent* event)
 
 bool TFrmViewPhoto::eventFilter(QObject* watched, QEvent* event)
 {
+    // A skin may paint the panels over the whole window: the picture is
+    // painted in any case.
+    if (watched == fPHOTO && event->type() == QEvent::Paint)
+        Painted();
     if (event->type() == QEvent::MouseButtonPress) {
         const int i = Images.indexOf(qobject_cast<QLabel*>(watched));
         if (i >= 0 && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {

@@ -103,6 +103,8 @@ private:
     void MakeThumbnails();
     void ThumbnailMade(const QString& path, const QImage& picture);
     void SetBusy(bool busy);
+    // The window was painted: the thumbnails a show waits for are started.
+    void Painted();
     void ClearAll();
 
     thumbs::Loader* m_thumbs = nullptr;
