@@ -69,7 +69,7 @@ QImage MakeThumbnail(int height, int width, const QString& fileName)
         return QImage();
     // Read at the DCT scale that still covers the box: a photo of millions of
     // pixels is never decoded whole for a picture of 80 x 60.
-    return thumbs::make(fileName, thumbs::Spec{QSize(width, height), true});
+    return thumbs::make(fileName, thumbs::Shape{QSize(width, height), true});
 }
 
 namespace {

@@ -73,7 +73,7 @@ void setFileChooser(FileChooser* chooser) { holder().installed = chooser; }
 QIcon imageIcon(const QImage& image) { return QIcon(new ImageIconEngine(image)); }
 
 ThumbnailListModel::ThumbnailListModel(int side, QObject* parent)
-    : QIdentityProxyModel(parent), m_loader(new thumbs::Loader(thumbs::Spec{QSize(side, side), false}, this))
+    : QIdentityProxyModel(parent), m_loader(new thumbs::Loader(thumbs::Shape{QSize(side, side), false}, this))
 {
     connect(m_loader, &thumbs::Loader::made, this, &ThumbnailListModel::pictureMade);
 }

@@ -7,8 +7,6 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <QPainter>
-#include <QPointer>
-#include <QRunnable>
 #include <QThread>
 
 #include <algorithm>
@@ -82,18 +80,19 @@ QImage decodePhoto(const QString& path, QSize minSize, QSize* fullSize)
 
 int decodeCount() { return decodes.load(); }
 
-QImage fromImage(const QImage& image, QSize natural, const Spec& spec)
+QImage fromImage(const QImage& image, QSize natural, const Shape& shape)
 {
-    if (image.isNull() || spec.box.isEmpty())
+    if (image.isNull() || shape.box.isEmpty())
         return QImage();
     if (!natural.isValid() || natural.isEmpty())
         natural = image.size();
-    const int W = spec.box.width();
-    const int H = spec.box.height();
-    if (!spec.onBlack) {
+    const int W = shape.box.width();
+    const int H = shape.box.height();
+    if (!shape.onBlack) {
         if (natural.width() <= W && natural.height() <= H)
-            return image.size() == natural ? image : image.scaled(natural, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        return image.scaled(natural.scaled(spec.box, Qt::KeepAspectRatio), Qt::IgnoreAspectRatio,
+            return image.size() == natural ? image
+                                           : image.scaled(natural, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        return image.scaled(natural.scaled(shape.box, Qt::KeepAspectRatio), Qt::IgnoreAspectRatio,
             Qt::SmoothTransformation);
     }
     const int w = natural.width();
@@ -117,27 +116,27 @@ QImage fromImage(const QImage& image, QSize natural, const Spec& spec)
     return box;
 }
 
-QImage make(const QString& path, const Spec& spec)
+QImage make(const QString& path, const Shape& shape)
 {
-    if (spec.box.isEmpty())
+    if (shape.box.isEmpty())
         return QImage();
     QSize natural;
-    const QImage image = decodePhoto(path, spec.box, &natural);
-    return fromImage(image, natural, spec);
+    const QImage image = decodePhoto(path, shape.box, &natural);
+    return fromImage(image, natural, shape);
 }
 
-QString cacheKey(const QFileInfo& info, const Spec& spec)
+QString cacheKey(const QFileInfo& info, const Shape& shape)
 {
     return info.absoluteFilePath() + QLatin1Char('|') + QString::number(info.lastModified().toMSecsSinceEpoch())
-        + QLatin1Char('|') + QString::number(info.size()) + QLatin1Char('|') + QString::number(spec.box.width())
-        + QLatin1Char('x') + QString::number(spec.box.height()) + (spec.onBlack ? QLatin1String("b") : QLatin1String("f"));
+        + QLatin1Char('|') + QString::number(info.size()) + QLatin1Char('|') + QString::number(shape.box.width())
+        + QLatin1Char('x') + QString::number(shape.box.height()) + (shape.onBlack ? QLatin1String("b") : QLatin1String("f"));
 }
 
 void clearCache() { cache().clear(); }
 
 // ---- loader ----
 
-Loader::Loader(const Spec& spec, QObject* parent) : QObject(parent), m_spec(spec)
+Loader::Loader(const Shape& shape, QObject* parent) : QObject(parent), m_shape(shape)
 {
     m_pool.setMaxThreadCount(std::clamp(QThread::idealThreadCount() - 1, 1, 4));
 }
@@ -164,7 +163,7 @@ Loader::Status Loader::lookUp(const QFileInfo& info, const QString& key, QImage*
 
 Loader::Status Loader::request(const QFileInfo& info, QImage* picture)
 {
-    const QString key = cacheKey(info, m_spec);
+    const QString key = cacheKey(info, m_shape);
     const Status s = lookUp(info, key, picture);
     if (s == Pending && !m_pending.contains(key))
         queue(info.absoluteFilePath(), key, QImage(), QSize());
@@ -173,7 +172,7 @@ Loader::Status Loader::request(const QFileInfo& info, QImage* picture)
 
 Loader::Status Loader::requestFrom(const QFileInfo& info, const QImage& image, QSize natural, QImage* picture)
 {
-    const QString key = cacheKey(info, m_spec);
+    const QString key = cacheKey(info, m_shape);
     const Status s = lookUp(info, key, picture);
     if (s == Pending && !m_pending.contains(key))
         queue(info.absoluteFilePath(), key, image, natural);
@@ -184,14 +183,14 @@ void Loader::queue(const QString& path, const QString& key, QImage image, QSize 
 {
     m_pending.insert(key);
     ++m_inFlight;
-    const Spec spec = m_spec;
+    const Shape shape = m_shape;
     const int generation = m_generation.load();
     Loader* self = this;
     // Only QImage work here: pixmaps and icons are made on the window thread.
-    m_pool.start([self, generation, path, key, image = std::move(image), natural, spec] {
+    m_pool.start([self, generation, path, key, image = std::move(image), natural, shape] {
         QImage picture;
         if (self->m_generation.load() == generation) {
-            picture = image.isNull() ? make(path, spec) : fromImage(image, natural, spec);
+            picture = image.isNull() ? make(path, shape) : fromImage(image, natural, shape);
             cache().insert(key, picture);
         }
         QMetaObject::invokeMethod(

@@ -16,7 +16,7 @@
 namespace vx::thumbs {
 
 // The shape of a small picture.
-struct Spec {
+struct Shape {
     QSize box;
     // false: the photo's proportions within the box, never enlarged;
     // true: exactly the box, black, with the photo fitted into its middle
@@ -34,12 +34,12 @@ int decodeCount();
 
 // The small picture of an image already decoded; natural is the photo's own
 // size (the image may be a DCT-scaled copy of it).
-QImage fromImage(const QImage& image, QSize natural, const Spec& spec);
+QImage fromImage(const QImage& image, QSize natural, const Shape& shape);
 // Reads the file and makes its small picture; null when it does not load.
-QImage make(const QString& path, const Spec& spec);
+QImage make(const QString& path, const Shape& shape);
 
 // The key under which the picture of this file in this shape is kept.
-QString cacheKey(const QFileInfo& info, const Spec& spec);
+QString cacheKey(const QFileInfo& info, const Shape& shape);
 
 // Makes small pictures on worker threads and hands them over one by one on
 // the thread that owns the loader. Destroying it drops the waiting work and
@@ -49,10 +49,10 @@ class Loader : public QObject {
 public:
     enum Status { Ready, Pending, Failed };
 
-    explicit Loader(const Spec& spec, QObject* parent = nullptr);
+    explicit Loader(const Shape& shape, QObject* parent = nullptr);
     ~Loader() override;
 
-    const Spec& spec() const { return m_spec; }
+    const Shape& shape() const { return m_shape; }
 
     // The picture from the cache (Ready), or the file is queued once and
     // made() follows (Pending); Failed for a file that did not load.
@@ -76,7 +76,7 @@ private:
     void queue(const QString& path, const QString& key, QImage image, QSize natural);
     void deliver(int generation, const QString& path, const QString& key, const QImage& picture);
 
-    Spec m_spec;
+    Shape m_shape;
     QThreadPool m_pool;
     QSet<QString> m_pending; // keys
     int m_inFlight = 0;

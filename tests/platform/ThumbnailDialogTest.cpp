@@ -90,12 +90,12 @@ TEST(ThumbnailDialog, PicturesShowAsSmallCopiesOfThemselves)
     f.write("no picture");
     f.close();
 
-    const vx::thumbs::Spec spec{QSize(96, 96), false};
-    EXPECT_EQ(vx::thumbs::make(wide, spec).size(), QSize(96, 48));
-    EXPECT_EQ(vx::thumbs::make(small, spec).size(), QSize(40, 30)); // never enlarged
-    EXPECT_TRUE(vx::thumbs::make(text, spec).isNull());
+    const vx::thumbs::Shape shape{QSize(96, 96), false};
+    EXPECT_EQ(vx::thumbs::make(wide, shape).size(), QSize(96, 48));
+    EXPECT_EQ(vx::thumbs::make(small, shape).size(), QSize(40, 30)); // never enlarged
+    EXPECT_TRUE(vx::thumbs::make(text, shape).isNull());
 
-    const QImage drawn = vx::imageIcon(vx::thumbs::make(wide, spec)).pixmap(96, 96).toImage();
+    const QImage drawn = vx::imageIcon(vx::thumbs::make(wide, shape)).pixmap(96, 96).toImage();
     EXPECT_TRUE(reddish(drawn.pixel(48, 48)));
     EXPECT_FALSE(reddish(drawn.pixel(48, 5))); // proportions kept: nothing above the picture
 

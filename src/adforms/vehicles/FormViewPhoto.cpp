@@ -111,7 +111,7 @@ TFrmViewPhoto::TFrmViewPhoto(QWidget* parent) : QDialog(parent)
     setObjectName(QStringLiteral("FrmViewPhoto"));
     setWindowTitle(QStringLiteral("Просмотр изображений"));
     setFixedSize(614, 482);
-    m_thumbs = new thumbs::Loader(thumbs::Spec{QSize(80, 60), true}, this);
+    m_thumbs = new thumbs::Loader(thumbs::Shape{QSize(80, 60), true}, this);
     connect(m_thumbs, &thumbs::Loader::made, this, &TFrmViewPhoto::ThumbnailMade);
 
     auto* top = new QWidget(this);
