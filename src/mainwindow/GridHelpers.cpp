@@ -3,7 +3,7 @@
 #include "adforms/vehicles/FormViewPhoto.h"
 #include "mainwindow/MyDialogs.h"
 #include "mainwindow/Windows.h"
-#include "platform/Jpeg.h"
+#include "platform/Thumbnails.h"
 #include "platform/Paths.h"
 #include "sections/Catalogue.h"
 #include "sections/ColumnDescriptors.h"
@@ -65,24 +65,11 @@ void ShowPhotoFile(const QString& path)
 
 QImage MakeThumbnail(int height, int width, const QString& fileName)
 {
-    const QImage photo = jpeg::decodeFile(fileName);
-    if (photo.isNull() || height <= 0 || width <= 0)
+    if (height <= 0 || width <= 0)
         return QImage();
-    QImage box(width, height, QImage::Format_RGB32);
-    box.fill(Qt::black);
-    const int w = photo.width();
-    const int h = photo.height();
-    int fw = width;
-    int fh = height;
-    if (w < h)
-        fw = int(std::nearbyint(double(w) * height / h)); // half to the even one
-    else if (h < w)
-        fh = int(std::nearbyint(double(h) * width / w));
-    QPainter p(&box);
-    p.setRenderHint(QPainter::SmoothPixmapTransform);
-    p.drawImage(QRect(width / 2 - fw / 2, height / 2 - fh / 2, fw, fh), photo);
-    p.end();
-    return box;
+    // Read at the DCT scale that still covers the box: a photo of millions of
+    // pixels is never decoded whole for a picture of 80 x 60.
+    return thumbs::make(fileName, thumbs::Shape{QSize(width, height), true});
 }
 
 namespace {

@@ -4,10 +4,10 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFileSystemModel>
 #include <QFileInfo>
 #include <QIconEngine>
 #include <QListView>
-#include <QMutexLocker>
 #include <QPainter>
 #include <QPixmap>
 
@@ -70,35 +70,43 @@ FileChooser& fileChooser()
 
 void setFileChooser(FileChooser* chooser) { holder().installed = chooser; }
 
-QImage ThumbnailIconProvider::thumbnailOf(const QString& path, int side)
+QIcon imageIcon(const QImage& image) { return QIcon(new ImageIconEngine(image)); }
+
+ThumbnailListModel::ThumbnailListModel(int side, QObject* parent)
+    : QIdentityProxyModel(parent), m_loader(new thumbs::Loader(thumbs::Shape{QSize(side, side), false}, this))
 {
-    const QImage full = jpeg::decodeFile(path);
-    if (full.isNull())
-        return QImage();
-    if (full.width() <= side && full.height() <= side)
-        return full;
-    return full.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    connect(m_loader, &thumbs::Loader::made, this, &ThumbnailListModel::pictureMade);
 }
 
-QIcon ThumbnailIconProvider::icon(const QFileInfo& info) const
+QFileSystemModel* ThumbnailListModel::files() const { return qobject_cast<QFileSystemModel*>(sourceModel()); }
+
+QVariant ThumbnailListModel::data(const QModelIndex& index, int role) const
 {
-    if (!info.isFile() || !isJpegName(info))
-        return QFileIconProvider::icon(info);
-    const QString key = info.absoluteFilePath() + QLatin1Char('|')
-        + QString::number(info.lastModified().toMSecsSinceEpoch());
-    QImage image;
-    {
-        QMutexLocker lock(&m_mutex);
-        image = m_cache.value(key);
+    if (role == Qt::DecorationRole && index.column() == 0) {
+        if (QFileSystemModel* fs = files()) {
+            const QFileInfo info = fs->fileInfo(mapToSource(index));
+            if (info.isFile() && isJpegName(info)) {
+                // Asked for when the view lays out or paints the entry: the
+                // picture is made then, and the usual icon stands meanwhile.
+                QImage picture;
+                if (m_loader->request(info, &picture) == thumbs::Loader::Ready)
+                    return imageIcon(picture);
+            }
+        }
     }
-    if (image.isNull()) {
-        image = thumbnailOf(info.absoluteFilePath(), m_side);
-        if (image.isNull())
-            return QFileIconProvider::icon(info);
-        QMutexLocker lock(&m_mutex);
-        m_cache.insert(key, image);
-    }
-    return QIcon(new ImageIconEngine(image));
+    return QIdentityProxyModel::data(index, role);
+}
+
+void ThumbnailListModel::pictureMade(const QString& path, const QImage& picture)
+{
+    if (picture.isNull())
+        return;
+    QFileSystemModel* fs = files();
+    if (!fs)
+        return;
+    const QModelIndex at = mapFromSource(fs->index(path));
+    if (at.isValid())
+        emit dataChanged(at, at, {Qt::DecorationRole});
 }
 
 ThumbnailDialog::ThumbnailDialog(QWidget* parent, const QString& startFolder, FileChooser::Acceptor accept)
@@ -113,13 +121,16 @@ ThumbnailDialog::ThumbnailDialog(QWidget* parent, const QString& startFolder, Fi
     // The file system is case-sensitive here: both spellings of the suffix.
     setNameFilter(QStringLiteral("Формат JPEG (*.jpg *.jpeg *.JPG *.JPEG *.Jpg *.Jpeg)"));
     setFilter(QDir::AllDirs | QDir::Files | QDir::Drives | QDir::Hidden | QDir::NoDotAndDotDot);
-    setIconProvider(&m_icons);
+    // The list model is set before the folder, so that the view never
+    // lays the folder out without it.
+    m_list = new ThumbnailListModel(IconSide, this);
+    setProxyModel(m_list);
     if (!startFolder.isEmpty() && QFileInfo(startFolder).isDir())
         setDirectory(startFolder);
     setViewMode(QFileDialog::List);
     if (auto* list = findChild<QListView*>(QStringLiteral("listView"))) {
         list->setViewMode(QListView::IconMode);
-        list->setIconSize(QSize(96, 96));
+        list->setIconSize(QSize(IconSide, IconSide));
         list->setGridSize(QSize(132, 140));
         list->setResizeMode(QListView::Adjust);
         list->setMovement(QListView::Static);
@@ -127,6 +138,12 @@ ThumbnailDialog::ThumbnailDialog(QWidget* parent, const QString& startFolder, Fi
         list->setWordWrap(true);
     }
     resize(780, 560);
+}
+
+ThumbnailDialog::~ThumbnailDialog()
+{
+    // The views go with the base class: no picture may arrive for them.
+    m_list->loader()->cancel();
 }
 
 void ThumbnailDialog::accept()

@@ -2,37 +2,47 @@
 // The open-picture dialog: Qt's own file dialog shown as a grid of
 // thumbnails, so that the user sees the photos before choosing them.
 #include "platform/FileChooser.h"
+#include "platform/Thumbnails.h"
 
 #include <QFileDialog>
-#include <QFileIconProvider>
-#include <QHash>
 #include <QIcon>
-#include <QMutex>
+#include <QIdentityProxyModel>
+
+class QFileSystemModel;
 
 namespace vx {
 
-// Icons for the file list: a JPEG file shows a small picture of itself, any
-// other entry the usual icon. Decoded pictures are kept by path and date.
-class ThumbnailIconProvider : public QFileIconProvider {
-public:
-    explicit ThumbnailIconProvider(int side = 96) : m_side(side) {}
-    QIcon icon(const QFileInfo& info) const override;
-    using QFileIconProvider::icon;
+// An icon drawn from an image, centred in the box with its proportions; the
+// image becomes a pixmap only when the icon is painted.
+QIcon imageIcon(const QImage& image);
 
-    // A picture no larger than side x side with the photo's proportions; a
-    // null image when the file does not load as JPEG.
-    static QImage thumbnailOf(const QString& path, int side);
+// The dialog's file list with JPEG files shown as small pictures of
+// themselves. The list comes at once with the usual icons; each picture is
+// made off the window thread and replaces its file's icon when it is ready.
+class ThumbnailListModel : public QIdentityProxyModel {
+    Q_OBJECT
+public:
+    explicit ThumbnailListModel(int side, QObject* parent = nullptr);
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    thumbs::Loader* loader() const { return m_loader; }
 
 private:
-    int m_side;
-    mutable QMutex m_mutex;
-    mutable QHash<QString, QImage> m_cache; // path + "|" + modification time
+    void pictureMade(const QString& path, const QImage& picture);
+    QFileSystemModel* files() const;
+
+    thumbs::Loader* m_loader;
 };
 
 class ThumbnailDialog : public QFileDialog {
     Q_OBJECT
 public:
     ThumbnailDialog(QWidget* parent, const QString& startFolder, FileChooser::Acceptor accept);
+    ~ThumbnailDialog() override;
+
+    // The side of the square the pictures are fitted into.
+    static constexpr int IconSide = 96;
+
+    ThumbnailListModel* listModel() const { return m_list; }
 
 public slots:
     // Passes the chosen files to the acceptor before closing.
@@ -40,7 +50,7 @@ public slots:
 
 private:
     FileChooser::Acceptor m_accept;
-    ThumbnailIconProvider m_icons;
+    ThumbnailListModel* m_list = nullptr;
 };
 
 // The chooser that really shows the dialog.

@@ -181,6 +181,9 @@ TEST(CarUserWalk, NewAdWithTwoPhotosFromTheToolbarThenViewAndEdit)
             viewer << "not the viewer: " + w->objectName();
             return;
         }
+        // The thumbnails follow the first paint.
+        if (!QTest::qWaitFor([&] { return !v->MakingThumbnails(); }, 30000))
+            viewer << "thumbnails never made";
         int thumbs = 0;
         for (QLabel* img : v->Images)
             thumbs += img->pixmap().isNull() ? 0 : 1;

@@ -4,6 +4,7 @@
 #include "mainwindow/GridHelpers.h"
 #include "mainwindow/Windows.h"
 #include "platform/Jpeg.h"
+#include "platform/Thumbnails.h"
 #include "support/Pictures.h"
 
 #include <QApplication>
@@ -52,10 +53,16 @@ struct Viewer {
         f.write("not a picture");
         return path;
     }
+    // Shows the list as the opener does (a window already open takes the
+    // new list at once) and waits for its thumbnails.
     void show(const QStringList& list)
     {
         v().PhotoList = list;
-        v().FormShow();
+        if (v().isVisible())
+            v().FormShow();
+        else
+            v().show();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !v().MakingThumbnails(); }, 30000));
     }
     int visibleMarker()
     {
@@ -107,7 +114,7 @@ TEST(PhotoViewer, ShowsTheFirstPhotoWithNameAndSize)
     const QString b = t.jpeg("second.jpg", 40, 30);
     t.show({a, b});
     EXPECT_EQ(t.v().CurrentPhoto, 0);
-    EXPECT_EQ(t.v().fPHOTO->image().size(), QSize(800, 600));
+    EXPECT_EQ(t.v().fPHOTO->naturalSize(), QSize(800, 600));
     EXPECT_EQ(t.v().LabelName->text(), "first.jpg");
     EXPECT_EQ(t.v().LabelSize->text(), vx::ConvertSize(QFileInfo(a).size()) + " (800x600)");
     EXPECT_FALSE(t.v().spSkinPanel4->isHidden());
@@ -454,4 +461,123 @@ TEST(RealSizeWindow, ASmallPhotoIsCentred)
     EXPECT_NEAR(photo.center().y(), area.center().y(), 1);
     EXPECT_TRUE(rs.ScrollBarHor->isHidden() || !rs.ScrollBarHor->isVisible());
     rs.hide();
+}
+
+namespace {
+
+// A photo-like picture (not one colour: libjpeg has real work to do).
+QString writePhoto(const QString& path, int w, int h, int seed)
+{
+    QImage photo(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(photo.scanLine(y));
+        for (int x = 0; x < w; ++x)
+            line[x] = qRgb((x * 3 + seed * 40) & 255, (y * 5 + x) & 255, ((x ^ y) + seed) & 255);
+    }
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(vx::jpeg::encode(photo, 85));
+    return path;
+}
+
+// What the viewer looked like when it was first painted.
+struct FirstPaint : QObject {
+    bool seen = false;
+    int thumbnails = -1;
+    bool busy = false;
+    bool photo = false;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && !seen) {
+            seen = true;
+            auto* v = static_cast<vx::TFrmViewPhoto*>(watched);
+            thumbnails = 0;
+            for (QLabel* img : v->Images)
+                thumbnails += !img->pixmap().isNull();
+            busy = QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+            photo = !v->fPHOTO->image().isNull();
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+TEST(PhotoViewer, PaintedWithTheBusyCursorFirstThenTheThumbnails)
+{
+    Viewer t;
+    QStringList list;
+    for (int i = 0; i < 6; ++i)
+        list << writePhoto(t.dir.filePath(QString("large%1.jpg").arg(i)), 1600 + 16 * i, 1200, i);
+    FirstPaint first;
+    t.v().installEventFilter(&first);
+    const int decodedBefore = vx::thumbs::decodeCount();
+
+    t.v().PhotoList = list;
+    t.v().show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return first.seen; }, 30000));
+    EXPECT_TRUE(first.photo) << "the photo is shown in the first paint";
+    EXPECT_EQ(first.thumbnails, 0) << "no thumbnail is made before the window is painted";
+    EXPECT_TRUE(first.busy);
+    // The large photo is read at the scale of the picture area, not whole.
+    const vx::TPhotoImage& shown = *t.v().fPHOTO;
+    EXPECT_EQ(shown.naturalSize(), QSize(1600, 1200));
+    EXPECT_EQ(t.v().LabelSize->text(), vx::ConvertSize(QFileInfo(list[0]).size()) + " (1600x1200)");
+    EXPECT_GE(shown.image().width(), shown.pictureRect().width());
+    EXPECT_GE(shown.image().height(), shown.pictureRect().height());
+    EXPECT_LE(shown.image().width(), 800);
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !t.v().MakingThumbnails(); }, 30000));
+    for (int i = 0; i < 6; ++i) {
+        SCOPED_TRACE(i);
+        const QPixmap pm = t.v().Images[i]->pixmap();
+        ASSERT_EQ(pm.size(), QSize(80, 60));
+        // 4:3 fills the box: the photo's own colours, no black band
+        EXPECT_NE(pm.toImage().pixel(40, 2), qRgb(0, 0, 0));
+    }
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "the cursor is back";
+    if (!qEnvironmentVariable("VX_SHOT_DIR").isEmpty()) {
+        QDir().mkpath(qEnvironmentVariable("VX_SHOT_DIR"));
+        t.v().grab().save(QDir(qEnvironmentVariable("VX_SHOT_DIR")).filePath("photo_viewer.png"));
+    }
+    // Each photo read once: the one shown large gives its thumbnail too.
+    EXPECT_EQ(vx::thumbs::decodeCount() - decodedBefore, 6);
+
+    // Shown again: the large photo is read, the thumbnails are kept.
+    t.v().hide();
+    const int decodedAgain = vx::thumbs::decodeCount();
+    t.show(list);
+    EXPECT_EQ(vx::thumbs::decodeCount() - decodedAgain, 1);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_FALSE(t.v().Images[i]->pixmap().isNull()) << i;
+    t.v().removeEventFilter(&first);
+}
+
+TEST(PhotoViewer, ClosingWhileThumbnailsAreMadeLeavesNothingBehind)
+{
+    Viewer t;
+    QStringList list;
+    for (int i = 0; i < 6; ++i)
+        list << writePhoto(t.dir.filePath(QString("c%1.jpg").arg(i)), 2000, 1500 + 8 * i, i);
+    t.v().PhotoList = list;
+    t.v().show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return t.v().MakingThumbnails() && t.v().findChild<vx::thumbs::Loader*>()->inFlight() > 0; }, 30000));
+    QTest::keyClick(&t.v(), Qt::Key_Escape);
+    EXPECT_FALSE(t.v().isVisible());
+    EXPECT_FALSE(t.v().MakingThumbnails());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    // The work under way ends without touching the closed window.
+    auto* loader = t.v().findChild<vx::thumbs::Loader*>();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return loader->inFlight() == 0; }, 30000));
+    for (QLabel* img : t.v().Images)
+        EXPECT_TRUE(img->pixmap().isNull());
+
+    // And a viewer destroyed while thumbnails are made.
+    t.v().PhotoList = list.mid(0, 3) + QStringList{writePhoto(t.dir.filePath("d.jpg"), 2400, 1800, 9)};
+    t.v().show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return t.v().findChild<vx::thumbs::Loader*>()->inFlight() > 0; }, 30000));
+    delete vx::FrmViewPhoto;
+    vx::FrmViewPhoto = new vx::TFrmViewPhoto; // for the fixture to delete
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }

@@ -3,10 +3,11 @@
 #include "adforms/vehicles/FormRealSizeViewPhoto.h"
 #include "mainwindow/GridHelpers.h"
 #include "mainwindow/Windows.h"
-#include "platform/Jpeg.h"
+#include "platform/Thumbnails.h"
 #include "platform/Skin.h"
 #include "sections/SData2.h"
 
+#include <QApplication>
 #include <QHideEvent>
 #include <QShowEvent>
 #include <QDir>
@@ -46,9 +47,10 @@ TPhotoImage::TPhotoImage(QWidget* parent) : QWidget(parent)
     setAttribute(Qt::WA_OpaquePaintEvent, false);
 }
 
-void TPhotoImage::setImage(const QImage& image)
+void TPhotoImage::setImage(const QImage& image, QSize natural)
 {
     m_image = image;
+    m_natural = image.isNull() ? QSize() : (natural.isValid() ? natural : image.size());
     update();
 }
 
@@ -56,7 +58,7 @@ QRect TPhotoImage::pictureRect() const
 {
     if (m_image.isNull())
         return QRect();
-    QSize s = m_image.size();
+    QSize s = m_natural;
     if (!(s.height() < height() && s.width() < width()))
         s = s.scaled(size(), Qt::KeepAspectRatio);
     return QRect((width() - s.width()) / 2, (height() - s.height()) / 2, s.width(), s.height());
@@ -97,6 +99,9 @@ QPixmap focusMarker(int width, int height)
 
 TFrmViewPhoto::~TFrmViewPhoto()
 {
+    SetBusy(false);
+    delete m_thumbs; // waits for a thumbnail being made
+    m_thumbs = nullptr;
     if (FrmViewPhoto == this)
         FrmViewPhoto = nullptr;
 }
@@ -106,6 +111,8 @@ TFrmViewPhoto::TFrmViewPhoto(QWidget* parent) : QDialog(parent)
     setObjectName(QStringLiteral("FrmViewPhoto"));
     setWindowTitle(QStringLiteral("Просмотр изображений"));
     setFixedSize(614, 482);
+    m_thumbs = new thumbs::Loader(thumbs::Shape{QSize(80, 60), true}, this);
+    connect(m_thumbs, &thumbs::Loader::made, this, &TFrmViewPhoto::ThumbnailMade);
 
     auto* top = new QWidget(this);
     top->setObjectName(QStringLiteral("TopPanel"));
@@ -147,6 +154,7 @@ TFrmViewPhoto::TFrmViewPhoto(QWidget* parent) : QDialog(parent)
     auto* viewLayout = new QVBoxLayout(ViewPanel);
     viewLayout->setContentsMargins(9, 15, 9, 12);
     viewLayout->addWidget(fPHOTO);
+    fPHOTO->installEventFilter(this);
 
     spSkinPanel4 = new QWidget(this);
     spSkinPanel4->setObjectName(QStringLiteral("spSkinPanel4"));
@@ -184,6 +192,10 @@ QString TFrmViewPhoto::currentPath() const { return PhotoList.value(CurrentPhoto
 
 void TFrmViewPhoto::ClearAll()
 {
+    m_thumbs->cancel();
+    m_waiting.clear();
+    m_thumbsWanted = false;
+    SetBusy(false);
     fPHOTO->clear();
     LabelName->clear();
     LabelSize->clear();
@@ -192,6 +204,17 @@ void TFrmViewPhoto::ClearAll()
     for (QLabel* mark : Focus)
         mark->hide();
     CurrentPhoto = 0;
+}
+
+void TFrmViewPhoto::SetBusy(bool busy)
+{
+    if (busy == m_busy)
+        return;
+    m_busy = busy;
+    if (busy)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QApplication::restoreOverrideCursor();
 }
 
 void TFrmViewPhoto::FormShow()
@@ -205,20 +228,71 @@ void TFrmViewPhoto::FormShow()
     CurrentPhoto = 0;
     ShowCurrentPhoto();
     ChangeFocus(-1);
-    MakeThumbnails();
+    // The window is painted first, with the busy cursor; the thumbnails
+    // follow one by one while the user can already act.
+    SetBusy(true);
+    m_thumbsWanted = true;
+    if (m_painted && isVisible()) {
+        m_thumbsWanted = false;
+        QMetaObject::invokeMethod(this, &TFrmViewPhoto::MakeThumbnails, Qt::QueuedConnection);
+    }
+}
+
+void TFrmViewPhoto::paintEvent(QPaintEvent* event)
+{
+    QDialog::paintEvent(event);
+    Painted();
+}
+
+void TFrmViewPhoto::Painted()
+{
+    m_painted = true;
+    if (m_thumbsWanted) {
+        m_thumbsWanted = false;
+        QMetaObject::invokeMethod(this, &TFrmViewPhoto::MakeThumbnails, Qt::QueuedConnection);
+    }
 }
 
 void TFrmViewPhoto::MakeThumbnails()
 {
-    for (int k = 0; k < Images.size(); ++k) {
-        QImage thumb;
-        if (k < PhotoList.size() && CheckJpegFile(PhotoList[k]) == 1)
-            thumb = MakeThumbnail(60, 80, PhotoList[k]);
-        if (thumb.isNull())
+    if (!m_busy)
+        return; // cleared since
+    const int n = int(std::min(PhotoList.size(), qsizetype(Images.size())));
+    m_waiting = QList<bool>(Images.size(), false);
+    for (int k = 0; k < n; ++k) {
+        const QFileInfo info(PhotoList[k]);
+        QImage picture;
+        thumbs::Loader::Status s;
+        // The photo shown large is decoded already: its thumbnail is made
+        // from that picture, not from the file again.
+        if (k == CurrentPhoto && !fPHOTO->image().isNull())
+            s = m_thumbs->requestFrom(info, fPHOTO->image(), fPHOTO->naturalSize(), &picture);
+        else
+            s = m_thumbs->request(info, &picture);
+        if (s == thumbs::Loader::Ready && !picture.isNull())
+            Images[k]->setPixmap(QPixmap::fromImage(picture));
+        else
+            Images[k]->clear();
+        m_waiting[k] = s == thumbs::Loader::Pending;
+    }
+    if (!m_waiting.contains(true))
+        SetBusy(false);
+}
+
+void TFrmViewPhoto::ThumbnailMade(const QString& path, const QImage& picture)
+{
+    const QString made = QFileInfo(path).absoluteFilePath();
+    for (int k = 0; k < m_waiting.size(); ++k) {
+        if (!m_waiting[k] || QFileInfo(PhotoList.value(k)).absoluteFilePath() != made)
+            continue;
+        m_waiting[k] = false;
+        if (picture.isNull())
             Images[k]->clear();
         else
-            Images[k]->setPixmap(QPixmap::fromImage(thumb));
+            Images[k]->setPixmap(QPixmap::fromImage(picture));
     }
+    if (m_busy && !m_waiting.isEmpty() && !m_waiting.contains(true))
+        SetBusy(false);
 }
 
 void TFrmViewPhoto::ChangeFocus(int ItemNo)
@@ -249,13 +323,19 @@ void TFrmViewPhoto::ShowCurrentPhoto()
     const QFileInfo info(path);
     if (!info.absoluteDir().exists())
         return;
-    const QImage image = jpeg::decodeFile(path);
+    // The photo is never shown larger than the picture area: it is read at
+    // the DCT scale that still covers the area (a photo that fits comes
+    // whole), not decoded whole only to be drawn smaller.
+    if (layout())
+        layout()->activate();
+    QSize natural;
+    const QImage image = thumbs::decodePhoto(path, fPHOTO->size(), &natural);
     if (image.isNull())
         return;
-    fPHOTO->setImage(image);
+    fPHOTO->setImage(image, natural);
     const qint64 size = info.isFile() ? info.size() : 0;
     LabelSize->setText(ConvertSize(double(size))
-        + QStringLiteral(" (%1x%2)").arg(image.width()).arg(image.height()));
+        + QStringLiteral(" (%1x%2)").arg(natural.width()).arg(natural.height()));
     LabelName->setText(info.fileName());
 }
 
@@ -285,8 +365,10 @@ void TFrmViewPhoto::showEvent(QShowEvent* event)
 void TFrmViewPhoto::hideEvent(QHideEvent* event)
 {
     QDialog::hideEvent(event);
-    if (!event->spontaneous())
+    if (!event->spontaneous()) {
         ClearAll();
+        m_painted = false;
+    }
 }
 
 void TFrmViewPhoto::keyPressEvent(QKeyEvent* event)
@@ -300,6 +382,10 @@ void TFrmViewPhoto::keyPressEvent(QKeyEvent* event)
 
 bool TFrmViewPhoto::eventFilter(QObject* watched, QEvent* event)
 {
+    // A skin may paint the panels over the whole window: the picture is
+    // painted in any case.
+    if (watched == fPHOTO && event->type() == QEvent::Paint)
+        Painted();
     if (event->type() == QEvent::MouseButtonPress) {
         const int i = Images.indexOf(qobject_cast<QLabel*>(watched));
         if (i >= 0 && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {

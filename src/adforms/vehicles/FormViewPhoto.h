@@ -7,6 +7,10 @@
 #include <QString>
 #include <QStringList>
 
+namespace vx::thumbs {
+class Loader;
+}
+
 class QFrame;
 class QLabel;
 class QPushButton;
@@ -24,9 +28,12 @@ class TPhotoImage : public QWidget {
     Q_OBJECT
 public:
     explicit TPhotoImage(QWidget* parent = nullptr);
-    void setImage(const QImage& image);
+    // natural: the photo's own size, when the image is a smaller copy of it
+    // (read at a DCT scale); by default the image's size.
+    void setImage(const QImage& image, QSize natural = QSize());
     void clear() { setImage(QImage()); }
     const QImage& image() const { return m_image; }
+    QSize naturalSize() const { return m_natural; }
     // Where the photo is drawn, in the widget's coordinates.
     QRect pictureRect() const;
 
@@ -35,6 +42,7 @@ protected:
 
 private:
     QImage m_image;
+    QSize m_natural;
 };
 
 class TFrmViewPhoto : public QDialog {
@@ -63,6 +71,9 @@ public:
     void Rs_LabelClick();
     // The photo shown large (empty when none).
     QString currentPath() const;
+    // True from the show until every thumbnail is in place (the busy cursor
+    // is shown meanwhile).
+    bool MakingThumbnails() const { return m_busy; }
 
     // Controls named as the program reaches them.
     QLabel* fS = nullptr;
@@ -85,11 +96,22 @@ protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void MakeThumbnails();
+    void ThumbnailMade(const QString& path, const QImage& picture);
+    void SetBusy(bool busy);
+    // The window was painted: the thumbnails a show waits for are started.
+    void Painted();
     void ClearAll();
+
+    thumbs::Loader* m_thumbs = nullptr;
+    QList<bool> m_waiting;       // per thumbnail place: its picture is being made
+    bool m_thumbsWanted = false; // a show waits for its first paint
+    bool m_painted = false;      // painted since it was shown
+    bool m_busy = false;         // the busy cursor is ours
 };
 
 extern TFrmViewPhoto* FrmViewPhoto;
