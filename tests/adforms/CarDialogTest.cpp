@@ -294,18 +294,6 @@ QString addThroughDialog(CarFixture& f, bool full)
     return id;
 }
 
-// Opens the edit dialog through the toolbar's command and runs the script on it.
-void editAd(CarFixture&, const std::function<void(TFrmEditAuto*)>& script)
-{
-    setModalRunner([&](QWidget* w) {
-        w->show();
-        script(static_cast<TFrmEditAuto*>(w));
-        if (w->isVisible())
-            static_cast<QDialog*>(w)->reject();
-        return 0;
-    });
-    EditNoticeCommand(0);
-}
 
 } // namespace
 
@@ -315,7 +303,7 @@ TEST(CarEditDialog, SavedUnchangedEveryColumnStaysButTheStamp)
     const QString id = addThroughDialog(f, true);
     const QStringList before = rowOf(f, id);
     bool saved = false;
-    editAd(f, [&](TFrmEditAuto* d) {
+    editAd([&](TFrmEditAuto* d) {
         EXPECT_EQ(d->windowTitle(), "Редактирование объявления \"Автомобиль\"");
         EXPECT_EQ(d->combo("CBMarks")->currentText(), "X-Trail");
         EXPECT_EQ(d->findChild<QLineEdit*>("fPHOTO_2")->text(), ProgramPath("photo\\auto\\auto000000000000002.jpg"));
@@ -348,7 +336,7 @@ TEST(CarEditDialog, PendingMarkFollowsTheStoredMarkAndThePhotos)
         f.folder.sql(QString("update autobase set local_value = '%1', local_param = '%2' where id = %3")
                          .arg(c.value, c.param, id));
         f.chooser.files = {f.picture("new.jpg")};
-        editAd(f, [&](TFrmEditAuto* d) {
+        editAd([&](TFrmEditAuto* d) {
             if (c.newPhoto)
                 d->findChild<QPushButton*>("ReView_1")->click();
             EXPECT_TRUE(d->SaveClick());
@@ -362,7 +350,7 @@ TEST(CarEditDialog, ClearedOptionalFieldsAreStoredCleared)
 {
     CarFixture f;
     const QString id = addThroughDialog(f, true);
-    editAd(f, [&](TFrmEditAuto* d) {
+    editAd([&](TFrmEditAuto* d) {
         for (const char* e : {"fMODEL", "fENGINE", "fRUN"})
             d->edit(e)->clear();
         d->memo("fNOTE")->clear();
@@ -383,7 +371,7 @@ TEST(CarEditDialog, OpenerReadsBadNumbersAsNothingAndFindsIdsAnywhereInTheList)
     f.folder.sql(QString("update autobase set amonth = 'x', helmtype = 'левый', transtype = '', enginetype = '2a', "
                          "options = 'many', l_s_town = 2195 where id = %1").arg(id));
     bool shown = false;
-    editAd(f, [&](TFrmEditAuto* d) {
+    editAd([&](TFrmEditAuto* d) {
         shown = true;
         EXPECT_EQ(d->combo("fAMONTH")->currentIndex(), 0);
         EXPECT_EQ(d->combo("fHELMTYPE")->currentIndex(), -1);
@@ -402,7 +390,7 @@ TEST(CarEditDialog, MoreThanSixPhotosAreKept)
     const QString id = addThroughDialog(f, false);
     const QString seven = "p1.jpg;p2.jpg;p3.jpg;p4.jpg;p5.jpg;p6.jpg;p7.jpg";
     f.folder.sql(QString("update autobase set photo = '%1', local_value = '1' where id = %2").arg(seven, id));
-    editAd(f, [&](TFrmEditAuto* d) { EXPECT_TRUE(d->SaveClick()); });
+    editAd([&](TFrmEditAuto* d) { EXPECT_TRUE(d->SaveClick()); });
     EXPECT_EQ(f.value(id, "photo"), seven);
     EXPECT_EQ(f.value(id, "local_param"), "update");
 }
@@ -412,7 +400,7 @@ TEST(CarEditDialog, SaveNeedsTheEditRightAndPassingChecks)
     CarFixture f;
     const QString id = addThroughDialog(f, false);
     const QStringList before = rowOf(f, id);
-    editAd(f, [&](TFrmEditAuto* d) {
+    editAd([&](TFrmEditAuto* d) {
         type(d, "fVOLUME", "0");
         CurUserId = "2"; // no rights
         EXPECT_FALSE(d->SaveClick());
@@ -595,7 +583,7 @@ TEST(CarEditDialog, StoredTextsLongerThanTheTypingLimitsStayWhole)
     f.folder.sql("update autobase set run = '1234567890', pricein = '1500000,00', contact = '" + contact
         + "', local_value = '0', local_param = 'update' where id = " + id);
     f.select(id);
-    editAd(f, [&](TFrmEditAuto* d) {
+    editAd([&](TFrmEditAuto* d) {
         EXPECT_EQ(d->edit("fRUN")->text(), "1234567890");
         EXPECT_EQ(d->edit("fPRICEIN")->text(), "1500000,00");
         EXPECT_EQ(d->memo("memnew_contact")->toPlainText(), contact);
@@ -613,7 +601,7 @@ TEST(CarEditDialog, TypingStopsAtTheLimitAndDeletingWorks)
     const QString id = addThroughDialog(f, false);
     f.folder.sql("update autobase set run = '1234567890', contact = '" + QString(255, 'm') + "' where id = " + id);
     f.select(id);
-    editAd(f, [&](TFrmEditAuto* d) {
+    editAd([&](TFrmEditAuto* d) {
         QLineEdit* run = d->edit("fRUN");
         run->setFocus();
         QTest::keyClick(run, Qt::Key_End);

@@ -8,7 +8,9 @@
 #include "adforms/common/PhotoList.h"
 #include "adforms/vehicles/FormEditAuto.h"
 #include "adforms/vehicles/FormNewAuto.h"
+#include "mainwindow/AdCommands.h"
 #include "mainwindow/SectionViews.h"
+#include "mainwindow/Windows.h"
 #include "platform/Clock.h"
 #include "platform/FileChooser.h"
 #include "platform/Jpeg.h"
@@ -31,6 +33,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 QT_BEGIN_NAMESPACE
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
@@ -150,6 +154,20 @@ inline void fillValid(vx::TAdDialog* d)
     type(d, "edtnew_maincontact", "Пётр");
     click(d, "chk_private");
     type(d, "edtnew_contact_phone", "123");
+}
+
+// Opens the edit dialog of the selected car ad through the toolbar's command
+// and runs the script on it; the dialog is cancelled if the script leaves it open.
+inline void editAd(const std::function<void(vx::TFrmEditAuto*)>& script)
+{
+    vx::setModalRunner([&](QWidget* w) {
+        w->show();
+        script(static_cast<vx::TFrmEditAuto*>(w));
+        if (w->isVisible())
+            static_cast<QDialog*>(w)->reject();
+        return 0;
+    });
+    vx::EditNoticeCommand(0);
 }
 
 // The message shown under a field; "<none>" when it shows none.

@@ -95,17 +95,6 @@ std::string changes(const QString& before, const QString& after)
     return out.join("; ").toStdString();
 }
 
-void editAd(const std::function<void(TFrmEditAuto*)>& script)
-{
-    setModalRunner([&](QWidget* w) {
-        w->show();
-        script(static_cast<TFrmEditAuto*>(w));
-        if (w->isVisible())
-            static_cast<QDialog*>(w)->reject();
-        return 0;
-    });
-    EditNoticeCommand(0);
-}
 
 int historyCount(CarFixture& f, const QString& id, const QString& kind)
 {

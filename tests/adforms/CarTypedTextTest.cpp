@@ -70,17 +70,6 @@ QString copyId(CarFixture& f, const QString& adId, const char* action)
         QString("select max(id) from autobase_res where par_id = %1 and pr = '%2'").arg(adId, QString(action)));
 }
 
-void editAd(const std::function<void(TFrmEditAuto*)>& script)
-{
-    setModalRunner([&](QWidget* w) {
-        w->show();
-        script(static_cast<TFrmEditAuto*>(w));
-        if (w->isVisible())
-            static_cast<QDialog*>(w)->reject();
-        return 0;
-    });
-    EditNoticeCommand(0);
-}
 
 } // namespace
 
