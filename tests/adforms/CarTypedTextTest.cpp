@@ -4,6 +4,7 @@
 // an unchanged save keeps the ad's bytes, and the history copies hold the
 // same bytes as the ad.
 #include "CarFixture.h"
+#include "support/TypedTexts.h"
 
 #include "mainwindow/AdCommands.h"
 #include "sections/Records.h"
@@ -16,23 +17,7 @@ using namespace cartest;
 
 namespace {
 
-const QChar kNul(u'\0');
-const QChar kBom(u'\xFEFF');
-
-// None holds "|" (refused by the dialog) or blanks at its ends (trimmed).
-const QString kTyped[] = {
-    "&#1040;",
-    "&#",
-    "&#8470; 5",
-    "&#0;",
-    "&#72;abc",
-    QString("a") + kNul + "b",
-    QString("&#") + kNul + "9",
-    QString(kBom) + "x",
-    QStringLiteral("😀 Ω"),
-    QStringLiteral("&#😀;"),
-    "&#\"1\"; 'a' ,=[x]",
-};
+const QStringList kTyped = vxtest::typedTexts();
 
 std::string show(const QString& s)
 {

@@ -6,6 +6,7 @@
 #include "sections/SData2.h"
 
 #include "RecordsFixture.h"
+#include "support/TypedTexts.h"
 #include "mainwindow/SectionViews.h"
 #include "sections/ColumnDescriptors.h"
 #include "sections/SectionModel.h"
@@ -18,8 +19,8 @@ using namespace vx;
 
 namespace {
 
-const QChar kNul(u'\0');
-const QChar kBom(u'\xFEFF');
+using vxtest::kBom;
+using vxtest::kNul;
 
 QString quoted(const QString& v) { return QLatin1Char('"') + QuoteSql(v) + QLatin1Char('"'); }
 
@@ -101,26 +102,10 @@ TEST(ReadDelimitedList, AnyOfSeveralDelimitersEndsAPiece)
     EXPECT_EQ(ReadValueList(QString("a") + kNul + "|b", "|,"), QStringList({"a", "b"}));
 }
 
-// Texts a user may type; none holds "|" (the dialogs refuse it) or blanks at
-// its ends (the dialogs' values are trimmed).
-const QString kTyped[] = {
-    "&#1040;",
-    "&#",
-    "&#8470; 5",
-    "&#0;",
-    "&#72;abc",
-    "&#-5;",
-    QString("a") + kNul + "b",
-    QString("&#") + kNul + "1",
-    QString(kBom) + "x",
-    QString(kBom) + kBom + "&#1040;",
-    QStringLiteral("😀 Ω"),
-    QStringLiteral("&#😀"),
-    QString("&#") + QChar(0xD83D) + "x", // half of a pair
+// Texts a user may type, and halves of surrogate pairs a paste may bring.
+const QStringList kTyped = vxtest::typedTexts() + QStringList{
+    QString("&#") + QChar(0xD83D) + "x",
     QString("x") + QChar(0xDE00),
-    "&#\"1\" 'a' ,;",
-    "&amp;&#",
-    "plain, \"quoted\" and 'single'",
 };
 
 TEST(StoredText, TypedTextsReadBackExactlyAndPlainTextIsStoredAsItStands)
