@@ -20,6 +20,8 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <functional>
+
 using namespace vxtest;
 
 namespace {
@@ -54,6 +56,25 @@ public:
         for (int i = 0; dlg->MessagesList && i < dlg->MessagesList->Count(); ++i)
             out << dlg->MessagesList->GetMessage(i)->ShortMessage();
         return out;
+    }
+    // Clicks "Отправить объявления" and, once the gate holds the links or
+    // account request it was scripted to hold, runs the action inside the
+    // dialog's wait for it. False when the request was never held.
+    bool sendAndActWhileHeld(const std::function<void()>& act)
+    {
+        bool acted = false;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, dlg, [&] {
+            if (acted || gate.hungCount() < 1)
+                return;
+            acted = true;
+            EXPECT_TRUE(dlg->RequestRunning());
+            act();
+        });
+        poll.start(20);
+        dlg->BitBtn3Click();
+        poll.stop();
+        return acted;
     }
     vx::TfrmBillingDisplay* dlg = nullptr;
 };
@@ -371,21 +392,11 @@ TEST(SendDialog, CloseDuringARequest)
         f.open();
         f.gate.script(kind, QJsonObject{{"hang", true}});
         // The close comes while the gate holds the request, then it answers.
-        bool closed = false;
-        QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, f.dlg, [&] {
-            if (closed || f.gate.hungCount() < 1)
-                return;
-            closed = true;
-            EXPECT_TRUE(f.dlg->RequestRunning());
+        EXPECT_TRUE(f.sendAndActWhileHeld([&] {
             f.dlg->close();
             EXPECT_TRUE(f.dlg->isVisible());
             f.gate.release();
-        });
-        poll.start(20);
-        f.dlg->BitBtn3Click();
-        poll.stop();
-        EXPECT_TRUE(closed);
+        }));
         EXPECT_FALSE(f.dlg->isVisible());
         EXPECT_EQ(f.dlg->SendThread, nullptr);
         EXPECT_TRUE(f.gate.requests("ad").isEmpty());
@@ -876,22 +887,12 @@ TEST(SendDialog, SecondClicksDuringTheRequests)
         f.open();
         f.gate.script(kind, QJsonObject{{"hang", true}});
         // The clicks come while the gate holds the request, then it answers.
-        bool clicked = false;
-        QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, f.dlg, [&] {
-            if (clicked || f.gate.hungCount() < 1)
-                return;
-            clicked = true;
-            EXPECT_TRUE(f.dlg->RequestRunning());
+        EXPECT_TRUE(f.sendAndActWhileHeld([&] {
             f.dlg->BitBtn3Click();
             f.dlg->btnGetBillingClick();
             f.gate.release();
-        });
-        poll.start(20);
-        f.dlg->BitBtn3Click();
-        poll.stop();
+        }));
         f.waitEnd();
-        EXPECT_TRUE(clicked);
         EXPECT_EQ(f.gate.requests("links").size(), 1);
         EXPECT_EQ(f.gate.requests("account").size(), 1);
         EXPECT_EQ(f.gate.requests("ad").size(), 1);
