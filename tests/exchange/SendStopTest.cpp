@@ -38,6 +38,18 @@ void startHeld(SendFixture& f, vx::TSendNotice& t, const Holding& h)
         QTRY_VERIFY_WITH_TIMEOUT(f.gate.requests("ad").size() == 1, 30000);
 }
 
+// Stops the sending while the gate holds the first ad's request, then lets
+// the gate answer well within the grace, and waits for the thread's end.
+void stopThenAnswer(SendFixture& f, vx::TSendNotice& t)
+{
+    t.StopGraceMs = 600000;
+    ASSERT_NO_FATAL_FAILURE(startHeld(f, t, holdings[0]));
+    t.Terminate();
+    f.gate.release();
+    QTRY_VERIFY_WITH_TIMEOUT(f.receiver.ends > 0, 30000);
+    t.wait();
+}
+
 } // namespace
 
 // A stop during a request the gate holds open ends the sending once the
@@ -88,12 +100,7 @@ TEST(SendStop, AnswerWithinTheGraceIsWrittenBack)
     SendFixture f;
     const QString a = f.addAd(0), b = f.addAd(0);
     auto t = f.makeThread();
-    t->StopGraceMs = 600000;
-    ASSERT_NO_FATAL_FAILURE(startHeld(f, *t, holdings[0]));
-    t->Terminate();
-    f.gate.release();
-    QTRY_VERIFY_WITH_TIMEOUT(f.receiver.ends > 0, 30000);
-    t->wait();
+    ASSERT_NO_FATAL_FAILURE(stopThenAnswer(f, *t));
     EXPECT_EQ(f.value("autobase", a, "local_value"), "1");
     EXPECT_FALSE(f.value("autobase", a, "id_tnv").isEmpty());
     EXPECT_EQ(f.value("autobase", b, "local_value"), "0");
@@ -108,12 +115,7 @@ TEST(SendStop, NoCopyToTheSecondSiteAfterTheStop)
     vx::InfoSave("Plus", "Enabled", "on");
     vx::InfoSave("Plus", "OtherSite", f.gate.url("/mirror/notice.php"));
     auto t = f.makeThread();
-    t->StopGraceMs = 600000;
-    ASSERT_NO_FATAL_FAILURE(startHeld(f, *t, holdings[0]));
-    t->Terminate();
-    f.gate.release();
-    QTRY_VERIFY_WITH_TIMEOUT(f.receiver.ends > 0, 30000);
-    t->wait();
+    ASSERT_NO_FATAL_FAILURE(stopThenAnswer(f, *t));
     for (const GateRequest& r : f.gate.requests())
         EXPECT_NE(r.path, "/mirror/notice.php");
     EXPECT_EQ(f.gate.requests("ad").size(), 1);
