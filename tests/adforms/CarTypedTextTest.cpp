@@ -19,15 +19,6 @@ namespace {
 
 const QStringList kTyped = vxtest::typedTexts();
 
-std::string show(const QString& s)
-{
-    std::string out;
-    for (QChar c : s)
-        out += c.unicode() < 32 || c.unicode() > 126 ? "\\u" + QString::number(c.unicode(), 16).toStdString()
-                                                     : std::string(1, char(c.unicode()));
-    return out;
-}
-
 // The fields of the test, each a text edit and its column.
 const std::pair<const char*, const char*> kFields[] = {
     {"fMODEL", "model"}, {"fENGINE", "engine"}, {"fORIGCODE", "origcode"}};
@@ -62,7 +53,7 @@ TEST(CarTypedText, IsShownAsTypedAndKeptByAnUnchangedSave)
 {
     CarFixture f;
     for (const QString& t : kTyped) {
-        SCOPED_TRACE(show(t));
+        SCOPED_TRACE(vxtest::visible(t));
         TFrmNewAuto* d = f.openNew();
         fillValid(d);
         for (const auto& [field, column] : kFields)
@@ -78,14 +69,14 @@ TEST(CarTypedText, IsShownAsTypedAndKeptByAnUnchangedSave)
         for (const auto& [field, column] : kFields) {
             QString v;
             GetFieldById(id, "autobase", column, "", v);
-            EXPECT_EQ(show(v), show(t)) << column;
+            EXPECT_EQ(vxtest::visible(v), vxtest::visible(t)) << column;
         }
         const QStringList before = bytesOf(f, "autobase", id);
         bool saved = false;
         editAd([&](TFrmEditAuto* e) {
             for (const auto& [field, column] : kFields)
-                EXPECT_EQ(show(e->edit(field)->text()), show(t)) << field;
-            EXPECT_EQ(show(e->memo("fNOTE")->toPlainText()), show(t));
+                EXPECT_EQ(vxtest::visible(e->edit(field)->text()), vxtest::visible(t)) << field;
+            EXPECT_EQ(vxtest::visible(e->memo("fNOTE")->toPlainText()), vxtest::visible(t));
             saved = e->SaveClick();
         });
         ASSERT_TRUE(saved) << f.boxes.texts().join("; ").toStdString();

@@ -24,15 +24,6 @@ using vxtest::kNul;
 
 QString quoted(const QString& v) { return QLatin1Char('"') + QuoteSql(v) + QLatin1Char('"'); }
 
-std::string show(const QString& s)
-{
-    std::string out;
-    for (QChar c : s)
-        out += c.unicode() < 32 || c.unicode() > 126 ? "\\u" + QString::number(c.unicode(), 16).toStdString()
-                                                     : std::string(1, char(c.unicode()));
-    return out;
-}
-
 // Stored texts nobody would write on purpose, and what a reader gets.
 struct OddStored {
     QString stored;
@@ -66,8 +57,8 @@ const OddStored kOddStored[] = {
 TEST(UnicodeToStr, OddStoredTextsAreReadWithoutHanging)
 {
     for (const OddStored& c : kOddStored) {
-        SCOPED_TRACE(show(c.stored));
-        EXPECT_EQ(show(UnicodeToStr(c.stored)), show(c.read));
+        SCOPED_TRACE(vxtest::visible(c.stored));
+        EXPECT_EQ(vxtest::visible(UnicodeToStr(c.stored)), vxtest::visible(c.read));
     }
 }
 
@@ -87,11 +78,11 @@ TEST(ReadDelimitedList, EveryCharacterMovesTheReadingOn)
         {QString(",,") + kNul + ",", {"", "", "", ""}},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(show(c.text));
+        SCOPED_TRACE(vxtest::visible(c.text));
         QStringList got = ReadDelimitedList(c.text, QLatin1Char(','));
         ASSERT_EQ(got.size(), c.pieces.size());
         for (int i = 0; i < got.size(); ++i)
-            EXPECT_EQ(show(got[i]), show(c.pieces[i])) << i;
+            EXPECT_EQ(vxtest::visible(got[i]), vxtest::visible(c.pieces[i])) << i;
     }
 }
 
@@ -111,9 +102,9 @@ const QStringList kTyped = vxtest::typedTexts() + QStringList{
 TEST(StoredText, TypedTextsReadBackExactlyAndPlainTextIsStoredAsItStands)
 {
     for (const QString& t : kTyped) {
-        SCOPED_TRACE(show(t));
+        SCOPED_TRACE(vxtest::visible(t));
         const QString stored = StoredText(t);
-        EXPECT_EQ(show(UnicodeToStr(stored)), show(t));
+        EXPECT_EQ(vxtest::visible(UnicodeToStr(stored)), vxtest::visible(t));
     }
     // Only a text that decoding would change, or that UTF-8 cannot hold, is
     // stored as references; all else as it stands.
@@ -121,7 +112,7 @@ TEST(StoredText, TypedTextsReadBackExactlyAndPlainTextIsStoredAsItStands)
     EXPECT_EQ(StoredText(QString("x") + QChar(0xDE00)), "&#120;&#56832;");
     for (const QString& t : {QString("&#0;"), QString("&#72;abc"), QString("a") + kNul + "b", QString(kBom) + "x",
              QStringLiteral("Лада \"x\" 😀"), QString()})
-        EXPECT_EQ(show(StoredText(t)), show(t));
+        EXPECT_EQ(vxtest::visible(StoredText(t)), vxtest::visible(t));
     EXPECT_EQ(StrToUnicode(QStringLiteral("Аb😀")), "&#1040;&#98;&#55357;&#56832;");
 }
 
@@ -166,15 +157,15 @@ protected:
 TEST_F(StoredTextRows, TypedTextsComeBackThroughCreateSaveAndTheirHistoryCopies)
 {
     for (const QString& t : kTyped) {
-        SCOPED_TRACE(show(t));
+        SCOPED_TRACE(vxtest::visible(t));
         boxes.shown.clear();
         QString hash;
         ASSERT_TRUE(CreateNotice(0, "model|note|local_param|local_value|id_user",
             quoted(t) + "|" + quoted(t) + "|\"add\"|\"0\"|\"DISK1USER1\"", hash))
             << boxes.texts().join("; ").toStdString();
         const QString id = Value(QStringLiteral("SELECT id FROM autobase WHERE hash = '%1'").arg(hash));
-        EXPECT_EQ(show(read(id.toInt(), "model")), show(t));
-        EXPECT_EQ(show(read(id.toInt(), "note")), show(t));
+        EXPECT_EQ(vxtest::visible(read(id.toInt(), "model")), vxtest::visible(t));
+        EXPECT_EQ(vxtest::visible(read(id.toInt(), "note")), vxtest::visible(t));
         expectCopyOfAd(id, "add");
 
         // Saved again as read, the ad keeps its bytes.
@@ -183,7 +174,7 @@ TEST_F(StoredTextRows, TypedTextsComeBackThroughCreateSaveAndTheirHistoryCopies)
         ASSERT_TRUE(SaveNotice(0, "model|note", quoted(read(id.toInt(), "model")) + "|" + quoted(t)))
             << boxes.texts().join("; ").toStdString();
         EXPECT_EQ(hex("autobase", "note", "id = " + id), before);
-        EXPECT_EQ(show(read(id.toInt(), "model")), show(t));
+        EXPECT_EQ(vxtest::visible(read(id.toInt(), "model")), vxtest::visible(t));
         expectCopyOfAd(id, "edit");
     }
 }
@@ -192,10 +183,10 @@ TEST_F(StoredTextRows, TypedTextStoredByAnUpdateOfAnotherAdReadsBack)
 {
     InsertCar(5, "update", "1");
     for (const QString& t : kTyped) {
-        SCOPED_TRACE(show(t));
+        SCOPED_TRACE(vxtest::visible(t));
         Select(0, "5");
         ASSERT_TRUE(SaveNotice(0, "model| note", "\"Camry\"|" + quoted(t))) << boxes.texts().join("; ").toStdString();
-        EXPECT_EQ(show(read(5, "note")), show(t));
+        EXPECT_EQ(vxtest::visible(read(5, "note")), vxtest::visible(t));
         EXPECT_EQ(read(5, "model"), "Camry");
         expectCopyOfAd("5", "edit");
     }
@@ -240,12 +231,12 @@ TEST_F(StoredTextRows, OddStoredTextsAreReadByTheGridAndTheLookups)
         shown[row.value(IdCols[0])] = row.value(origcode);
     for (int i = 0; i < ids.size(); ++i) {
         const OddStored& c = kOddStored[i];
-        SCOPED_TRACE(show(c.stored));
-        EXPECT_EQ(show(shown.value(ids[i], "<no row>")), show(c.read));
+        SCOPED_TRACE(vxtest::visible(c.stored));
+        EXPECT_EQ(vxtest::visible(shown.value(ids[i], "<no row>")), vxtest::visible(c.read));
         QString v;
         GetFieldById(ids[i], "autobase", "origcode", "", v);
-        EXPECT_EQ(show(v), show(c.read));
-        EXPECT_EQ(show(read(ids[i].toInt(), "origcode")), show(c.read));
+        EXPECT_EQ(vxtest::visible(v), vxtest::visible(c.read));
+        EXPECT_EQ(vxtest::visible(read(ids[i].toInt(), "origcode")), vxtest::visible(c.read));
     }
 }
 
@@ -253,11 +244,11 @@ TEST_F(StoredTextRows, TypedContactsOfAWholeSectionReadBack)
 {
     InsertCar(5, "update", "1");
     for (const QString& t : kTyped) {
-        SCOPED_TRACE(show(t));
+        SCOPED_TRACE(vxtest::visible(t));
         ASSERT_TRUE(UpdateSectionContacts(0, t, t, "1", t, t, t, t, t));
         for (const char* column : {"maincontact", "contact", "contact_phone", "contact_email", "contact_web",
                  "contact_icq", "contact_skype"})
-            EXPECT_EQ(show(read(5, column)), show(t)) << column;
+            EXPECT_EQ(vxtest::visible(read(5, column)), vxtest::visible(t)) << column;
         EXPECT_EQ(read(5, "contact_company"), "1");
     }
 }
@@ -267,14 +258,14 @@ TEST_F(StoredTextRows, TypedTextsInsertedAsNameValueLinesReadBack)
     folder.sql("CREATE TABLE s_test (id INTEGER PRIMARY KEY, name TEXT, kind TEXT);");
     int n = 0;
     for (const QString& t : kTyped) {
-        SCOPED_TRACE(show(t));
+        SCOPED_TRACE(vxtest::visible(t));
         const QString kind = QString::number(++n);
         InsertRow("s_test", {"name=" + t, "kind=" + kind});
         const QString id = QString::number(FindId(kind, "s_test", "kind", ""));
         ASSERT_NE(id, "0");
         QString v;
         GetFieldById(id, "s_test", "name", "", v);
-        EXPECT_EQ(show(v), show(t));
+        EXPECT_EQ(vxtest::visible(v), vxtest::visible(t));
     }
 }
 
@@ -282,15 +273,15 @@ TEST_F(StoredTextRows, ALeadingByteOrderMarkIsKeptByTheReadAndTheHistoryCopy)
 {
     const QString texts[] = {QString(kBom) + "x", QString(kBom) + kBom, QString(kBom)};
     for (const QString& t : texts) {
-        SCOPED_TRACE(show(t));
+        SCOPED_TRACE(vxtest::visible(t));
         const auto rows = dm.DB1.select("SELECT ? AS a, CAST(? AS BLOB) AS b", {t, t});
-        EXPECT_EQ(show(Field(rows->data[0][0]).asString()), show(t));
-        EXPECT_EQ(show(Field(rows->data[0][1]).asString()), show(t));
+        EXPECT_EQ(vxtest::visible(Field(rows->data[0][0]).asString()), vxtest::visible(t));
+        EXPECT_EQ(vxtest::visible(Field(rows->data[0][1]).asString()), vxtest::visible(t));
 
         QString hash;
         ASSERT_TRUE(CreateNotice(0, "note", quoted(t), hash));
         const QString id = Value("SELECT max(id) FROM autobase");
-        EXPECT_EQ(show(read(id.toInt(), "note")), show(t));
+        EXPECT_EQ(vxtest::visible(read(id.toInt(), "note")), vxtest::visible(t));
         expectCopyOfAd(id, "add");
     }
 }
@@ -299,7 +290,7 @@ TEST_F(StoredTextRows, ARestoredCopyGivesBackWhatWasTyped)
 {
     InitRestoreRecipes();
     for (const QString& t : kTyped) {
-        SCOPED_TRACE(show(t));
+        SCOPED_TRACE(vxtest::visible(t));
         QString hash;
         ASSERT_TRUE(CreateNotice(0, "model|note", quoted(t) + "|" + quoted(t), hash));
         const QString id = Value("SELECT max(id) FROM autobase");
@@ -307,8 +298,8 @@ TEST_F(StoredTextRows, ARestoredCopyGivesBackWhatWasTyped)
         ASSERT_TRUE(SaveNotice(0, "model|note", "\"later\"|\"later\""));
         const QString copy = Value(QStringLiteral("SELECT id FROM autobase_res WHERE par_id = %1 AND pr = 'add'").arg(id));
         ASSERT_TRUE(RestoreNotice(0, copy.toLongLong()));
-        EXPECT_EQ(show(read(id.toInt(), "model")), show(t));
-        EXPECT_EQ(show(read(id.toInt(), "note")), show(t));
+        EXPECT_EQ(vxtest::visible(read(id.toInt(), "model")), vxtest::visible(t));
+        EXPECT_EQ(vxtest::visible(read(id.toInt(), "note")), vxtest::visible(t));
         for (const char* column : {"model", "note"})
             EXPECT_EQ(hex("autobase", column, "id = " + id).toStdString(),
                 hex("autobase_res", column, "id = " + copy).toStdString())

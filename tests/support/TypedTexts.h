@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <string>
+
 namespace vxtest {
 
 inline const QChar kNul(u'\0');
@@ -32,6 +34,16 @@ inline QStringList typedTexts()
         "&amp;&#",
         "plain, \"quoted\" and 'single'",
     };
+}
+
+// The text for a test's trace: characters outside printable ASCII as \\uXXXX.
+inline std::string visible(const QString& s)
+{
+    std::string out;
+    for (QChar c : s)
+        out += c.unicode() < 32 || c.unicode() > 126 ? "\\u" + QString::number(c.unicode(), 16).toStdString()
+                                                     : std::string(1, char(c.unicode()));
+    return out;
 }
 
 } // namespace vxtest
