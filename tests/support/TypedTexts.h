@@ -36,7 +36,7 @@ inline QStringList typedTexts()
     };
 }
 
-// The text for a test's trace: characters outside printable ASCII as \\uXXXX.
+// The text for a test's trace: characters outside printable ASCII as \uXXXX.
 inline std::string visible(const QString& s)
 {
     std::string out;
