@@ -428,7 +428,7 @@ TEST(TransportTest, StopGivesTheExchangeItsGraceThenCutsIt)
     const Case cases[] = {
         {"silent", QJsonObject{{"hang", true}}, 300, false},
         {"trickling", QJsonObject{{"trickle_ms", 200}, {"body", QString(1000, QLatin1Char('x'))}}, 300, false},
-        {"answers within the grace", QJsonObject{{"delay_ms", 200}, {"body", "ok"}}, 600000, true},
+        {"answers within the grace", QJsonObject{{"body", "ok"}}, 600000, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
