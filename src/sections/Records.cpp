@@ -32,17 +32,6 @@ bool validSection(int section) { return section >= 0 && section < SectionCount &
 
 Database& db() { return DtModMain()->DB1; }
 
-// Blanks and control characters off both ends, as the value lists are read.
-QString trimmedValue(const QString& v)
-{
-    qsizetype b = 0, e = v.size();
-    while (b < e && v[b].unicode() <= 32)
-        ++b;
-    while (e > b && v[e - 1].unicode() <= 32)
-        --e;
-    return v.mid(b, e - b);
-}
-
 // The section's ads stored after maxId are added at the end of its grid,
 // whatever the grid's sort, search and display mode; the selection stays.
 void appendNewRows(int section, qint64 maxId)
@@ -134,7 +123,7 @@ bool CreateNotice(int section, QString names, QString values, QString& hash)
         n = n.trimmed();
     QVariantList binds;
     for (const QString& v : ReadValueList(values, QStringLiteral("|,")))
-        binds << StoredText(trimmedValue(v));
+        binds << StoredText(TrimControls(v));
     const QString newHash = NewNoticeHash();
     const QString& table = SectionTables[section];
     qint64 maxId = 0;
@@ -174,7 +163,7 @@ bool SaveNotice(int section, const QString& names, const QString& values)
         n = n.trimmed();
     QStringList valueList = ReadDelimitedList(values, QLatin1Char('|'));
     for (QString& v : valueList)
-        v = trimmedValue(v);
+        v = TrimControls(v);
     if (id.isEmpty() || nameList.size() != valueList.size()) {
         SkinMessageDlg(kSaveFailed, ftError, {bOK});
         return false;

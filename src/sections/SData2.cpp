@@ -149,19 +149,22 @@ QString SqlLiteral(const QString& text)
     return QLatin1Char('\'') + t + QLatin1Char('\'');
 }
 
+QString TrimControls(const QString& value)
+{
+    qsizetype b = 0, e = value.size();
+    while (b < e && value[b].unicode() <= 32)
+        ++b;
+    while (e > b && value[e - 1].unicode() <= 32)
+        --e;
+    return value.mid(b, e - b);
+}
+
 void PrepareInsertValues(int, QChar valueDelimiter, QChar, const QString&, QString& values)
 {
     const QStringList pieces = ReadDelimitedList(values, valueDelimiter);
     QStringList out;
-    for (const QString& v : pieces) {
-        // Trim blanks and control characters at both ends.
-        qsizetype b = 0, e = v.size();
-        while (b < e && v[b].unicode() <= 32)
-            ++b;
-        while (e > b && v[e - 1].unicode() <= 32)
-            --e;
-        out << SqlLiteral(v.mid(b, e - b));
-    }
+    for (const QString& v : pieces)
+        out << SqlLiteral(TrimControls(v));
     values = out.join(valueDelimiter);
 }
 

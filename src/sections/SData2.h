@@ -49,6 +49,10 @@ QString QuoteSql(const QString& text);
 // Every single quote doubled and the text put in single quotes.
 QString SqlLiteral(const QString& text);
 
+// A value of a dialog's list without the blanks and control characters at
+// its ends.
+QString TrimControls(const QString& value);
+
 // Rewrites a delimited list of double-quoted values as single-quoted SQL
 // literals joined by the value delimiter.
 void PrepareInsertValues(int section, QChar valueDelimiter, QChar nameDelimiter,
