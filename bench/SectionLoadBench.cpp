@@ -29,6 +29,9 @@
 #include "support/ScriptedMessages.h"
 
 #include <QAbstractItemView>
+#include <QAbstractTableModel>
+#include <QHeaderView>
+#include <QTableView>
 #include <QApplication>
 #include <QFile>
 #include <QMainWindow>
@@ -85,8 +88,9 @@ void fail(benchmark::State& state, const QString& what)
 
 // ---- the database ----
 
-// The ads of every section, with a price, a date, a Cyrillic note (half of
-// them stored as character references, as older databases hold them) and
+// The ads of every section, with a price, a date, a Cyrillic order code, a
+// Cyrillic note (half of them stored as character references, as older
+// databases hold them) and
 // every reference column pointing at a row of the sample reference tables, so
 // that the grid lists join real names as they do on a user's database.
 class BenchData {
@@ -110,10 +114,10 @@ public:
             const QString& table = vx::SectionTables[k];
             const bool tyre = k >= 8 && k <= 10;
             sql += QString("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
-                           "INSERT INTO %2 (id_user, local_param, local_value, saled, photo, note, datein%3) "
+                           "INSERT INTO %2 (id_user, local_param, local_value, saled, photo, note, origcode, datein%3) "
                            "SELECT 'D1U1', 'add', CAST(i % 3 AS TEXT), CAST(i % 2 AS TEXT), "
                            "CASE WHEN i % 4 = 0 THEN '' ELSE 'p' || i || '.jpg' END, "
-                           "CASE WHEN i % 2 = 0 THEN 'объявление ' || i ELSE '%5' %6 END, "
+                           "CASE WHEN i % 2 = 0 THEN 'объявление ' || i ELSE '%5' %6 END, 'Код ' || i, "
                            "'4171' || (i % 10) || ',5'%4 FROM n;")
                        .arg(ads)
                        .arg(table, tyre ? ", id_s_typetyre" : "", tyre ? QString(", %1").arg(k - 7) : "", word,
@@ -135,6 +139,10 @@ public:
                 references += QString("UPDATE %1 SET %2;").arg(table, refs.join(", "));
         }
         fx->folder.sql(sql + references + "COMMIT;");
+        // For profiling a child alone: "--vx-child MODE <copy>".
+        const QString keep = qEnvironmentVariable("VX_BENCH_KEEP_DATA");
+        if (!keep.isEmpty())
+            QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-rT"), fx->folder.path(), keep + "/" + QString::number(ads)});
     }
 
     QString folder() const { return fx->folder.path(); }
@@ -166,43 +174,38 @@ BenchData& data(int ads)
 // The sqlite3 shell, a fresh process, running the statements on the database
 // with double-quoted literals allowed (as the program's connection does) and
 // the program's lower() loaded; its output is thrown away. Milliseconds from
-// the start of the process to its end; -1 when it failed.
-double shellMs(const QString& db, const QStringList& statements, QByteArray* output = nullptr)
+// the start of the process to its end (-1 when it failed); queryMs gets the
+// time the shell itself reports for the statements alone (".timer").
+double shellMs(const QString& db, const QStringList& statements, QByteArray* output = nullptr,
+    double* queryMs = nullptr)
 {
     QTemporaryFile script;
     if (!script.open())
         return -1;
     QByteArray text = ".bail on\n.dbconfig dqs_dml on\n.dbconfig dqs_ddl on\n.load " VX_SQLLOWER "\n";
     if (!output)
-        text += ".output /dev/null\n";
+        text += ".timer on\n.output /dev/null\n";
     for (const QString& s : statements)
         text += s.toUtf8() + ";\n";
     script.write(text);
     script.close();
     QProcess p;
     p.setStandardInputFile(script.fileName());
-    if (!output)
-        p.setStandardOutputFile(QProcess::nullDevice());
     const auto t0 = Clock::now();
     p.start(QStringLiteral("sqlite3"), {QStringLiteral("-batch"), db});
     if (!p.waitForFinished(600000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
         return -1;
     const double ms = msSince(t0);
+    const QByteArray out = p.readAllStandardOutput();
     if (output)
-        *output = p.readAllStandardOutput();
-    return ms;
-}
-
-double shellMedianMs(const QString& db, const QStringList& statements, int runs = 5)
-{
-    std::vector<double> t;
-    for (int i = 0; i < runs; ++i) {
-        const double ms = shellMs(db, statements);
-        if (ms < 0)
-            return -1;
-        t.push_back(ms);
+        *output = out;
+    if (queryMs) {
+        *queryMs = 0;
+        for (const QByteArray& line : out.split('\n'))
+            if (line.startsWith("Run Time: real "))
+                *queryMs += line.mid(15).split(' ').value(0).toDouble() * 1000;
     }
-    return median(t);
+    return ms;
 }
 
 // The number of rows the shell's SELECT gives; -1 on failure.
@@ -212,7 +215,7 @@ qint64 shellCount(const QString& db, const QString& select)
     if (shellMs(db, {"SELECT count(*) FROM (" + select + ")"}, &out) < 0)
         return -1;
     bool ok = false;
-    const qint64 n = out.trimmed().toLongLong(&ok);
+    const qint64 n = out.trimmed().split('\n').last().trimmed().toLongLong(&ok); // after the settings echoed
     return ok ? n : -1;
 }
 
@@ -262,28 +265,6 @@ ChildResult runChild(const QString& mode, const QString& folder)
             r.rows = kv[1].toLongLong();
     }
     return r;
-}
-
-ChildResult medianChild(const QString& mode, const QString& folder, int runs = 3)
-{
-    std::vector<ChildResult> all;
-    for (int i = 0; i < runs; ++i) {
-        ChildResult r = runChild(mode, folder);
-        if (!r.error.isEmpty())
-            return r;
-        all.push_back(r);
-    }
-    std::sort(all.begin(), all.end(), [](const ChildResult& a, const ChildResult& b) { return a.ms < b.ms; });
-    ChildResult m = all[all.size() / 2];
-    std::vector<double> inner;
-    long peak = 0;
-    for (const ChildResult& r : all) {
-        inner.push_back(r.innerMs);
-        peak = std::max(peak, r.peakKb);
-    }
-    m.innerMs = median(inner);
-    m.peakKb = peak;
-    return m;
 }
 
 qint64 loadedRows()
@@ -361,34 +342,46 @@ qint64 loadedRows()
 
 // ---- 1. every grid filled ----
 
+// The program's and the shell's runs alternate, so that a busy machine slows
+// both alike; the medians are compared.
 void BM_FillAllGrids(benchmark::State& state)
 {
     BenchData& d = data(int(state.range(0)));
     const QStringList selects = loadSelects();
-    std::vector<double> program;
+    std::vector<double> program, shell, query, first, firstShell;
     for (auto _ : state) {
         const auto t0 = Clock::now();
         vx::LoadAllSections(QStringLiteral("1"));
         program.push_back(msSince(t0));
+        state.PauseTiming();
+        double q = 0;
+        shell.push_back(shellMs(d.db(), selects, nullptr, &q));
+        query.push_back(q);
+        const ChildResult child = runChild(QStringLiteral("first-load"), d.folder());
+        if (!child.error.isEmpty())
+            return fail(state, child.error);
+        if (child.rows != qint64(d.ads) * vx::SectionCount)
+            return fail(state, QString("the first load read %1 ads").arg(child.rows));
+        first.push_back(child.innerMs);
+        firstShell.push_back(shellMs(d.db(), selects));
+        state.ResumeTiming();
     }
     for (int k = 0; k < vx::SectionCount; ++k)
         if (vx::SectionRows[k].size() != d.ads)
             return fail(state, QString("section %1 read %2 ads").arg(k).arg(vx::SectionRows[k].size()));
-    const double shell = shellMedianMs(d.db(), selects);
-    if (shell <= 0)
-        return fail(state, "the sqlite3 shell failed");
-    const ChildResult first = medianChild(QStringLiteral("first-load"), d.folder());
-    if (!first.error.isEmpty())
-        return fail(state, first.error);
-    if (first.rows != qint64(d.ads) * vx::SectionCount)
-        return fail(state, QString("the first load read %1 ads").arg(first.rows));
+    for (double ms : shell)
+        if (ms <= 0)
+            return fail(state, "the sqlite3 shell failed");
     const double ms = median(program);
+    const double floor = median(shell);
     state.counters["ads"] = double(d.ads) * vx::SectionCount;
     state.counters["program_ms"] = ms;
-    state.counters["shell_ms"] = shell;
-    state.counters["ratio"] = ms / shell;
-    state.counters["first_ms"] = first.innerMs;
-    state.counters["first_ratio"] = first.innerMs / shell;
+    state.counters["shell_ms"] = floor;
+    state.counters["ratio"] = ms / floor;
+    state.counters["shell_query_ms"] = median(query);
+    state.counters["first_ms"] = median(first);
+    state.counters["first_shell_ms"] = median(firstShell);
+    state.counters["first_ratio"] = median(first) / median(firstShell);
 }
 
 // ---- 2. one section narrowed or ordered ----
@@ -403,7 +396,7 @@ int actionColumn(Action a)
         const vx::RConvert& d = cols[c];
         switch (a) {
         case Action::TextFilter:
-            if (d.TypeOfField == vx::FilterKind::Edit && d.DestField == QLatin1String("note"))
+            if (d.TypeOfField == vx::FilterKind::Edit && d.DestField == QLatin1String("origcode"))
                 return c;
             break;
         case Action::ListFilter:
@@ -428,7 +421,7 @@ void act(Action a, int column, bool on)
     vx::CurrentSection = 0;
     switch (a) {
     case Action::TextFilter:
-        vx::FilterValues[0][column] = on ? QStringLiteral("ОБЪЯВЛЕНИЕ 000") : QString();
+        vx::FilterValues[0][column] = on ? QStringLiteral("КОД 12") : QString();
         vx::ApplyFilters();
         break;
     case Action::ListFilter: {
@@ -456,7 +449,7 @@ void BM_SectionAction(benchmark::State& state, Action a)
     const int column = actionColumn(a);
     if (column < 0)
         return fail(state, "the car section has no column for this action");
-    std::vector<double> program;
+    std::vector<double> program, shell, query;
     qint64 rows = -1;
     QString select;
     for (auto _ : state) {
@@ -466,8 +459,13 @@ void BM_SectionAction(benchmark::State& state, Action a)
         const auto t0 = Clock::now();
         act(a, column, true);
         program.push_back(msSince(t0));
+        state.PauseTiming();
         rows = vx::SectionRows[0].size();
         select = vx::SectionSelectSql(0);
+        double q = 0;
+        shell.push_back(shellMs(d.db(), {select}, nullptr, &q));
+        query.push_back(q);
+        state.ResumeTiming();
     }
     act(a, column, false);
     if (rows <= 0 || (a != Action::Sort && rows >= d.ads))
@@ -475,14 +473,16 @@ void BM_SectionAction(benchmark::State& state, Action a)
     const qint64 shellRows = shellCount(d.db(), select);
     if (shellRows != rows)
         return fail(state, QString("the grid has %1 rows, the shell %2").arg(rows).arg(shellRows));
-    const double shell = shellMedianMs(d.db(), {select});
-    if (shell <= 0)
-        return fail(state, "the sqlite3 shell failed");
+    for (double ms : shell)
+        if (ms <= 0)
+            return fail(state, "the sqlite3 shell failed");
     const double ms = median(program);
+    const double floor = median(shell);
     state.counters["rows"] = double(rows);
     state.counters["program_ms"] = ms;
-    state.counters["shell_ms"] = shell;
-    state.counters["ratio"] = ms / shell;
+    state.counters["shell_ms"] = floor;
+    state.counters["ratio"] = ms / floor;
+    state.counters["shell_query_ms"] = median(query);
 }
 
 // ---- 3. start-up ----
@@ -504,30 +504,36 @@ void BM_StartUp(benchmark::State& state)
     vx::LoadAllSections(QStringLiteral("1"));
     const double textBytes = shownTextBytes();
     const QStringList selects = loadSelects();
-    ChildResult program, bare;
+    std::vector<double> program, bare, shell;
+    long programKb = 0, bareKb = 0;
     for (auto _ : state) {
-        program = medianChild(QStringLiteral("startup"), d.folder());
-        bare = medianChild(QStringLiteral("bare-window"), d.folder());
+        const ChildResult p = runChild(QStringLiteral("startup"), d.folder());
+        const ChildResult b = runChild(QStringLiteral("bare-window"), d.folder());
+        if (!p.error.isEmpty())
+            return fail(state, p.error);
+        if (!b.error.isEmpty())
+            return fail(state, b.error);
+        if (p.rows != qint64(d.ads) * vx::SectionCount)
+            return fail(state, QString("the start-up loaded %1 ads").arg(p.rows));
+        const double s = shellMs(d.db(), selects);
+        if (s <= 0)
+            return fail(state, "the sqlite3 shell failed");
+        program.push_back(p.ms);
+        bare.push_back(b.ms);
+        shell.push_back(s);
+        programKb = std::max(programKb, p.peakKb);
+        bareKb = std::max(bareKb, b.peakKb);
     }
-    if (!program.error.isEmpty())
-        return fail(state, program.error);
-    if (!bare.error.isEmpty())
-        return fail(state, bare.error);
-    if (program.rows != qint64(d.ads) * vx::SectionCount)
-        return fail(state, QString("the start-up loaded %1 ads").arg(program.rows));
-    const double shell = shellMedianMs(d.db(), selects);
-    if (shell <= 0)
-        return fail(state, "the sqlite3 shell failed");
-    const double floorMs = bare.ms + shell;
-    const double floorMb = bare.peakKb / 1024.0 + textBytes / (1024.0 * 1024.0);
-    state.counters["program_ms"] = program.ms;
-    state.counters["bare_ms"] = bare.ms;
-    state.counters["shell_ms"] = shell;
-    state.counters["ratio"] = program.ms / floorMs;
-    state.counters["program_mb"] = program.peakKb / 1024.0;
-    state.counters["bare_mb"] = bare.peakKb / 1024.0;
+    const double floorMs = median(bare) + median(shell);
+    const double floorMb = bareKb / 1024.0 + textBytes / (1024.0 * 1024.0);
+    state.counters["program_ms"] = median(program);
+    state.counters["bare_ms"] = median(bare);
+    state.counters["shell_ms"] = median(shell);
+    state.counters["ratio"] = median(program) / floorMs;
+    state.counters["program_mb"] = programKb / 1024.0;
+    state.counters["bare_mb"] = bareKb / 1024.0;
     state.counters["text_mb"] = textBytes / (1024.0 * 1024.0);
-    state.counters["mem_ratio"] = program.peakKb / 1024.0 / floorMb;
+    state.counters["mem_ratio"] = programKb / 1024.0 / floorMb;
 }
 
 // ---- 5. the grid drawn page by page ----
@@ -539,13 +545,54 @@ QAbstractItemView* carGrid()
     return vx::FrmMain->findChild<QAbstractItemView*>(vx::SectionPrefixes[0] + QStringLiteral("Grid"));
 }
 
+// The floor of the drawing: a plain table view of the same texts, columns
+// and size.
+class PlainModel : public QAbstractTableModel {
+public:
+    explicit PlainModel(const QAbstractItemModel& from)
+    {
+        for (int r = 0; r < from.rowCount(); ++r) {
+            QStringList row;
+            for (int c = 0; c < from.columnCount(); ++c)
+                row << from.index(r, c).data().toString();
+            m_rows << row;
+        }
+        m_columns = from.columnCount();
+    }
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(m_rows.size()); }
+    int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : m_columns; }
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        return role == Qt::DisplayRole ? QVariant(m_rows[index.row()][index.column()]) : QVariant();
+    }
+
+private:
+    QVector<QStringList> m_rows;
+    int m_columns = 0;
+};
+
+// Every page of the view's rows drawn once; the number of pages.
+qint64 drawPages(QAbstractItemView* view)
+{
+    qint64 pages = 0;
+    QScrollBar* bar = view->verticalScrollBar();
+    bar->setValue(0);
+    for (;;) {
+        view->viewport()->grab();
+        ++pages;
+        if (bar->value() >= bar->maximum())
+            break;
+        bar->setValue(bar->value() + std::max(bar->pageStep(), 1));
+    }
+    return pages;
+}
+
 void BM_DrawGridPages(benchmark::State& state)
 {
     BenchData& d = data(int(state.range(0)));
     // A photo on every row, each a real picture file in the section's folder.
     const QByteArray picture = vx::jpeg::encode(QImage(QSize(640, 480), QImage::Format_RGB32), 80);
     d.fx->folder.sql(QString("UPDATE %1 SET photo = 'p' || id || '.jpg'").arg(vx::SectionTables[0]));
-    const QString photos = vx::ProgramPath(vx::PhotoFolders[0]);
     const auto ids = d.fx->dm.DB1.select(QString("SELECT id FROM %1").arg(vx::SectionTables[0]));
     for (const auto& id : ids->data)
         d.fx->folder.writeFile(QString(vx::PhotoFolders[0]).replace('\\', '/') + "p" + id.value(0).toString() + ".jpg",
@@ -557,45 +604,63 @@ void BM_DrawGridPages(benchmark::State& state)
     window->show();
     QCoreApplication::processEvents();
     QAbstractItemView* grid = carGrid();
-    if (!grid)
+    if (!grid || !grid->model())
         return fail(state, "no grid of the car section");
-    const int before = vx::jpeg::decodeCount() + vx::thumbs::decodeCount();
-    qint64 pages = 0;
-    std::vector<double> program;
+    // The floor: the same texts in a plain view of the grid's size and columns.
+    PlainModel plainModel(*grid->model());
+    QTableView plain;
+    plain.setModel(&plainModel);
+    plain.verticalHeader()->hide();
+    plain.verticalHeader()->setDefaultSectionSize(20);
+    plain.setWordWrap(false);
+    for (int c = 0; c < plainModel.columnCount(); ++c)
+        plain.setColumnWidth(c, static_cast<QTableView*>(grid)->columnWidth(c));
+    plain.resize(grid->size());
+    plain.show();
+    QCoreApplication::processEvents();
+
+    const int jpegBefore = vx::jpeg::decodeCount();
+    const int thumbsBefore = vx::thumbs::decodeCount();
+    qint64 pages = 0, plainPages = 0;
+    std::vector<double> program, floor;
     for (auto _ : state) {
-        const auto t0 = Clock::now();
-        QScrollBar* bar = grid->verticalScrollBar();
-        bar->setValue(0);
-        for (;;) {
-            grid->viewport()->grab();
-            ++pages;
-            if (bar->value() >= bar->maximum())
-                break;
-            bar->setValue(bar->value() + std::max(bar->pageStep(), 1));
-        }
+        auto t0 = Clock::now();
+        pages = drawPages(grid);
         program.push_back(msSince(t0));
+        state.PauseTiming();
+        t0 = Clock::now();
+        plainPages = drawPages(&plain);
+        floor.push_back(msSince(t0));
+        state.ResumeTiming();
     }
-    const int decodes = vx::jpeg::decodeCount() + vx::thumbs::decodeCount() - before;
+    const int decodes = vx::jpeg::decodeCount() - jpegBefore;
+    const int thumbnails = vx::thumbs::decodeCount() - thumbsBefore;
+    plain.hide();
     window->hide();
     d.fx->folder.sql(QString("UPDATE %1 SET photo = CASE WHEN id % 4 = 0 THEN '' ELSE 'p' || id || '.jpg' END")
                          .arg(vx::SectionTables[0]));
-    state.counters["pages"] = benchmark::Counter(double(pages), benchmark::Counter::kAvgIterations);
+    state.counters["pages"] = double(pages);
     state.counters["program_ms"] = median(program);
+    state.counters["plain_ms"] = median(floor);
+    state.counters["ratio"] = median(program) / median(floor);
     state.counters["photo_decodes"] = decodes;
-    if (decodes != 0)
-        fail(state, QString("painting the grid decoded %1 photos").arg(decodes));
+    state.counters["thumbnail_reads"] = thumbnails;
+    if (decodes != 0 || thumbnails != 0)
+        return fail(state, QString("painting the grid decoded %1 photos").arg(std::max(decodes, thumbnails)));
+    if (pages != plainPages)
+        fail(state, QString("the grid has %1 pages, the plain view %2").arg(pages).arg(plainPages));
 }
 
 void registerAll()
 {
     for (int ads : {5000, 20000}) {
-        benchmark::RegisterBenchmark("FillAllGrids", BM_FillAllGrids)->Arg(ads)->Unit(benchmark::kMillisecond)->Iterations(3);
+        benchmark::RegisterBenchmark("FillAllGrids", BM_FillAllGrids)->Arg(ads)->Unit(benchmark::kMillisecond)->Iterations(5);
         const std::pair<const char*, Action> actions[] = {{"TextFilter", Action::TextFilter},
             {"ListFilter", Action::ListFilter}, {"CyrillicSearch", Action::CyrillicSearch}, {"HeaderSort", Action::Sort}};
         for (const auto& [name, a] : actions)
             benchmark::RegisterBenchmark(name, BM_SectionAction, a)->Arg(ads)->Unit(benchmark::kMillisecond)->Iterations(5);
-        benchmark::RegisterBenchmark("StartUp", BM_StartUp)->Arg(ads)->Unit(benchmark::kMillisecond)->Iterations(1);
-        benchmark::RegisterBenchmark("DrawGridPages", BM_DrawGridPages)->Arg(ads)->Unit(benchmark::kMillisecond)->Iterations(1);
+        benchmark::RegisterBenchmark("StartUp", BM_StartUp)->Arg(ads)->Unit(benchmark::kMillisecond)->Iterations(3);
+        benchmark::RegisterBenchmark("DrawGridPages", BM_DrawGridPages)->Arg(ads)->Unit(benchmark::kMillisecond)->Iterations(3);
     }
 }
 

@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QHash>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -23,9 +24,13 @@
 #include <QSignalBlocker>
 
 #include <cmath>
-#include <string>
-#include <string_view>
-#include <unordered_map>
+#include <cstdint>
+#include <cstdlib>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#include <sys/mman.h>
+#endif
 #include <vector>
 
 namespace vx {
@@ -172,7 +177,9 @@ private:
         Ref ref;
         bool mapField = false;
         int lowerColumn = -1;
+        mutable QHash<QString, QString> formatted; // stored text -> shown (prices, days)
     };
+    static constexpr qsizetype MaxFormatted = 1024;
 
     int indexOf(const QString& name) const
     {
@@ -223,13 +230,24 @@ private:
             return item.literal;
         case Item::Kind::Column:
             return text(row, item.ref);
-        case Item::Kind::Money: {
+        case Item::Kind::Money:
+        case Item::Kind::Date: {
+            // Prices and days repeat from ad to ad: each is formatted once.
             const QString& t = text(row, item.ref);
-            const bool fractional = t.contains(u',') || t.contains(u'.');
-            return numberText(readNumber(t), fractional ? 2 : 0);
+            const auto known = item.formatted.constFind(t);
+            if (known != item.formatted.constEnd())
+                return known.value();
+            QString shown;
+            if (item.kind == Item::Kind::Money) {
+                const bool fractional = t.contains(u',') || t.contains(u'.');
+                shown = numberText(readNumber(t), fractional ? 2 : 0);
+            } else {
+                shown = DayNumberToDateTime(readNumber(t)).toString(QStringLiteral("dd.MM.yyyy"));
+            }
+            if (item.formatted.size() < MaxFormatted)
+                item.formatted.insert(t, shown);
+            return shown;
         }
-        case Item::Kind::Date:
-            return DayNumberToDateTime(readNumber(text(row, item.ref))).toString(QStringLiteral("dd.MM.yyyy"));
         case Item::Kind::OtherForm:
             text(row, item.ref); // the column must still be there
             return QString();
@@ -281,7 +299,8 @@ QStringList queryColumns(const Query& q)
 
 // The current row of a reader. A column's text is decoded once per row; a
 // text seen before in the same column (reference names, currencies, flags)
-// is taken from a small cache of that column and shares its characters.
+// is taken from a small cache of that column and shares its characters. A
+// column whose texts rarely repeat (ids, notes) soon stops being cached.
 class ReaderRow final : public ColumnPlan::Row {
 public:
     explicit ReaderRow(const RowReader& reader)
@@ -296,40 +315,75 @@ public:
         if (c.row == m_row)
             return c.text;
         c.row = m_row;
-        if (!m_reader.plainText(column)) {
+        if (!c.caching || !m_reader.plainText(column)) {
             c.text = UnicodeToStr(m_reader.text(column));
             return c.text;
         }
         const QByteArrayView bytes = m_reader.bytes(column);
-        if (bytes.size() <= MaxCachedBytes) {
-            const auto found = c.cache.find(std::string_view(bytes.data(), bytes.size()));
-            if (found != c.cache.end()) {
-                c.text = found->second;
-                return c.text;
-            }
+        const QByteArray key = QByteArray::fromRawData(bytes.data(), bytes.size());
+        const auto found = c.cache.constFind(key);
+        ++c.lookups;
+        if (found != c.cache.constEnd()) {
+            ++c.hits;
+            c.text = found.value();
+            return c.text;
         }
         c.text = UnicodeToStr(m_reader.text(column));
-        if (bytes.size() <= MaxCachedBytes && c.cache.size() < MaxCachedTexts)
-            c.cache.emplace(std::string(bytes.data(), bytes.size()), c.text);
+        if (c.lookups >= TrialLookups && c.hits * 4 < c.lookups) {
+            c.caching = false;
+            c.cache = QHash<QByteArray, QString>();
+        } else if (bytes.size() <= MaxCachedBytes && c.cache.size() < MaxCachedTexts) {
+            c.cache.insert(QByteArray(bytes.data(), bytes.size()), c.text);
+        }
         return c.text;
     }
 
 private:
     static constexpr qsizetype MaxCachedBytes = 256;
-    static constexpr size_t MaxCachedTexts = 512;
-    struct Hash {
-        using is_transparent = void;
-        size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
-    };
+    static constexpr qsizetype MaxCachedTexts = 512;
+    static constexpr qint64 TrialLookups = 128;
     struct Column {
         qint64 row = -1;
         QString text;
-        std::unordered_map<std::string, QString, Hash, std::equal_to<>> cache;
+        bool caching = true;
+        qint64 lookups = 0;
+        qint64 hits = 0;
+        QHash<QByteArray, QString> cache;
     };
     const RowReader& m_reader;
     mutable std::vector<Column> m_columns;
     qint64 m_row = 0;
 };
+
+// A section's rows are many small blocks taken one after another from the top
+// of the heap; in a fresh process every 4 KB page of them would be faulted in
+// on its own, which costs more than reading the rows. The top of the heap is
+// made large enough for a load beforehand and marked for huge pages, so the
+// rows land in a few 2 MB pages. Nothing is touched here: memory that the
+// rows do not use costs address space only.
+void roomForRows()
+{
+#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
+    constexpr size_t Room = size_t(24) << 20;
+    constexpr size_t Huge = size_t(2) << 20;
+    static const bool tuned = [] {
+        // A load's rows freed by the next load stay for it.
+        mallopt(M_TRIM_THRESHOLD, int(4 * Room));
+        return true;
+    }();
+    (void)tuned;
+    mallopt(M_MMAP_THRESHOLD, int(32 << 20)); // this one block from the heap (the largest allowed)
+    void* block = malloc(Room);
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    if (!block)
+        return;
+    const uintptr_t from = (reinterpret_cast<uintptr_t>(block) + Huge - 1) & ~(Huge - 1);
+    const uintptr_t to = (reinterpret_cast<uintptr_t>(block) + Room) & ~(Huge - 1);
+    if (to > from)
+        madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+    free(block);
+#endif
+}
 
 // Every row of the reader as the section's display texts.
 void readRows(int k, RowReader& reader, QVector<QStringList>& rows)
@@ -338,6 +392,7 @@ void readRows(int k, RowReader& reader, QVector<QStringList>& rows)
     plans.reserve(ColumnConverts[k].size());
     for (const RConvert& d : ColumnConverts[k])
         plans.push_back(ColumnPlan(d, reader.columns()));
+    roomForRows();
     ReaderRow row(reader);
     while (reader.next()) {
         QStringList texts;
