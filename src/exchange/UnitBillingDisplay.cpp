@@ -7,6 +7,7 @@
 #include "exchange/UnitSendSummary.h"
 #include "exchange/UnitTransmit.h"
 #include "mainwindow/FormMain.h"
+#include "mainwindow/SectionGrid.h"
 #include "mainwindow/SectionViews.h"
 #include "mainwindow/Settings.h"
 #include "mainwindow/Users.h"
@@ -542,11 +543,9 @@ void TfrmBillingDisplay::ReloadSections()
 {
     try {
         LoadAllSections(QStringLiteral(" "));
-        for (int k = 0; k < SectionCount; ++k)
-            FillSectionGrid(k, -1);
         RefreshSectionView(CurrentSection);
         if (FrmMain)
-            if (QTableWidget* grid = FrmMain->SectionGrids.value(CurrentSection))
+            if (TSectionGrid* grid = FrmMain->SectionGrids.value(CurrentSection))
                 grid->viewport()->update();
     } catch (const std::exception&) {
     }

@@ -10,6 +10,7 @@
 #include "mainwindow/SectionSearch.h"
 #include "mainwindow/AdCommands.h"
 #include "mainwindow/GridHelpers.h"
+#include "mainwindow/SectionGrid.h"
 #include "mainwindow/SectionViews.h"
 #include "mainwindow/Volumes.h"
 #include "mainwindow/Settings.h"
@@ -42,7 +43,6 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QTableWidget>
 #include <QTimer>
 #include <QLineEdit>
 #include <QStatusBar>
@@ -298,23 +298,16 @@ QWidget* TFrmMain::buildSectionPage(int k)
     head->addWidget(c.countLabel);
     pl->addLayout(head);
 
-    c.grid = new QTableWidget(c.page);
+    c.grid = new TSectionGrid(k, c.page);
     c.grid->setObjectName(p + QStringLiteral("Grid"));
-    c.grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    c.grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    c.grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    c.grid->verticalHeader()->hide();
-    c.grid->verticalHeader()->setDefaultSectionSize(20);
-    c.grid->horizontalHeader()->setFixedHeight(22);
-    c.grid->setWordWrap(false);
     pl->addWidget(c.grid, 1);
-    connect(c.grid, &QTableWidget::currentCellChanged, this, [k](int row, int, int, int) {
+    connect(c.grid, &TSectionGrid::currentCellChanged, this, [k](int row, int, int, int) {
         RowSel[k].currRow = row < 0 ? 1 : row + 1;
         RefreshSectionView(k);
     });
     // A double click on an ad: its photos in the photo column, else the ad's
     // edit dialog (the site-number column is left to the site page).
-    connect(c.grid, &QTableWidget::cellDoubleClicked, this, [k](int row, int column) {
+    connect(c.grid, &TSectionGrid::cellDoubleClicked, this, [k](int row, int column) {
         if (k != CurrentSection || row < 0 || row >= SectionRows[k].size() || column == ServerIdCols[k])
             return;
         RowSel[k].currRow = row + 1;
@@ -558,11 +551,10 @@ void TFrmMain::StartUp()
             StartUpOk = false;
         } else {
             LoadHandbooks();
+            // The current section starts showing every ad. Its display mode
+            // is set before the first load so every grid is filled once.
+            SetStateWhere(CurrentSection, 0);
             LoadAllSections(QStringLiteral("1"));
-            for (int k : {0, 1, 2, 4, 5, 3, 6, 7, 8, 9, 10, 11})
-                FillSectionGrid(k, -1);
-            RefreshSectionView(PageControl->currentIndex());
-            SetStateFilter(CurrentSection, 0);
         }
     }
     if (StartUpOk) {
@@ -756,7 +748,7 @@ void TFrmMain::SwitchVolume()
     RefreshSectionView(CurrentSection);
     if (CurrentVolume == 5 && sw.hasChapters)
         MainBox->show();
-    QTableWidget* grid = SectionGrids.value(CurrentSection);
+    TSectionGrid* grid = SectionGrids.value(CurrentSection);
     if (grid && grid->isEnabled() && isEnabled())
         grid->setFocus();
     PreviousVolume = CurrentVolume;

@@ -18,12 +18,12 @@ class QMenu;
 class QMenuBar;
 class QPushButton;
 class QTabWidget;
-class QTableWidget;
 class QWidget;
 
 namespace vx {
 
 class SkinData;
+class TSectionGrid;
 class UserChooser;
 
 class TFrmMain : public QMainWindow {
@@ -131,13 +131,13 @@ public:
     QComboBox* MainBox = nullptr;
     QTabWidget* PageControl = nullptr;
     QList<QPushButton*> SectionButtons;
-    QList<QTableWidget*> SectionGrids;
+    QList<TSectionGrid*> SectionGrids;
 
     // The controls of one section's tab page, named by the section's prefix P.
     struct SectionControls {
         QWidget* page = nullptr;
         QWidget* topPanel = nullptr;   // PTopPanel: display mode, search
-        QTableWidget* grid = nullptr;  // PGrid
+        TSectionGrid* grid = nullptr;  // PGrid
         QLabel* countLabel = nullptr;  // PLabel
         QLabel* modeLabel = nullptr;   // PLabel2
         QComboBox* filter = nullptr;   // PFilter

@@ -2,6 +2,7 @@
 
 #include "mainwindow/FormMain.h"
 #include "mainwindow/GridHelpers.h"
+#include "mainwindow/SectionGrid.h"
 #include "mainwindow/Settings.h"
 #include "mainwindow/Users.h"
 #include "mainwindow/Volumes.h"
@@ -20,7 +21,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
-#include <QTableWidget>
 
 #include <cmath>
 
@@ -101,30 +101,6 @@ TFrmMain::SectionControls* controls(int k)
     if (!FrmMain || !validSection(k) || FrmMain->Sections.size() <= k)
         return nullptr;
     return &FrmMain->Sections[k];
-}
-
-// Grid row r (from 0) from SectionRows[k][r], by the cell rules; the last
-// column stays empty.
-void paintGridRow(int k, int r)
-{
-    TFrmMain::SectionControls* c = controls(k);
-    if (!c || r < 0 || r >= SectionRows[k].size() || r >= c->grid->rowCount())
-        return;
-    QTableWidget* grid = c->grid;
-    const QStringList& row = SectionRows[k][r];
-    for (int col = 0; col < grid->columnCount() - 1; ++col) {
-        const QString text = CellDisplayText(k, col, row.value(col));
-        if (QTableWidgetItem* item = grid->item(r, col))
-            item->setText(text);
-        else
-            grid->setItem(r, col, new QTableWidgetItem(text));
-    }
-}
-
-void clearFirstGridRow(QTableWidget* grid)
-{
-    for (int col = 0; col < grid->columnCount(); ++col)
-        grid->setItem(0, col, new QTableWidgetItem(QString()));
 }
 
 class WaitCursor {
@@ -340,18 +316,12 @@ void SetupSectionGrids()
     QVector<int> dataColumns;
     QVector<QVector<int>> captionWidths;
     for (int k = 0; k < SectionCount; ++k) {
-        QTableWidget* grid = FrmMain->Sections[k].grid;
+        TSectionGrid* grid = FrmMain->Sections[k].grid;
         const int cols = ColumnConverts[k].size();
-        grid->setColumnCount(cols);
-        QStringList captions = ColumnCaptions[k];
+        QStringList captions = ColumnCaptions[k].mid(0, cols);
         while (captions.size() < cols)
             captions << QString();
-        grid->setHorizontalHeaderLabels(captions);
-        grid->horizontalHeader()->setFixedHeight(22);
-        // The last column (the sending state) is one pixel wide; the style's
-        // minimum would make it a visible empty column.
-        grid->horizontalHeader()->setMinimumSectionSize(1);
-        grid->setRowCount(1);
+        grid->sectionModel()->setColumns(captions);
         dataColumns << std::max(cols - 1, 0);
         QVector<int> widths;
         for (int c = 0; c < cols - 1; ++c)
@@ -360,7 +330,7 @@ void SetupSectionGrids()
     }
     const QVector<QVector<int>> widths = ColumnWidthsFromSettings(dataColumns, captionWidths);
     for (int k = 0; k < SectionCount; ++k) {
-        QTableWidget* grid = FrmMain->Sections[k].grid;
+        TSectionGrid* grid = FrmMain->Sections[k].grid;
         for (int c = 0; c < widths[k].size(); ++c)
             grid->setColumnWidth(c, widths[k][c]);
         if (grid->columnCount() > 0)
@@ -374,7 +344,7 @@ void SaveColumnWidths()
         return;
     QVector<QVector<int>> widths;
     for (int k = 0; k < SectionCount; ++k) {
-        QTableWidget* grid = FrmMain->Sections[k].grid;
+        TSectionGrid* grid = FrmMain->Sections[k].grid;
         QVector<int> w;
         for (int c = 0; c < grid->columnCount() - 1; ++c)
             w << grid->columnWidth(c);
@@ -421,27 +391,19 @@ void FillSectionGrid(int k, int mode)
     TFrmMain::SectionControls* c = controls(k);
     if (!c)
         return;
-    QTableWidget* grid = c->grid;
-    const QVector<QStringList>& rows = SectionRows[k];
-    const bool empty = rows.isEmpty();
+    TSectionGrid* grid = c->grid;
+    const bool empty = SectionRows[k].isEmpty();
     for (QPushButton* b : {FrmMain->DeleteNoticeBtn, FrmMain->EditNoticeBtn, FrmMain->SeldNoticeBtn})
         if (k == CurrentSection)
             b->setEnabled(!empty);
     if (empty && k == CurrentSection)
         FrmMain->spSkinPanel2->hide();
-    {
-        // Rows taken away move the current cell; the grid must not report
-        // that while its row count is changing.
-        const QSignalBlocker block(grid);
-        grid->setRowCount(empty ? 1 : rows.size());
-    }
+    // The grid shows the rows as they are; a fill only tells it they changed.
+    if (mode != 1)
+        grid->reloadRows();
+    else
+        grid->sectionModel()->rowsChanged(int(SectionRows[k].size()), -1);
     RowSel[k].currRow = std::max(grid->currentRow(), 0) + 1;
-    if (mode == 1)
-        return;
-    for (int r = 0; r < rows.size(); ++r)
-        paintGridRow(k, r);
-    if (empty)
-        clearFirstGridRow(grid);
 }
 
 void RefreshGridRows(int k, int gridRow, const QString& mode)
@@ -449,21 +411,18 @@ void RefreshGridRows(int k, int gridRow, const QString& mode)
     TFrmMain::SectionControls* c = controls(k);
     if (!c)
         return;
-    QTableWidget* grid = c->grid;
-    const QVector<QStringList>& rows = SectionRows[k];
-    {
-        const QSignalBlocker block(grid);
-        grid->setRowCount(std::max<qsizetype>(rows.size(), 1));
-    }
-    if (mode == QLatin1String("insert last") && gridRow == rows.size())
-        paintGridRow(k, gridRow - 1);
-    if (mode == QLatin1String("update part"))
-        for (int i = std::max(gridRow, 0); i < rows.size(); ++i)
-            paintGridRow(k, i);
-    if (rows.isEmpty())
-        clearFirstGridRow(grid);
-    if (mode == QLatin1String("update row"))
-        paintGridRow(k, gridRow - 1);
+    TSectionGrid* grid = c->grid;
+    const int count = int(SectionRows[k].size());
+    int from = count, to = -1;
+    if (mode == QLatin1String("insert last") && gridRow == count)
+        from = to = gridRow - 1;
+    else if (mode == QLatin1String("update part"))
+        from = std::max(gridRow, 0), to = count - 1;
+    else if (mode == QLatin1String("update row"))
+        from = to = gridRow - 1;
+    if (count == 0)
+        from = 0, to = 0; // the blank row of an empty section
+    grid->sectionModel()->rowsChanged(from, to);
     RowSel[k].currRow = std::max(grid->currentRow(), 0) + 1;
     RefreshSectionView(k);
     grid->viewport()->update();
@@ -513,7 +472,6 @@ void RefreshSectionView(int k)
     }
     if (!hidden)
         FillSectionGrid(k, 1);
-    QCoreApplication::processEvents();
 }
 
 void SetStateFilter(int section, int state)

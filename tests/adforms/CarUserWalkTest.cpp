@@ -18,7 +18,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QTableWidget>
+#include "mainwindow/SectionGrid.h"
 #include <QTimer>
 
 #include <functional>
@@ -161,16 +161,16 @@ TEST(CarUserWalk, NewAdWithTwoPhotosFromTheToolbarThenViewAndEdit)
     EXPECT_EQ(f.value(id, "local_param || '/' || local_value"), "add/0");
 
     // The grid shows the ad, not yet on the site, with photos.
-    QTableWidget* grid = f.main->SectionGrids[0];
+    vx::TSectionGrid* grid = f.main->SectionGrids[0];
     ASSERT_EQ(SectionRows[0].size(), 1);
     ASSERT_GE(grid->rowCount(), 1);
     QStringList cells;
     for (int c = 0; c < grid->columnCount(); ++c)
-        cells << (grid->item(0, c) ? grid->item(0, c)->text() : QString());
+        cells << grid->text(0, c);
     EXPECT_TRUE(cells.contains("NISSAN")) << cells.join(" | ").toStdString();
     EXPECT_TRUE(cells.contains("X-Trail")) << cells.join(" | ").toStdString();
     EXPECT_TRUE(cells.contains("2012")) << cells.join(" | ").toStdString();
-    EXPECT_EQ(grid->item(0, PhotoCols[0])->text(), "") << "an ad with photos shows no \"Нет\"";
+    EXPECT_EQ(grid->text(0, PhotoCols[0]), "") << "an ad with photos shows no \"Нет\"";
     EXPECT_EQ(f.main->spSkinStatusPanel1->text(), "Объявление не размещено на сервере");
 
     // ---- its photos, from a double click on the photo column ----

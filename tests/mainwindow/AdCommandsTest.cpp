@@ -11,7 +11,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
-#include <QTableWidget>
+#include "mainwindow/SectionGrid.h"
 #include <gtest/gtest.h>
 
 using namespace vx;
@@ -41,13 +41,13 @@ TEST(AdCommands, SoldAndReturnFollowTheSelectedAd)
     const QString fresh = f.addAd(0, "D1U1", "add", "0", "0");
     const QString sent = f.addAd(0, "D1U1", "add", "1", "0", "900");
     f.load();
-    QTableWidget* grid = f.main->SectionGrids[0];
+    vx::TSectionGrid* grid = f.main->SectionGrids[0];
 
     grid->setCurrentCell(1, 1);
     f.main->SeldNoticeBtn->click();
     EXPECT_EQ(f.boxes.questions.value(0), qMakePair(QString("seld"), sent));
     EXPECT_EQ(f.row(0, sent, "saled || local_param || local_value"), "1update0");
-    EXPECT_EQ(grid->item(1, SaledCols[0])->text(), "Продано");
+    EXPECT_EQ(grid->text(1, SaledCols[0]), "Продано");
     EXPECT_EQ(f.main->SeldNoticeBtn->text(), "Возврат");
 
     f.main->SeldNoticeBtn->click();
@@ -229,11 +229,11 @@ TEST(AdCommands, ChangedAdsKeepTheirPlaceInASortedAndFilteredGrid)
     Sorts[0].field = "bs.pricein Desc";
     FilterWhere[0] = " and bs.saled = '0' "; // only ads not sold
     LoadSection(0);
-    QTableWidget* grid = f.main->SectionGrids[0];
+    vx::TSectionGrid* grid = f.main->SectionGrids[0];
     auto ids = [&] {
         QStringList out;
         for (int r = 0; r < grid->rowCount(); ++r)
-            out << grid->item(r, IdCols[0])->text();
+            out << grid->text(r, IdCols[0]);
         return out;
     };
     ASSERT_EQ(ids(), QStringList({c, b, a}));
@@ -243,7 +243,7 @@ TEST(AdCommands, ChangedAdsKeepTheirPlaceInASortedAndFilteredGrid)
     f.main->SeldNoticeBtn->click();
     EXPECT_EQ(f.row(0, b, "saled || local_param || local_value"), "1update0");
     EXPECT_EQ(ids(), QStringList({c, b, a}));
-    EXPECT_EQ(grid->item(1, SaledCols[0])->text(), "Продано");
+    EXPECT_EQ(grid->text(1, SaledCols[0]), "Продано");
     EXPECT_EQ(SectionRows[0][1][LocalValueCols[0]], "0");
     EXPECT_EQ(f.main->SeldNoticeBtn->text(), "Возврат");
     EXPECT_EQ(f.main->spSkinStatusPanel1->text(), "Объявление не размещено на сервере");
@@ -252,7 +252,7 @@ TEST(AdCommands, ChangedAdsKeepTheirPlaceInASortedAndFilteredGrid)
     grid->setCurrentCell(0, 1);
     ASSERT_TRUE(SaveNotice(0, "pricein", "\"5\""));
     EXPECT_EQ(ids(), QStringList({c, b, a}));
-    EXPECT_EQ(grid->item(0, PriceCols[0])->text(), "5");
+    EXPECT_EQ(grid->text(0, PriceCols[0]), "5");
     EXPECT_EQ(grid->currentRow(), 0);
     EXPECT_EQ(SelectedAdId(0), c);
 
@@ -263,8 +263,8 @@ TEST(AdCommands, ChangedAdsKeepTheirPlaceInASortedAndFilteredGrid)
     const QString d = f.folder.scalar("select max(id) from autobase");
     EXPECT_EQ(ids(), QStringList({c, b, a, d}));
     EXPECT_EQ(SectionRows[0].size(), 4);
-    EXPECT_EQ(grid->item(3, PriceCols[0])->text(), "9000");
-    EXPECT_EQ(grid->item(3, PhotoCols[0])->text(), "Нет");
+    EXPECT_EQ(grid->text(3, PriceCols[0]), "9000");
+    EXPECT_EQ(grid->text(3, PhotoCols[0]), "Нет");
     EXPECT_EQ(f.main->Sections[0].countLabel->text(), "(4 объявления)");
     EXPECT_EQ(SelectedAdId(0), c);
 
@@ -272,7 +272,7 @@ TEST(AdCommands, ChangedAdsKeepTheirPlaceInASortedAndFilteredGrid)
     grid->setCurrentCell(1, 1);
     f.main->DeleteNoticeBtn->click();
     EXPECT_EQ(ids(), QStringList({c, a, d}));
-    EXPECT_EQ(grid->item(1, PriceCols[0])->text(), QString::number(1000 * a.toInt()));
+    EXPECT_EQ(grid->text(1, PriceCols[0]), QString::number(1000 * a.toInt()));
     EXPECT_TRUE(f.boxes.shown.isEmpty());
     if (const QString shots = qEnvironmentVariable("VX_SHOTS_DIR"); !shots.isEmpty()) {
         f.main->resize(1200, 400);
@@ -326,14 +326,14 @@ TEST(AdCommands, DeletingTheOnlyAdLeavesOneBlankRowAndNoRowCommands)
     f.addAd(2, "D1U1", "update", "1", "0", "950");
     f.load();
     f.main->SectionButtons[2]->click();
-    QTableWidget* grid = f.main->SectionGrids[2];
+    vx::TSectionGrid* grid = f.main->SectionGrids[2];
     grid->setCurrentCell(0, 1);
     ASSERT_EQ(f.main->spSkinStatusPanel1->text(), "Объявление размещено на сервере");
     f.main->DeleteNoticeBtn->click();
     EXPECT_TRUE(SectionRows[2].isEmpty());
     ASSERT_EQ(grid->rowCount(), 1);
     for (int c = 0; c < grid->columnCount(); ++c)
-        EXPECT_EQ(grid->item(0, c)->text(), "") << c;
+        EXPECT_EQ(grid->text(0, c), "") << c;
     EXPECT_FALSE(f.main->DeleteNoticeBtn->isEnabled());
     EXPECT_FALSE(f.main->EditNoticeBtn->isEnabled());
     EXPECT_FALSE(f.main->SeldNoticeBtn->isEnabled());

@@ -14,7 +14,7 @@
 #include <QColor>
 #include <QDir>
 #include <QFile>
-#include <QTableWidget>
+#include "mainwindow/SectionGrid.h"
 #include <gtest/gtest.h>
 
 #include <array>
@@ -269,7 +269,7 @@ TEST(ShowRowPhotos, DoubleClickInTheGridOpensPhotosOrTheAd)
     });
     int edits = 0;
     vx::EditNoticeOpeners[0] = [&edits] { ++edits; };
-    QTableWidget* grid = f.main->SectionGrids[0];
+    vx::TSectionGrid* grid = f.main->SectionGrids[0];
     int other = 0;
     while (other == vx::PhotoCols[0] || other == vx::ServerIdCols[0])
         ++other;

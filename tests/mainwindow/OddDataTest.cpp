@@ -18,7 +18,7 @@
 #include "ProgramStart.h"
 
 #include <QPushButton>
-#include <QTableWidget>
+#include "mainwindow/SectionGrid.h"
 #include <gtest/gtest.h>
 
 using namespace vx;
@@ -132,7 +132,7 @@ TEST(OddData, CommandsOnTheLastOddRow)
     f.main->SetupCategories();
     LoadAllSections("1");
     ASSERT_EQ(SectionRows[0].size(), 3);
-    QTableWidget* grid = f.main->SectionGrids[0];
+    vx::TSectionGrid* grid = f.main->SectionGrids[0];
     for (int row = 2; row >= 0; --row) {
         SCOPED_TRACE(row);
         grid->setCurrentCell(row, 1);

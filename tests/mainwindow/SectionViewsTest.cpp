@@ -18,7 +18,7 @@
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QTabWidget>
-#include <QTableWidget>
+#include "mainwindow/SectionGrid.h"
 #include <QTest>
 #include <QWheelEvent>
 #include <gtest/gtest.h>
@@ -124,8 +124,8 @@ TEST(SectionViews, EverySectionShowsItsOwnAds)
         EXPECT_EQ(f.main->SectionGrids[k]->columnCount(), SectionColumnCounts[k]);
         EXPECT_EQ(f.main->Sections[k].countLabel->text(), CountLabelText(own));
         // Cell rules applied: no photo, not sold.
-        EXPECT_EQ(f.main->SectionGrids[k]->item(0, PhotoCols[k])->text(), "Нет");
-        EXPECT_EQ(f.main->SectionGrids[k]->item(0, SaledCols[k])->text(), "");
+        EXPECT_EQ(f.main->SectionGrids[k]->text(0, PhotoCols[k]), "Нет");
+        EXPECT_EQ(f.main->SectionGrids[k]->text(0, SaledCols[k]), "");
         for (const QStringList& row : SectionRows[k])
             EXPECT_FALSE(f.folder.scalar(QString("select id_user from %1 where id = %2").arg(SectionTables[k], row[IdCols[k]])) != "D1U1");
     }
@@ -151,10 +151,10 @@ TEST(SectionViews, SectionWithoutRowsShowsOneEmptyRowAndNoCommands)
 
     f.folder.sql("update autobase set local_param = 'del'");
     LoadSection(0);
-    QTableWidget* grid = f.main->SectionGrids[0];
+    vx::TSectionGrid* grid = f.main->SectionGrids[0];
     EXPECT_EQ(grid->rowCount(), 1);
     for (int c = 0; c < grid->columnCount(); ++c)
-        EXPECT_EQ(grid->item(0, c) ? grid->item(0, c)->text() : QString(), "") << c;
+        EXPECT_EQ(grid->text(0, c), "") << c;
     for (QPushButton* b : {f.main->EditNoticeBtn, f.main->SeldNoticeBtn, f.main->DeleteNoticeBtn})
         EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
     EXPECT_TRUE(f.main->AddNoticeBtn->isEnabled());
@@ -187,7 +187,7 @@ TEST(SectionViews, SelectedRowDrivesTheSoldButtonAndStatus)
     f.main->SetupCategories();
     LoadAllSections("1");
     ASSERT_EQ(CurrentSection, 0);
-    QTableWidget* grid = f.main->SectionGrids[0];
+    vx::TSectionGrid* grid = f.main->SectionGrids[0];
     struct Case {
         int row;
         const char* button;
@@ -205,7 +205,7 @@ TEST(SectionViews, SelectedRowDrivesTheSoldButtonAndStatus)
         EXPECT_EQ(f.main->SeldNoticeBtn->text(), QString(c.button));
         EXPECT_EQ(!f.main->spSkinPanel2->isHidden(), c.hint);
         EXPECT_EQ(f.main->spSkinStatusPanel1->text(), QString(c.status));
-        EXPECT_EQ(grid->item(1, SaledCols[0])->text(), "Продано");
+        EXPECT_EQ(grid->text(1, SaledCols[0]), "Продано");
     }
 }
 
@@ -688,7 +688,7 @@ TEST(SectionViews, EverySectionThroughItsButtonsAndTheSubChapterBox)
         EXPECT_TRUE(f.main->SectionButtons[s.button]->isChecked());
         EXPECT_EQ(f.main->MainLabel->text(), QString(s.caption)); // the volume name is cut, not trimmed
         EXPECT_EQ(f.main->MainBox->isHidden(), k < 8 || k > 10);
-        QTableWidget* grid = f.main->SectionGrids[k];
+        vx::TSectionGrid* grid = f.main->SectionGrids[k];
         ASSERT_EQ(SectionRows[k].size(), 3); // the deleted ad and the other identity's stay out
         EXPECT_EQ(grid->rowCount(), 3);
         EXPECT_EQ(f.main->Sections[k].countLabel->text(), "(3 объявления)");
@@ -696,7 +696,7 @@ TEST(SectionViews, EverySectionThroughItsButtonsAndTheSubChapterBox)
 
         // Cells: new ad at a bargain price without photos, the sold and
         // numbered one, the one sent without a number.
-        auto cell = [&](int row, int column) { return grid->item(row, column)->text(); };
+        auto cell = [&](int row, int column) { return grid->text(row, column); };
         for (int r = 0; r < 3; ++r) {
             const int firstId = k == 9 ? 6 : k == 10 ? 11 : 1; // the tyre sections share one table
             EXPECT_EQ(cell(r, IdCols[k]), QString::number(firstId + r));
