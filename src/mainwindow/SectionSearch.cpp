@@ -2,6 +2,7 @@
 
 #include "mainwindow/FormExSearch.h"
 #include "mainwindow/FormMain.h"
+#include "mainwindow/SectionGrid.h"
 #include "mainwindow/SectionViews.h"
 #include "sections/ColumnDescriptors.h"
 #include "sections/Filters.h"
@@ -10,7 +11,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
-#include <QTableWidget>
 
 namespace vx {
 

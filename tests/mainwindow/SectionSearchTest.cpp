@@ -1,6 +1,7 @@
 // Quick search, "Очистить" and header-click sorting of the section grids,
 // driven through the controls of the section pages.
 #include "mainwindow/FormExSearch.h"
+#include "mainwindow/SectionGrid.h"
 #include "mainwindow/SectionSearch.h"
 #include "mainwindow/SectionViews.h"
 #include "sections/ColumnDescriptors.h"
@@ -19,7 +20,6 @@
 #include <QPushButton>
 #include <QLineEdit>
 #include <QRegularExpression>
-#include <QTableWidget>
 #include <QTest>
 #include <gtest/gtest.h>
 
