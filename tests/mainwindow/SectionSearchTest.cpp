@@ -624,3 +624,88 @@ TEST(ExSearch, Painted)
         }
     }
 }
+
+// Every filterable column of every section, through the window: the field set
+// to what the grid shows for an ad stores a filter value that finds that ad
+// and leaves out an ad of other values.
+TEST(ExSearch, EveryFieldOfEverySectionFindsWhatTheGridShows)
+{
+    vxtest::SectionFixture f;
+    vxtest::ScriptedMessages boxes;
+    ASSERT_TRUE(RegisterSqlLower(f.dm.DB1));
+    const QRegularExpression joins(R"(bs\.(\w+)\s*=\s*\w+\.id|\w+\.id\s*=\s*bs\.(\w+))",
+        QRegularExpression::CaseInsensitiveOption);
+    for (int k = 0; k < SectionCount; ++k) {
+        SCOPED_TRACE(k);
+        const QString& table = SectionTables[k];
+        QStringList references;
+        for (auto it = joins.globalMatch(SelectLists[k][GridSelect]); it.hasNext();) {
+            const auto m = it.next();
+            references << (m.captured(1).isEmpty() ? m.captured(2) : m.captured(1)).toLower();
+        }
+        QString ids[2];
+        for (int ad = 0; ad < 2; ++ad) {
+            const bool a = ad == 0;
+            QStringList cols, values;
+            const auto info = f.dm.DB1.select(QString("PRAGMA table_info(%1)").arg(table));
+            for (const auto& col : info->data) {
+                const QString c = col.value(1).toString().toLower();
+                QString v = QString("'%1_%2'").arg(a ? "a" : "b", c);
+                if (c == "id")
+                    continue;
+                if (c == "id_user")
+                    v = "'D1U1'";
+                else if (c == "local_param")
+                    v = "'add'";
+                else if (c == "local_value")
+                    v = "'0'";
+                else if (c == "id_s_typetyre")
+                    v = QString::number(k >= 8 && k <= 10 ? k - 7 : 1);
+                else if (c == "saled" || c == "compl" || c == "use_")
+                    v = a ? "'1'" : "'0'";
+                else if (c == "photo")
+                    v = a ? "'p.jpg'" : "''";
+                else if (references.contains(c))
+                    v = a ? "1" : "2";
+                cols << c;
+                values << v;
+            }
+            f.folder.sql(QString("insert into %1 (%2) values (%3)").arg(table, cols.join(','), values.join(',')));
+            ids[ad] = f.folder.scalar(QString("select max(id) from %1").arg(table));
+        }
+        CurrentSection = k;
+        ResetFilterState();
+        ApplyFilters();
+        ASSERT_EQ(SectionRows[k].size(), 2);
+        const QStringList rowA = SectionRows[k][0][IdCols[k]] == ids[0] ? SectionRows[k][0] : SectionRows[k][1];
+
+        for (int c = 0; c < ColumnCaptions[k].size(); ++c) {
+            const RConvert& d = ColumnConverts[k][c];
+            if (d.TypeOfField == FilterKind::None)
+                continue;
+            SCOPED_TRACE(d.DestField.toStdString());
+            const QString key = d.SrcTable.toUpper();
+            QString chosen = rowA[c];
+            if (key == "NTCBARRAY")
+                chosen = NTCBRealToList(rowA[c], d.Srcfield.toInt());
+            else if (key == "YESNOARRAY")
+                chosen = YesNoValueLists[0][0].YesValues;
+            ASSERT_FALSE(chosen.isEmpty());
+            setModalRunner([&](QWidget* w) {
+                if (d.TypeOfField == FilterKind::Edit)
+                    typeText(field<QLineEdit>(("edt" + d.DestField).toUtf8().constData()), chosen);
+                else
+                    choose(field<QComboBox>(("cmb" + d.DestField).toUtf8().constData()), chosen);
+                QTest::mouseClick(FrmExSearch->Src_btn, Qt::LeftButton);
+                return static_cast<QDialog*>(w)->result();
+            });
+            ShowExSearch(k);
+            EXPECT_FALSE(FilterValues[k][c].isEmpty());
+            EXPECT_EQ(shownIds(k), QStringList{ids[0]}) << FilterWhere[k].toStdString();
+            ResetFilterState();
+        }
+        ApplyFilters();
+    }
+    EXPECT_FALSE(f.folder.exists("sq_log.txt"));
+    EXPECT_TRUE(boxes.shown.isEmpty());
+}
