@@ -9,6 +9,7 @@
 #include "mainwindow/FormSelectUser.h"
 #include "mainwindow/SectionSearch.h"
 #include "mainwindow/AdCommands.h"
+#include "mainwindow/GridActions.h"
 #include "mainwindow/GridHelpers.h"
 #include "mainwindow/SectionGrid.h"
 #include "mainwindow/SectionViews.h"
@@ -227,6 +228,7 @@ void TFrmMain::buildFace()
     layout->addWidget(PageControl, 1);
     setCentralWidget(central);
 
+    PopupMenu = CreateGridPopupMenu(this);
     spSkinStatusPanel1 = new QLabel(this);
     spSkinStatusPanel1->setObjectName(QStringLiteral("spSkinStatusPanel1"));
     statusBar()->addWidget(spSkinStatusPanel1, 1);
@@ -305,17 +307,8 @@ QWidget* TFrmMain::buildSectionPage(int k)
         RowSel[k].currRow = row < 0 ? 1 : row + 1;
         RefreshSectionView(k);
     });
-    // A double click on an ad: its photos in the photo column, else the ad's
-    // edit dialog (the site-number column is left to the site page).
-    connect(c.grid, &TSectionGrid::cellDoubleClicked, this, [k](int row, int column) {
-        if (k != CurrentSection || row < 0 || row >= SectionRows[k].size() || column == ServerIdCols[k])
-            return;
-        RowSel[k].currRow = row + 1;
-        if (column == PhotoCols[k])
-            ShowRowPhotos();
-        else
-            EditNoticeCommand(k);
-    });
+    connect(c.grid, &TSectionGrid::cellDoubleClicked, this,
+        [k](int row, int column) { GridDoubleClick(k, row + 1, column); });
 
     c.stdLabel = label(p + QStringLiteral("StdLabel"), QString(), c.page);
     c.stdLabel->setWordWrap(true);

@@ -158,6 +158,7 @@ public:
     QPushButton* TransferDataBtn = nullptr;
     QWidget* spSkinPanel2 = nullptr; // "отметить как «продано»" beside the sold button
     QLabel* spSkinStatusPanel1 = nullptr;
+    QMenu* PopupMenu = nullptr; // the grids' popup menu
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

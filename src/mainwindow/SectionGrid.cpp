@@ -1,5 +1,6 @@
 #include "mainwindow/SectionGrid.h"
 
+#include "mainwindow/SectionGridPaint.h"
 #include "mainwindow/SectionViews.h"
 #include "sections/SectionModel.h"
 
@@ -121,6 +122,7 @@ TSectionGrid::TSectionGrid(int section, QWidget* parent)
         });
     connect(this, &QAbstractItemView::doubleClicked, this,
         [this](const QModelIndex& i) { emit cellDoubleClicked(i.row(), i.column()); });
+    InstallSectionPainting(this);
 }
 
 int TSectionGrid::currentRow() const
