@@ -7,6 +7,7 @@
 #include "exchange/UnitTransmit.h"
 #include "mainwindow/FormSelectUser.h"
 #include "mainwindow/AdCommands.h"
+#include "mainwindow/ColumnFilterEditor.h"
 #include "mainwindow/GridHelpers.h"
 #include "mainwindow/SectionGrid.h"
 #include "mainwindow/SectionViews.h"
@@ -939,6 +940,7 @@ void TFrmMain::FormClose()
         for (QuerySlot* s : {&dm->SQ1, &dm->SQ2, &dm->SQ3, &dm->SDataPump})
             s->release();
     }
+    CloseColumnFilter();
     SaveColumnWidths();
     PlugManager.reset();
 }

@@ -1,5 +1,6 @@
 #include "mainwindow/SectionGrid.h"
 
+#include "mainwindow/GridMouse.h"
 #include "mainwindow/SectionViews.h"
 #include "sections/SectionModel.h"
 
@@ -103,6 +104,7 @@ TSectionGrid::TSectionGrid(int section, QWidget* parent)
     , m_model(new TSectionModel(section, this))
 {
     setModel(m_model);
+    InstallGridMouse(this);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
