@@ -6,9 +6,7 @@
 #include "mainwindow/SectionViews.h"
 #include "platform/Skin.h"
 #include "sections/ColumnDescriptors.h"
-#include "sections/DM.h"
 #include "sections/Filters.h"
-#include "sections/SData2.h"
 #include "sections/SectionModel.h"
 
 #include <QAbstractItemView>
@@ -33,13 +31,6 @@ TSectionGrid* gridOf(int k)
     if (!FrmMain || !validSection(k) || FrmMain->SectionGrids.size() <= k)
         return nullptr;
     return FrmMain->SectionGrids[k];
-}
-
-int listNumber(const QString& srcfield)
-{
-    bool ok = false;
-    const int n = srcfield.trimmed().toInt(&ok);
-    return ok ? n : -1;
 }
 
 QFont editorFont()
@@ -99,69 +90,6 @@ protected:
 
 } // namespace
 
-FilterComboList FilterComboItems(int section, int column)
-{
-    FilterComboList out;
-    if (!validSection(section) || column < 0 || column >= ColumnConverts[section].size())
-        return out;
-    const RConvert& d = ColumnConverts[section][column];
-    if (d.TypeOfField != FilterKind::Combo)
-        return out;
-    out.shown << d.NullValue;
-    out.stored << QString();
-    const QString key = d.SrcTable.toUpper();
-    const int list = listNumber(d.Srcfield);
-    if (key == QLatin1String("NTCBARRAY")) {
-        if (list >= 0 && list < NTCBValueLists.size())
-            for (const RNTCBValues& e : NTCBValueLists[list]) {
-                out.shown << e.ListValues;
-                out.stored << e.RealValues;
-            }
-    } else if (key == QLatin1String("YESNOARRAY")) {
-        if (list >= 0 && list < YesNoValueLists.size() && !YesNoValueLists[list].isEmpty()) {
-            const RYesNoValues& e = YesNoValueLists[list].first();
-            out.shown << e.NoValues << e.YesValues;
-            out.stored << e.NoValues << e.YesValues;
-        }
-    } else if (key == QLatin1String("LIKEARRAY")) {
-        if (list >= 0 && list < LikeValueLists.size())
-            for (const RLikeValues& e : LikeValueLists[list]) {
-                out.shown << e.ListValues;
-                out.stored << e.Pattern;
-            }
-    } else {
-        // The filter compares the name the table keeps, which may be held as
-        // character references; the list shows it decoded.
-        out.referenceTable = true;
-        TDtModMain* dm = DtModMain();
-        if (!dm)
-            return out;
-        QuerySlot& slot = dm->SQ1;
-        slot.open(QStringLiteral("SELECT ") + d.Srcfield + QStringLiteral(" from ") + d.SrcTable);
-        Query& q = slot.query();
-        if (!q.Active())
-            return out;
-        for (q.First(); !q.Eof(); q.Next()) {
-            const QString name = q.FieldByIndex(0).asString();
-            out.shown << UnicodeToStr(name);
-            out.stored << name;
-        }
-    }
-    return out;
-}
-
-int FilterComboItemOf(const FilterComboList& list, const QString& value)
-{
-    if (value.isEmpty())
-        return 0;
-    const Qt::CaseSensitivity cs = list.referenceTable ? Qt::CaseSensitive : Qt::CaseInsensitive;
-    int found = 0;
-    for (int i = 1; i < list.stored.size(); ++i)
-        if (list.stored[i].compare(value, cs) == 0)
-            found = i;
-    return found;
-}
-
 void OpenColumnFilter(int k, int column)
 {
     TSectionGrid* grid = gridOf(k);
@@ -205,10 +133,12 @@ void OpenColumnFilter(int k, int column)
         combo->setObjectName(QStringLiteral("PP1"));
         combo->setProperty(SkinElementProperty, QStringLiteral("vx_combobox"));
         combo->setFont(editorFont());
-        const FilterComboList items = FilterComboItems(k, column);
+        // A name of a reference table is kept as the table stores it, so
+        // that names held as character references match.
+        const ColumnFilterList items = ColumnFilterItems(k, column);
         for (int i = 0; i < items.shown.size(); ++i)
-            combo->addItem(items.shown[i], items.stored[i]);
-        combo->setCurrentIndex(FilterComboItemOf(items, current));
+            combo->addItem(items.shown[i], FilterValueOfItem(items, i));
+        combo->setCurrentIndex(std::max(ItemOfFilterValue(items, current), 0));
         const int w = std::max(100, width);
         combo->setGeometry(left + width - w, area.top(), w, combo->sizeHint().height());
         QObject::connect(combo, &QComboBox::activated, combo, [] { CB1CloseUp(); });

@@ -4,31 +4,9 @@
 // ("PP1") for a list filter. What it takes becomes the column's FilterValues
 // entry and the section is read again; the editor stays open until it is
 // closed.
-#include <QString>
-#include <QStringList>
-
 class QWidget;
 
 namespace vx {
-
-// The pick list of a column's list filter: the "any" entry first, then the
-// value list's texts or the reference table's names as shown (decoded).
-// stored[i] is the FilterValues entry that choosing shown[i] gives: empty for
-// the "any" entry, a reference table's name exactly as the table keeps it,
-// the stored value of an "NTCBArray" entry, the word of a "YesNoArray" entry,
-// the condition of a "LikeArray" entry.
-struct FilterComboList {
-    QStringList shown;
-    QStringList stored;
-    bool referenceTable = false;
-};
-// Empty for a column without a list filter. A reference table is read through
-// the first query slot.
-FilterComboList FilterComboItems(int section, int column);
-// The item that shows a FilterValues entry: 0 for an empty entry or an entry
-// that no item has. Names of a reference table are matched exactly, value-list
-// entries without regard to case; where several match, the last one wins.
-int FilterComboItemOf(const FilterComboList& list, const QString& value);
 
 // Opens the editor of FilterEditorKind for a column of a section's grid,
 // closing any open one; nothing for a column without a filter editor or

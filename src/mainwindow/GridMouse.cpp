@@ -5,9 +5,9 @@
 #include "mainwindow/GridState.h"
 #include "mainwindow/SectionGrid.h"
 #include "mainwindow/SectionHeader.h"
+#include "mainwindow/SectionSearch.h"
 #include "mainwindow/SectionViews.h"
 #include "sections/ColumnDescriptors.h"
-#include "sections/Filters.h"
 #include "sections/SectionModel.h"
 
 #include <QApplication>
@@ -255,37 +255,6 @@ bool GridMouseMessage(int k, QObject* watched, QEvent* event)
     default:
         return false;
     }
-}
-
-// The search module's sort takes the place of this one.
-__attribute__((weak)) void SortSection(int k, int column, bool shift)
-{
-    if (k < 0 || k >= SectionCount || column < 0 || column >= ColumnConverts[k].size())
-        return;
-    QStringList list = SortOrderLists[k];
-    bool found = false;
-    int direction = 0, count = 0;
-    for (int i = int(list.size()) - 1; i >= 0; --i) {
-        int c = 0, d = 0, n = 0;
-        if (!UnpackHexTriple(list[i], c, d, n) || c != column)
-            continue;
-        found = true;
-        direction = d == 0 ? 1 : 0;
-        count = n + 1;
-        if (count >= 2)
-            list.removeAt(i);
-        else
-            list[i] = PackHexTriple(column, direction, count);
-    }
-    if (!found)
-        list = shift ? list << PackHexTriple(column, 0, 0) : QStringList{PackHexTriple(column, 0, 0)};
-    else if (!shift && count < 2 && list.size() > 1)
-        list = {PackHexTriple(column, direction, count)};
-    SortOrderLists[k] = list;
-    Sorts[k].field = BuildSortOrder(k, list);
-    LoadSection(k);
-    if (TSectionGrid* grid = gridOf(k))
-        grid->viewport()->update();
 }
 
 } // namespace vx

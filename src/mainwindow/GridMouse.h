@@ -21,8 +21,4 @@ void InstallGridMouse(TSectionGrid* grid);
 // or its header (the header's viewport). True when the event goes no further.
 bool GridMouseMessage(int section, QObject* watched, QEvent* event);
 
-// A click on the header cell of a column (provided by the search module):
-// Shift adds the column to the section's sort instead of sorting by it alone.
-void SortSection(int section, int column, bool shift);
-
 } // namespace vx

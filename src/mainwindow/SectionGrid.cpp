@@ -57,9 +57,10 @@ Qt::ItemFlags TSectionModel::flags(const QModelIndex& index) const
 {
     if (!index.isValid())
         return Qt::NoItemFlags;
-    // The filler column can never become the current cell.
+    // The filler column can never become the current cell: the keys that
+    // move the current cell pass over a disabled column.
     if (index.column() == m_captions.size() - 1)
-        return Qt::ItemIsEnabled;
+        return Qt::NoItemFlags;
     return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
 }
 

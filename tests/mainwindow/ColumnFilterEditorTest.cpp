@@ -92,27 +92,30 @@ TEST(ColumnFilterEditor, ListFiltersPerKind)
     }
 }
 
-// The items of a list filter and their stored values, without a window.
+// The items of a list filter and their stored values, without a window: the
+// in-grid list and the extended search share them.
 TEST(ColumnFilterEditor, Items)
 {
     vxtest::SectionFixture f;
     f.folder.sql(QString("delete from s_town; insert into s_town (id, name) values (1, '%1'), (2, 'Омск');").arg(Moscow));
-    const FilterComboList towns = FilterComboItems(0, Town);
+    const ColumnFilterList towns = ColumnFilterItems(0, Town);
     EXPECT_TRUE(towns.referenceTable);
     EXPECT_EQ(towns.shown, QStringList({"любое", "Москва", "Омск"}));
-    EXPECT_EQ(towns.stored, QStringList({"", Moscow, "Омск"}));
-    EXPECT_EQ(FilterComboItemOf(towns, Moscow), 1);
-    EXPECT_EQ(FilterComboItemOf(towns, "Москва"), 0); // the table keeps the references
-    EXPECT_EQ(FilterComboItemOf(towns, "омск"), 0);   // names match exactly
-    const FilterComboList saled = FilterComboItems(0, Saled);
+    EXPECT_EQ(FilterValueOfItem(towns, 1), Moscow);
+    EXPECT_EQ(FilterValueOfItem(towns, 0), "");
+    EXPECT_EQ(ItemOfFilterValue(towns, Moscow), 1);
+    EXPECT_EQ(ItemOfFilterValue(towns, "Москва"), -1); // the table keeps the references
+    EXPECT_EQ(ItemOfFilterValue(towns, "омск"), -1);   // names match exactly
+    const ColumnFilterList saled = ColumnFilterItems(0, Saled);
     EXPECT_FALSE(saled.referenceTable);
-    EXPECT_EQ(saled.stored, QStringList({"", "1", "0"}));
-    const FilterComboList tyres = FilterComboItems(8, 9); // "Шт."
-    EXPECT_EQ(tyres.shown.value(1), "-");
-    EXPECT_EQ(tyres.stored.value(1), " - ");
-    EXPECT_TRUE(FilterComboItems(0, Volume).shown.isEmpty()); // an edit column
-    EXPECT_TRUE(FilterComboItems(0, 10).shown.isEmpty());     // no filter
-    EXPECT_TRUE(FilterComboItems(0, 99).shown.isEmpty());
+    EXPECT_EQ(FilterValueOfItem(saled, 1), "1");
+    EXPECT_EQ(FilterValueOfItem(saled, 2), "0");
+    const ColumnFilterList pieces = ColumnFilterItems(8, 9); // "Шт."
+    EXPECT_EQ(pieces.shown.value(1), "-");
+    EXPECT_EQ(FilterValueOfItem(pieces, 1), " - ");
+    EXPECT_TRUE(ColumnFilterItems(0, Volume).shown.isEmpty()); // an edit column
+    EXPECT_TRUE(ColumnFilterItems(0, 10).shown.isEmpty());     // no filter
+    EXPECT_TRUE(ColumnFilterItems(0, 99).shown.isEmpty());
 }
 
 // The text filter: typed text and Enter filter the ads; the edit shows the

@@ -335,6 +335,22 @@ TEST(GridMouse, PressesSelectCellsButNeverTheFiller)
     }
 }
 
+// The keys that move the current cell stop at the last data column.
+TEST(GridMouse, KeysNeverReachTheFiller)
+{
+    const std::pair<int, Qt::Key> cases[] = {{15, Qt::Key_Right}, {3, Qt::Key_End}, {14, Qt::Key_Tab}};
+    vxtest::GridMouseFixture f;
+    f.grid()->setFocus();
+    for (const auto& [from, key] : cases) {
+        SCOPED_TRACE(QString("%1 %2").arg(from).arg(key).toStdString());
+        f.grid()->setCurrentCell(1, from);
+        QTest::keyClick(f.grid(), key);
+        QTest::keyClick(f.grid(), key);
+        EXPECT_LE(f.grid()->currentColumn(), 15);
+        EXPECT_NE(f.grid()->currentColumn(), -1);
+    }
+}
+
 // The header, its marks and the open editors, written to VX_SHOT_DIR.
 TEST(GridMouse, Screenshots)
 {
