@@ -10,6 +10,7 @@
 #include "mainwindow/SectionSearch.h"
 #include "mainwindow/AdCommands.h"
 #include "mainwindow/GridActions.h"
+#include "mainwindow/ColumnFilterEditor.h"
 #include "mainwindow/GridHelpers.h"
 #include "mainwindow/SectionGrid.h"
 #include "mainwindow/SectionViews.h"
@@ -937,6 +938,7 @@ void TFrmMain::FormClose()
         for (QuerySlot* s : {&dm->SQ1, &dm->SQ2, &dm->SQ3, &dm->SDataPump})
             s->release();
     }
+    CloseColumnFilter();
     SaveColumnWidths();
     PlugManager.reset();
 }
