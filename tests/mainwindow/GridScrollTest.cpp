@@ -155,6 +155,50 @@ TEST(GridScroll, BarRangesAndVisibility)
     }
 }
 
+// A load of a section sets its vertical bar: shown with a range exactly when
+// the grid has more rows than it shows, never beside a switched-off grid.
+TEST(GridScroll, LoadedRowsSetTheVerticalBar)
+{
+    struct Case {
+        const char* what;
+        int section;
+        int ads;
+        bool switchedOff;
+        bool shown;
+    } cases[] = {
+        {"rows that fit", 0, 5, false, false},
+        {"more rows than fit", 0, 60, false, true},
+        {"more rows than fit, another section", 12, 60, false, true},
+        {"a switched-off chapter", 9, 60, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ShownSections f;
+        if (c.switchedOff) {
+            f.folder.sql("update s_debris set bshow = '0' where value_ = 'tyre2wheel'");
+            f.main->SetupCategories();
+        }
+        f.openSection(c.section);
+        ASSERT_EQ(f.main->PageControl->currentIndex(), c.section);
+        QScrollBar* v = VerticalBar(c.section);
+        ASSERT_TRUE(v->isHidden());
+        f.addAds(c.section, c.ads);
+        LoadSection(c.section);
+        EXPECT_EQ(v->isVisible(), c.shown);
+        if (c.switchedOff) {
+            EXPECT_TRUE(HorizontalBar(c.section)->isHidden());
+        }
+        if (c.shown) {
+            const TSectionGrid* g = f.grid(c.section);
+            EXPECT_EQ(v->maximum(), g->rowCount() - g->viewport()->height() / g->rowHeight(0));
+            // The ads gone, the bar goes too.
+            f.folder.sql(QString("delete from %1").arg(SectionTables[c.section]));
+            LoadSection(c.section);
+            EXPECT_TRUE(v->isHidden());
+        }
+    }
+}
+
 // A bar the program sets leaves the grid where it is; what the user does to
 // a bar moves the grid with it.
 TEST(GridScroll, OnlyTheUserMovesAGridThroughItsBars)
