@@ -5,7 +5,9 @@
 #include "mainwindow/DbConvert.h"
 #include "exchange/FormParam.h"
 #include "exchange/UnitTransmit.h"
+#include "mainwindow/FormExSearch.h"
 #include "mainwindow/FormSelectUser.h"
+#include "mainwindow/SectionSearch.h"
 #include "mainwindow/AdCommands.h"
 #include "mainwindow/GridHelpers.h"
 #include "mainwindow/GridScroll.h"
@@ -324,6 +326,7 @@ QWidget* TFrmMain::buildSectionPage(int k)
 
     SectionGrids << c.grid;
     Sections << c;
+    ConnectSectionSearch(k);
     return c.page;
 }
 
@@ -739,6 +742,8 @@ void TFrmMain::SwitchVolume()
     }
     CurrentSection = sw.section;
     LayoutMainBox();
+    if (FrmExSearch)
+        FrmExSearch->StFormSize();
 
     const QString code = SectionCodes[CurrentSection];
     const bool constr = code == QLatin1String("auto2constr");

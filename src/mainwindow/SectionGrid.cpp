@@ -148,8 +148,11 @@ void TSectionGrid::reloadRows()
     const int column = currentColumn();
     const QSignalBlocker block(selectionModel());
     m_model->reload();
-    if (row >= 0 && m_model->rowCount() > 0) {
-        const QModelIndex i = m_model->index(std::min(row, m_model->rowCount() - 1), std::max(column, 0));
+    // Like the selected ad (RowSel), the grid always has a current row: the
+    // first one until the user picks another.
+    if (m_model->rowCount() > 0 && m_model->columnCount() > 1) {
+        const int c = std::clamp(column, 0, m_model->columnCount() - 2);
+        const QModelIndex i = m_model->index(std::clamp(row, 0, m_model->rowCount() - 1), c);
         selectionModel()->setCurrentIndex(i, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     }
 }

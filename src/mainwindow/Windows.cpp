@@ -7,6 +7,7 @@
 #include "exchange/FormParam.h"
 #include "exchange/UnitBillingDisplay.h"
 #include "exchange/UnitBillingUserRequest.h"
+#include "mainwindow/FormExSearch.h"
 #include "mainwindow/FormMes.h"
 #include "mainwindow/FormProgramCode.h"
 #include "mainwindow/FormSelectUser.h"
@@ -78,7 +79,7 @@ const std::vector<WindowEntry>& WindowTable()
         VX_PLACEHOLDER("FrmNewConstr"),
         VX_PLACEHOLDER("FrmEditConstr"),
         {"FrmMes", [](QWidget* m) { return FrmMes = new TFrmMes(m); }},
-        VX_PLACEHOLDER("FrmExSearch"),
+        {"FrmExSearch", [](QWidget* m) { return FrmExSearch = new TFrmExSearch(m); }},
         VX_PLACEHOLDER("FrmTuning"),
         VX_PLACEHOLDER("FrmTyre"),
         VX_PLACEHOLDER("FrmWheel"),
@@ -110,6 +111,7 @@ void DestroyAllWindows()
     FrmMes = nullptr;
     FrmSelectUser = nullptr;
     FrmProgramcode = nullptr;
+    FrmExSearch = nullptr;
 }
 
 QWidget* FindProgramWindow(const QString& name) { return registry().value(name).data(); }

@@ -1,6 +1,7 @@
 #include "sections/Filters.h"
 
 #include "sections/ColumnDescriptors.h"
+#include "sections/DM.h"
 #include "sections/SData2.h"
 #include "sections/SectionModel.h"
 #include "sections/SqlLower.h"
@@ -74,10 +75,15 @@ const std::array<QStringList, SectionCount>& searchColumns()
             "contact_email", "st.name", "wh_marka", "wh_model"},
         QStringList{"id_tnv", "origcode", "tr_year", "datein", "note", "tr_size", "compl", "wh_hole", "maincontact",
             "contact", "contact_email", "st.name", "tw.name", "tr_marka", "tr_model"},
-        QStringList{},
+        // Car audio: the ad's own texts and every reference name its list joins.
+        QStringList{"bs.id_tnv", "bs.origcode", "bs.maincontact", "bs.contact", "bs.contact_email", "bs.note",
+            "bs.model", "tc.name", "st.name", "sc.name", "ss.name", "tn.name", "fs_s.name", "fs_a.name"},
         QStringList{"bs.id_tnv", "bs.mark", "bs.name", "bs.oem", "sf.name", "pr.name", "pf.name", "pu.name",
             "maincontact", "contact", "contact_email", "note", "sc.name", "st.name"},
-        QStringList{},
+        // Motorbike parts: the same, over its own joins.
+        QStringList{"bs.id_tnv", "bs.origcode", "bs.maincontact", "bs.contact", "bs.contact_email", "bs.note",
+            "bs.name", "bs.mark", "bs.model", "bs.ayear", "stm.name", "stc.name", "spf.name", "spr.name",
+            "spu.name", "sf.name", "stcu.name", "st.name"},
     };
     return columns;
 }
@@ -285,6 +291,101 @@ QString BuildSortOrder(int section, const QStringList& entries)
     if (terms.isEmpty())
         return QStringLiteral("bs.id Asc");
     return terms.join(QStringLiteral(" ,")) + QStringLiteral(", bs.id Asc");
+}
+
+QStringList NextSortEntries(const QStringList& entries, int column, bool shift)
+{
+    QStringList list = entries;
+    bool found = false;
+    int dir = 0, count = 0;
+    for (int i = list.size() - 1; i >= 0; --i) {
+        int col = 0, d = 0, n = 0;
+        if (!UnpackHexTriple(list[i], col, d, n) || col != column)
+            continue;
+        found = true;
+        dir = d == 0 ? 1 : 0;
+        count = n + 1;
+        if (count >= 2)
+            list.removeAt(i); // third click: the column is no longer sorted
+        else
+            list[i] = PackHexTriple(column, dir, count);
+    }
+    if (!found) {
+        if (shift)
+            return list << PackHexTriple(column, 0, 0);
+        return {PackHexTriple(column, 0, 0)};
+    }
+    // A plain click leaves the clicked column the only sorted one; once it is
+    // unsorted, the columns sorted with it stay as they were.
+    if (!shift && count < 2 && list.size() > 1)
+        return {PackHexTriple(column, dir, count)};
+    return list;
+}
+
+ColumnFilterList ColumnFilterItems(int section, int column)
+{
+    ColumnFilterList out;
+    if (!validSection(section) || column < 0 || column >= ColumnConverts[section].size())
+        return out;
+    const RConvert& d = ColumnConverts[section][column];
+    if (d.TypeOfField != FilterKind::Combo)
+        return out;
+    out.shown << d.NullValue;
+    out.stored << QString();
+    const QString key = d.SrcTable.toUpper();
+    const int list = listNumber(d.Srcfield);
+    if (key == QLatin1String("NTCBARRAY")) {
+        if (list >= 0 && list < NTCBValueLists.size())
+            for (const RNTCBValues& e : NTCBValueLists[list]) {
+                out.shown << e.ListValues;
+                out.stored << e.RealValues;
+            }
+    } else if (key == QLatin1String("YESNOARRAY")) {
+        if (list >= 0 && list < YesNoValueLists.size() && !YesNoValueLists[list].isEmpty()) {
+            const RYesNoValues& e = YesNoValueLists[list].first();
+            out.shown << e.NoValues << e.YesValues;
+            out.stored << e.NoValues << e.YesValues;
+        }
+    } else if (key == QLatin1String("LIKEARRAY")) {
+        if (list >= 0 && list < LikeValueLists.size())
+            for (const RLikeValues& e : LikeValueLists[list]) {
+                out.shown << e.ListValues;
+                out.stored << e.Pattern;
+            }
+    } else {
+        out.referenceTable = true;
+        TDtModMain* dm = DtModMain();
+        if (!dm)
+            return out;
+        QuerySlot& slot = dm->SQ1;
+        slot.open(QStringLiteral("SELECT ") + d.Srcfield + QStringLiteral(" from ") + d.SrcTable);
+        Query& q = slot.query();
+        if (!q.Active())
+            return out;
+        for (q.First(); !q.Eof(); q.Next()) {
+            const QString name = q.FieldByIndex(0).asString();
+            out.shown << UnicodeToStr(name);
+            out.stored << name;
+        }
+    }
+    return out;
+}
+
+QString FilterValueOfItem(const ColumnFilterList& list, int item)
+{
+    return item > 0 && item < list.stored.size() ? list.stored[item] : QString();
+}
+
+int ItemOfFilterValue(const ColumnFilterList& list, const QString& value)
+{
+    if (value.isEmpty())
+        return list.stored.isEmpty() ? -1 : 0;
+    const Qt::CaseSensitivity cs = list.referenceTable ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    int found = -1;
+    for (int i = 1; i < list.stored.size(); ++i)
+        if (list.stored[i].compare(value, cs) == 0)
+            found = i;
+    return found;
 }
 
 QString PackHexTriple(int a, int b, int c)

@@ -81,6 +81,36 @@ QString BuildSearchWhere(int section, const QString& typed);
 // The ORDER BY text (without "order by") for a section's sort entries.
 QString BuildSortOrder(int section, const QStringList& entries);
 
+// The sort entries after a click on a header cell of a column. A plain click
+// cycles that column ascending, descending, unsorted and makes it the only
+// sorted column; a Shift click does the same to that column alone and keeps
+// the others, appending a column not yet sorted, so that Shift clicks build a
+// sort over several columns in click order.
+QStringList NextSortEntries(const QStringList& entries, int column, bool shift);
+
+// The pick list of a column's list filter, as both the in-grid combo and the
+// extended search show it: the "any" entry first, then the reference table's
+// names (decoded for display) or the value list's texts. stored[i] is the
+// FilterValues entry that choosing shown[i] gives: empty for the "any" entry,
+// the name exactly as the reference table keeps it, the stored value of an
+// "NTCBArray" entry, the word of a "YesNoArray" entry, the condition of a
+// "LikeArray" entry.
+struct ColumnFilterList {
+    QStringList shown;
+    QStringList stored;
+    bool referenceTable = false;
+};
+// Empty for a column without a list filter. A reference table is read through
+// the first query slot.
+ColumnFilterList ColumnFilterItems(int section, int column);
+// The FilterValues entry for an item of the list; empty for the "any" entry
+// or an item that is not there.
+QString FilterValueOfItem(const ColumnFilterList& list, int item);
+// The item that shows a FilterValues entry: 0 for an empty entry, -1 when no
+// item matches. Names of a reference table are matched exactly, value-list
+// entries without regard to case; where several match, the last one wins.
+int ItemOfFilterValue(const ColumnFilterList& list, const QString& value);
+
 // a, b and c as at least 2, 2 and 6 upper-case hexadecimal digits, joined.
 QString PackHexTriple(int a, int b, int c);
 // Characters 1-2, 3-4 and 5-10 read as hexadecimal; false, with the outputs

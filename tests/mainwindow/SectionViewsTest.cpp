@@ -578,11 +578,7 @@ TEST(SectionViews, EveryColumnFilterFindsWhatTheGridShows)
         QStringList found;
         for (const QStringList& row : SectionRows[k])
             found << row[IdCols[k]];
-        if (k == 11 || k == 13) { // no searched columns: every ad stays
-            EXPECT_EQ(found.size(), 2);
-        } else {
-            EXPECT_EQ(found, QStringList{ids[0]}) << SearchWhere[k].toStdString();
-        }
+        EXPECT_EQ(found, QStringList{ids[0]}) << SearchWhere[k].toStdString();
         SearchWhere[k].clear();
     }
 }

@@ -293,8 +293,14 @@ TEST_F(FiltersTest, QuickSearchCondition)
     EXPECT_TRUE(s12.endsWith(QStringLiteral("like \"%%\"))"))) << s12.toStdString();
     EXPECT_EQ(s12.count(QStringLiteral(" like ")), 14);
 
-    EXPECT_EQ(vx::BuildSearchWhere(11, QStringLiteral("x")), QString());
-    EXPECT_EQ(vx::BuildSearchWhere(13, QStringLiteral("x")), QString());
+    // Car audio and motorbike parts: the ad's own texts and the joined names.
+    const QString s11 = vx::BuildSearchWhere(11, QStringLiteral("x"));
+    EXPECT_TRUE(s11.startsWith(QStringLiteral(" and    (( lower (bs.id_tnv)      like \"%x%\") "))) << s11.toStdString();
+    EXPECT_EQ(s11.count(QStringLiteral(" like ")), 14);
+    EXPECT_TRUE(s11.endsWith(QStringLiteral("lower (fs_a.name)      like \"%x%\")) "))) << s11.toStdString();
+    const QString s13 = vx::BuildSearchWhere(13, QStringLiteral("x"));
+    EXPECT_EQ(s13.count(QStringLiteral(" like ")), 18);
+    EXPECT_TRUE(s13.contains(QStringLiteral("lower (bs.model)"))) << s13.toStdString();
     EXPECT_EQ(vx::BuildSearchWhere(14, QStringLiteral("x")), QString());
 }
 
