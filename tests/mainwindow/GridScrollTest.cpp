@@ -264,6 +264,48 @@ TEST(GridScroll, OnlyTheUserMovesAGridThroughItsBars)
     }
 }
 
+// The grid scrolled by the wheel or the keys: its bars follow it.
+TEST(GridScroll, BarsFollowTheGridScrolledByWheelAndKeys)
+{
+    ShownSections f;
+    f.addAds(0, 60);
+    LoadAllSections("1");
+    TSectionGrid* g = f.grid(0);
+    setDataColumnWidths(g, 200);
+    SyncScrollBars();
+    g->setCurrentCell(0, 1);
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+    } cases[] = {
+        {"wheel down over the rows",
+            [&] {
+                const QPointF at(20, 20);
+                QWheelEvent wheel(at, g->viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                    Qt::NoModifier, Qt::NoScrollPhase, false);
+                QApplication::sendEvent(g->viewport(), &wheel);
+            }},
+        {"the current cell moved down past the view",
+            [&] {
+                for (int i = 0; i < 30; ++i)
+                    QTest::keyClick(g, Qt::Key_Down);
+            }},
+        {"the current cell moved right past the view",
+            [&] {
+                for (int i = 0; i < 8; ++i)
+                    QTest::keyClick(g, Qt::Key_Right);
+            }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int top = topRow(g), left = leftCol(g);
+        c.act();
+        EXPECT_TRUE(topRow(g) != top || leftCol(g) != left) << "the grid scrolled";
+        EXPECT_EQ(VerticalBar(0)->value(), topRow(g));
+        EXPECT_EQ(HorizontalBar(0)->value(), leftCol(g));
+    }
+}
+
 // What each section does once its grid has scrolled: the view's refresh, the
 // current column kept in view, the bars set (also while the user works them,
 // for section 1 only).
