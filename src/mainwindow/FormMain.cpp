@@ -12,6 +12,7 @@
 #include "mainwindow/GridActions.h"
 #include "mainwindow/ColumnFilterEditor.h"
 #include "mainwindow/GridHelpers.h"
+#include "mainwindow/GridScroll.h"
 #include "mainwindow/SectionGrid.h"
 #include "mainwindow/SectionViews.h"
 #include "mainwindow/Volumes.h"
@@ -303,7 +304,7 @@ QWidget* TFrmMain::buildSectionPage(int k)
 
     c.grid = new TSectionGrid(k, c.page);
     c.grid->setObjectName(p + QStringLiteral("Grid"));
-    pl->addWidget(c.grid, 1);
+    pl->addLayout(BuildGridScrollBars(k, c.grid, c.page), 1);
     connect(c.grid, &TSectionGrid::currentCellChanged, this, [k](int row, int, int, int) {
         RowSel[k].currRow = row < 0 ? 1 : row + 1;
         RefreshSectionView(k);
@@ -444,6 +445,18 @@ void TFrmMain::changeEvent(QEvent* event)
 
 void TFrmMain::FormDeactivate() { MainLabel->repaint(); }
 
+void TFrmMain::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    FormResize();
+}
+
+void TFrmMain::FormResize()
+{
+    if (SectionGrids.size() == SectionCount)
+        SyncScrollBars();
+}
+
 void TFrmMain::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
@@ -466,6 +479,9 @@ void TFrmMain::FormShow()
         else
             spSkinMainMenuBar1->insertMenu(top.at(1), plugins);
     }
+    ResetHorizontalBars();
+    for (int k = 0; k <= 6 && k < Sections.size(); ++k)
+        Sections[k].filter->setCurrentIndex(0);
     InitSectionModel();
     InitTransParams();
     InitSectionSql();
@@ -535,6 +551,7 @@ void TFrmMain::FormActivate()
 
 void TFrmMain::StartUp()
 {
+    SyncScrollBars();
     StartUpOk = true;
     EnsureDiskId();
     if (UserLogin()) {
@@ -939,6 +956,7 @@ void TFrmMain::FormClose()
             s->release();
     }
     CloseColumnFilter();
+    ReleaseGridScroll();
     SaveColumnWidths();
     PlugManager.reset();
 }

@@ -60,6 +60,7 @@ public:
     void FormShow();
     void FormActivate();
     void FormDeactivate();
+    void FormResize();
     void StartUp();
     bool DCheck();
     void UpdateFace();
@@ -165,6 +166,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void buildMenu();
