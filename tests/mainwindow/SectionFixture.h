@@ -6,11 +6,15 @@
 #include "mainwindow/Volumes.h"
 #include "mainwindow/Windows.h"
 #include "sections/Catalogue.h"
+#include "sections/SectionSql.h"
 #include "sections/DM.h"
 #include "sections/SectionModel.h"
 #include "support/TestFolder.h"
 
+#include <QRegularExpression>
 #include <QStringList>
+#include <QVariantList>
+#include <array>
 #include <memory>
 
 namespace vxtest {
@@ -63,6 +67,71 @@ public:
                        .arg(table, tyre ? ", id_s_typetyre" : "", owner, localParam, localValue, saled,
                            idTnv.isEmpty() ? "NULL" : idTnv, tyre ? QString(", %1").arg(section - 7) : ""));
         return folder.scalar(QString("select max(id) from %1").arg(table));
+    }
+
+    // The columns of the section's table that its grid list joins to a
+    // reference table, in lower case.
+    static QStringList referenceColumns(int section)
+    {
+        static const QRegularExpression joins(R"(bs\.(\w+)\s*=\s*\w+\.id|\w+\.id\s*=\s*bs\.(\w+))",
+            QRegularExpression::CaseInsensitiveOption);
+        QStringList references;
+        for (auto it = joins.globalMatch(vx::SelectLists[section][vx::GridSelect]); it.hasNext();) {
+            const auto m = it.next();
+            references << (m.captured(1).isEmpty() ? m.captured(2) : m.captured(1)).toLower();
+        }
+        return references;
+    }
+
+    // Two ads of the section that differ in every column: A is sold, has
+    // photos and points at reference rows 1, B is unsold, has none and points
+    // at rows 2; every other text is "a_" or "b_" and the column's name.
+    // Returns the ids of A and B.
+    std::array<QString, 2> addDistinctAds(int k)
+    {
+        const QString& table = vx::SectionTables[k];
+        const QStringList references = referenceColumns(k);
+        const auto valueOf = [&](const QString& column, bool a) -> QVariant {
+            const QString c = column.toLower();
+            if (c == "id_user")
+                return "D1U1";
+            if (c == "local_param")
+                return "add";
+            if (c == "local_value")
+                return "0";
+            if (c == "id_s_typetyre")
+                return k >= 8 && k <= 10 ? k - 7 : 1;
+            if (c == "saled")
+                return a ? "1" : "0";
+            if (c == "photo")
+                return a ? "p.jpg" : "";
+            if (c == "compl")
+                return a ? "1" : "2";
+            if (c == "use_")
+                return a ? "1" : "0";
+            if (c == "pricein" || c == "price" || c == "datein")
+                return a ? "100" : "200";
+            if (references.contains(c))
+                return a ? 1 : 2;
+            return QString(a ? "a_" : "b_") + c;
+        };
+        const auto columns = dm.DB1.select(QString("PRAGMA table_info(%1)").arg(table));
+        std::array<QString, 2> ids;
+        for (int ad = 0; ad < 2; ++ad) {
+            QStringList cols, marks;
+            QVariantList values;
+            for (const auto& col : columns->data) {
+                const QString n = col.value(1).toString();
+                if (n.toLower() != "id") {
+                    cols << n;
+                    marks << "?";
+                    values << valueOf(n, ad == 0);
+                }
+            }
+            dm.DB1.exec(QString("insert into %1 (%2) values (%3)").arg(table, cols.join(", "), marks.join(", ")), values);
+            ids[ad] = folder.scalar(QString("select max(id) from %1").arg(table));
+        }
+        return ids;
     }
 
     vxtest::TestFolder folder;

@@ -633,46 +633,9 @@ TEST(ExSearch, EveryFieldOfEverySectionFindsWhatTheGridShows)
     vxtest::SectionFixture f;
     vxtest::ScriptedMessages boxes;
     ASSERT_TRUE(RegisterSqlLower(f.dm.DB1));
-    const QRegularExpression joins(R"(bs\.(\w+)\s*=\s*\w+\.id|\w+\.id\s*=\s*bs\.(\w+))",
-        QRegularExpression::CaseInsensitiveOption);
     for (int k = 0; k < SectionCount; ++k) {
         SCOPED_TRACE(k);
-        const QString& table = SectionTables[k];
-        QStringList references;
-        for (auto it = joins.globalMatch(SelectLists[k][GridSelect]); it.hasNext();) {
-            const auto m = it.next();
-            references << (m.captured(1).isEmpty() ? m.captured(2) : m.captured(1)).toLower();
-        }
-        QString ids[2];
-        for (int ad = 0; ad < 2; ++ad) {
-            const bool a = ad == 0;
-            QStringList cols, values;
-            const auto info = f.dm.DB1.select(QString("PRAGMA table_info(%1)").arg(table));
-            for (const auto& col : info->data) {
-                const QString c = col.value(1).toString().toLower();
-                QString v = QString("'%1_%2'").arg(a ? "a" : "b", c);
-                if (c == "id")
-                    continue;
-                if (c == "id_user")
-                    v = "'D1U1'";
-                else if (c == "local_param")
-                    v = "'add'";
-                else if (c == "local_value")
-                    v = "'0'";
-                else if (c == "id_s_typetyre")
-                    v = QString::number(k >= 8 && k <= 10 ? k - 7 : 1);
-                else if (c == "saled" || c == "compl" || c == "use_")
-                    v = a ? "'1'" : "'0'";
-                else if (c == "photo")
-                    v = a ? "'p.jpg'" : "''";
-                else if (references.contains(c))
-                    v = a ? "1" : "2";
-                cols << c;
-                values << v;
-            }
-            f.folder.sql(QString("insert into %1 (%2) values (%3)").arg(table, cols.join(','), values.join(',')));
-            ids[ad] = f.folder.scalar(QString("select max(id) from %1").arg(table));
-        }
+        const std::array<QString, 2> ids = f.addDistinctAds(k);
         CurrentSection = k;
         ResetFilterState();
         ApplyFilters();

@@ -575,57 +575,9 @@ TEST(SectionViews, DisplayModeComboShowsAllAdsOrThoseNotYetSent)
 TEST(SectionViews, EveryColumnFilterFindsWhatTheGridShows)
 {
     vxtest::SectionFixture f;
-    const QRegularExpression joins(R"(bs\.(\w+)\s*=\s*\w+\.id|\w+\.id\s*=\s*bs\.(\w+))",
-        QRegularExpression::CaseInsensitiveOption);
     for (int k = 0; k < SectionCount; ++k) {
         SCOPED_TRACE(k);
-        const QString& table = SectionTables[k];
-        QStringList references;
-        for (auto it = joins.globalMatch(SelectLists[k][GridSelect]); it.hasNext();) {
-            const auto m = it.next();
-            references << (m.captured(1).isEmpty() ? m.captured(2) : m.captured(1)).toLower();
-        }
-        const auto columns = f.dm.DB1.select(QString("PRAGMA table_info(%1)").arg(table));
-        QStringList names;
-        for (const auto& col : columns->data)
-            names << col.value(1).toString();
-        const auto valueOf = [&](const QString& column, bool a) -> QVariant {
-            const QString c = column.toLower();
-            if (c == "id_user")
-                return "D1U1";
-            if (c == "local_param")
-                return "add";
-            if (c == "local_value")
-                return "0";
-            if (c == "id_s_typetyre")
-                return k >= 8 && k <= 10 ? k - 7 : 1;
-            if (c == "saled")
-                return a ? "1" : "0";
-            if (c == "photo")
-                return a ? "p.jpg" : "";
-            if (c == "compl")
-                return a ? "1" : "2";
-            if (c == "use_")
-                return a ? "1" : "0";
-            if (c == "pricein" || c == "price" || c == "datein")
-                return a ? "100" : "200";
-            if (references.contains(c))
-                return a ? 1 : 2;
-            return QString(a ? "a_" : "b_") + c;
-        };
-        QString ids[2];
-        for (int ad = 0; ad < 2; ++ad) {
-            QStringList cols, marks;
-            QVariantList values;
-            for (const QString& n : names)
-                if (n.toLower() != "id") {
-                    cols << n;
-                    marks << "?";
-                    values << valueOf(n, ad == 0);
-                }
-            f.dm.DB1.exec(QString("insert into %1 (%2) values (%3)").arg(table, cols.join(", "), marks.join(", ")), values);
-            ids[ad] = f.folder.scalar(QString("select max(id) from %1").arg(table));
-        }
+        const std::array<QString, 2> ids = f.addDistinctAds(k);
         ResetFilterState();
         FilterWhere[k].clear();
         ASSERT_TRUE(ReadSectionRows(k));
