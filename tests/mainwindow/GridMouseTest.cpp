@@ -303,6 +303,20 @@ TEST(GridMouse, ColumnSizingByDrag)
         f.grid()->fontMetrics().horizontalAdvance("Тип двиг") + 16);
 }
 
+// A double click on a header border leaves the column as it is: a column is
+// sized only by dragging, never fitted to its texts.
+TEST(GridMouse, HeaderDoubleClickKeepsTheWidth)
+{
+    vxtest::GridMouseFixture f;
+    const int widths[] = {200, 70};
+    for (int w : widths) {
+        f.grid()->setColumnWidth(Volume, w);
+        QTest::mouseDClick(f.headerArea(), Qt::LeftButton, {}, {f.header()->cellRight(Volume) - 1, f.middle()});
+        EXPECT_EQ(f.grid()->columnWidth(Volume), w);
+        EXPECT_TRUE(SortOrderLists[0].isEmpty());
+    }
+}
+
 // A left or right press on an ad selects its cell, except on the filler,
 // which never becomes the current cell; a right press on an ad closes an
 // open filter editor as a left one does.
