@@ -1,35 +1,112 @@
-// Loading every section's ads into the grids, and reloading one section after
-// a filter change, on a database with 5,000 ads in each of the 14 sections.
+// The section grids against their floors, measured in the same run:
+//  - filling every grid from the database (and the first load in a fresh
+//    process) against the sqlite3 shell running the same SELECTs;
+//  - a text filter, a list filter, a Cyrillic search and a sort of one
+//    section against the shell running that SELECT with the program's lower();
+//  - start-up to a usable main window, and its peak memory, against a bare Qt
+//    window plus the shell (time) or plus the text the grids show (memory);
+//  - drawing a grid page by page with a photo on every row (no photo may be
+//    decoded while painting).
+// Each at 5,000 and at 20,000 ads per section. Every benchmark reports the
+// program's figure, the floor's and their ratio as counters.
+//
+// The same executable is its own child process ("--vx-child MODE FOLDER") for
+// the figures that need a fresh process.
+#include "mainwindow/FormMain.h"
 #include "mainwindow/SectionFixture.h"
 #include "mainwindow/SectionViews.h"
+#include "mainwindow/Users.h"
+#include "mainwindow/VxOffline.h"
+#include "mainwindow/Windows.h"
+#include "platform/Jpeg.h"
+#include "platform/Paths.h"
+#include "platform/Thumbnails.h"
 #include "sections/ColumnDescriptors.h"
 #include "sections/Filters.h"
+#include "sections/SData2.h"
+#include "sections/SectionSql.h"
+#include "sections/SqlLower.h"
+#include "support/ScriptedMessages.h"
 
+#include <QAbstractItemView>
+#include <QAbstractTableModel>
+#include <QHeaderView>
+#include <QTableView>
 #include <QApplication>
+#include <QFile>
+#include <QMainWindow>
+#include <QProcess>
+#include <QScrollBar>
 #include <QSet>
+#include <QTemporaryFile>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
-constexpr int AdsPerSection = 5000;
+using Clock = std::chrono::steady_clock;
 
-std::unique_ptr<vxtest::SectionFixture>& fixtureSlot()
+double msSince(Clock::time_point t0)
 {
-    static std::unique_ptr<vxtest::SectionFixture> f;
-    return f;
+    return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
 }
 
-// The ads of every section, with a price, a date, a Cyrillic note and every
-// reference column pointing at a row of the sample reference tables, so that
-// the grid lists join real names as they do on a user's database.
-vxtest::SectionFixture& fixture()
+double median(std::vector<double> v)
 {
-    std::unique_ptr<vxtest::SectionFixture>& f = fixtureSlot();
-    if (!f) {
-        auto fx = std::make_unique<vxtest::SectionFixture>();
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// Peak resident memory of this process in kB.
+long peakRssKb()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    return 0;
+}
+
+void fail(benchmark::State& state, const QString& what)
+{
+    static std::string message; // the library keeps the pointer
+    message = what.toStdString();
+    state.SkipWithError(message.c_str());
+}
+
+// ---- the database ----
+
+// The ads of every section, with a price, a date, a Cyrillic order code, a
+// Cyrillic note (half of them stored as character references, as older
+// databases hold them) and
+// every reference column pointing at a row of the sample reference tables, so
+// that the grid lists join real names as they do on a user's database.
+class BenchData {
+public:
+    explicit BenchData(int ads)
+        : ads(ads)
+    {
+        fx = std::make_unique<vxtest::SectionFixture>();
+        fx->folder.sql("DELETE FROM users WHERE id = 2;"); // one user: the start-up logs in alone
+        fx->folder.writeFile("VxOffline.ini", "[COMMON]\nALONE_IN_THE_DARK=0\n");
+        vx::RegisterSqlLower(fx->dm.DB1);
+        // "&#1054;&#1073;..." for the word, then five digit references.
+        const QString word = vx::StrToUnicode(QStringLiteral("Объявление "));
+        QString digits;
+        for (int p : {10000, 1000, 100, 10, 1})
+            digits += QString("|| '&#' || (48 + i / %1 % 10) || ';' ").arg(p);
         QString sql = "BEGIN;";
         QString references;
         QSet<QString> filled;
@@ -37,12 +114,14 @@ vxtest::SectionFixture& fixture()
             const QString& table = vx::SectionTables[k];
             const bool tyre = k >= 8 && k <= 10;
             sql += QString("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
-                           "INSERT INTO %2 (id_user, local_param, local_value, saled, photo, note, datein%3) "
+                           "INSERT INTO %2 (id_user, local_param, local_value, saled, photo, note, origcode, datein%3) "
                            "SELECT 'D1U1', 'add', CAST(i % 3 AS TEXT), CAST(i % 2 AS TEXT), "
-                           "CASE WHEN i % 4 = 0 THEN '' ELSE 'p' || i || '.jpg' END, 'объявление ' || i, "
+                           "CASE WHEN i % 4 = 0 THEN '' ELSE 'p' || i || '.jpg' END, "
+                           "CASE WHEN i % 2 = 0 THEN 'объявление ' || i ELSE '%5' %6 END, 'Код ' || i, "
                            "'4171' || (i % 10) || ',5'%4 FROM n;")
-                       .arg(AdsPerSection)
-                       .arg(table, tyre ? ", id_s_typetyre" : "", tyre ? QString(", %1").arg(k - 7) : "");
+                       .arg(ads)
+                       .arg(table, tyre ? ", id_s_typetyre" : "", tyre ? QString(", %1").arg(k - 7) : "", word,
+                           digits);
             if (filled.contains(table))
                 continue;
             filled.insert(table);
@@ -60,55 +139,530 @@ vxtest::SectionFixture& fixture()
                 references += QString("UPDATE %1 SET %2;").arg(table, refs.join(", "));
         }
         fx->folder.sql(sql + references + "COMMIT;");
-        f = std::move(fx);
+        // For profiling a child alone: "--vx-child MODE <copy>".
+        const QString keep = qEnvironmentVariable("VX_BENCH_KEEP_DATA");
+        if (!keep.isEmpty())
+            QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-rT"), fx->folder.path(), keep + "/" + QString::number(ads)});
     }
-    return *f;
+
+    QString folder() const { return fx->folder.path(); }
+    QString db() const { return fx->folder.dbPath(); }
+
+    int ads;
+    std::unique_ptr<vxtest::SectionFixture> fx;
+};
+
+std::unique_ptr<BenchData>& dataSlot()
+{
+    static std::unique_ptr<BenchData> d;
+    return d;
 }
 
-void BM_LoadAllSections(benchmark::State& state)
+// One database at a time: the fixture owns the program's global state.
+BenchData& data(int ads)
 {
-    fixture();
-    for (auto _ : state)
-        vx::LoadAllSections(QStringLiteral("1"));
-    for (int k = 0; k < vx::SectionCount; ++k)
-        if (vx::SectionRows[k].size() != AdsPerSection) {
-            static std::string message; // the library keeps the pointer
-            message = QString("section %1 read %2 ads").arg(k).arg(vx::SectionRows[k].size()).toStdString();
-            state.SkipWithError(message.c_str());
-            return;
-        }
-    state.counters["ads"] = vx::SectionCount * AdsPerSection;
-}
-BENCHMARK(BM_LoadAllSections)->Unit(benchmark::kMillisecond);
-
-// Every iteration changes the text filter of the car section's id column
-// (ids containing the digit, then no filter) and reads the section again.
-void BM_ReloadAfterFilterChange(benchmark::State& state)
-{
-    fixture();
-    vx::CurrentSection = 0;
-    const int idColumn = vx::IdCols[0];
-    if (idColumn < 0 || vx::ColumnConverts[0][idColumn].TypeOfField != vx::FilterKind::Edit) {
-        state.SkipWithError("the car section has no id column with a text filter");
-        return;
+    std::unique_ptr<BenchData>& d = dataSlot();
+    if (!d || d->ads != ads) {
+        d.reset();
+        d = std::make_unique<BenchData>(ads);
     }
+    return *d;
+}
+
+// ---- the floors ----
+
+// The sqlite3 shell, a fresh process, running the statements on the database
+// with double-quoted literals allowed (as the program's connection does) and
+// the program's lower() loaded; its output is thrown away. Milliseconds from
+// the start of the process to its end (-1 when it failed); queryMs gets the
+// time the shell itself reports for the statements alone (".timer").
+double shellMs(const QString& db, const QStringList& statements, QByteArray* output = nullptr,
+    double* queryMs = nullptr)
+{
+    QTemporaryFile script;
+    if (!script.open())
+        return -1;
+    QByteArray text = ".bail on\n.dbconfig dqs_dml on\n.dbconfig dqs_ddl on\n.load " VX_SQLLOWER "\n";
+    if (!output)
+        text += ".timer on\n.output /dev/null\n";
+    for (const QString& s : statements)
+        text += s.toUtf8() + ";\n";
+    script.write(text);
+    script.close();
+    QProcess p;
+    p.setStandardInputFile(script.fileName());
+    const auto t0 = Clock::now();
+    p.start(QStringLiteral("sqlite3"), {QStringLiteral("-batch"), db});
+    if (!p.waitForFinished(600000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return -1;
+    const double ms = msSince(t0);
+    const QByteArray out = p.readAllStandardOutput();
+    if (output)
+        *output = out;
+    if (queryMs) {
+        *queryMs = 0;
+        for (const QByteArray& line : out.split('\n'))
+            if (line.startsWith("Run Time: real "))
+                *queryMs += line.mid(15).split(' ').value(0).toDouble() * 1000;
+    }
+    return ms;
+}
+
+// The number of rows the shell's SELECT gives; -1 on failure.
+qint64 shellCount(const QString& db, const QString& select)
+{
+    QByteArray out;
+    if (shellMs(db, {"SELECT count(*) FROM (" + select + ")"}, &out) < 0)
+        return -1;
+    bool ok = false;
+    const qint64 n = out.trimmed().split('\n').last().trimmed().toLongLong(&ok); // after the settings echoed
+    return ok ? n : -1;
+}
+
+// The grid SELECTs of every section the load reads.
+QStringList loadSelects()
+{
+    QStringList selects;
+    for (const QString& entry : vx::SectionLoadList)
+        selects << vx::SectionSelectSql(entry.toInt());
+    return selects;
+}
+
+// ---- child processes ----
+
+struct ChildResult {
+    double ms = -1;     // measured by the parent: start to exit
+    double innerMs = -1; // what the child measured itself
+    long peakKb = 0;
     qint64 rows = 0;
-    bool filtered = false;
+    QString error;
+};
+
+ChildResult runChild(const QString& mode, const QString& folder)
+{
+    ChildResult r;
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    const auto t0 = Clock::now();
+    p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--vx-child"), mode, folder});
+    if (!p.waitForFinished(600000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        r.error = mode + QStringLiteral(" child failed: ") + p.errorString();
+        return r;
+    }
+    r.ms = msSince(t0);
+    for (const QByteArray& line : p.readAllStandardOutput().split('\n')) {
+        const QList<QByteArray> kv = line.trimmed().split(' ');
+        if (kv.size() != 2)
+            continue;
+        if (kv[0] == "ms")
+            r.innerMs = kv[1].toDouble();
+        else if (kv[0] == "peak_kb")
+            r.peakKb = kv[1].toLong();
+        else if (kv[0] == "rows")
+            r.rows = kv[1].toLongLong();
+    }
+    return r;
+}
+
+qint64 loadedRows()
+{
+    qint64 n = 0;
+    for (const auto& rows : vx::SectionRows)
+        n += rows.size();
+    return n;
+}
+
+[[noreturn]] void childDone(double ms, qint64 rows)
+{
+    std::printf("ms %.3f\nrows %lld\npeak_kb %ld\n", ms, static_cast<long long>(rows), peakRssKb());
+    std::fflush(stdout);
+    std::_Exit(0); // the tear-down is no part of the figure
+}
+
+// Loads every section once in a fresh process, on a main window built as the
+// tests build it.
+[[noreturn]] void firstLoadChild(const QString& folder)
+{
+    vx::setProgramDir(folder);
+    vxtest::ScriptedMessages boxes;
+    auto dm = std::make_unique<vx::TDtModMain>();
+    if (!dm->DB1.open(folder + QStringLiteral("db/data.vdb")))
+        std::_Exit(2);
+    vx::setDtModMain(dm.get());
+    vx::RegisterSqlLower(dm->DB1);
+    vx::CurDiskIdent = "D1";
+    vx::CurUserIdent = "U1";
+    vx::CurUserId = "1";
+    vx::setModalRunner([](QWidget*) { return 2; });
+    auto main = std::make_unique<vx::TFrmMain>();
+    vx::CreateAllWindows(main.get());
+    vx::InitSectionModel();
+    vx::InitTransParams();
+    vx::InitSectionSql();
+    vx::InitSectionViews();
+    vx::InitColumnTemplates();
+    const auto t0 = Clock::now();
+    vx::LoadAllSections(QStringLiteral("1"));
+    childDone(msSince(t0), loadedRows());
+}
+
+// The program's own start-up up to its main window shown, logged in, with
+// every section loaded and the window painted.
+[[noreturn]] void startupChild(const QString& folder)
+{
+    const auto t0 = Clock::now();
+    vx::setProgramDir(folder);
+    vxtest::ScriptedMessages boxes;
+    vx::setModalRunner([](QWidget*) { return 2; });
+    vx::ProgramEntry entry;
+    if (entry.start() != vx::ProgramEntry::Stage::Ready)
+        std::_Exit(3);
+    vx::TFrmMain* w = entry.mainWindow();
+    w->show();
+    w->FormActivate();
+    QCoreApplication::processEvents();
+    w->grab();
+    childDone(msSince(t0), loadedRows());
+}
+
+// A bare Qt main window of the same size, shown and painted.
+[[noreturn]] void bareWindowChild()
+{
+    const auto t0 = Clock::now();
+    QMainWindow w;
+    w.resize(1024, 768);
+    w.show();
+    QCoreApplication::processEvents();
+    w.grab();
+    childDone(msSince(t0), 0);
+}
+
+// ---- 1. every grid filled ----
+
+// The program's and the shell's runs alternate, so that a busy machine slows
+// both alike; the medians are compared.
+void BM_FillAllGrids(benchmark::State& state)
+{
+    BenchData& d = data(int(state.range(0)));
+    const QStringList selects = loadSelects();
+    std::vector<double> program, shell, query, first, firstShell;
     for (auto _ : state) {
-        filtered = !filtered;
-        vx::FilterValues[0][idColumn] = filtered ? QStringLiteral("7") : QString();
-        vx::ApplyFilters();
-        rows += vx::SectionRows[0].size();
-        if (vx::SectionRows[0].isEmpty() || (filtered && vx::SectionRows[0].size() >= AdsPerSection)) {
-            state.SkipWithError("the filter did not narrow the section");
+        const auto t0 = Clock::now();
+        vx::LoadAllSections(QStringLiteral("1"));
+        program.push_back(msSince(t0));
+        state.PauseTiming();
+        double q = 0;
+        shell.push_back(shellMs(d.db(), selects, nullptr, &q));
+        query.push_back(q);
+        const ChildResult child = runChild(QStringLiteral("first-load"), d.folder());
+        if (!child.error.isEmpty())
+            return fail(state, child.error);
+        if (child.rows != qint64(d.ads) * vx::SectionCount)
+            return fail(state, QString("the first load read %1 ads").arg(child.rows));
+        first.push_back(child.innerMs);
+        firstShell.push_back(shellMs(d.db(), selects));
+        state.ResumeTiming();
+    }
+    for (int k = 0; k < vx::SectionCount; ++k)
+        if (vx::SectionRows[k].size() != d.ads)
+            return fail(state, QString("section %1 read %2 ads").arg(k).arg(vx::SectionRows[k].size()));
+    for (double ms : shell)
+        if (ms <= 0)
+            return fail(state, "the sqlite3 shell failed");
+    const double ms = median(program);
+    const double floor = median(shell);
+    state.counters["ads"] = double(d.ads) * vx::SectionCount;
+    state.counters["program_ms"] = ms;
+    state.counters["shell_ms"] = floor;
+    state.counters["ratio"] = ms / floor;
+    state.counters["shell_query_ms"] = median(query);
+    state.counters["first_ms"] = median(first);
+    state.counters["first_shell_ms"] = median(firstShell);
+    state.counters["first_ratio"] = median(first) / median(firstShell);
+}
+
+// ---- 2. one section narrowed or ordered ----
+
+enum class Action { TextFilter, ListFilter, CyrillicSearch, Sort };
+
+// The descriptor column of the car section the action works on; -1 when none.
+int actionColumn(Action a)
+{
+    const QVector<vx::RConvert>& cols = vx::ColumnConverts[0];
+    for (int c = 0; c + 1 < cols.size(); ++c) {
+        const vx::RConvert& d = cols[c];
+        switch (a) {
+        case Action::TextFilter:
+            if (d.TypeOfField == vx::FilterKind::Edit && d.DestField == QLatin1String("origcode"))
+                return c;
             break;
+        case Action::ListFilter:
+            if (d.TypeOfField == vx::FilterKind::Combo && d.SrcTable.compare("YesNoArray", Qt::CaseInsensitive) == 0)
+                return c;
+            break;
+        case Action::Sort:
+            if (c == vx::PriceCols[0])
+                return c;
+            break;
+        case Action::CyrillicSearch:
+            return 0;
         }
     }
-    vx::FilterValues[0][idColumn].clear();
-    vx::ApplyFilters();
-    state.counters["rows_per_reload"] = benchmark::Counter(double(rows), benchmark::Counter::kAvgIterations);
+    return -1;
 }
-BENCHMARK(BM_ReloadAfterFilterChange)->Unit(benchmark::kMillisecond);
+
+// Sets the action up (on) or takes it back (off), as the user's command does,
+// and reloads the car section into its grid.
+void act(Action a, int column, bool on)
+{
+    vx::CurrentSection = 0;
+    switch (a) {
+    case Action::TextFilter:
+        vx::FilterValues[0][column] = on ? QStringLiteral("КОД 12") : QString();
+        vx::ApplyFilters();
+        break;
+    case Action::ListFilter: {
+        const vx::RConvert& d = vx::ColumnConverts[0][column];
+        const int list = d.Srcfield.toInt();
+        vx::FilterValues[0][column] = on ? vx::YesNoValueLists.value(list).value(0).YesValues : QString();
+        vx::ApplyFilters();
+        break;
+    }
+    case Action::CyrillicSearch:
+        vx::SearchWhere[0] = on ? vx::BuildSearchWhere(0, QStringLiteral("ОБЪЯВЛЕНИЕ 0001")) : QString();
+        vx::LoadSection(0);
+        break;
+    case Action::Sort:
+        vx::Sorts[0].field = on ? vx::BuildSortOrder(0, {vx::PackHexTriple(column, 1, 0)}) : QStringLiteral("bs.id Asc");
+        vx::LoadSection(0);
+        break;
+    }
+}
+
+void BM_SectionAction(benchmark::State& state, Action a)
+{
+    BenchData& d = data(int(state.range(0)));
+    vx::LoadAllSections(QStringLiteral("1"));
+    const int column = actionColumn(a);
+    if (column < 0)
+        return fail(state, "the car section has no column for this action");
+    std::vector<double> program, shell, query;
+    qint64 rows = -1;
+    QString select;
+    for (auto _ : state) {
+        state.PauseTiming();
+        act(a, column, false);
+        state.ResumeTiming();
+        const auto t0 = Clock::now();
+        act(a, column, true);
+        program.push_back(msSince(t0));
+        state.PauseTiming();
+        rows = vx::SectionRows[0].size();
+        select = vx::SectionSelectSql(0);
+        double q = 0;
+        shell.push_back(shellMs(d.db(), {select}, nullptr, &q));
+        query.push_back(q);
+        state.ResumeTiming();
+    }
+    act(a, column, false);
+    if (rows <= 0 || (a != Action::Sort && rows >= d.ads))
+        return fail(state, QString("the action left %1 of %2 ads").arg(rows).arg(d.ads));
+    const qint64 shellRows = shellCount(d.db(), select);
+    if (shellRows != rows)
+        return fail(state, QString("the grid has %1 rows, the shell %2").arg(rows).arg(shellRows));
+    for (double ms : shell)
+        if (ms <= 0)
+            return fail(state, "the sqlite3 shell failed");
+    const double ms = median(program);
+    const double floor = median(shell);
+    state.counters["rows"] = double(rows);
+    state.counters["program_ms"] = ms;
+    state.counters["shell_ms"] = floor;
+    state.counters["ratio"] = ms / floor;
+    state.counters["shell_query_ms"] = median(query);
+}
+
+// ---- 3. start-up ----
+
+// The UTF-16 bytes of every text the grids show.
+double shownTextBytes()
+{
+    qint64 chars = 0;
+    for (int k = 0; k < vx::SectionCount; ++k)
+        for (const QStringList& row : vx::SectionRows[k])
+            for (int c = 0; c + 1 < vx::ColumnConverts[k].size(); ++c)
+                chars += vx::CellDisplayText(k, c, row.value(c)).size();
+    return double(chars) * 2;
+}
+
+void BM_StartUp(benchmark::State& state)
+{
+    BenchData& d = data(int(state.range(0)));
+    vx::LoadAllSections(QStringLiteral("1"));
+    const double textBytes = shownTextBytes();
+    const QStringList selects = loadSelects();
+    std::vector<double> program, bare, shell;
+    long programKb = 0, bareKb = 0;
+    for (auto _ : state) {
+        const ChildResult p = runChild(QStringLiteral("startup"), d.folder());
+        const ChildResult b = runChild(QStringLiteral("bare-window"), d.folder());
+        if (!p.error.isEmpty())
+            return fail(state, p.error);
+        if (!b.error.isEmpty())
+            return fail(state, b.error);
+        if (p.rows != qint64(d.ads) * vx::SectionCount)
+            return fail(state, QString("the start-up loaded %1 ads").arg(p.rows));
+        const double s = shellMs(d.db(), selects);
+        if (s <= 0)
+            return fail(state, "the sqlite3 shell failed");
+        program.push_back(p.ms);
+        bare.push_back(b.ms);
+        shell.push_back(s);
+        programKb = std::max(programKb, p.peakKb);
+        bareKb = std::max(bareKb, b.peakKb);
+    }
+    const double floorMs = median(bare) + median(shell);
+    const double floorMb = bareKb / 1024.0 + textBytes / (1024.0 * 1024.0);
+    state.counters["program_ms"] = median(program);
+    state.counters["bare_ms"] = median(bare);
+    state.counters["shell_ms"] = median(shell);
+    state.counters["ratio"] = median(program) / floorMs;
+    state.counters["program_mb"] = programKb / 1024.0;
+    state.counters["bare_mb"] = bareKb / 1024.0;
+    state.counters["text_mb"] = textBytes / (1024.0 * 1024.0);
+    state.counters["mem_ratio"] = programKb / 1024.0 / floorMb;
+}
+
+// ---- 5. the grid drawn page by page ----
+
+QAbstractItemView* carGrid()
+{
+    if (!vx::FrmMain)
+        return nullptr;
+    return vx::FrmMain->findChild<QAbstractItemView*>(vx::SectionPrefixes[0] + QStringLiteral("Grid"));
+}
+
+// The floor of the drawing: a plain table view of the same texts, columns
+// and size.
+class PlainModel : public QAbstractTableModel {
+public:
+    explicit PlainModel(const QAbstractItemModel& from)
+    {
+        for (int r = 0; r < from.rowCount(); ++r) {
+            QStringList row;
+            for (int c = 0; c < from.columnCount(); ++c)
+                row << from.index(r, c).data().toString();
+            m_rows << row;
+        }
+        m_columns = from.columnCount();
+    }
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(m_rows.size()); }
+    int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : m_columns; }
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        return role == Qt::DisplayRole ? QVariant(m_rows[index.row()][index.column()]) : QVariant();
+    }
+
+private:
+    QVector<QStringList> m_rows;
+    int m_columns = 0;
+};
+
+// Every page of the view's rows drawn once; the number of pages.
+qint64 drawPages(QAbstractItemView* view)
+{
+    qint64 pages = 0;
+    QScrollBar* bar = view->verticalScrollBar();
+    bar->setValue(0);
+    for (;;) {
+        view->viewport()->grab();
+        ++pages;
+        if (bar->value() >= bar->maximum())
+            break;
+        bar->setValue(bar->value() + std::max(bar->pageStep(), 1));
+    }
+    return pages;
+}
+
+void BM_DrawGridPages(benchmark::State& state)
+{
+    BenchData& d = data(int(state.range(0)));
+    // A photo on every row, each a real picture file in the section's folder.
+    const QByteArray picture = vx::jpeg::encode(QImage(QSize(640, 480), QImage::Format_RGB32), 80);
+    d.fx->folder.sql(QString("UPDATE %1 SET photo = 'p' || id || '.jpg'").arg(vx::SectionTables[0]));
+    const auto ids = d.fx->dm.DB1.select(QString("SELECT id FROM %1").arg(vx::SectionTables[0]));
+    for (const auto& id : ids->data)
+        d.fx->folder.writeFile(QString(vx::PhotoFolders[0]).replace('\\', '/') + "p" + id.value(0).toString() + ".jpg",
+            picture);
+    vx::CurrentSection = 0;
+    vx::LoadAllSections(QStringLiteral("1"));
+    QWidget* window = vx::FrmMain;
+    window->resize(1024, 768);
+    window->show();
+    QCoreApplication::processEvents();
+    QAbstractItemView* grid = carGrid();
+    if (!grid || !grid->model())
+        return fail(state, "no grid of the car section");
+    // The floor: the same texts in a plain view of the grid's size and columns.
+    PlainModel plainModel(*grid->model());
+    QTableView plain;
+    plain.setModel(&plainModel);
+    plain.verticalHeader()->hide();
+    plain.verticalHeader()->setDefaultSectionSize(20);
+    plain.setWordWrap(false);
+    for (int c = 0; c < plainModel.columnCount(); ++c)
+        plain.setColumnWidth(c, static_cast<QTableView*>(grid)->columnWidth(c));
+    plain.resize(grid->size());
+    plain.show();
+    QCoreApplication::processEvents();
+
+    const int jpegBefore = vx::jpeg::decodeCount();
+    const int thumbsBefore = vx::thumbs::decodeCount();
+    qint64 pages = 0, plainPages = 0;
+    std::vector<double> program, floor;
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        pages = drawPages(grid);
+        program.push_back(msSince(t0));
+        state.PauseTiming();
+        t0 = Clock::now();
+        plainPages = drawPages(&plain);
+        floor.push_back(msSince(t0));
+        state.ResumeTiming();
+    }
+    const int decodes = vx::jpeg::decodeCount() - jpegBefore;
+    const int thumbnails = vx::thumbs::decodeCount() - thumbsBefore;
+    plain.hide();
+    window->hide();
+    d.fx->folder.sql(QString("UPDATE %1 SET photo = CASE WHEN id % 4 = 0 THEN '' ELSE 'p' || id || '.jpg' END")
+                         .arg(vx::SectionTables[0]));
+    state.counters["pages"] = double(pages);
+    state.counters["program_ms"] = median(program);
+    state.counters["plain_ms"] = median(floor);
+    state.counters["ratio"] = median(program) / median(floor);
+    state.counters["photo_decodes"] = decodes;
+    state.counters["thumbnail_reads"] = thumbnails;
+    if (decodes != 0 || thumbnails != 0)
+        return fail(state, QString("painting the grid decoded %1 photos").arg(std::max(decodes, thumbnails)));
+    if (pages != plainPages)
+        fail(state, QString("the grid has %1 pages, the plain view %2").arg(pages).arg(plainPages));
+}
+
+void registerAll()
+{
+    for (int ads : {5000, 20000}) {
+        benchmark::RegisterBenchmark("FillAllGrids", BM_FillAllGrids)->Arg(ads)->Unit(benchmark::kMillisecond)->Iterations(5);
+        const std::pair<const char*, Action> actions[] = {{"TextFilter", Action::TextFilter},
+            {"ListFilter", Action::ListFilter}, {"CyrillicSearch", Action::CyrillicSearch}, {"HeaderSort", Action::Sort}};
+        for (const auto& [name, a] : actions)
+            benchmark::RegisterBenchmark(name, BM_SectionAction, a)->Arg(ads)->Unit(benchmark::kMillisecond)->Iterations(5);
+        benchmark::RegisterBenchmark("StartUp", BM_StartUp)->Arg(ads)->Unit(benchmark::kMillisecond)->Iterations(3);
+        benchmark::RegisterBenchmark("DrawGridPages", BM_DrawGridPages)->Arg(ads)->Unit(benchmark::kMillisecond)->Iterations(3);
+    }
+}
 
 } // namespace
 
@@ -117,9 +671,21 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    if (argc == 4 && QByteArray(argv[1]) == "--vx-child") {
+        const QByteArray mode = argv[2];
+        const QString folder = QString::fromLocal8Bit(argv[3]);
+        if (mode == "first-load")
+            firstLoadChild(folder);
+        if (mode == "startup")
+            startupChild(folder);
+        if (mode == "bare-window")
+            bareWindowChild();
+        return 2;
+    }
+    registerAll();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    fixtureSlot().reset(); // the window and the test folder go before the application
+    dataSlot().reset(); // the window and the test folder go before the application
     return 0;
 }

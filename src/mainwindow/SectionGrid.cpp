@@ -1,5 +1,6 @@
 #include "mainwindow/SectionGrid.h"
 
+#include "mainwindow/SectionGridPaint.h"
 #include "mainwindow/GridMouse.h"
 #include "mainwindow/SectionViews.h"
 #include "sections/SectionModel.h"
@@ -124,6 +125,7 @@ TSectionGrid::TSectionGrid(int section, QWidget* parent)
         });
     connect(this, &QAbstractItemView::doubleClicked, this,
         [this](const QModelIndex& i) { emit cellDoubleClicked(i.row(), i.column()); });
+    InstallSectionPainting(this);
 }
 
 int TSectionGrid::currentRow() const

@@ -2,6 +2,7 @@
 
 #include "mainwindow/FormMain.h"
 #include "mainwindow/GridHelpers.h"
+#include "mainwindow/GridScroll.h"
 #include "mainwindow/SectionGrid.h"
 #include "mainwindow/Settings.h"
 #include "mainwindow/Users.h"
@@ -16,6 +17,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QHash>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -23,6 +25,14 @@
 #include <QSignalBlocker>
 
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#include <sys/mman.h>
+#endif
+#include <vector>
 
 namespace vx {
 
@@ -49,20 +59,6 @@ ReplaceMap parseReplace(const QString& text)
     m.shown = QString(items[2]).remove(u'#');
     m.replaceMode = items.size() > 3 && items[3].toLower() == QLatin1String("replace");
     return m;
-}
-
-// The decoded text of a column; empty when the query has no such column.
-bool hasColumn(const Query& q, const QString& name)
-{
-    for (int i = 0; i < q.FieldCount(); ++i)
-        if (q.FieldName(i).compare(name, Qt::CaseInsensitive) == 0)
-            return true;
-    return false;
-}
-
-QString decoded(const Query& q, const QString& column)
-{
-    return UnicodeToStr(q.FieldByName(column).asString());
 }
 
 double readNumber(const QString& text)
@@ -92,6 +88,321 @@ QString tyreSizeSuffix(const QString& size)
     QString width, profile, diameter, suffix;
     SplitTyreSize(size, width, profile, diameter, suffix);
     return suffix;
+}
+
+// The display expression of a column with the query's column positions
+// resolved once: a load looks a column up by name once, not once per cell.
+// A column the query lacks is reported (FieldNotFoundError) only when a row
+// needs it, as a lookup by name would.
+class ColumnPlan {
+public:
+    // The decoded texts of the current row, by column position.
+    class Row {
+    public:
+        virtual ~Row() = default;
+        virtual const QString& decoded(int column) const = 0;
+    };
+
+    ColumnPlan(const RConvert& d, const QStringList& columns)
+        : m_columns(columns)
+        , m_map(parseReplace(d.Replace))
+    {
+        m_joined = d.DestField.contains(u'+');
+        if (!m_joined) {
+            m_single = resolve(d.DestField);
+            m_singleReplace = m_map.replaceMode && d.DestField.compare(m_map.field, Qt::CaseInsensitive) == 0;
+            return;
+        }
+        const QStringList items = ReadDelimitedList(d.DestField, u'+');
+        if (m_map.replaceMode) {
+            bool listed = false;
+            for (const QString& item : items) {
+                const QString name = item.startsWith(u'!') ? item.mid(2) : item;
+                if (name.compare(m_map.field, Qt::CaseInsensitive) == 0)
+                    listed = true;
+            }
+            if (listed)
+                m_wholeReplace = indexOf(m_map.field);
+        }
+        m_mapValueLower = m_map.value.toLower();
+        for (const QString& item : items) {
+            Item it = compileItem(item);
+            it.mapField = item == m_map.field;
+            it.lowerColumn = item.isEmpty() ? -1 : indexOf(item);
+            m_items.push_back(it);
+        }
+    }
+
+    // One item alone (no replace map).
+    ColumnPlan(const QString& item, const QStringList& columns)
+        : m_columns(columns)
+    {
+        m_joined = true;
+        m_items.push_back(compileItem(item));
+    }
+
+    QString value(const Row& row) const
+    {
+        if (!m_joined) {
+            const QString& value = text(row, m_single);
+            if (m_singleReplace && value.compare(m_map.value, Qt::CaseInsensitive) == 0)
+                return m_map.shown;
+            return value;
+        }
+        if (m_wholeReplace >= 0 && row.decoded(m_wholeReplace).compare(m_map.value, Qt::CaseInsensitive) == 0)
+            return m_map.shown;
+        if (m_items.size() == 1 && !m_items[0].mapField)
+            return itemText(row, m_items[0]);
+        QString result;
+        for (const Item& item : m_items) {
+            if (item.mapField) {
+                const QString lower = item.lowerColumn >= 0 ? row.decoded(item.lowerColumn).toLower() : QString();
+                if (lower == m_mapValueLower) {
+                    result += m_map.shown;
+                    continue;
+                }
+            }
+            result += itemText(row, item);
+        }
+        return result;
+    }
+
+private:
+    struct Ref {
+        int column = -1;
+        QString name; // for the error when the query lacks it
+    };
+    struct Item {
+        enum class Kind { Empty, Literal, Money, Date, OtherForm, Column } kind = Kind::Empty;
+        QString literal;
+        Ref ref;
+        bool mapField = false;
+        int lowerColumn = -1;
+        mutable QHash<QString, QString> formatted; // stored text -> shown (prices, days)
+    };
+    static constexpr qsizetype MaxFormatted = 1024;
+
+    int indexOf(const QString& name) const
+    {
+        for (int i = 0; i < m_columns.size(); ++i)
+            if (m_columns[i].compare(name, Qt::CaseInsensitive) == 0)
+                return i;
+        return -1;
+    }
+    Ref resolve(const QString& name) const { return Ref{indexOf(name), name}; }
+
+    Item compileItem(const QString& item) const
+    {
+        Item it;
+        if (item.isEmpty())
+            return it; // an empty item never names a column
+        if (item.startsWith(u'#') && item.endsWith(u'#')) {
+            it.kind = Item::Kind::Literal;
+            it.literal = QString(item).remove(u'#');
+            return it;
+        }
+        if (item.startsWith(u'!')) {
+            const QString rest = QString(item).remove(u'!');
+            if (rest.isEmpty())
+                return it;
+            const QChar form = rest.at(0);
+            it.kind = form == u'c' ? Item::Kind::Money : form == u'd' ? Item::Kind::Date : Item::Kind::OtherForm;
+            it.ref = resolve(rest.mid(1));
+            return it;
+        }
+        it.kind = Item::Kind::Column;
+        it.ref = resolve(item);
+        return it;
+    }
+
+    static const QString& text(const Row& row, const Ref& ref)
+    {
+        if (ref.column < 0)
+            throw FieldNotFoundError(ref.name);
+        return row.decoded(ref.column);
+    }
+
+    static QString itemText(const Row& row, const Item& item)
+    {
+        switch (item.kind) {
+        case Item::Kind::Empty:
+            return QString();
+        case Item::Kind::Literal:
+            return item.literal;
+        case Item::Kind::Column:
+            return text(row, item.ref);
+        case Item::Kind::Money:
+        case Item::Kind::Date: {
+            // Prices and days repeat from ad to ad: each is formatted once.
+            const QString& t = text(row, item.ref);
+            const auto known = item.formatted.constFind(t);
+            if (known != item.formatted.constEnd())
+                return known.value();
+            QString shown;
+            if (item.kind == Item::Kind::Money) {
+                const bool fractional = t.contains(u',') || t.contains(u'.');
+                shown = numberText(readNumber(t), fractional ? 2 : 0);
+            } else {
+                shown = DayNumberToDateTime(readNumber(t)).toString(QStringLiteral("dd.MM.yyyy"));
+            }
+            if (item.formatted.size() < MaxFormatted)
+                item.formatted.insert(t, shown);
+            return shown;
+        }
+        case Item::Kind::OtherForm:
+            text(row, item.ref); // the column must still be there
+            return QString();
+        }
+        return QString();
+    }
+
+    QStringList m_columns;
+    ReplaceMap m_map;
+    QString m_mapValueLower;
+    bool m_joined = false;
+    Ref m_single;
+    bool m_singleReplace = false;
+    int m_wholeReplace = -1;
+    QVector<Item> m_items;
+};
+
+// The current row of a query, each column decoded when first asked for.
+class QueryRow final : public ColumnPlan::Row {
+public:
+    explicit QueryRow(const Query& q)
+        : m_query(q)
+        , m_texts(q.FieldCount())
+        , m_have(q.FieldCount(), false)
+    {
+    }
+    const QString& decoded(int column) const override
+    {
+        if (!m_have[column]) {
+            m_texts[column] = UnicodeToStr(m_query.FieldByIndex(column).asString());
+            m_have[column] = true;
+        }
+        return m_texts[column];
+    }
+
+private:
+    const Query& m_query;
+    mutable QVector<QString> m_texts;
+    mutable QVector<bool> m_have;
+};
+
+QStringList queryColumns(const Query& q)
+{
+    QStringList columns;
+    for (int i = 0; i < q.FieldCount(); ++i)
+        columns << q.FieldName(i);
+    return columns;
+}
+
+// The current row of a reader. A column's text is decoded once per row; a
+// text seen before in the same column (reference names, currencies, flags)
+// is taken from a small cache of that column and shares its characters. A
+// column whose texts rarely repeat (ids, notes) soon stops being cached.
+class ReaderRow final : public ColumnPlan::Row {
+public:
+    explicit ReaderRow(const RowReader& reader)
+        : m_reader(reader)
+        , m_columns(reader.columns().size())
+    {
+    }
+    void nextRow() { ++m_row; }
+    const QString& decoded(int column) const override
+    {
+        Column& c = m_columns[column];
+        if (c.row == m_row)
+            return c.text;
+        c.row = m_row;
+        if (!c.caching || !m_reader.plainText(column)) {
+            c.text = UnicodeToStr(m_reader.text(column));
+            return c.text;
+        }
+        const QByteArrayView bytes = m_reader.bytes(column);
+        const QByteArray key = QByteArray::fromRawData(bytes.data(), bytes.size());
+        const auto found = c.cache.constFind(key);
+        ++c.lookups;
+        if (found != c.cache.constEnd()) {
+            ++c.hits;
+            c.text = found.value();
+            return c.text;
+        }
+        c.text = UnicodeToStr(m_reader.text(column));
+        if (c.lookups >= TrialLookups && c.hits * 4 < c.lookups) {
+            c.caching = false;
+            c.cache = QHash<QByteArray, QString>();
+        } else if (bytes.size() <= MaxCachedBytes && c.cache.size() < MaxCachedTexts) {
+            c.cache.insert(QByteArray(bytes.data(), bytes.size()), c.text);
+        }
+        return c.text;
+    }
+
+private:
+    static constexpr qsizetype MaxCachedBytes = 256;
+    static constexpr qsizetype MaxCachedTexts = 512;
+    static constexpr qint64 TrialLookups = 128;
+    struct Column {
+        qint64 row = -1;
+        QString text;
+        bool caching = true;
+        qint64 lookups = 0;
+        qint64 hits = 0;
+        QHash<QByteArray, QString> cache;
+    };
+    const RowReader& m_reader;
+    mutable std::vector<Column> m_columns;
+    qint64 m_row = 0;
+};
+
+// A section's rows are many small blocks taken one after another from the top
+// of the heap; in a fresh process every 4 KB page of them would be faulted in
+// on its own, which costs more than reading the rows. The top of the heap is
+// made large enough for a load beforehand and marked for huge pages, so the
+// rows land in a few 2 MB pages. Nothing is touched here: memory that the
+// rows do not use costs address space only.
+void roomForRows()
+{
+#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
+    constexpr size_t Room = size_t(24) << 20;
+    constexpr size_t Huge = size_t(2) << 20;
+    static const bool tuned = [] {
+        // A load's rows freed by the next load stay for it.
+        mallopt(M_TRIM_THRESHOLD, int(4 * Room));
+        return true;
+    }();
+    (void)tuned;
+    mallopt(M_MMAP_THRESHOLD, int(32 << 20)); // this one block from the heap (the largest allowed)
+    void* block = malloc(Room);
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    if (!block)
+        return;
+    const uintptr_t from = (reinterpret_cast<uintptr_t>(block) + Huge - 1) & ~(Huge - 1);
+    const uintptr_t to = (reinterpret_cast<uintptr_t>(block) + Room) & ~(Huge - 1);
+    if (to > from)
+        madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+    free(block);
+#endif
+}
+
+// Every row of the reader as the section's display texts.
+void readRows(int k, RowReader& reader, QVector<QStringList>& rows)
+{
+    QVector<ColumnPlan> plans;
+    plans.reserve(ColumnConverts[k].size());
+    for (const RConvert& d : ColumnConverts[k])
+        plans.push_back(ColumnPlan(d, reader.columns()));
+    roomForRows();
+    ReaderRow row(reader);
+    while (reader.next()) {
+        QStringList texts;
+        texts.reserve(plans.size());
+        for (const ColumnPlan& plan : plans)
+            texts.push_back(plan.value(row));
+        rows.push_back(std::move(texts));
+        row.nextRow();
+    }
 }
 
 QString sortField(int k) { return Sorts[k].field; }
@@ -134,57 +445,16 @@ QString SectionSelectSql(int k)
 
 QString FormatSubField(const QString& item, const Query& q)
 {
-    if (item.isEmpty())
-        return QString(); // an empty item never names a column
-    if (item.startsWith(u'#') && item.endsWith(u'#'))
-        return QString(item).remove(u'#');
-    if (item.startsWith(u'!')) {
-        const QString rest = QString(item).remove(u'!');
-        if (rest.isEmpty())
-            return QString();
-        const QChar form = rest.at(0);
-        const QString text = decoded(q, rest.mid(1));
-        if (form == u'c') {
-            const bool fractional = text.contains(u',') || text.contains(u'.');
-            return numberText(readNumber(text), fractional ? 2 : 0);
-        }
-        if (form == u'd')
-            return DayNumberToDateTime(readNumber(text)).toString(QStringLiteral("dd.MM.yyyy"));
-        return QString();
-    }
-    return decoded(q, item);
+    if (!q.Active())
+        throw DatasetClosedError();
+    return ColumnPlan(item, queryColumns(q)).value(QueryRow(q));
 }
 
 QString ColumnDisplayValue(const RConvert& d, const Query& q)
 {
-    const ReplaceMap map = parseReplace(d.Replace);
-    if (!d.DestField.contains(u'+')) {
-        const QString value = decoded(q, d.DestField);
-        if (map.replaceMode && d.DestField.compare(map.field, Qt::CaseInsensitive) == 0
-            && value.compare(map.value, Qt::CaseInsensitive) == 0)
-            return map.shown;
-        return value;
-    }
-    const QStringList items = ReadDelimitedList(d.DestField, u'+');
-    if (map.replaceMode) {
-        bool listed = false;
-        for (const QString& item : items) {
-            const QString name = item.startsWith(u'!') ? item.mid(2) : item;
-            if (name.compare(map.field, Qt::CaseInsensitive) == 0)
-                listed = true;
-        }
-        if (listed && hasColumn(q, map.field) && decoded(q, map.field).compare(map.value, Qt::CaseInsensitive) == 0)
-            return map.shown;
-    }
-    QString result;
-    for (const QString& item : items) {
-        const QString lower = !item.isEmpty() && hasColumn(q, item) ? decoded(q, item).toLower() : QString();
-        if (item == map.field && lower == map.value.toLower())
-            result += map.shown;
-        else
-            result += FormatSubField(item, q);
-    }
-    return result;
+    if (!q.Active())
+        throw DatasetClosedError();
+    return ColumnPlan(d, queryColumns(q)).value(QueryRow(q));
 }
 
 QString CellDisplayText(int k, int c, const QString& v)
@@ -235,13 +505,8 @@ QVector<QStringList> ReadGridRows(int k, const QString& condition, const QVarian
     const QString where0 = WhereLists[k].isEmpty() ? QString() : WhereLists[k].value(SectionWhere);
     const QString sql = SelectLists[k].value(GridSelect) + QStringLiteral(" WHERE ") + where0 + QLatin1Char(' ')
         + condition + QStringLiteral(" ORDER BY ") + order;
-    Query q(DtModMain()->DB1.select(sql, binds));
-    for (q.First(); !q.Eof(); q.Next()) {
-        QStringList row;
-        for (const RConvert& d : ColumnConverts[k])
-            row << ColumnDisplayValue(d, q);
-        rows.push_back(row);
-    }
+    RowReader reader(DtModMain()->DB1, sql, binds);
+    readRows(k, reader, rows);
     return rows;
 }
 
@@ -250,27 +515,16 @@ bool ReadSectionRows(int k)
     if (!validSection(k))
         return false;
     QVector<QStringList>& rows = SectionRows[k];
-    rows.clear();
+    rows = QVector<QStringList>();
     const QString sql = SectionSelectSql(k);
-    QuerySlot& pump = DtModMain()->SDataPump;
-    pump.release();
-    pump.open(sql);
-    if (!pump.lastError().isEmpty() || !pump.clientSet().Active()) {
-        WriteToLogSQ(pump.lastError() + QStringLiteral(" ") + sql);
-        return false;
-    }
+    // The rows go straight from the database into the section: the load slot
+    // holds no copy of them.
+    DtModMain()->SDataPump.release();
     try {
-        const int count = pump.clientSet().RecordCount();
-        rows.reserve(count);
-        Query& q = pump.query();
-        for (q.First(); !q.Eof(); q.Next()) {
-            QStringList row;
-            for (const RConvert& d : ColumnConverts[k])
-                row << ColumnDisplayValue(d, q);
-            rows.push_back(row);
-        }
+        RowReader reader(DtModMain()->DB1, sql);
+        readRows(k, reader, rows);
     } catch (const std::exception& e) {
-        rows.clear();
+        rows = QVector<QStringList>();
         WriteToLogSQ(QString::fromUtf8(e.what()) + QStringLiteral(" ") + sql);
         return false;
     }
@@ -453,6 +707,7 @@ void RefreshSectionView(int k)
         }
     }
     c->countLabel->setText(CountLabelText(rows.size()));
+    UpdateVerticalBarRange(k);
 
     // A switched-off chapter leaves its section's rows visible but unusable.
     const RVolum* chapter = nullptr;

@@ -3,6 +3,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <atomic>
 
 #include <csetjmp>
 #include <cstdio>
@@ -29,12 +30,17 @@ void onError(j_common_ptr info)
 
 void onMessage(j_common_ptr, int) {}
 
+std::atomic<int> decodes{0};
+
 } // namespace
+
+int decodeCount() { return decodes.load(); }
 
 QImage decode(const QByteArray& bytes, QString* error) { return decode(bytes, DecodeOptions{}, nullptr, error); }
 
 QImage decode(const QByteArray& bytes, const DecodeOptions& options, QSize* fullSize, QString* error)
 {
+    ++decodes;
     if (bytes.isEmpty()) {
         if (error)
             *error = QStringLiteral("empty file");

@@ -31,6 +31,8 @@ QImage decode(const QByteArray& bytes, const DecodeOptions& options, QSize* full
     QString* error = nullptr);
 QImage decodeFile(const QString& path, const DecodeOptions& options, QSize* fullSize = nullptr,
     QString* error = nullptr);
+// How many pictures decode has been asked to read since the program started.
+int decodeCount();
 // Encodes an image as baseline JPEG; empty on failure.
 QByteArray encode(const QImage& image, int quality = 90);
 

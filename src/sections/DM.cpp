@@ -14,6 +14,8 @@ namespace {
 // byte-order mark, and the text read would then differ from the one stored.
 QString utf8Text(const char* data, qsizetype size)
 {
+    if (size < 3 || uchar(data[0]) != 0xEF || uchar(data[1]) != 0xBB || uchar(data[2]) != 0xBF)
+        return QString::fromUtf8(data, size);
     QStringDecoder decoder(QStringDecoder::Utf8,
         QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
     return decoder.decode(QByteArrayView(data, size));
@@ -339,6 +341,115 @@ bool Database::createFunction(const QString& name, ScalarFunction fn)
     m_functions.push_back(std::move(holder));
     return true;
 }
+
+RowReader::RowReader(Database& db, const QString& sql, const QVariantList& binds)
+    : m_db(db.handle())
+    , m_sql(sql.toUtf8())
+    , m_binds(binds)
+{
+    if (!m_db)
+        throw SqlError(SQLITE_MISUSE, QStringLiteral("database is not open"));
+    m_tail = m_sql.constData();
+    m_end = m_tail + m_sql.size();
+    prepareNext();
+}
+
+RowReader::~RowReader()
+{
+    if (m_st)
+        sqlite3_finalize(m_st);
+}
+
+void RowReader::prepareNext()
+{
+    while (m_tail && m_tail < m_end) {
+        sqlite3_stmt* st = nullptr;
+        const char* next = nullptr;
+        const int rc = sqlite3_prepare_v2(m_db, m_tail, static_cast<int>(m_end - m_tail), &st, &next);
+        if (rc != SQLITE_OK)
+            throw SqlError(rc, QString::fromUtf8(sqlite3_errmsg(m_db)));
+        m_tail = next;
+        if (!st)
+            continue; // blank or comment
+        const int params = sqlite3_bind_parameter_count(st);
+        for (int p = 1; p <= params && m_nextBind < m_binds.size(); ++p)
+            bindValue(st, p, m_binds[m_nextBind++]);
+        const int cols = sqlite3_column_count(st);
+        if (cols > 0) {
+            m_st = st;
+            for (int c = 0; c < cols; ++c)
+                m_columns << QString::fromUtf8(sqlite3_column_name(st, c));
+            return;
+        }
+        int step;
+        while ((step = sqlite3_step(st)) == SQLITE_ROW) {
+        }
+        if (step != SQLITE_DONE) {
+            const QString msg = QString::fromUtf8(sqlite3_errmsg(m_db));
+            sqlite3_finalize(st);
+            throw SqlError(step, msg);
+        }
+        sqlite3_finalize(st);
+    }
+    m_done = true;
+}
+
+void RowReader::runRest()
+{
+    run(m_db, QString::fromUtf8(m_tail, m_end - m_tail), m_binds.mid(m_nextBind));
+    m_tail = m_end;
+}
+
+int RowReader::columnIndex(const QString& name) const
+{
+    for (int i = 0; i < m_columns.size(); ++i)
+        if (m_columns[i].compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+bool RowReader::next()
+{
+    if (m_done)
+        return false;
+    const int rc = sqlite3_step(m_st);
+    if (rc == SQLITE_ROW)
+        return true;
+    m_done = true;
+    const QString msg = rc == SQLITE_DONE ? QString() : QString::fromUtf8(sqlite3_errmsg(m_db));
+    sqlite3_finalize(m_st);
+    m_st = nullptr;
+    if (rc != SQLITE_DONE)
+        throw SqlError(rc, msg);
+    runRest();
+    return false;
+}
+
+QString RowReader::text(int i) const
+{
+    switch (sqlite3_column_type(m_st, i)) {
+    case SQLITE_INTEGER:
+        return QString::number(static_cast<qlonglong>(sqlite3_column_int64(m_st, i)));
+    case SQLITE_FLOAT:
+        return FloatToStr(sqlite3_column_double(m_st, i));
+    case SQLITE_NULL:
+        return QString();
+    case SQLITE_BLOB:
+        return utf8Text(static_cast<const char*>(sqlite3_column_blob(m_st, i)), sqlite3_column_bytes(m_st, i));
+    default:
+        return utf8Text(reinterpret_cast<const char*>(sqlite3_column_text(m_st, i)), sqlite3_column_bytes(m_st, i));
+    }
+}
+
+QByteArrayView RowReader::bytes(int i) const
+{
+    const char* data = sqlite3_column_type(m_st, i) == SQLITE_BLOB
+        ? static_cast<const char*>(sqlite3_column_blob(m_st, i))
+        : reinterpret_cast<const char*>(sqlite3_column_text(m_st, i));
+    return QByteArrayView(data, data ? sqlite3_column_bytes(m_st, i) : 0);
+}
+
+bool RowReader::plainText(int i) const { return sqlite3_column_type(m_st, i) != SQLITE_FLOAT; }
 
 void QuerySlot::release()
 {

@@ -7,6 +7,7 @@
 // slot held before; errors are swallowed and the caller judges the result by
 // the row count. A failed open leaves the client set closed: asking a closed
 // set for its count throws DatasetClosedError.
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -17,6 +18,7 @@
 #include <stdexcept>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace vx {
 
@@ -138,6 +140,46 @@ private:
     sqlite3* m_db = nullptr;
     QString m_path;
     std::vector<std::unique_ptr<ScalarFunction>> m_functions;
+};
+
+// A SELECT read one row at a time: only the current row is held. The text is
+// run as Database::select runs it (every statement, the rows of the first
+// one that has result columns), but the statements after that one run only
+// when its rows are done. Every step may throw SqlError.
+class RowReader {
+public:
+    RowReader(Database& db, const QString& sql, const QVariantList& binds = {});
+    ~RowReader();
+    RowReader(const RowReader&) = delete;
+    RowReader& operator=(const RowReader&) = delete;
+
+    const QStringList& columns() const { return m_columns; }
+    int columnIndex(const QString& name) const; // case-insensitive; -1 when absent
+    // Moves to the next row (the first one at the first call); false when
+    // the rows are done.
+    bool next();
+    // The text of a column of the current row, as Field::asString gives it.
+    QString text(int column) const;
+    // The raw bytes SQLite holds for a column of the current row (its text
+    // form for numbers, empty for NULL), valid until the next step.
+    QByteArrayView bytes(int column) const;
+    // True when the column's text is exactly its bytes read as UTF-8
+    // (false for numbers of a floating-point type, whose text differs).
+    bool plainText(int column) const;
+
+private:
+    void prepareNext(); // up to the first statement with result columns
+    void runRest();     // the statements after it
+
+    sqlite3* m_db = nullptr;
+    sqlite3_stmt* m_st = nullptr;
+    QByteArray m_sql;
+    const char* m_tail = nullptr;
+    const char* m_end = nullptr;
+    QVariantList m_binds;
+    int m_nextBind = 0;
+    QStringList m_columns;
+    bool m_done = false;
 };
 
 // One query slot: a query, and for opens its in-memory result.

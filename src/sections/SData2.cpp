@@ -86,10 +86,52 @@ QStringList ReadValueList(const QString& text, const QString& delimiters)
     return readList(text, [&delimiters](QChar c) { return delimiters.contains(c); });
 }
 
+namespace {
+
+// The common stored form, nothing but "&#digits;" references, read in one
+// pass; false when the text is anything else (the general reading below
+// decides then).
+bool readPlainReferences(const QString& s, QString& out)
+{
+    const qsizetype n = s.size();
+    const QChar* p = s.constData();
+    out.resize(0);
+    out.reserve(n / 4);
+    qsizetype i = 0;
+    while (i < n) {
+        if (i + 3 >= n || p[i] != u'&' || p[i + 1] != u'#')
+            return false;
+        i += 2;
+        int code = 0;
+        int digits = 0;
+        while (i < n && p[i] >= u'0' && p[i] <= u'9') {
+            if (++digits > 9)
+                return false;
+            code = code * 10 + (p[i].unicode() - u'0');
+            ++i;
+        }
+        if (digits == 0 || i >= n || p[i] != u';')
+            return false;
+        ++i;
+        const char16_t unit = static_cast<char16_t>(static_cast<unsigned>(code) & 0xFFFFu);
+        if (unit == 0)
+            return false;
+        out += QChar(unit);
+    }
+    return true;
+}
+
+} // namespace
+
 QString UnicodeToStr(const QString& s)
 {
     if (!s.startsWith(QLatin1String("&#")))
         return s;
+    {
+        QString plain;
+        if (readPlainReferences(s, plain))
+            return plain;
+    }
     // References are written in plain digits: a text holding U+0000 is no
     // such text.
     if (s.contains(QChar(u'\0')))

@@ -58,24 +58,27 @@ QString LowerForSearch(const QString& text)
     return decodeReferences(text).toLower();
 }
 
+QVariant SqlLowerValue(const QVariant& v)
+{
+    if (!v.isValid() || v.isNull())
+        return QVariant();
+    QString text;
+    switch (v.typeId()) {
+    case QMetaType::QByteArray:
+        text = QString::fromUtf8(v.toByteArray());
+        break;
+    case QMetaType::Double:
+        text = realText(v.toDouble());
+        break;
+    default:
+        text = v.toString();
+    }
+    return QVariant(LowerForSearch(text));
+}
+
 bool RegisterSqlLower(Database& db)
 {
-    return db.createFunction(QStringLiteral("lower"), [](const QVariant& v) -> QVariant {
-        if (!v.isValid() || v.isNull())
-            return QVariant();
-        QString text;
-        switch (v.typeId()) {
-        case QMetaType::QByteArray:
-            text = QString::fromUtf8(v.toByteArray());
-            break;
-        case QMetaType::Double:
-            text = realText(v.toDouble());
-            break;
-        default:
-            text = v.toString();
-        }
-        return QVariant(LowerForSearch(text));
-    });
+    return db.createFunction(QStringLiteral("lower"), SqlLowerValue);
 }
 
 } // namespace vx

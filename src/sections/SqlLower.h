@@ -7,6 +7,7 @@
 // lower-cases every Unicode letter, and lower-cases the typed text the same
 // way, so that a search matches whatever case was typed or stored.
 #include <QString>
+#include <QVariant>
 
 namespace vx {
 
@@ -14,6 +15,10 @@ class Database;
 
 // Replaces lower() on that connection; false when the connection refuses it.
 bool RegisterSqlLower(Database& db);
+
+// What the registered lower() gives for one argument (text as UTF-8 bytes,
+// numbers, NULL).
+QVariant SqlLowerValue(const QVariant& value);
 
 // The typed text as the registered lower() would give it.
 QString LowerForSearch(const QString& text);

@@ -177,6 +177,93 @@ TEST(SectionViews, FailedSelectShowsTheSectionEmptyAndLogsIt)
     EXPECT_TRUE(f.folder.exists("sq_log.txt"));
 }
 
+TEST(SectionViews, LoadedRowsShowWhatEachAdHolds)
+{
+    // Texts that repeat from ad to ad (and so are read once) next to texts
+    // that differ, the same characters stored plainly and as references,
+    // numbers and texts of the same digits, prices and days: every row of the
+    // load must show what its own ad holds, as the row-by-row reading of the
+    // same SELECT gives it. The car-audio grid shows a price and a day.
+    vxtest::SectionFixture f;
+    const int k = 11;
+    f.folder.sql(QString("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 400) "
+                         "INSERT INTO %1 (id_user, local_param, local_value, saled, photo, origcode, datein, pricein) "
+                         "SELECT 'D1U1', 'add', '0', CAST(i % 2 AS TEXT), "
+                         "CASE WHEN i < 300 THEN 'same.jpg' ELSE 'p' || i || '.jpg' END, "
+                         "CASE i % 3 WHEN 0 THEN 'Лада' WHEN 1 THEN '&#1051;&#1072;&#1076;&#1072;' "
+                         "ELSE 'Лада ' || i END, "
+                         "CASE WHEN i < 200 THEN '41716,75' ELSE CAST(41000 + i AS TEXT) END, "
+                         "CASE i % 4 WHEN 0 THEN '0' WHEN 1 THEN 1500 WHEN 2 THEN '1500' ELSE CAST(i AS TEXT) || ',5' END "
+                         "FROM n").arg(SectionTables[k]));
+    ASSERT_TRUE(ReadSectionRows(k));
+    ASSERT_EQ(SectionRows[k].size(), 400);
+    Query q(f.dm.DB1.select(SectionSelectSql(k)));
+    int r = 0;
+    for (q.First(); !q.Eof(); q.Next(), ++r) {
+        QStringList expected;
+        for (const RConvert& d : ColumnConverts[k])
+            expected << ColumnDisplayValue(d, q);
+        ASSERT_EQ(SectionRows[k][r], expected) << "row " << r;
+    }
+    EXPECT_EQ(r, 400);
+    // The texts themselves, for a few rows.
+    auto column = [k](const char* dest) {
+        for (int c = 0; c < ColumnConverts[k].size(); ++c)
+            if (ColumnConverts[k][c].DestField.startsWith(QLatin1String(dest)))
+                return c;
+        return -1;
+    };
+    const int code = column("origcode"), price = column("!cpricein"), day = column("!ddatein");
+    ASSERT_GE(code, 0);
+    ASSERT_GE(price, 0);
+    ASSERT_GE(day, 0);
+    const struct {
+        int row;
+        const char* code;
+        const char* price; // before the currency
+        const char* day;
+    } cases[] = {
+        {0, "Лада", "1 500", "18.03.2014"}, // stored as references
+        {1, "Лада 2", "1 500", "18.03.2014"},
+        {2, "Лада", "3,50", "18.03.2014"},
+        {3, "Лада", "Торг", "18.03.2014"},
+        {199, "Лада 200", "Торг", "18.10.2012"},
+        {200, "Лада", "1 500", "19.10.2012"},
+        {397, "Лада 398", "1 500", "04.05.2013"},
+        {398, "Лада", "399,50", "05.05.2013"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.row);
+        const QStringList& row = SectionRows[k][c.row];
+        EXPECT_EQ(row[code], QString(c.code));
+        EXPECT_TRUE(row[price].startsWith(QString(c.price))) << row[price].toStdString();
+        EXPECT_EQ(row[day], QString(c.day));
+    }
+}
+
+TEST(SectionViews, ColumnTheSelectLacksEmptiesTheSectionAndIsLogged)
+{
+    vxtest::SectionFixture f;
+    const RConvert kept = ColumnConverts[0][1];
+    ColumnConverts[0][1].DestField = "no_such_column";
+    // No ad: nothing asks for the column.
+    EXPECT_TRUE(ReadSectionRows(0));
+    EXPECT_TRUE(SectionRows[0].isEmpty());
+    EXPECT_FALSE(f.folder.exists("sq_log.txt"));
+    f.addAd(0);
+    f.addAd(0);
+    EXPECT_FALSE(ReadSectionRows(0));
+    EXPECT_TRUE(SectionRows[0].isEmpty());
+    EXPECT_TRUE(QString::fromUtf8(f.folder.readFile("sq_log.txt")).contains("Field 'no_such_column' not found"));
+    // The same as part of a joined column.
+    ColumnConverts[0][1].DestField = "!cno_such_price + \"# #\" + id";
+    EXPECT_FALSE(ReadSectionRows(0));
+    EXPECT_TRUE(QString::fromUtf8(f.folder.readFile("sq_log.txt")).contains("Field 'no_such_price' not found"));
+    ColumnConverts[0][1] = kept;
+    EXPECT_TRUE(ReadSectionRows(0));
+    EXPECT_EQ(SectionRows[0].size(), 2);
+}
+
 TEST(SectionViews, SelectedRowDrivesTheSoldButtonAndStatus)
 {
     vxtest::SectionFixture f;

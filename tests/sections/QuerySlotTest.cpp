@@ -94,6 +94,58 @@ TEST_F(QuerySlotTest, CountOnAStatementWithoutRows)
     EXPECT_EQ(folder.scalar("select count(*) from t where name = 'e'"), "1");
 }
 
+TEST_F(QuerySlotTest, RowReaderGivesTheTextsOfTheClientSet)
+{
+    // Every storage class, a leading byte-order mark and a float (whose text
+    // is not SQLite's own) in rows read one at a time.
+    const QString select = "select id, name, price, 1.5 as f, x'41c3a4' as b, NULL as n, "
+                           "char(65279) || 'Ф' as bom, -0.25 * id as g from t order by id";
+    Query all(dm.DB1.select(select));
+    RowReader reader(dm.DB1, select);
+    ASSERT_EQ(reader.columns(), QStringList({"id", "name", "price", "f", "b", "n", "bom", "g"}));
+    EXPECT_EQ(reader.columnIndex("PRICE"), 2);
+    EXPECT_EQ(reader.columnIndex("missing"), -1);
+    int rows = 0;
+    for (all.First(); reader.next(); all.Next(), ++rows) {
+        ASSERT_FALSE(all.Eof());
+        for (int c = 0; c < reader.columns().size(); ++c) {
+            SCOPED_TRACE(QString("row %1 column %2").arg(rows).arg(c).toStdString());
+            const QString expected = all.FieldByIndex(c).asString();
+            EXPECT_EQ(reader.text(c), expected);
+            if (reader.plainText(c))
+                EXPECT_EQ(reader.bytes(c).toByteArray(), expected.toUtf8());
+        }
+    }
+    EXPECT_EQ(rows, 3);
+    EXPECT_TRUE(all.Eof());
+    EXPECT_FALSE(reader.next());
+}
+
+TEST_F(QuerySlotTest, RowReaderRunsTheWholeText)
+{
+    // The statements after the rows run once the rows are read, as an open runs them.
+    {
+        RowReader reader(dm.DB1, "INSERT INTO t (name) VALUES (\"before\"); select name from t order by id;"
+                                 "UPDATE t SET price = 5 WHERE name = \"before\"");
+        QStringList names;
+        while (reader.next())
+            names << reader.text(0);
+        EXPECT_EQ(names, QStringList({"Лада", "Волга", "", "before"}));
+    }
+    EXPECT_EQ(folder.scalar("select price from t where name = 'before'"), "5");
+    // A failing statement after the rows is reported at the end of them.
+    RowReader failing(dm.DB1, "select id from t; INSERT INTO nowhere VALUES (1)");
+    int rows = 0;
+    EXPECT_THROW(
+        {
+            while (failing.next())
+                ++rows;
+        },
+        SqlError);
+    EXPECT_EQ(rows, 4);
+    EXPECT_THROW(RowReader(dm.DB1, "select * from no_such_table"), SqlError);
+}
+
 TEST(Database, NeverCreatesAFile)
 {
     vxtest::TestFolder folder(false);

@@ -27,6 +27,11 @@ TEST(UnicodeToStr, DecodesCharacterReferences)
         {"&#65601;", "A"},                      // low 16 bits
         {"&#72;abc", "&#72;abc"},               // a broken piece leaves the text as it is
         {"&#1077;&#x41;", "&#1077;&#x41;"},
+        {"&#0001040;&#65;", QStringLiteral("АA")},  // leading zeros
+        {"&#65;&#66", "AB"},                    // the last ";" missing
+        {"&#65536;", "&#65536;"},               // no reference stands for U+0000
+        {"&#4294967361;", "&#4294967361;"},     // beyond a whole number
+        {"&#;&#65;", "A"},
         {"", ""},
     };
     for (const Case& c : cases) {
