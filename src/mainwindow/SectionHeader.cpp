@@ -97,11 +97,16 @@ bool TSectionHeader::sizingAllowedAt(int x) const
 
 void TSectionHeader::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const
 {
+    // The style may leave a clip of its own behind.
+    painter->save();
     QHeaderView::paintSection(painter, rect, logicalIndex);
+    painter->restore();
+
     if (!SectionsLoaded || logicalIndex >= count() - 1)
         return;
     const HeaderCellMarks marks = HeaderMarks(m_section, logicalIndex, m_pressed);
     painter->save();
+    painter->setClipRect(rect);
     if (marks.filter >= 0)
         painter->drawPixmap(rect.right() + 1 - 15, rect.top() + 1, ImageList1(marks.filter));
     for (int mark : marks.sort)

@@ -303,6 +303,20 @@ TEST(GridMouse, ColumnSizingByDrag)
         f.grid()->fontMetrics().horizontalAdvance("Тип двиг") + 16);
 }
 
+// A double click on a header border leaves the column as it is: a column is
+// sized only by dragging, never fitted to its texts.
+TEST(GridMouse, HeaderDoubleClickKeepsTheWidth)
+{
+    vxtest::GridMouseFixture f;
+    const int widths[] = {200, 70};
+    for (int w : widths) {
+        f.grid()->setColumnWidth(Volume, w);
+        QTest::mouseDClick(f.headerArea(), Qt::LeftButton, {}, {f.header()->cellRight(Volume) - 1, f.middle()});
+        EXPECT_EQ(f.grid()->columnWidth(Volume), w);
+        EXPECT_TRUE(SortOrderLists[0].isEmpty());
+    }
+}
+
 // A left or right press on an ad selects its cell, except on the filler,
 // which never becomes the current cell; a right press on an ad closes an
 // open filter editor as a left one does.
@@ -368,4 +382,58 @@ TEST(GridMouse, Screenshots)
     ASSERT_TRUE(f.filterEdit());
     QTest::keyClicks(f.filterEdit(), "16");
     f.shoot("grid_filter_edit.png");
+}
+
+namespace {
+
+// Whether the header picture shows the mark with its top left corner at a
+// point: every opaque pixel of the mark is there.
+bool showsMark(const QImage& header, QPoint at, int mark)
+{
+    const QImage m = ImageList1(mark).toImage().convertToFormat(QImage::Format_ARGB32);
+    if (m.isNull())
+        return false;
+    for (int y = 0; y < m.height(); ++y)
+        for (int x = 0; x < m.width(); ++x)
+            if (qAlpha(m.pixel(x, y)) == 255 && header.pixel(at + QPoint(x, y)) != m.pixel(x, y))
+                return false;
+    return true;
+}
+
+} // namespace
+
+// The header paints the filter mark at the cell's right - 15 and the sort
+// marks at its left + 2, one pixel below the top, from the grid's own section
+// whichever section is current.
+TEST(GridMouse, HeaderPaintsItsSectionsMarks)
+{
+    struct Case {
+        int column;
+        bool filter;
+        int sort; // -1: none
+    } cases[] = {
+        {Volume, true, MarkSortDescending}, {Year, true, MarkSortAscending},
+        {Price, false, -1}, // section 12's column 10 has a filter
+        {1, true, -1},      // section 12's columns 1 and 2 have none
+        {2, true, -1},
+    };
+    vxtest::GridMouseFixture f;
+    SortOrderLists[0] = {PackHexTriple(Volume, 1, 1), PackHexTriple(Year, 0, 0)};
+    CurrentSection = 12;
+    const QImage image = f.header()->grab().toImage();
+    CurrentSection = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.column);
+        TSectionHeader* h = f.header();
+        EXPECT_EQ(showsMark(image, {h->cellRight(c.column) - 15, 1}, MarkFilter), c.filter);
+        EXPECT_EQ(showsMark(image, {h->cellLeft(c.column) + 2, 1}, MarkSortAscending), c.sort == MarkSortAscending);
+        EXPECT_EQ(showsMark(image, {h->cellLeft(c.column) + 2, 1}, MarkSortDescending), c.sort == MarkSortDescending);
+    }
+    // Pressed, the mark is the lighter one.
+    QTest::mousePress(f.headerArea(), Qt::LeftButton, {}, f.markPoint(Volume));
+    const QImage pressed = f.header()->grab().toImage();
+    EXPECT_TRUE(showsMark(pressed, {f.header()->cellRight(Volume) - 15, 1}, MarkFilterPressed));
+    EXPECT_TRUE(showsMark(pressed, {f.header()->cellRight(Year) - 15, 1}, MarkFilter));
+    QTest::mouseRelease(f.headerArea(), Qt::LeftButton, {}, f.markPoint(Volume));
+    EXPECT_TRUE(showsMark(f.header()->grab().toImage(), {f.header()->cellRight(Volume) - 15, 1}, MarkFilter));
 }
