@@ -534,6 +534,8 @@ void TFrmMain::FormActivate()
                 b->setChecked(true);
         if (active >= 0 && active <= 11 && SectionGrids.value(active))
             SectionGrids[active]->setFocus();
+        if (FrmExSearch)
+            FrmExSearch->StFormSize();
         InitRestoreRecipes();
     }
     if (!StartUpOk) {

@@ -5,7 +5,7 @@
 
 #include "exchange/UnitBillingUserRequest.h"
 #include "mainwindow/Windows.h"
-#include "platform/UrlOpener.h"
+#include "support/RecordingOpener.h"
 
 #include <QLabel>
 #include <QTest>
@@ -13,19 +13,9 @@
 using vx::BillingPending;
 using vx::TBillingList;
 using vxtest::BillingFixture;
+using vxtest::RecordingOpener;
 
 namespace {
-
-struct RecordingOpener : vx::UrlOpener {
-    RecordingOpener() { vx::setUrlOpener(this); }
-    ~RecordingOpener() override { vx::setUrlOpener(nullptr); }
-    QStringList opened;
-    bool open(const QUrl& url) override
-    {
-        opened << url.toString();
-        return true;
-    }
-};
 
 const BillingPending OnlyNew{3, 3, 0};      // new ads (and nothing else) wait
 const BillingPending NewPhotosOnly{5, 3, 2}; // photos of the new ads are not other work

@@ -27,6 +27,8 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QUrlQuery>
+#include "support/RecordingOpener.h"
+
 #include <gtest/gtest.h>
 
 using namespace vx;
@@ -360,15 +362,7 @@ TEST(SectionGridPaint, DoubleClickOnAnAd)
     f.main->SetupCategories();
     LoadAllSections("1");
 
-    struct Opener : UrlOpener {
-        QList<QUrl> opened;
-        bool open(const QUrl& url) override
-        {
-            opened << url;
-            return true;
-        }
-    } opener;
-    setUrlOpener(&opener);
+    vxtest::RecordingOpener opener;
     std::vector<int> edits;
     for (int k = 0; k < SectionCount; ++k)
         EditNoticeOpeners[k] = [&edits, k] { edits.push_back(k); };
@@ -398,7 +392,7 @@ TEST(SectionGridPaint, DoubleClickOnAnAd)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         f.show(c.section);
-        opener.opened.clear();
+        opener.urls.clear();
         edits.clear();
         f.modal.clear();
         f.boxes.shown.clear();
@@ -413,12 +407,11 @@ TEST(SectionGridPaint, DoubleClickOnAnAd)
             QTest::mouseClick(header, Qt::LeftButton, {}, p);
             QTest::mouseDClick(header, Qt::LeftButton, {}, p);
         }
-        EXPECT_EQ(opener.opened, c.opened.isEmpty() ? QList<QUrl>() : QList<QUrl>{QUrl(c.opened)});
+        EXPECT_EQ(opener.urls, c.opened.isEmpty() ? QList<QUrl>() : QList<QUrl>{QUrl(c.opened)});
         EXPECT_EQ(edits, c.edit < 0 ? std::vector<int>() : std::vector<int>{c.edit});
         EXPECT_EQ(f.modal, c.modal.isEmpty() ? QStringList() : QStringList{c.modal});
         EXPECT_EQ(f.boxes.texts(), c.message.isEmpty() ? QStringList() : QStringList{c.message});
     }
-    setUrlOpener(nullptr);
     ResetNoticeOpeners();
 }
 
@@ -427,23 +420,14 @@ TEST(SectionGridPaint, SiteNumberStaysOneValueOfThePageAddress)
     GridFixture f;
     f.addAd(0, "D1U1", "update", "1", "0", "'12&mode=x#y'");
     f.load();
-    struct Opener : UrlOpener {
-        QList<QUrl> opened;
-        bool open(const QUrl& url) override
-        {
-            opened << url;
-            return true;
-        }
-    } opener;
-    setUrlOpener(&opener);
+    vxtest::RecordingOpener opener;
     ASSERT_EQ(f.grid()->text(0, ServerIdCols[0]), "12&mode=x#y");
     GridDoubleClick(0, 1, ServerIdCols[0]);
-    ASSERT_EQ(opener.opened.size(), 1);
-    const QUrl url = opener.opened[0];
+    ASSERT_EQ(opener.urls.size(), 1);
+    const QUrl url = opener.urls[0];
     EXPECT_EQ(url.fragment(), "");
     EXPECT_EQ(QUrlQuery(url).queryItemValue("mode"), "auto");
     EXPECT_EQ(QUrlQuery(url).queryItemValue("val", QUrl::FullyDecoded), "A12&mode=x#y");
-    setUrlOpener(nullptr);
 }
 
 TEST(SectionGridPaint, PopupOfADataCellCopiesTheAdNumber)
