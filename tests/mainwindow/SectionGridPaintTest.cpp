@@ -23,6 +23,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPainter>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
@@ -441,10 +442,19 @@ TEST(SectionGridPaint, PopupOfADataCellCopiesTheAdNumber)
     QMenu* popup = f.main->findChild<QMenu*>("PopupMenu");
     ASSERT_TRUE(popup);
     QStringList shown;
-    setPopupRunner([&](QMenu* menu, const QPoint&) {
+    setPopupRunner([&](QMenu* menu, const QPoint& at) {
         EXPECT_EQ(menu, popup);
         for (QAction* a : menu->actions())
             shown << a->text();
+        // The grid with the menu where it pops up, for a look.
+        if (!f.shotDir().isEmpty() && !shown.isEmpty()) {
+            menu->adjustSize();
+            QPixmap shot = f.main->grab();
+            QPainter p(&shot);
+            p.drawPixmap(f.main->mapFromGlobal(at), menu->grab());
+            p.end();
+            shot.save(f.shotDir() + "/grid_popup.png");
+        }
     });
 
     struct Case {
