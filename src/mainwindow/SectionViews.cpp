@@ -26,12 +26,24 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <vector>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
 #include <sys/mman.h>
 #endif
-#include <vector>
+
+// Under AddressSanitizer the heap is the sanitizer's own.
+#if defined(__SANITIZE_ADDRESS__)
+#define VX_OWN_HEAP 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VX_OWN_HEAP 0
+#endif
+#endif
+#if !defined(VX_OWN_HEAP) && defined(__GLIBC__)
+#define VX_OWN_HEAP 1
+#endif
 
 namespace vx {
 
@@ -363,7 +375,7 @@ private:
 // rows do not use costs address space only.
 void roomForRows()
 {
-#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
+#if VX_OWN_HEAP
     constexpr size_t Room = size_t(24) << 20;
     constexpr size_t Huge = size_t(2) << 20;
     static const bool tuned = [] {
