@@ -327,11 +327,15 @@ public:
         if (c.row == m_row)
             return c.text;
         c.row = m_row;
-        if (!c.caching || !m_reader.plainText(column)) {
+        QByteArrayView bytes;
+        if (!m_reader.bytes(column, &bytes)) {
             c.text = UnicodeToStr(m_reader.text(column));
             return c.text;
         }
-        const QByteArrayView bytes = m_reader.bytes(column);
+        if (!c.caching) {
+            c.text = UnicodeToStr(RowReader::textOf(bytes));
+            return c.text;
+        }
         const QByteArray key = QByteArray::fromRawData(bytes.data(), bytes.size());
         const auto found = c.cache.constFind(key);
         ++c.lookups;
@@ -340,7 +344,7 @@ public:
             c.text = found.value();
             return c.text;
         }
-        c.text = UnicodeToStr(m_reader.text(column));
+        c.text = UnicodeToStr(RowReader::textOf(bytes));
         if (c.lookups >= TrialLookups && c.hits * 4 < c.lookups) {
             c.caching = false;
             c.cache = QHash<QByteArray, QString>();
