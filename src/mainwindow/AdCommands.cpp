@@ -3,6 +3,8 @@
 #include "adforms/vehicles/FormEditAuto.h"
 #include "adforms/vehicles/FormNewAuto.h"
 #include "mainwindow/FormMain.h"
+#include "mainwindow/SectionGrid.h"
+#include "mainwindow/SectionGridPaint.h"
 #include "mainwindow/SectionViews.h"
 #include "mainwindow/Windows.h"
 #include "sections/Records.h"
@@ -97,6 +99,8 @@ void SeldNoticeCommand(int section)
         return;
     SeldNotice(section);
     RefreshSectionView(section);
+    if (FrmMain && section < FrmMain->SectionGrids.size())
+        PaintRowSelection(section, FrmMain->SectionGrids[section]->currentRow() + 1);
 }
 
 void DeleteNoticeCommand(int section)

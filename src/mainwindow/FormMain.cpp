@@ -9,7 +9,10 @@
 #include "mainwindow/FormSelectUser.h"
 #include "mainwindow/SectionSearch.h"
 #include "mainwindow/AdCommands.h"
+#include "mainwindow/GridActions.h"
+#include "mainwindow/ColumnFilterEditor.h"
 #include "mainwindow/GridHelpers.h"
+#include "mainwindow/GridScroll.h"
 #include "mainwindow/SectionGrid.h"
 #include "mainwindow/SectionViews.h"
 #include "mainwindow/Volumes.h"
@@ -227,6 +230,7 @@ void TFrmMain::buildFace()
     layout->addWidget(PageControl, 1);
     setCentralWidget(central);
 
+    PopupMenu = CreateGridPopupMenu(this);
     spSkinStatusPanel1 = new QLabel(this);
     spSkinStatusPanel1->setObjectName(QStringLiteral("spSkinStatusPanel1"));
     statusBar()->addWidget(spSkinStatusPanel1, 1);
@@ -300,22 +304,13 @@ QWidget* TFrmMain::buildSectionPage(int k)
 
     c.grid = new TSectionGrid(k, c.page);
     c.grid->setObjectName(p + QStringLiteral("Grid"));
-    pl->addWidget(c.grid, 1);
+    pl->addLayout(BuildGridScrollBars(k, c.grid, c.page), 1);
     connect(c.grid, &TSectionGrid::currentCellChanged, this, [k](int row, int, int, int) {
         RowSel[k].currRow = row < 0 ? 1 : row + 1;
         RefreshSectionView(k);
     });
-    // A double click on an ad: its photos in the photo column, else the ad's
-    // edit dialog (the site-number column is left to the site page).
-    connect(c.grid, &TSectionGrid::cellDoubleClicked, this, [k](int row, int column) {
-        if (k != CurrentSection || row < 0 || row >= SectionRows[k].size() || column == ServerIdCols[k])
-            return;
-        RowSel[k].currRow = row + 1;
-        if (column == PhotoCols[k])
-            ShowRowPhotos();
-        else
-            EditNoticeCommand(k);
-    });
+    connect(c.grid, &TSectionGrid::cellDoubleClicked, this,
+        [k](int row, int column) { GridDoubleClick(k, row + 1, column); });
 
     c.stdLabel = label(p + QStringLiteral("StdLabel"), QString(), c.page);
     c.stdLabel->setWordWrap(true);
@@ -450,6 +445,18 @@ void TFrmMain::changeEvent(QEvent* event)
 
 void TFrmMain::FormDeactivate() { MainLabel->repaint(); }
 
+void TFrmMain::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    FormResize();
+}
+
+void TFrmMain::FormResize()
+{
+    if (SectionGrids.size() == SectionCount)
+        SyncScrollBars();
+}
+
 void TFrmMain::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
@@ -472,6 +479,9 @@ void TFrmMain::FormShow()
         else
             spSkinMainMenuBar1->insertMenu(top.at(1), plugins);
     }
+    ResetHorizontalBars();
+    for (int k = 0; k <= 6 && k < Sections.size(); ++k)
+        Sections[k].filter->setCurrentIndex(0);
     InitSectionModel();
     InitTransParams();
     InitSectionSql();
@@ -541,6 +551,7 @@ void TFrmMain::FormActivate()
 
 void TFrmMain::StartUp()
 {
+    SyncScrollBars();
     StartUpOk = true;
     EnsureDiskId();
     if (UserLogin()) {
@@ -944,6 +955,8 @@ void TFrmMain::FormClose()
         for (QuerySlot* s : {&dm->SQ1, &dm->SQ2, &dm->SQ3, &dm->SDataPump})
             s->release();
     }
+    CloseColumnFilter();
+    ReleaseGridScroll();
     SaveColumnWidths();
     PlugManager.reset();
 }

@@ -60,6 +60,7 @@ public:
     void FormShow();
     void FormActivate();
     void FormDeactivate();
+    void FormResize();
     void StartUp();
     bool DCheck();
     void UpdateFace();
@@ -158,12 +159,14 @@ public:
     QPushButton* TransferDataBtn = nullptr;
     QWidget* spSkinPanel2 = nullptr; // "отметить как «продано»" beside the sold button
     QLabel* spSkinStatusPanel1 = nullptr;
+    QMenu* PopupMenu = nullptr; // the grids' popup menu
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void buildMenu();

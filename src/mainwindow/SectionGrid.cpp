@@ -1,5 +1,7 @@
 #include "mainwindow/SectionGrid.h"
 
+#include "mainwindow/SectionGridPaint.h"
+#include "mainwindow/GridMouse.h"
 #include "mainwindow/SectionViews.h"
 #include "sections/SectionModel.h"
 
@@ -56,9 +58,10 @@ Qt::ItemFlags TSectionModel::flags(const QModelIndex& index) const
 {
     if (!index.isValid())
         return Qt::NoItemFlags;
-    // The filler column can never become the current cell.
+    // The filler column can never become the current cell: the keys that
+    // move the current cell pass over a disabled column.
     if (index.column() == m_captions.size() - 1)
-        return Qt::ItemIsEnabled;
+        return Qt::NoItemFlags;
     return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
 }
 
@@ -103,6 +106,7 @@ TSectionGrid::TSectionGrid(int section, QWidget* parent)
     , m_model(new TSectionModel(section, this))
 {
     setModel(m_model);
+    InstallGridMouse(this);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
@@ -121,6 +125,7 @@ TSectionGrid::TSectionGrid(int section, QWidget* parent)
         });
     connect(this, &QAbstractItemView::doubleClicked, this,
         [this](const QModelIndex& i) { emit cellDoubleClicked(i.row(), i.column()); });
+    InstallSectionPainting(this);
 }
 
 int TSectionGrid::currentRow() const

@@ -2,6 +2,7 @@
 
 #include "mainwindow/FormMain.h"
 #include "mainwindow/GridHelpers.h"
+#include "mainwindow/GridScroll.h"
 #include "mainwindow/SectionGrid.h"
 #include "mainwindow/Settings.h"
 #include "mainwindow/Users.h"
@@ -722,6 +723,7 @@ void RefreshSectionView(int k)
         }
     }
     c->countLabel->setText(CountLabelText(rows.size()));
+    UpdateVerticalBarRange(k);
 
     // A switched-off chapter leaves its section's rows visible but unusable.
     const RVolum* chapter = nullptr;
