@@ -27,12 +27,24 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <vector>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
 #include <sys/mman.h>
 #endif
-#include <vector>
+
+// Under AddressSanitizer the heap is the sanitizer's own.
+#if defined(__SANITIZE_ADDRESS__)
+#define VX_OWN_HEAP 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VX_OWN_HEAP 0
+#endif
+#endif
+#if !defined(VX_OWN_HEAP) && defined(__GLIBC__)
+#define VX_OWN_HEAP 1
+#endif
 
 namespace vx {
 
@@ -316,11 +328,15 @@ public:
         if (c.row == m_row)
             return c.text;
         c.row = m_row;
-        if (!c.caching || !m_reader.plainText(column)) {
+        QByteArrayView bytes;
+        if (!m_reader.bytes(column, &bytes)) {
             c.text = UnicodeToStr(m_reader.text(column));
             return c.text;
         }
-        const QByteArrayView bytes = m_reader.bytes(column);
+        if (!c.caching) {
+            c.text = UnicodeToStr(RowReader::textOf(bytes));
+            return c.text;
+        }
         const QByteArray key = QByteArray::fromRawData(bytes.data(), bytes.size());
         const auto found = c.cache.constFind(key);
         ++c.lookups;
@@ -329,7 +345,7 @@ public:
             c.text = found.value();
             return c.text;
         }
-        c.text = UnicodeToStr(m_reader.text(column));
+        c.text = UnicodeToStr(RowReader::textOf(bytes));
         if (c.lookups >= TrialLookups && c.hits * 4 < c.lookups) {
             c.caching = false;
             c.cache = QHash<QByteArray, QString>();
@@ -364,7 +380,7 @@ private:
 // rows do not use costs address space only.
 void roomForRows()
 {
-#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
+#if VX_OWN_HEAP
     constexpr size_t Room = size_t(24) << 20;
     constexpr size_t Huge = size_t(2) << 20;
     static const bool tuned = [] {

@@ -441,15 +441,23 @@ QString RowReader::text(int i) const
     }
 }
 
-QByteArrayView RowReader::bytes(int i) const
+bool RowReader::bytes(int i, QByteArrayView* out) const
 {
-    const char* data = sqlite3_column_type(m_st, i) == SQLITE_BLOB
-        ? static_cast<const char*>(sqlite3_column_blob(m_st, i))
-        : reinterpret_cast<const char*>(sqlite3_column_text(m_st, i));
-    return QByteArrayView(data, data ? sqlite3_column_bytes(m_st, i) : 0);
+    const char* data = nullptr;
+    switch (sqlite3_column_type(m_st, i)) {
+    case SQLITE_FLOAT:
+        return false;
+    case SQLITE_BLOB:
+        data = static_cast<const char*>(sqlite3_column_blob(m_st, i));
+        break;
+    default:
+        data = reinterpret_cast<const char*>(sqlite3_column_text(m_st, i));
+    }
+    *out = QByteArrayView(data, data ? sqlite3_column_bytes(m_st, i) : 0);
+    return true;
 }
 
-bool RowReader::plainText(int i) const { return sqlite3_column_type(m_st, i) != SQLITE_FLOAT; }
+QString RowReader::textOf(QByteArrayView bytes) { return utf8Text(bytes.data(), bytes.size()); }
 
 void QuerySlot::release()
 {

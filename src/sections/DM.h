@@ -160,12 +160,13 @@ public:
     bool next();
     // The text of a column of the current row, as Field::asString gives it.
     QString text(int column) const;
-    // The raw bytes SQLite holds for a column of the current row (its text
-    // form for numbers, empty for NULL), valid until the next step.
-    QByteArrayView bytes(int column) const;
-    // True when the column's text is exactly its bytes read as UTF-8
-    // (false for numbers of a floating-point type, whose text differs).
-    bool plainText(int column) const;
+    // The bytes of a column of the current row whose text is exactly those
+    // bytes read as UTF-8 (text, blobs, whole numbers; empty for NULL), valid
+    // until the next step; false for a floating-point number, whose text
+    // differs from SQLite's.
+    bool bytes(int column, QByteArrayView* bytes) const;
+    // The text of such bytes, as text() gives it.
+    static QString textOf(QByteArrayView bytes);
 
 private:
     void prepareNext(); // up to the first statement with result columns

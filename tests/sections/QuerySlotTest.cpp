@@ -112,8 +112,13 @@ TEST_F(QuerySlotTest, RowReaderGivesTheTextsOfTheClientSet)
             SCOPED_TRACE(QString("row %1 column %2").arg(rows).arg(c).toStdString());
             const QString expected = all.FieldByIndex(c).asString();
             EXPECT_EQ(reader.text(c), expected);
-            if (reader.plainText(c))
-                EXPECT_EQ(reader.bytes(c).toByteArray(), expected.toUtf8());
+            QByteArrayView bytes;
+            if (reader.bytes(c, &bytes)) {
+                EXPECT_EQ(bytes.toByteArray(), expected.toUtf8());
+                EXPECT_EQ(RowReader::textOf(bytes), expected);
+            } else {
+                EXPECT_TRUE(c == 3 || c == 7) << "only the floats differ from their bytes";
+            }
         }
     }
     EXPECT_EQ(rows, 3);
