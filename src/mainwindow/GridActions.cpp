@@ -116,7 +116,7 @@ void GridDoubleClick(int k, int row, int column)
         return;
     }
     if (column == ServerIdCols[k]) {
-        const QString number = SectionRows[k][row - 1].value(column);
+        const QString number = SectionRows[k].cell(row - 1, column);
         // The number stays one value of the address whatever it holds.
         if (!number.isEmpty())
             OpenWebAddress(ViewPageAddress(k, QString::fromLatin1(QUrl::toPercentEncoding(number))));

@@ -36,7 +36,7 @@ void ShowRowPhotos()
     const int r = RowSel[k].currRow - 1;
     if (r < 0 || r >= SectionRows[k].size())
         return;
-    const QString v = SectionRows[k][r].value(PhotoCols[k]);
+    const QString v = SectionRows[k].cell(r, PhotoCols[k]);
     if (v.isEmpty())
         return;
     QStringList existing;

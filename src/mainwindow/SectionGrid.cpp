@@ -12,9 +12,9 @@
 namespace vx {
 
 namespace {
-const QVector<QStringList>& rowsOf(int k)
+const SectionRowList& rowsOf(int k)
 {
-    static const QVector<QStringList> none;
+    static const SectionRowList none;
     return k >= 0 && k < SectionCount ? SectionRows[k] : none;
 }
 } // namespace
@@ -34,10 +34,10 @@ int TSectionModel::columnCount(const QModelIndex& parent) const
 
 QString TSectionModel::text(int row, int column) const
 {
-    const QVector<QStringList>& rows = rowsOf(m_section);
+    const SectionRowList& rows = rowsOf(m_section);
     if (row < 0 || row >= rows.size() || row >= m_rows || column < 0 || column >= m_captions.size() - 1)
         return QString();
-    return CellDisplayText(m_section, column, rows[row].value(column));
+    return CellDisplayText(m_section, column, rows.cell(row, column));
 }
 
 QVariant TSectionModel::data(const QModelIndex& index, int role) const

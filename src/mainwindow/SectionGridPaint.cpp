@@ -25,7 +25,7 @@ QString rowValue(int k, int row, int column)
 {
     if (!validSection(k) || row < 1 || row > SectionRows[k].size() || column < 0)
         return QString();
-    return SectionRows[k][row - 1].value(column);
+    return SectionRows[k].cell(row - 1, column);
 }
 
 QColor skinColor(const QString& key, const QColor& def)

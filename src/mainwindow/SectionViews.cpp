@@ -29,23 +29,6 @@
 #include <cstdlib>
 #include <vector>
 
-#if defined(__GLIBC__)
-#include <malloc.h>
-#include <sys/mman.h>
-#endif
-
-// Under AddressSanitizer the heap is the sanitizer's own.
-#if defined(__SANITIZE_ADDRESS__)
-#define VX_OWN_HEAP 0
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define VX_OWN_HEAP 0
-#endif
-#endif
-#if !defined(VX_OWN_HEAP) && defined(__GLIBC__)
-#define VX_OWN_HEAP 1
-#endif
-
 namespace vx {
 
 namespace {
@@ -372,54 +355,45 @@ private:
     qint64 m_row = 0;
 };
 
-// A section's rows are many small blocks taken one after another from the top
-// of the heap; in a fresh process every 4 KB page of them would be faulted in
-// on its own, which costs more than reading the rows. The top of the heap is
-// made large enough for a load beforehand and marked for huge pages, so the
-// rows land in a few 2 MB pages. Nothing is touched here: memory that the
-// rows do not use costs address space only.
-void roomForRows()
-{
-#if VX_OWN_HEAP
-    constexpr size_t Room = size_t(24) << 20;
-    constexpr size_t Huge = size_t(2) << 20;
-    static const bool tuned = [] {
-        // A load's rows freed by the next load stay for it.
-        mallopt(M_TRIM_THRESHOLD, int(4 * Room));
-        return true;
-    }();
-    (void)tuned;
-    mallopt(M_MMAP_THRESHOLD, int(32 << 20)); // this one block from the heap (the largest allowed)
-    void* block = malloc(Room);
-    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
-    if (!block)
-        return;
-    const uintptr_t from = (reinterpret_cast<uintptr_t>(block) + Huge - 1) & ~(Huge - 1);
-    const uintptr_t to = (reinterpret_cast<uintptr_t>(block) + Room) & ~(Huge - 1);
-    if (to > from)
-        madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
-    free(block);
-#endif
-}
-
-// Every row of the reader as the section's display texts.
-void readRows(int k, RowReader& reader, QVector<QStringList>& rows)
+// Every row of the reader as the section's display texts, handed to the
+// sink one text at a time, each row ended by endRow().
+template <class Sink>
+void readRows(int k, RowReader& reader, Sink& sink)
 {
     QVector<ColumnPlan> plans;
     plans.reserve(ColumnConverts[k].size());
     for (const RConvert& d : ColumnConverts[k])
         plans.push_back(ColumnPlan(d, reader.columns()));
-    roomForRows();
     ReaderRow row(reader);
     while (reader.next()) {
-        QStringList texts;
-        texts.reserve(plans.size());
+        sink.beginRow(plans.size());
         for (const ColumnPlan& plan : plans)
-            texts.push_back(plan.value(row));
-        rows.push_back(std::move(texts));
+            sink.appendCell(plan.value(row));
+        sink.endRow();
         row.nextRow();
     }
 }
+
+// Rows as lists of texts.
+struct ListSink {
+    QVector<QStringList>& rows;
+    QStringList texts;
+    void beginRow(qsizetype cells)
+    {
+        texts = QStringList();
+        texts.reserve(cells);
+    }
+    void appendCell(const QString& text) { texts.push_back(text); }
+    void endRow() { rows.push_back(std::move(texts)); }
+};
+
+// Rows into a section's compact list.
+struct SectionSink {
+    SectionRowList& rows;
+    void beginRow(qsizetype) { rows.beginRow(); }
+    void appendCell(const QString& text) { rows.appendCell(text); }
+    void endRow() { rows.endRow(); }
+};
 
 QString sortField(int k) { return Sorts[k].field; }
 
@@ -522,7 +496,8 @@ QVector<QStringList> ReadGridRows(int k, const QString& condition, const QVarian
     const QString sql = SelectLists[k].value(GridSelect) + QStringLiteral(" WHERE ") + where0 + QLatin1Char(' ')
         + condition + QStringLiteral(" ORDER BY ") + order;
     RowReader reader(DtModMain()->DB1, sql, binds);
-    readRows(k, reader, rows);
+    ListSink sink{rows, {}};
+    readRows(k, reader, sink);
     return rows;
 }
 
@@ -530,17 +505,18 @@ bool ReadSectionRows(int k)
 {
     if (!validSection(k))
         return false;
-    QVector<QStringList>& rows = SectionRows[k];
-    rows = QVector<QStringList>();
+    SectionRowList& rows = SectionRows[k];
+    rows.clear();
     const QString sql = SectionSelectSql(k);
     // The rows go straight from the database into the section: the load slot
     // holds no copy of them.
     DtModMain()->SDataPump.release();
     try {
         RowReader reader(DtModMain()->DB1, sql);
-        readRows(k, reader, rows);
+        SectionSink sink{rows};
+        readRows(k, reader, sink);
     } catch (const std::exception& e) {
-        rows = QVector<QStringList>();
+        rows.clear();
         WriteToLogSQ(QString::fromUtf8(e.what()) + QStringLiteral(" ") + sql);
         return false;
     }
@@ -704,14 +680,14 @@ void RefreshSectionView(int k)
     if (!c || ColumnConverts[k].isEmpty())
         return;
     TFrmMain* w = FrmMain;
-    const QVector<QStringList>& rows = SectionRows[k];
+    const SectionRowList& rows = SectionRows[k];
     const bool current = k == CurrentSection;
     if (rows.isEmpty()) {
         if (current)
             w->spSkinStatusPanel1->clear();
     } else {
         const int s = std::clamp(c->grid->currentRow() + 1, 1, int(rows.size()));
-        const QStringList& row = rows[s - 1];
+        const QStringList row = rows[s - 1];
         if (current) {
             const bool sold = row.value(SaledCols[k]) == QLatin1String("1");
             w->SeldNoticeBtn->setText(sold ? QStringLiteral("Возврат") : QStringLiteral("Продать"));

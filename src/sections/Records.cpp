@@ -47,7 +47,8 @@ void appendNewRows(int section, qint64 maxId)
         return;
     auto& rows = SectionRows[section];
     // Before the first load a section holds one blank row.
-    if (rows.size() == 1 && std::all_of(rows[0].begin(), rows[0].end(), [](const QString& t) { return t.isEmpty(); }))
+    const QStringList first = rows.isEmpty() ? QStringList() : rows.first();
+    if (rows.size() == 1 && std::all_of(first.begin(), first.end(), [](const QString& t) { return t.isEmpty(); }))
         rows.clear();
     rows += added;
     RefreshGridRows(section, int(rows.size()), QStringLiteral("insert last"));
@@ -74,7 +75,7 @@ QString SelectedAdId(int section)
     const auto& rows = SectionRows[section];
     if (r < 0 || r >= rows.size())
         return QString();
-    return rows[r].value(1);
+    return rows.cell(r, 1);
 }
 
 void GetCurrentRowField(int section, const QString& column, QString& value)
@@ -208,7 +209,7 @@ bool SaveNotice(int section, const QString& names, const QString& values)
     try {
         const QVector<QStringList> fresh = ReadGridRows(section, QStringLiteral("bs.id = ?"), {id}, Sorts[section].field);
         if (r >= 0 && !fresh.isEmpty())
-            SectionRows[section][r] = fresh.first();
+            SectionRows[section].replace(r, fresh.first());
     } catch (const std::exception& e) {
         WriteToLogSQ(QString::fromUtf8(e.what()));
     }
@@ -263,7 +264,7 @@ void markSaled(int section, bool sold)
     try {
         const auto fresh = db().select(QStringLiteral(" select id, saled, local_value from %1 where id = ?").arg(table), {id});
         if (r >= 0 && !fresh->data.isEmpty()) {
-            QStringList& row = SectionRows[section][r];
+            QStringList row = SectionRows[section][r];
             const std::pair<const char*, int> cells[] = {{"saled", SaledCols[section]},
                 {"local_value", LocalValueCols[section]}};
             for (const auto& [column, c] : cells) {
@@ -271,6 +272,7 @@ void markSaled(int section, bool sold)
                 if (c >= 0 && c < row.size() && f >= 0)
                     row[c] = Field(fresh->data.first()[f]).asString();
             }
+            SectionRows[section].replace(r, row);
         }
     } catch (const std::exception& e) {
         WriteToLogSQ(QString::fromUtf8(e.what()));

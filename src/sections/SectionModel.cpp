@@ -10,7 +10,7 @@ namespace vx {
 
 QVector<RDict> Dicts;
 int CurrentSection = 0;
-std::array<QVector<QStringList>, SectionCount> SectionRows;
+std::array<SectionRowList, SectionCount> SectionRows;
 std::array<RRowSel, SectionCount> RowSel;
 std::array<RSort, SectionCount> Sorts;
 std::array<QStringList, SectionCount> SortOrderLists;
@@ -27,9 +27,7 @@ void InitSectionModel()
     // Every section starts with one row of empty texts.
     for (int k = 0; k < SectionCount; ++k) {
         SectionRows[k].clear();
-        SectionRows[k].push_back(QStringList());
-        for (int c = 0; c < SectionColumnCounts[k]; ++c)
-            SectionRows[k][0] << QString();
+        SectionRows[k].push_back(QStringList(SectionColumnCounts[k], QString()));
     }
     ClearSectionTemplates();
     FillPopupItems();

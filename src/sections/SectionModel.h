@@ -7,6 +7,7 @@
 #include <array>
 
 #include "sections/Catalogue.h"
+#include "sections/SectionRowList.h"
 
 namespace vx {
 
@@ -23,7 +24,7 @@ extern int CurrentSection;
 // Per section, the ads of the current identity as display texts, one text per
 // column descriptor (the second text is the ad's id); grid row r shows
 // SectionRows[k][r - 1].
-extern std::array<QVector<QStringList>, SectionCount> SectionRows;
+extern std::array<SectionRowList, SectionCount> SectionRows;
 
 // Per section, the previous and the current selected grid row (from 1).
 struct RRowSel {

@@ -186,9 +186,12 @@ struct RowPhotos : vxtest::SectionFixture {
     // The row as wide as the grid, so that every cell can be filled.
     void SectionRows0Padded()
     {
-        for (QStringList& row : vx::SectionRows[0])
+        for (qsizetype r = 0; r < vx::SectionRows[0].size(); ++r) {
+            QStringList row = vx::SectionRows[0][r];
             while (row.size() < main->SectionGrids[0]->columnCount())
                 row << QString();
+            vx::SectionRows[0].replace(r, row);
+        }
     }
     QString photoDir() const { return vx::ProgramPath("photo\\auto\\"); }
 };

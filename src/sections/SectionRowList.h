@@ -1,0 +1,91 @@
+#pragma once
+// The rows of one section as display texts, kept compactly: every text of
+// every row lies in one character buffer, each row is a run of cell ends in
+// one offset array. A section of thousands of ads thus costs a few large
+// blocks instead of a string object per cell.
+//
+// Rows are read as QStringList values (built on demand) or cell by cell; a
+// row is changed by replacing it whole or one cell of it.
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+#include <QVector>
+#include <initializer_list>
+#include <iterator>
+
+namespace vx {
+
+class SectionRowList {
+public:
+    SectionRowList() = default;
+    SectionRowList(std::initializer_list<QStringList> rows);
+
+    qsizetype size() const { return m_rows.size(); }
+    bool isEmpty() const { return m_rows.isEmpty(); }
+    void clear();
+    // Room for rows of about charsPerRow characters each.
+    void reserve(qsizetype rows, qsizetype charsPerRow = 0);
+
+    // Row r as a list of texts (built anew on every call).
+    QStringList operator[](qsizetype r) const { return row(r); }
+    QStringList row(qsizetype r) const;
+    QStringList first() const { return row(0); }
+    // The text of one cell; empty outside the row or the rows.
+    QString cell(qsizetype r, qsizetype c) const;
+    QStringView cellView(qsizetype r, qsizetype c) const;
+    // The number of texts of row r.
+    qsizetype cellCount(qsizetype r) const;
+
+    void push_back(const QStringList& row);
+    SectionRowList& operator<<(const QStringList& row)
+    {
+        push_back(row);
+        return *this;
+    }
+    SectionRowList& operator+=(const QVector<QStringList>& rows);
+    // A row built cell by cell: beginRow, appendCell per text, endRow.
+    void beginRow();
+    void appendCell(QStringView text);
+    void endRow();
+
+    void replace(qsizetype r, const QStringList& row);
+    void setCell(qsizetype r, qsizetype c, const QString& text);
+    void removeAt(qsizetype r);
+
+    // Iteration over the rows, each a QStringList value.
+    class const_iterator {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = QStringList;
+        using difference_type = qsizetype;
+        using pointer = void;
+        using reference = QStringList;
+        const_iterator(const SectionRowList* list, qsizetype r) : m_list(list), m_r(r) {}
+        QStringList operator*() const { return m_list->row(m_r); }
+        const_iterator& operator++()
+        {
+            ++m_r;
+            return *this;
+        }
+        bool operator==(const const_iterator& o) const { return m_r == o.m_r; }
+        bool operator!=(const const_iterator& o) const { return m_r != o.m_r; }
+
+    private:
+        const SectionRowList* m_list;
+        qsizetype m_r;
+    };
+    const_iterator begin() const { return const_iterator(this, 0); }
+    const_iterator end() const { return const_iterator(this, size()); }
+
+private:
+    struct Row {
+        quint32 base;     // first character of the row's first text
+        quint32 firstEnd; // index of the row's first cell end
+        quint32 cells;
+    };
+    QString m_chars;
+    QVector<quint32> m_ends;
+    QVector<Row> m_rows;
+};
+
+} // namespace vx

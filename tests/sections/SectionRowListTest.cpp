@@ -1,0 +1,82 @@
+// The compact row list of a section: what goes in comes out unchanged, row
+// by row and cell by cell, through every change the record operations make.
+#include "sections/SectionRowList.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using vx::SectionRowList;
+
+namespace {
+
+// The list as plain rows, read both ways.
+QVector<QStringList> rowsOf(const SectionRowList& list)
+{
+    QVector<QStringList> out;
+    for (qsizetype r = 0; r < list.size(); ++r) {
+        QStringList byCell;
+        for (qsizetype c = 0; c < list.cellCount(r); ++c)
+            byCell << list.cell(r, c);
+        EXPECT_EQ(byCell, list[r]) << "row " << r;
+        out << list[r];
+    }
+    QVector<QStringList> iterated;
+    for (const QStringList& row : list)
+        iterated << row;
+    EXPECT_EQ(iterated, out);
+    return out;
+}
+
+} // namespace
+
+TEST(SectionRowList, KeepsEveryRowThroughTheChangesOfTheRecords)
+{
+    const QStringList a{"1", "Тойота", "", "&#1044;"};
+    const QStringList b{"2", QString(), "x"};
+    const QStringList c{"3", "😀 эмодзи", "z", "q", "w"};
+    struct Case {
+        const char* what;
+        std::function<void(SectionRowList&)> change;
+        QVector<QStringList> rows;
+    } cases[] = {
+        {"as built", [](SectionRowList&) {}, {a, b, c}},
+        {"a row replaced by a longer one", [&](SectionRowList& l) { l.replace(1, c); }, {a, c, c}},
+        {"a row replaced by a shorter one", [&](SectionRowList& l) { l.replace(2, b); }, {a, b, b}},
+        {"one cell set", [&](SectionRowList& l) { l.setCell(0, 1, "Лада"); }, {{"1", "Лада", "", "&#1044;"}, b, c}},
+        {"a cell past the row's end is not set", [&](SectionRowList& l) { l.setCell(1, 3, "?"); }, {a, b, c}},
+        {"the first row removed", [](SectionRowList& l) { l.removeAt(0); }, {b, c}},
+        {"the last row removed, one added", [&](SectionRowList& l) { l.removeAt(2); l << a; }, {a, b, a}},
+        {"rows added from lists", [&](SectionRowList& l) { l += QVector<QStringList>{c}; }, {a, b, c, c}},
+        {"a row built cell by cell", [](SectionRowList& l) {
+             l.beginRow();
+             l.appendCell(u"7");
+             l.appendCell(u"");
+             l.endRow();
+         }, {a, b, c, {"7", ""}}},
+        {"cleared", [](SectionRowList& l) { l.clear(); }, {}},
+        {"out of range changes nothing", [&](SectionRowList& l) {
+             l.replace(3, a);
+             l.replace(-1, a);
+             l.removeAt(5);
+         }, {a, b, c}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        SectionRowList list{a, b, c};
+        k.change(list);
+        EXPECT_EQ(rowsOf(list), k.rows);
+        EXPECT_EQ(list.size(), k.rows.size());
+        EXPECT_EQ(list.isEmpty(), k.rows.isEmpty());
+    }
+}
+
+TEST(SectionRowList, CellsOutsideTheRowsAreEmpty)
+{
+    const SectionRowList list{{"a", "b"}};
+    EXPECT_EQ(list.cell(0, 1), "b");
+    for (const auto& [r, c] : {std::pair{0, 2}, {0, -1}, {1, 0}, {-1, 0}})
+        EXPECT_TRUE(list.cell(r, c).isEmpty()) << r << "," << c;
+    EXPECT_TRUE(list[3].isEmpty());
+    EXPECT_EQ(list.cellCount(1), 0);
+}
