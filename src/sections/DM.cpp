@@ -276,7 +276,13 @@ std::shared_ptr<Rows> run(sqlite3* db, const QString& sql, const QVariantList& b
 
 void callScalar(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 {
-    auto* fn = static_cast<Database::ScalarFunction*>(sqlite3_user_data(ctx));
+    RunScalarFunction(ctx, argc, argv, *static_cast<Database::ScalarFunction*>(sqlite3_user_data(ctx)));
+}
+
+} // namespace
+
+void RunScalarFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv, const Database::ScalarFunction& fn)
+{
     QVariant arg;
     if (argc > 0) {
         switch (sqlite3_value_type(argv[0])) {
@@ -297,7 +303,7 @@ void callScalar(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     }
     QVariant out;
     try {
-        out = (*fn)(arg);
+        out = fn(arg);
     } catch (const std::exception& e) {
         sqlite3_result_error(ctx, e.what(), -1);
         return;
@@ -314,8 +320,6 @@ void callScalar(sqlite3_context* ctx, int argc, sqlite3_value** argv)
         sqlite3_result_text(ctx, b.constData(), static_cast<int>(b.size()), SQLITE_TRANSIENT);
     }
 }
-
-} // namespace
 
 std::shared_ptr<Rows> Database::select(const QString& sql, const QVariantList& binds)
 {

@@ -18,7 +18,9 @@
 #include <stdexcept>
 
 struct sqlite3;
+struct sqlite3_context;
 struct sqlite3_stmt;
+struct sqlite3_value;
 
 namespace vx {
 
@@ -141,6 +143,11 @@ private:
     QString m_path;
     std::vector<std::unique_ptr<ScalarFunction>> m_functions;
 };
+
+// One call of a scalar SQL function: SQLite's argument (text as its UTF-8
+// bytes, numbers, NULL) given to fn, and fn's result (or its exception)
+// handed back to SQLite.
+void RunScalarFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv, const Database::ScalarFunction& fn);
 
 // A SELECT read one row at a time: only the current row is held. The text is
 // run as Database::select runs it (every statement, the rows of the first
