@@ -302,11 +302,7 @@ qint64 loadedRows()
     vx::setModalRunner([](QWidget*) { return 2; });
     auto main = std::make_unique<vx::TFrmMain>();
     vx::CreateAllWindows(main.get());
-    vx::InitSectionModel();
-    vx::InitTransParams();
-    vx::InitSectionSql();
-    vx::InitSectionViews();
-    vx::InitColumnTemplates();
+    vx::BuildSectionTables();
     const auto t0 = Clock::now();
     vx::LoadAllSections(QStringLiteral("1"));
     childDone(msSince(t0), loadedRows());

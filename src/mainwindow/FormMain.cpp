@@ -482,11 +482,7 @@ void TFrmMain::FormShow()
     ResetHorizontalBars();
     for (int k = 0; k <= 6 && k < Sections.size(); ++k)
         Sections[k].filter->setCurrentIndex(0);
-    InitSectionModel();
-    InitTransParams();
-    InitSectionSql();
-    InitSectionViews();
-    InitColumnTemplates();
+    BuildSectionTables();
     QCoreApplication::processEvents();
     try {
         InfoSave(QStringLiteral("CONNECT"), QStringLiteral("Timeout"), QStringLiteral("0"));

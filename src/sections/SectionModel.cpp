@@ -82,4 +82,13 @@ void InitColumnTemplates()
         FillSectionTemplates(k);
 }
 
+void BuildSectionTables()
+{
+    InitSectionModel();
+    InitTransParams();
+    InitSectionSql();
+    InitSectionViews();
+    InitColumnTemplates();
+}
+
 } // namespace vx

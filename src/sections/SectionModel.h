@@ -60,6 +60,8 @@ void InitTransParams();
 void InitSectionSql();
 void InitSectionViews();
 void InitColumnTemplates();
+// All of them, in that order.
+void BuildSectionTables();
 
 // The main window's part of InitSectionViews (grid captions, column widths);
 // set by the main window, empty without one.

@@ -41,11 +41,7 @@ public:
         vx::SectionsLoaded = false;
         main = std::make_unique<vx::TFrmMain>();
         vx::CreateAllWindows(main.get());
-        vx::InitSectionModel();
-        vx::InitTransParams();
-        vx::InitSectionSql();
-        vx::InitSectionViews();
-        vx::InitColumnTemplates();
+        vx::BuildSectionTables();
     }
     ~SectionFixture()
     {

@@ -23,11 +23,7 @@ class ModelContractTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        InitSectionModel();
-        InitTransParams();
-        InitSectionSql();
-        InitSectionViews();
-        InitColumnTemplates();
+        BuildSectionTables();
     }
     void SetUp() override { ASSERT_TRUE(db.open(folder.dbPath())); }
 
