@@ -350,32 +350,30 @@ QScrollBar* HorizontalBar(int k)
     return s ? s->hbar.data() : nullptr;
 }
 
+namespace {
+// How many rows or columns from `first` on are wholly inside `room` pixels.
+template <class Size>
+int fullyShown(int first, int count, int room, Size size)
+{
+    int shown = 0;
+    for (int i = first, used = 0; i < count; ++i) {
+        used += size(i);
+        if (used > room)
+            break;
+        ++shown;
+    }
+    return shown;
+}
+} // namespace
+
 int VisibleRowCount(const TSectionGrid* g)
 {
-    const int height = clientHeight(g);
-    const int rows = g->rowCount();
-    int count = 0;
-    for (int r = topRow(g), used = 0; r < rows; ++r) {
-        used += g->rowHeight(r);
-        if (used > height)
-            break;
-        ++count;
-    }
-    return count;
+    return fullyShown(topRow(g), g->rowCount(), clientHeight(g), [g](int r) { return g->rowHeight(r); });
 }
 
 int VisibleColCount(const TSectionGrid* g)
 {
-    const int width = clientWidth(g);
-    const int columns = g->columnCount();
-    int count = 0;
-    for (int c = leftCol(g), used = 0; c < columns; ++c) {
-        used += g->columnWidth(c);
-        if (used > width)
-            break;
-        ++count;
-    }
-    return count;
+    return fullyShown(leftCol(g), g->columnCount(), clientWidth(g), [g](int c) { return g->columnWidth(c); });
 }
 
 int TailColumnCount(int k)

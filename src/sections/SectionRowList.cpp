@@ -15,13 +15,6 @@ void SectionRowList::clear()
     m_rows = QVector<Row>();
 }
 
-void SectionRowList::reserve(qsizetype rows, qsizetype charsPerRow)
-{
-    m_rows.reserve(rows);
-    if (charsPerRow > 0)
-        m_chars.reserve(rows * charsPerRow);
-}
-
 qsizetype SectionRowList::cellCount(qsizetype r) const
 {
     return r >= 0 && r < m_rows.size() ? qsizetype(m_rows[r].cells) : 0;

@@ -23,8 +23,6 @@ public:
     qsizetype size() const { return m_rows.size(); }
     bool isEmpty() const { return m_rows.isEmpty(); }
     void clear();
-    // Room for rows of about charsPerRow characters each.
-    void reserve(qsizetype rows, qsizetype charsPerRow = 0);
 
     // Row r as a list of texts (built anew on every call).
     QStringList operator[](qsizetype r) const { return row(r); }
