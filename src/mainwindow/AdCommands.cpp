@@ -2,6 +2,8 @@
 
 #include "adforms/vehicles/FormEditAuto.h"
 #include "adforms/vehicles/FormNewAuto.h"
+#include "adforms/vehicles/FormEditHlam.h"
+#include "adforms/vehicles/FormNewHlam.h"
 #include "mainwindow/FormMain.h"
 #include "mainwindow/SectionGrid.h"
 #include "mainwindow/SectionGridPaint.h"
@@ -74,6 +76,8 @@ void ResetNoticeOpeners()
     }
     NewNoticeOpeners[0] = NewNoticeAuto;
     EditNoticeOpeners[0] = EditNoticeAuto;
+    NewNoticeOpeners[5] = NewNoticeHlam;
+    EditNoticeOpeners[5] = EditNoticeHlam;
     SendNoticesOpener = [] { ShowModalWindow(QStringLiteral("frmBillingDisplay")); };
 }
 

@@ -1,7 +1,9 @@
 #include "mainwindow/Windows.h"
 
 #include "adforms/vehicles/FormEditAuto.h"
+#include "adforms/vehicles/FormEditHlam.h"
 #include "adforms/vehicles/FormNewAuto.h"
+#include "adforms/vehicles/FormNewHlam.h"
 #include "adforms/vehicles/FormRealSizeViewPhoto.h"
 #include "adforms/vehicles/FormViewPhoto.h"
 #include "exchange/FormParam.h"
@@ -74,8 +76,8 @@ const std::vector<WindowEntry>& WindowTable()
         VX_PLACEHOLDER("FrmEditWater"),
         VX_PLACEHOLDER("FrmNewHalf"),
         VX_PLACEHOLDER("FrmEditHalf"),
-        VX_PLACEHOLDER("FrmNewHlam"),
-        VX_PLACEHOLDER("FrmEditHlam"),
+        {"FrmNewHlam", [](QWidget* m) { return FrmNewHlam = new TFrmNewHlam(m); }},
+        {"FrmEditHlam", [](QWidget* m) { return FrmEditHlam = new TFrmEditHlam(m); }},
         VX_PLACEHOLDER("FrmNewConstr"),
         VX_PLACEHOLDER("FrmEditConstr"),
         {"FrmMes", [](QWidget* m) { return FrmMes = new TFrmMes(m); }},
