@@ -1,46 +1,34 @@
 #pragma once
-// The car-for-parts dialogs (section 5) on a test database, over the car
-// fixture's main window, lists, clock and file chooser; the section is the
-// current one, as when the user works in it.
-#include "CarFixture.h"
+// The car-for-parts dialogs on a test database (section 5 of the dialog
+// fixture), with the section current as when the user works in it.
+#include "DialogFixture.h"
 
 #include "adforms/vehicles/FormEditHlam.h"
 #include "adforms/vehicles/FormNewHlam.h"
-#include "sections/Catalogue.h"
 
 namespace hlamtest {
 
-using namespace cartest;
+using vxtest::click;
+using vxtest::failures;
+using vxtest::keys;
+using vxtest::messageOf;
+using vxtest::pick;
+using vxtest::type;
 
-struct HlamFixture : CarFixture {
-    HlamFixture() { vx::CurrentSection = 5; }
-    ~HlamFixture()
-    {
-        for (QDialog* d : {static_cast<QDialog*>(vx::FrmNewHlam), static_cast<QDialog*>(vx::FrmEditHlam)})
-            if (d && d->isVisible())
-                d->reject();
-    }
+constexpr int Hlam = 5;
+
+struct HlamFixture : vxtest::DialogFixture {
+    HlamFixture() { vx::CurrentSection = Hlam; }
 
     vx::TFrmNewHlam* openNew()
     {
-        vx::FrmNewHlam->show();
+        DialogFixture::openNew(Hlam);
         return vx::FrmNewHlam;
     }
-
-    QString value(const QString& id, const QString& column) const
-    {
-        return folder.scalar(QString("select %1 from hlambase where id = %2").arg(column, id));
-    }
-    int adCount() const { return folder.scalar("select count(*) from hlambase").toInt(); }
-    QString lastId() const { return folder.scalar("select max(id) from hlambase"); }
-    // Selects the ad in the section's grid.
-    void select(const QString& id)
-    {
-        vx::LoadSection(5);
-        for (int r = 0; r < vx::SectionRows[5].size(); ++r)
-            if (vx::SectionRows[5][r].value(1) == id)
-                vx::RowSel[5].currRow = r + 1;
-    }
+    QString value(const QString& id, const QString& column) const { return DialogFixture::value(Hlam, id, column); }
+    int adCount() const { return DialogFixture::adCount(Hlam); }
+    QString lastId() const { return DialogFixture::lastId(Hlam); }
+    void select(const QString& id) { DialogFixture::select(Hlam, id); }
     // The stored row, every column but the save's stamp.
     QStringList row(const QString& id)
     {
@@ -67,14 +55,7 @@ inline void fillMinimal(vx::TAdDialog* d)
 // command and runs the script on it; the dialog is closed if the script leaves it open.
 inline void editHlam(const std::function<void(vx::TFrmEditHlam*)>& script)
 {
-    vx::setModalRunner([&](QWidget* w) {
-        w->show();
-        script(static_cast<vx::TFrmEditHlam*>(w));
-        if (w->isVisible())
-            static_cast<QDialog*>(w)->reject();
-        return 0;
-    });
-    vx::EditNoticeCommand(5);
+    vxtest::editAd(Hlam, [&](vx::TAdDialog* d) { script(static_cast<vx::TFrmEditHlam*>(d)); });
 }
 
 } // namespace hlamtest
