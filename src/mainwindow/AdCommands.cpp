@@ -1,7 +1,11 @@
 #include "mainwindow/AdCommands.h"
 
 #include "adforms/vehicles/FormEditAuto.h"
+#include "adforms/vehicles/FormEditMoto.h"
+#include "adforms/vehicles/FormEditSpec.h"
 #include "adforms/vehicles/FormNewAuto.h"
+#include "adforms/vehicles/FormNewMoto.h"
+#include "adforms/vehicles/FormNewSpec.h"
 #include "mainwindow/FormMain.h"
 #include "mainwindow/SectionGrid.h"
 #include "mainwindow/SectionGridPaint.h"
@@ -74,6 +78,10 @@ void ResetNoticeOpeners()
     }
     NewNoticeOpeners[0] = NewNoticeAuto;
     EditNoticeOpeners[0] = EditNoticeAuto;
+    NewNoticeOpeners[1] = NewNoticeSpec;
+    EditNoticeOpeners[1] = EditNoticeSpec;
+    NewNoticeOpeners[2] = NewNoticeMoto;
+    EditNoticeOpeners[2] = EditNoticeMoto;
     SendNoticesOpener = [] { ShowModalWindow(QStringLiteral("frmBillingDisplay")); };
 }
 
