@@ -516,3 +516,92 @@ TEST(SpecMotoCommands, NewAdOpenerTakesTheSectionsContactsOrTheCommonOnes)
         EXPECT_EQ(priv, !c.own);
     }
 }
+
+// A user who may not add ads: nothing copied, stored or remembered, and the
+// dialog keeps the ad; a store that fails keeps it too.
+TEST(SpecMotoDialog, RefusedRightOrFailedStoreKeepsEverythingTyped)
+{
+    for (int section : {1, 2}) {
+        SCOPED_TRACE(section);
+        DialogFixture f;
+        const QString counter = f.folder.scalar("select value_ from def where name = 'counter_photo'");
+        TAdDialog* d = f.openNew(section);
+        fillMinimal(d);
+        type(d, "fVOLUME", "125");
+        f.chooser.files = {f.picture("a.jpg")};
+        d->findChild<QPushButton*>("ReView_1")->click();
+        CurUserId = "2"; // a user without rights
+        EXPECT_FALSE(d->SaveClick());
+        EXPECT_EQ(f.adCount(section), 0);
+        ASSERT_EQ(f.boxes.shown.size(), 1);
+        EXPECT_TRUE(f.boxes.shown[0].text.startsWith("Вы не имеете прав на совершение операции"));
+        EXPECT_EQ(f.folder.scalar("select value_ from def where name = 'counter_photo'"), counter);
+        EXPECT_EQ(InfoGet(section == 1 ? "CONTACTS_SPEC" : "CONTACTS_MOTO", "NCL_MAINCONTACT", "-"), "-");
+        EXPECT_EQ(InfoGet("COMMON", "LAST_TOWN", "-"), "-");
+        EXPECT_EQ(d->edit("fVOLUME")->text(), "125");
+        EXPECT_EQ(d->edit("CBMarks")->text(), "M1");
+        EXPECT_FALSE(d->findChild<QLineEdit*>("fPHOTO_1")->text().isEmpty());
+
+        CurUserId = "1";
+        f.boxes.shown.clear();
+        f.folder.sql(QString("create trigger no_ads before insert on %1 begin select raise(abort, 'disk full'); end;")
+                         .arg(kTable[section]));
+        EXPECT_FALSE(d->SaveClick());
+        EXPECT_EQ(f.adCount(section), 0);
+        EXPECT_EQ(f.boxes.shown.size(), 1);
+        EXPECT_EQ(d->edit("fVOLUME")->text(), "125");
+        EXPECT_EQ(d->edit("edtnew_contact_phone")->text(), "123");
+    }
+}
+
+// The edit opener reads stored values that are no ids as nothing chosen and
+// finds ids anywhere in the lists; the save needs the edit right and keeps
+// more than six stored photos.
+TEST(SpecMotoEditDialog, OpenerAndSaveOfOddStoredAds)
+{
+    for (int section : {1, 2}) {
+        SCOPED_TRACE(section);
+        DialogFixture f;
+        TAdDialog* d = f.openNew(section);
+        fillMinimal(d);
+        ASSERT_TRUE(d->SaveClick()) << failures(d).toStdString();
+        d->reject();
+        const QString id = f.lastId(section);
+        const QString seven = "p1.jpg;p2.jpg;p3.jpg;p4.jpg;p5.jpg;p6.jpg;p7.jpg";
+        f.folder.sql(QString("update %1 set l_s_type = 'abc', l_s_firms = '2x', id_s_typecurrency = 'zz', "
+                             "id_s_presence = 'q', l_s_town = '10', ayear = '1969', photo = '%2', local_value = '1' "
+                             "where id = %3")
+                         .arg(kTable[section], seven, id));
+        f.select(section, id);
+        const QStringList before = rowOf(f, section, id);
+        editAd(section, [&](TAdDialog* e) {
+            EXPECT_EQ(e->combo("CBType")->currentIndex(), -1);
+            EXPECT_EQ(e->combo("CBFirms")->currentIndex(), -1);
+            EXPECT_EQ(e->combo("fTypeCurr")->currentIndex(), -1);
+            EXPECT_EQ(e->combo("fAYEAR")->currentIndex(), -1);
+            EXPECT_FALSE(e->box("rb_present")->isChecked() || e->box("rb_byorder")->isChecked()
+                || e->box("rb_ontheway")->isChecked());
+            EXPECT_EQ(e->combo("CBTown")->currentText(), "Санкт-Петербург");
+            // Nothing chosen fails; no right refuses.
+            EXPECT_FALSE(e->SaveClick());
+            EXPECT_EQ(messageOf(e, "CBType"), "поле не заполнено");
+            EXPECT_EQ(messageOf(e, "fAYEAR"), "поле не заполнено");
+            pick(e, "CBType", section == 1 ? "трактор" : "мопед");
+            pick(e, "CBFirms", section == 1 ? "HITACHI" : "SUZUKI");
+            pick(e, "fTypeCurr", "у.е.");
+            pick(e, "fAYEAR", "1970");
+            click(e, "rb_byorder");
+            CurUserId = "2";
+            EXPECT_FALSE(e->SaveClick());
+            EXPECT_TRUE(e->isVisible());
+            CurUserId = "1";
+            EXPECT_EQ(rowOf(f, section, id), before);
+            EXPECT_TRUE(e->SaveClick()) << failures(e).toStdString();
+        });
+        const Pairs after = {{"l_s_type", section == 1 ? "6" : "3"}, {"l_s_firms", section == 1 ? "12" : "7"},
+            {"id_s_typecurrency", "4"}, {"ayear", "1970"}, {"id_s_presence", "2"}, {"l_s_town", "10"},
+            {"photo", seven}, {"local_param", "update"}, {"local_value", "0"}};
+        for (const auto& [column, value] : after)
+            EXPECT_EQ(f.value(section, id, column), value) << column.toStdString();
+    }
+}
