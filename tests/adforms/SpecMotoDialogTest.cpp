@@ -9,6 +9,7 @@
 #include "mainwindow/AdCommands.h"
 #include "mainwindow/GridHelpers.h"
 #include "mainwindow/Settings.h"
+#include "platform/KeyboardLayout.h"
 #include "platform/Paths.h"
 
 #include <QFileInfo>
@@ -603,5 +604,79 @@ TEST(SpecMotoEditDialog, OpenerAndSaveOfOddStoredAds)
             {"photo", seven}, {"local_param", "update"}, {"local_value", "0"}};
         for (const auto& [column, value] : after)
             EXPECT_EQ(f.value(section, id, column), value) << column.toStdString();
+    }
+}
+
+namespace {
+
+class FakeLayout : public KeyboardLayout {
+public:
+    QStringList names {"English (US)", "Russian"};
+    int current = 0;
+    QList<int> activated;
+    QStringList layouts() override { return names; }
+    int active() override { return current; }
+    void activate(int index) override
+    {
+        activated << index;
+        current = index;
+    }
+};
+
+} // namespace
+
+// The keyboard layout each field puts on, and the lists' first-letter jump.
+TEST(SpecMotoDialog, FieldsSwitchTheKeyboardLayout)
+{
+    struct Case {
+        int section;
+        AdMode mode;
+        const char* field;
+        const char* key; // "" the field is entered
+        int startLayout; // 0 English, 1 Russian
+        QList<int> activated;
+        const char* shown; // a list's text afterwards; nullptr: not checked
+    };
+    const Case cases[] = {
+        {2, AdMode::New, "CBMarks", "", 1, {0}, nullptr},
+        {2, AdMode::Edit, "CBMarks", "", 1, {}, nullptr},
+        {1, AdMode::New, "CBMarks", "", 1, {}, nullptr},
+        {1, AdMode::New, "CBFirms", "K", 1, {0}, "KOMATSU"},
+        {1, AdMode::Edit, "fAYEAR", "2", 1, {0}, "2024"},
+        {1, AdMode::New, "CBType", "т", 0, {1}, "трактор"},
+        {2, AdMode::New, "CBTown", "м", 0, {1}, "Москва"},
+        {2, AdMode::Edit, "CBFirms", "S", 1, {0}, "SUZUKI"},
+        {2, AdMode::New, "fTypeCurr", "E", 1, {}, "руб."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " " + c.key + (c.mode == AdMode::New ? " new" : " edit"));
+        DialogFixture f;
+        FakeLayout layout;
+        layout.current = c.startLayout;
+        QString shown;
+        const auto act = [&](TAdDialog* d) {
+            if (c.mode == AdMode::New)
+                d->combo("fTypeCurr")->setCurrentIndex(0);
+            setKeyboardLayout(&layout);
+            QWidget* w = d->control(c.field);
+            if (*c.key) {
+                keys(w, QString::fromUtf8(c.key));
+            } else {
+                QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
+                QApplication::sendEvent(w, &in);
+            }
+            setKeyboardLayout(nullptr);
+            if (auto* b = qobject_cast<QComboBox*>(w))
+                shown = b->currentText();
+        };
+        if (c.mode == AdMode::New) {
+            act(f.openNew(c.section));
+        } else {
+            f.select(c.section, f.addAd(c.section));
+            editAd(c.section, act);
+        }
+        EXPECT_EQ(layout.activated, c.activated);
+        if (c.shown)
+            EXPECT_EQ(shown, QString::fromUtf8(c.shown));
     }
 }
