@@ -1,9 +1,13 @@
 #include "mainwindow/AdCommands.h"
 
 #include "adforms/vehicles/FormEditAuto.h"
-#include "adforms/vehicles/FormNewAuto.h"
 #include "adforms/vehicles/FormEditHlam.h"
+#include "adforms/vehicles/FormEditMoto.h"
+#include "adforms/vehicles/FormEditSpec.h"
+#include "adforms/vehicles/FormNewAuto.h"
 #include "adforms/vehicles/FormNewHlam.h"
+#include "adforms/vehicles/FormNewMoto.h"
+#include "adforms/vehicles/FormNewSpec.h"
 #include "mainwindow/FormMain.h"
 #include "mainwindow/SectionGrid.h"
 #include "mainwindow/SectionGridPaint.h"
@@ -76,6 +80,10 @@ void ResetNoticeOpeners()
     }
     NewNoticeOpeners[0] = NewNoticeAuto;
     EditNoticeOpeners[0] = EditNoticeAuto;
+    NewNoticeOpeners[1] = NewNoticeSpec;
+    EditNoticeOpeners[1] = EditNoticeSpec;
+    NewNoticeOpeners[2] = NewNoticeMoto;
+    EditNoticeOpeners[2] = EditNoticeMoto;
     NewNoticeOpeners[5] = NewNoticeHlam;
     EditNoticeOpeners[5] = EditNoticeHlam;
     SendNoticesOpener = [] { ShowModalWindow(QStringLiteral("frmBillingDisplay")); };
