@@ -157,6 +157,12 @@ TEST(HlamDialog, FirstShowOfTheNewDialogTakesTheSettingsDefaults)
     EXPECT_FALSE(d->box("rbRear")->isEnabled());
     EXPECT_EQ(d->focusWidget(), d->control("CBFirms"));
     EXPECT_TRUE(d->resetButton()->isVisibleTo(d));
+    // The contact page's notes under their own names.
+    auto* nameNote = qobject_cast<QLabel*>(d->control("lbl_name_required"));
+    auto* phoneNote = qobject_cast<QLabel*>(d->control("lbl_email_phone_required"));
+    ASSERT_TRUE(nameNote && phoneNote);
+    EXPECT_EQ(phoneNote->text(), "** - Укажите телефон или email");
+    EXPECT_TRUE(nameNote->text().startsWith("* - поле"));
 }
 
 TEST(HlamDialog, RememberedBoxesCheckForAnyNumberButZero)
