@@ -601,7 +601,7 @@ TEST(HlamEditDialog, PendingMarkFollowsTheStoredMarkAndThePhotos)
     }
 }
 
-TEST(HlamEditDialog, MoreThanSixPhotosAreKeptAndTheSaveNeedsTheEditRight)
+TEST(HlamEditDialog, MoreThanSixPhotosAreKeptAndARefusedOrFailedSaveKeepsTheDialog)
 {
     HlamFixture f;
     const QString id = addThroughDialog(f, false);
@@ -616,6 +616,12 @@ TEST(HlamEditDialog, MoreThanSixPhotosAreKeptAndTheSaveNeedsTheEditRight)
         ASSERT_EQ(f.boxes.shown.size(), 1);
         EXPECT_TRUE(f.boxes.shown[0].text.startsWith("Вы не имеете прав на совершение операции"));
         CurUserId = "1";
+        // A store that fails keeps the dialog and the change as well.
+        f.folder.sql("create trigger no_update before update on hlambase begin select raise(abort, 'locked'); end;");
+        EXPECT_FALSE(d->SaveClick());
+        EXPECT_TRUE(d->isVisible());
+        EXPECT_EQ(d->edit("fVOLUME")->text(), "2000");
+        f.folder.sql("drop trigger no_update");
     });
     EXPECT_EQ(f.row(id), before);
     editHlam([&](TFrmEditHlam* d) { EXPECT_TRUE(d->SaveClick()); });
