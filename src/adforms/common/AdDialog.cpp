@@ -84,6 +84,17 @@ int IndexOfListId(const QComboBox* list, const QString& id)
     return -1;
 }
 
+int AddListItem(QComboBox* list, const QString& text, const QString& id)
+{
+    if (!list)
+        return -1;
+    const int i = list->count();
+    list->addItem(text);
+    list->setItemData(i, id, IdRole);
+    list->setItemData(i, QVariant::fromValue(TDataEnum {StoredInt(id, 0), text, QString()}));
+    return i;
+}
+
 PendingMark EditPendingMark(const QString& storedValue, const QString& storedParam, bool photosChanged)
 {
     PendingMark m;
@@ -139,6 +150,7 @@ KeyFilterKind filterKind(KeyFilter f)
     case KeyFilter::Digits: return KeyFilterKind::Digits;
     case KeyFilter::Decimal: return KeyFilterKind::Decimal;
     case KeyFilter::DecimalOneComma: return KeyFilterKind::DecimalOneComma;
+    case KeyFilter::DigitsComma: return KeyFilterKind::DigitsComma;
     default: return KeyFilterKind::NoBar;
     }
 }
