@@ -2,6 +2,8 @@
 
 #include "adforms/vehicles/FormEditAuto.h"
 #include "adforms/vehicles/FormNewAuto.h"
+#include "adforms/vehicles/FormEditWater.h"
+#include "adforms/vehicles/FormNewWater.h"
 #include "mainwindow/FormMain.h"
 #include "mainwindow/SectionGrid.h"
 #include "mainwindow/SectionGridPaint.h"
@@ -74,6 +76,8 @@ void ResetNoticeOpeners()
     }
     NewNoticeOpeners[0] = NewNoticeAuto;
     EditNoticeOpeners[0] = EditNoticeAuto;
+    NewNoticeOpeners[3] = NewNoticeWater;
+    EditNoticeOpeners[3] = EditNoticeWater;
     SendNoticesOpener = [] { ShowModalWindow(QStringLiteral("frmBillingDisplay")); };
 }
 

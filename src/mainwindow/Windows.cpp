@@ -1,7 +1,9 @@
 #include "mainwindow/Windows.h"
 
 #include "adforms/vehicles/FormEditAuto.h"
+#include "adforms/vehicles/FormEditWater.h"
 #include "adforms/vehicles/FormNewAuto.h"
+#include "adforms/vehicles/FormNewWater.h"
 #include "adforms/vehicles/FormRealSizeViewPhoto.h"
 #include "adforms/vehicles/FormViewPhoto.h"
 #include "exchange/FormParam.h"
@@ -66,12 +68,12 @@ const std::vector<WindowEntry>& WindowTable()
         {"FrmNewAuto", [](QWidget* m) { return FrmNewAuto = new TFrmNewAuto(m); }},
         VX_PLACEHOLDER("FrmNewSpec"),
         VX_PLACEHOLDER("FrmNewMoto"),
-        VX_PLACEHOLDER("FrmNewWater"),
+        {"FrmNewWater", [](QWidget* m) { return FrmNewWater = new TFrmNewWater(m); }},
         {"FrmEditAuto", [](QWidget* m) { return FrmEditAuto = new TFrmEditAuto(m); }},
         {"FrmViewPhoto", [](QWidget* m) { return FrmViewPhoto = new TFrmViewPhoto(m); }},
         VX_PLACEHOLDER("FrmEditSpec"),
         VX_PLACEHOLDER("FrmEditMoto"),
-        VX_PLACEHOLDER("FrmEditWater"),
+        {"FrmEditWater", [](QWidget* m) { return FrmEditWater = new TFrmEditWater(m); }},
         VX_PLACEHOLDER("FrmNewHalf"),
         VX_PLACEHOLDER("FrmEditHalf"),
         VX_PLACEHOLDER("FrmNewHlam"),
