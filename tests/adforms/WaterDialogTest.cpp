@@ -683,3 +683,51 @@ TEST(WaterLayout, PagesOfBothDialogsKeepTheirControlsApart)
     f.folder.sql("update waterbase set l_s_firms = '11' where id = " + id);
     editWater([&](TFrmEditWater* e) { checkPages(e, "water_edit"); });
 }
+
+TEST(WaterCommands, NewAdOpenerFillsTheContactsOfTheLastWaterAdOrTheCommonOnes)
+{
+    struct Case {
+        const char* name;
+        bool ownSection; // the new save's "CONTACTS_water" is there
+        QStringList expected; // name, phone, e-mail, web, ICQ, Skype, extra, private checked
+    } cases[] = {
+        {"common contacts", false, {"Общий", "222", "c@d.ru", "", "", "", "строка 1\nстрока 2", "1"}},
+        {"the section's own", true, {"Свой", "111", "", "s.ru", "77", "sk", "a\nb", "0"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DialogFixture f;
+        InfoSave("COMMON", "CL_NAME", "Общий");
+        InfoSave("COMMON", "CL_MAINNAME", "222");
+        InfoSave("COMMON", "CL_EMAIL", "c@d.ru");
+        InfoSave("COMMON", "CL_REM", "строка 1\nстрока 2");
+        if (c.ownSection) {
+            // As the new save writes them: the section key in lower case.
+            const QList<QPair<const char*, QString>> keys = {{"NCL_MAINCONTACT", "Свой"}, {"NCL_COMPANY", "1"},
+                {"NCL_PHONE", "111"}, {"NCL_EMAIL", ""}, {"NCL_WEB", "s.ru"}, {"NCL_ICQ", "77"}, {"NCL_SKYPE", "sk"},
+                {"NCL_CONTACT", "a##b"}};
+            for (const auto& [key, value] : keys)
+                InfoSave("CONTACTS_water", key, value);
+        }
+        InfoSave("Common", "last_town", "Находка");
+        QStringList seen;
+        QString town;
+        setModalRunner([&](QWidget* w) {
+            auto* d = qobject_cast<TAdDialog*>(w);
+            if (!d)
+                return 0;
+            w->show();
+            for (const char* e : {"edtnew_maincontact", "edtnew_contact_phone", "edtnew_contact_email",
+                     "edtnew_contact_web", "edtnew_contact_icq", "edtnew_contact_skype"})
+                seen << d->edit(e)->text();
+            seen << d->memo("memnew_contact")->toPlainText() << QString::number(d->box("chk_private")->isChecked());
+            town = d->combo("CBTown")->currentText();
+            static_cast<QDialog*>(w)->reject();
+            return 0;
+        });
+        CurrentSection = kWater;
+        AddNoticeCommand(kWater);
+        EXPECT_EQ(seen, c.expected);
+        EXPECT_EQ(town, "Находка");
+    }
+}
