@@ -56,7 +56,10 @@ bool TFrmEditWater::DeleteFirm(const QString& name)
 bool TFrmEditWater::loadColumn(const ColumnDesc& column, const QString& stored)
 {
     if (column.column == QLatin1String("l_s_firms")) {
-        // The maker by its name; one no longer listed is added for this showing.
+        // The maker by its name; one no longer listed is added for this
+        // showing (an addition left from a showing not closed by the opener
+        // goes first).
+        editClosed();
         QString name;
         GetFieldById(stored, QStringLiteral("s_firms"), QStringLiteral("name"), QString(), name);
         if (SetFirm(name, -1))
