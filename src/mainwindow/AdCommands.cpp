@@ -1,8 +1,12 @@
 #include "mainwindow/AdCommands.h"
 
 #include "adforms/vehicles/FormEditAuto.h"
-#include "adforms/vehicles/FormNewAuto.h"
+#include "adforms/vehicles/FormEditMoto.h"
+#include "adforms/vehicles/FormEditSpec.h"
 #include "adforms/vehicles/FormEditWater.h"
+#include "adforms/vehicles/FormNewAuto.h"
+#include "adforms/vehicles/FormNewMoto.h"
+#include "adforms/vehicles/FormNewSpec.h"
 #include "adforms/vehicles/FormNewWater.h"
 #include "mainwindow/FormMain.h"
 #include "mainwindow/SectionGrid.h"
@@ -76,6 +80,10 @@ void ResetNoticeOpeners()
     }
     NewNoticeOpeners[0] = NewNoticeAuto;
     EditNoticeOpeners[0] = EditNoticeAuto;
+    NewNoticeOpeners[1] = NewNoticeSpec;
+    EditNoticeOpeners[1] = EditNoticeSpec;
+    NewNoticeOpeners[2] = NewNoticeMoto;
+    EditNoticeOpeners[2] = EditNoticeMoto;
     NewNoticeOpeners[3] = NewNoticeWater;
     EditNoticeOpeners[3] = EditNoticeWater;
     SendNoticesOpener = [] { ShowModalWindow(QStringLiteral("frmBillingDisplay")); };

@@ -1,8 +1,12 @@
 #include "mainwindow/Windows.h"
 
 #include "adforms/vehicles/FormEditAuto.h"
+#include "adforms/vehicles/FormEditMoto.h"
+#include "adforms/vehicles/FormEditSpec.h"
 #include "adforms/vehicles/FormEditWater.h"
 #include "adforms/vehicles/FormNewAuto.h"
+#include "adforms/vehicles/FormNewMoto.h"
+#include "adforms/vehicles/FormNewSpec.h"
 #include "adforms/vehicles/FormNewWater.h"
 #include "adforms/vehicles/FormRealSizeViewPhoto.h"
 #include "adforms/vehicles/FormViewPhoto.h"
@@ -66,13 +70,13 @@ const std::vector<WindowEntry>& WindowTable()
         {"FrmParam", [](QWidget* m) { return FrmParam = new TFrmParam(m); }},
         VX_PLACEHOLDER("FrmHandBook"),
         {"FrmNewAuto", [](QWidget* m) { return FrmNewAuto = new TFrmNewAuto(m); }},
-        VX_PLACEHOLDER("FrmNewSpec"),
-        VX_PLACEHOLDER("FrmNewMoto"),
+        {"FrmNewSpec", [](QWidget* m) { return FrmNewSpec = new TFrmNewSpec(m); }},
+        {"FrmNewMoto", [](QWidget* m) { return FrmNewMoto = new TFrmNewMoto(m); }},
         {"FrmNewWater", [](QWidget* m) { return FrmNewWater = new TFrmNewWater(m); }},
         {"FrmEditAuto", [](QWidget* m) { return FrmEditAuto = new TFrmEditAuto(m); }},
         {"FrmViewPhoto", [](QWidget* m) { return FrmViewPhoto = new TFrmViewPhoto(m); }},
-        VX_PLACEHOLDER("FrmEditSpec"),
-        VX_PLACEHOLDER("FrmEditMoto"),
+        {"FrmEditSpec", [](QWidget* m) { return FrmEditSpec = new TFrmEditSpec(m); }},
+        {"FrmEditMoto", [](QWidget* m) { return FrmEditMoto = new TFrmEditMoto(m); }},
         {"FrmEditWater", [](QWidget* m) { return FrmEditWater = new TFrmEditWater(m); }},
         VX_PLACEHOLDER("FrmNewHalf"),
         VX_PLACEHOLDER("FrmEditHalf"),
