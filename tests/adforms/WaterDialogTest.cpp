@@ -531,6 +531,7 @@ TEST(WaterEditDialog, UnitOfLengthNotListedDisablesTheListAndKeepsTheStoredUnit)
         SCOPED_TRACE(c.stored);
         f.folder.sql(QString("update waterbase set l_s_length = '%1' where id = %2").arg(c.stored, id));
         f.select(kWater, id);
+        InfoSave("DEFAULT_DATA", "TYPE_WL", "1");
         editWater([&](TFrmEditWater* d) {
             EXPECT_EQ(d->combo("fTypeLen")->isEnabled(), c.enabled);
             if (c.enabled)
@@ -538,6 +539,9 @@ TEST(WaterEditDialog, UnitOfLengthNotListedDisablesTheListAndKeepsTheStoredUnit)
             EXPECT_TRUE(d->SaveClick()) << failures(d).toStdString();
         });
         EXPECT_EQ(f.value(kWater, id, "l_s_length"), c.saved);
+        // A disabled list leaves the next new ad's unit as it was.
+        if (!c.enabled)
+            EXPECT_EQ(InfoGet("DEFAULT_DATA", "TYPE_WL", "-"), "1");
     }
 }
 

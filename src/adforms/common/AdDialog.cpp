@@ -1369,6 +1369,13 @@ bool TAdDialog::buildLists(QString& names, QString& values, bool& photosChanged)
         } else {
             v = columnValue(c);
         }
+        // A list not in use (disabled, or with nothing chosen) stores nothing
+        // and remembers nothing.
+        if (c.when == When::Selected) {
+            const QComboBox* list = combo(c.controls.value(0));
+            if (!list || !list->isEnabled() || list->currentIndex() < 0)
+                continue;
+        }
         for (const SettingDesc& s : c.settings) {
             if (!s.writeOnSave)
                 continue;
@@ -1381,11 +1388,6 @@ bool TAdDialog::buildLists(QString& names, QString& values, bool& photosChanged)
         }
         if (c.when == When::NotEmpty && v.isEmpty())
             continue;
-        if (c.when == When::Selected) {
-            const QComboBox* list = combo(c.controls.value(0));
-            if (!list || !list->isEnabled() || list->currentIndex() < 0)
-                continue;
-        }
         if (!names.isEmpty()) {
             names += QLatin1Char('|');
             values += QLatin1Char('|');
