@@ -4,10 +4,12 @@
 #include "adforms/vehicles/FormEditHlam.h"
 #include "adforms/vehicles/FormEditMoto.h"
 #include "adforms/vehicles/FormEditSpec.h"
+#include "adforms/vehicles/FormEditWater.h"
 #include "adforms/vehicles/FormNewAuto.h"
 #include "adforms/vehicles/FormNewHlam.h"
 #include "adforms/vehicles/FormNewMoto.h"
 #include "adforms/vehicles/FormNewSpec.h"
+#include "adforms/vehicles/FormNewWater.h"
 #include "mainwindow/FormMain.h"
 #include "mainwindow/SectionGrid.h"
 #include "mainwindow/SectionGridPaint.h"
@@ -84,6 +86,8 @@ void ResetNoticeOpeners()
     EditNoticeOpeners[1] = EditNoticeSpec;
     NewNoticeOpeners[2] = NewNoticeMoto;
     EditNoticeOpeners[2] = EditNoticeMoto;
+    NewNoticeOpeners[3] = NewNoticeWater;
+    EditNoticeOpeners[3] = EditNoticeWater;
     NewNoticeOpeners[5] = NewNoticeHlam;
     EditNoticeOpeners[5] = EditNoticeHlam;
     SendNoticesOpener = [] { ShowModalWindow(QStringLiteral("frmBillingDisplay")); };

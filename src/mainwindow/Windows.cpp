@@ -4,10 +4,12 @@
 #include "adforms/vehicles/FormEditHlam.h"
 #include "adforms/vehicles/FormEditMoto.h"
 #include "adforms/vehicles/FormEditSpec.h"
+#include "adforms/vehicles/FormEditWater.h"
 #include "adforms/vehicles/FormNewAuto.h"
 #include "adforms/vehicles/FormNewHlam.h"
 #include "adforms/vehicles/FormNewMoto.h"
 #include "adforms/vehicles/FormNewSpec.h"
+#include "adforms/vehicles/FormNewWater.h"
 #include "adforms/vehicles/FormRealSizeViewPhoto.h"
 #include "adforms/vehicles/FormViewPhoto.h"
 #include "exchange/FormParam.h"
@@ -72,12 +74,12 @@ const std::vector<WindowEntry>& WindowTable()
         {"FrmNewAuto", [](QWidget* m) { return FrmNewAuto = new TFrmNewAuto(m); }},
         {"FrmNewSpec", [](QWidget* m) { return FrmNewSpec = new TFrmNewSpec(m); }},
         {"FrmNewMoto", [](QWidget* m) { return FrmNewMoto = new TFrmNewMoto(m); }},
-        VX_PLACEHOLDER("FrmNewWater"),
+        {"FrmNewWater", [](QWidget* m) { return FrmNewWater = new TFrmNewWater(m); }},
         {"FrmEditAuto", [](QWidget* m) { return FrmEditAuto = new TFrmEditAuto(m); }},
         {"FrmViewPhoto", [](QWidget* m) { return FrmViewPhoto = new TFrmViewPhoto(m); }},
         {"FrmEditSpec", [](QWidget* m) { return FrmEditSpec = new TFrmEditSpec(m); }},
         {"FrmEditMoto", [](QWidget* m) { return FrmEditMoto = new TFrmEditMoto(m); }},
-        VX_PLACEHOLDER("FrmEditWater"),
+        {"FrmEditWater", [](QWidget* m) { return FrmEditWater = new TFrmEditWater(m); }},
         VX_PLACEHOLDER("FrmNewHalf"),
         VX_PLACEHOLDER("FrmEditHalf"),
         {"FrmNewHlam", [](QWidget* m) { return FrmNewHlam = new TFrmNewHlam(m); }},
