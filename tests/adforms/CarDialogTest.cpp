@@ -1,4 +1,5 @@
 // The car dialogs driven through their controls, checking the rows written.
+#include "DialogChecks.h"
 #include "CarFixture.h"
 
 #include "adforms/common/FieldHint.h"
@@ -239,59 +240,18 @@ TEST(CarDialog, PricePreviewFollowsPriceAndCurrencyOnlyWhileReady)
 TEST(CarDialog, RefusedRightOrFailedStoreKeepsEverythingTyped)
 {
     CarFixture f;
-    const QString counter = f.folder.scalar("select value_ from def where name = 'counter_photo'");
-    TFrmNewAuto* d = f.openNew();
-    fillValid(d);
-    f.chooser.files = {f.picture("a.jpg")};
-    d->findChild<QPushButton*>("ReView_1")->click();
-    CurUserId = "2"; // a user without rights
-    EXPECT_FALSE(d->SaveClick());
-    EXPECT_EQ(f.adCount(), 0);
-    ASSERT_EQ(f.boxes.shown.size(), 1);
-    EXPECT_TRUE(f.boxes.shown[0].text.startsWith("Вы не имеете прав на совершение операции"));
-    // No photo copied, nothing remembered, the dialog keeps the ad.
-    EXPECT_EQ(f.folder.scalar("select value_ from def where name = 'counter_photo'"), counter);
-    EXPECT_EQ(InfoGet("CONTACTS_AUTO", "NCL_MAINCONTACT", "-"), "-");
-    EXPECT_EQ(d->edit("fVOLUME")->text(), "1500");
-    EXPECT_FALSE(d->findChild<QLineEdit*>("fPHOTO_1")->text().isEmpty());
-
-    // A store that fails shows the error and keeps the ad as well.
-    CurUserId = "1";
-    f.boxes.shown.clear();
-    f.folder.sql("create trigger no_cars before insert on autobase begin select raise(abort, 'disk full'); end;");
-    EXPECT_FALSE(d->SaveClick());
-    EXPECT_EQ(f.adCount(), 0);
-    EXPECT_EQ(f.boxes.shown.size(), 1);
-    EXPECT_EQ(d->edit("fVOLUME")->text(), "1500");
-    EXPECT_EQ(d->edit("edtnew_contact_phone")->text(), "123");
+    vxtest::expectRefusedNewAdKept(f, {0, fillValid, {{"CONTACTS_AUTO", "NCL_MAINCONTACT"}}, [](TAdDialog* d) {
+        EXPECT_EQ(d->edit("fVOLUME")->text(), "1500");
+        EXPECT_EQ(d->edit("edtnew_contact_phone")->text(), "123");
+    }});
 }
 
 namespace {
 
-// The stored row, every column but the save's stamp.
-QStringList rowOf(CarFixture& f, const QString& id)
-{
-    const auto rows = f.dm.DB1.select("select * from autobase where id = ?", {id});
-    QStringList r;
-    for (int i = 0; i < rows->columns.size(); ++i)
-        if (rows->columns[i] != "datein")
-            r << rows->columns[i] + "=" + rows->data.value(0).value(i).toString();
-    return r;
-}
-
 // Adds an ad through the new dialog and selects it in the car grid.
 QString addThroughDialog(CarFixture& f, bool full)
 {
-    TFrmNewAuto* d = f.openNew();
-    if (full)
-        fillFull(f, d);
-    else
-        fillValid(d);
-    EXPECT_TRUE(d->SaveClick()) << failures(d).toStdString();
-    d->reject();
-    const QString id = f.lastId();
-    f.select(id);
-    return id;
+    return full ? f.addThrough(0, [&](TAdDialog* d) { fillFull(f, d); }) : f.addThrough(0, fillValid);
 }
 
 
@@ -301,7 +261,7 @@ TEST(CarEditDialog, SavedUnchangedEveryColumnStaysButTheStamp)
 {
     CarFixture f;
     const QString id = addThroughDialog(f, true);
-    const QStringList before = rowOf(f, id);
+    const QStringList before = f.row(0, id);
     bool saved = false;
     editAd([&](TFrmEditAuto* d) {
         EXPECT_EQ(d->windowTitle(), "Редактирование объявления \"Автомобиль\"");
@@ -312,38 +272,20 @@ TEST(CarEditDialog, SavedUnchangedEveryColumnStaysButTheStamp)
         EXPECT_FALSE(d->isVisible());
     });
     ASSERT_TRUE(saved) << f.boxes.texts().join("; ").toStdString();
-    EXPECT_EQ(rowOf(f, id), before);
+    EXPECT_EQ(f.row(0, id), before);
     EXPECT_EQ(f.folder.scalar("select pr from autobase_res where par_id = " + id + " order by id desc limit 1"), "edit");
 }
 
 TEST(CarEditDialog, PendingMarkFollowsTheStoredMarkAndThePhotos)
 {
-    struct Case {
-        const char* value;
-        const char* param;
-        bool newPhoto;
-        const char* after; // local_param/local_value
-    } cases[] = {
-        {"1", "add", false, "update/0"},       {"1", "update", true, "update_photo/0"},
-        {"2", "add", false, "update/0"},       {"0", "add", false, "add/0"},
-        {"0", "add", true, "add/0"},           {"0", "update", false, "update/0"},
-        {"0", "update", true, "update_photo/0"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(QString("%1 %2 %3").arg(c.value, c.param).arg(c.newPhoto).toStdString());
-        CarFixture f;
-        const QString id = addThroughDialog(f, false);
-        f.folder.sql(QString("update autobase set local_value = '%1', local_param = '%2' where id = %3")
-                         .arg(c.value, c.param, id));
-        f.chooser.files = {f.picture("new.jpg")};
-        editAd([&](TFrmEditAuto* d) {
-            if (c.newPhoto)
-                d->findChild<QPushButton*>("ReView_1")->click();
-            EXPECT_TRUE(d->SaveClick());
+    // stored local_value, local_param, a photo added: local_param/local_value after
+    vxtest::expectPendingMarks(0, fillValid, "auto000000000000001.jpg",
+        {
+            {"1", "add", false, "update/0"},       {"1", "update", true, "update_photo/0"},
+            {"2", "add", false, "update/0"},       {"0", "add", false, "add/0"},
+            {"0", "add", true, "add/0"},           {"0", "update", false, "update/0"},
+            {"0", "update", true, "update_photo/0"},
         });
-        EXPECT_EQ(f.value(id, "local_param || '/' || local_value"), c.after);
-        EXPECT_EQ(f.value(id, "photo"), c.newPhoto ? "auto000000000000001.jpg" : "");
-    }
 }
 
 TEST(CarEditDialog, ClearedOptionalFieldsAreStoredCleared)
@@ -399,7 +341,7 @@ TEST(CarEditDialog, SaveNeedsTheEditRightAndPassingChecks)
 {
     CarFixture f;
     const QString id = addThroughDialog(f, false);
-    const QStringList before = rowOf(f, id);
+    const QStringList before = f.row(0, id);
     editAd([&](TFrmEditAuto* d) {
         type(d, "fVOLUME", "0");
         CurUserId = "2"; // no rights
@@ -413,7 +355,7 @@ TEST(CarEditDialog, SaveNeedsTheEditRightAndPassingChecks)
         EXPECT_TRUE(d->isVisible());
         EXPECT_EQ(messageOf(d, "fVOLUME"), "значение меньше чем 500");
     });
-    EXPECT_EQ(rowOf(f, id), before);
+    EXPECT_EQ(f.row(0, id), before);
 }
 
 TEST(CarCommands, AddAndEditFromTheToolbar)

@@ -60,6 +60,8 @@ inline const char* const NewDialogNames[7] = {"FrmNewAuto", "FrmNewSpec", "FrmNe
 inline const char* const EditDialogNames[7] = {"FrmEditAuto", "FrmEditSpec", "FrmEditMoto", "FrmEditWater",
     "FrmEditHalf", "FrmEditHlam", "FrmEditConstr"};
 
+inline QString failures(vx::TAdDialog* d);
+
 struct DialogFixture : SectionFixture {
     DialogFixture()
     {
@@ -122,6 +124,31 @@ struct DialogFixture : SectionFixture {
         for (int r = 0; r < vx::SectionRows[section].size(); ++r)
             if (vx::SectionRows[section][r].value(1) == id)
                 vx::RowSel[section].currRow = r + 1;
+    }
+
+    // The stored row of the section's ad as "column=value", leaving out the
+    // columns named (the save's stamps).
+    QStringList row(int section, const QString& id, const QStringList& skip = {"datein"})
+    {
+        const auto rows = dm.DB1.select(QString("select * from %1 where id = ?").arg(vx::SectionTables[section]), {id});
+        QStringList r;
+        for (int i = 0; i < rows->columns.size(); ++i)
+            if (!skip.contains(rows->columns[i]))
+                r << rows->columns[i] + "=" + rows->data.value(0).value(i).toString();
+        return r;
+    }
+
+    // Stores an ad filled by `fill` through the section's new-ad dialog, closes
+    // the dialog and selects the ad in the grid; returns its id.
+    QString addThrough(int section, const std::function<void(vx::TAdDialog*)>& fill)
+    {
+        vx::TAdDialog* d = openNew(section);
+        fill(d);
+        EXPECT_TRUE(d->SaveClick()) << failures(d).toStdString();
+        d->reject();
+        const QString id = lastId(section);
+        select(section, id);
+        return id;
     }
 
     FixedClock clock;

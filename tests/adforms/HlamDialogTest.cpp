@@ -1,5 +1,6 @@
 // The car-for-parts dialogs driven through their controls, checking the rows
 // and settings written.
+#include "DialogChecks.h"
 #include "HlamFixture.h"
 
 #include "adforms/common/FieldHint.h"
@@ -66,16 +67,7 @@ void fillFull(HlamFixture& f, TAdDialog* d)
 // Adds an ad through the new dialog and selects it in the grid.
 QString addThroughDialog(HlamFixture& f, bool full)
 {
-    TFrmNewHlam* d = f.openNew();
-    if (full)
-        fillFull(f, d);
-    else
-        fillMinimal(d);
-    EXPECT_TRUE(d->SaveClick()) << failures(d).toStdString();
-    d->reject();
-    const QString id = f.lastId();
-    f.select(id);
-    return id;
+    return full ? f.addThrough(Hlam, [&](TAdDialog* d) { fillFull(f, d); }) : f.addThrough(Hlam, fillMinimal);
 }
 
 } // namespace
@@ -575,30 +567,12 @@ TEST(HlamEditDialog, AMakerWithoutModelsStoresNothing)
 
 TEST(HlamEditDialog, PendingMarkFollowsTheStoredMarkAndThePhotos)
 {
-    const struct {
-        const char* value;
-        const char* param;
-        bool newPhoto;
-        const char* after; // local_param/local_value
-    } cases[] = {
-        {"1", "add", false, "update/0"}, {"2", "update", true, "update_photo/0"}, {"0", "add", true, "add/0"},
-        {"0", "update", true, "update_photo/0"}, {"0", "update", false, "update/0"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(QString("%1 %2 %3").arg(c.value, c.param).arg(c.newPhoto).toStdString());
-        HlamFixture f;
-        const QString id = addThroughDialog(f, false);
-        f.folder.sql(QString("update hlambase set local_value = '%1', local_param = '%2' where id = %3")
-                         .arg(c.value, c.param, id));
-        f.chooser.files = {f.picture("new.jpg")};
-        editHlam([&](TFrmEditHlam* d) {
-            if (c.newPhoto)
-                d->findChild<QPushButton*>("ReView_1")->click();
-            EXPECT_TRUE(d->SaveClick());
+    // stored local_value, local_param, a photo added: local_param/local_value after
+    vxtest::expectPendingMarks(Hlam, fillMinimal, "hlam000000000000001.jpg",
+        {
+            {"1", "add", false, "update/0"}, {"2", "update", true, "update_photo/0"}, {"0", "add", true, "add/0"},
+            {"0", "update", true, "update_photo/0"}, {"0", "update", false, "update/0"},
         });
-        EXPECT_EQ(f.value(id, "local_param || '/' || local_value"), c.after);
-        EXPECT_EQ(f.value(id, "photo"), c.newPhoto ? "hlam000000000000001.jpg" : "");
-    }
 }
 
 TEST(HlamEditDialog, MoreThanSixPhotosAreKeptAndARefusedOrFailedSaveKeepsTheDialog)
@@ -607,23 +581,8 @@ TEST(HlamEditDialog, MoreThanSixPhotosAreKeptAndARefusedOrFailedSaveKeepsTheDial
     const QString id = addThroughDialog(f, false);
     const QString seven = "p1.jpg;p2.jpg;p3.jpg;p4.jpg;p5.jpg;p6.jpg;p7.jpg";
     f.folder.sql(QString("update hlambase set photo = '%1', local_value = '1' where id = %2").arg(seven, id));
-    const QStringList before = f.row(id);
-    editHlam([&](TFrmEditHlam* d) {
-        type(d, "fVOLUME", "2000");
-        CurUserId = "2"; // no rights
-        EXPECT_FALSE(d->SaveClick());
-        EXPECT_TRUE(d->isVisible());
-        ASSERT_EQ(f.boxes.shown.size(), 1);
-        EXPECT_TRUE(f.boxes.shown[0].text.startsWith("Вы не имеете прав на совершение операции"));
-        CurUserId = "1";
-        // A store that fails keeps the dialog and the change as well.
-        f.folder.sql("create trigger no_update before update on hlambase begin select raise(abort, 'locked'); end;");
-        EXPECT_FALSE(d->SaveClick());
-        EXPECT_TRUE(d->isVisible());
-        EXPECT_EQ(d->edit("fVOLUME")->text(), "2000");
-        f.folder.sql("drop trigger no_update");
-    });
-    EXPECT_EQ(f.row(id), before);
+    vxtest::expectRefusedEditKept(f, Hlam, id, [](TAdDialog* d) { type(d, "fVOLUME", "2000"); },
+        [](TAdDialog* d) { EXPECT_EQ(d->edit("fVOLUME")->text(), "2000"); });
     editHlam([&](TFrmEditHlam* d) { EXPECT_TRUE(d->SaveClick()); });
     EXPECT_EQ(f.value(id, "photo"), seven);
     EXPECT_EQ(f.value(id, "local_param"), "update");
@@ -632,33 +591,16 @@ TEST(HlamEditDialog, MoreThanSixPhotosAreKeptAndARefusedOrFailedSaveKeepsTheDial
 TEST(HlamDialog, RefusedRightOrFailedStoreKeepsEverythingTyped)
 {
     HlamFixture f;
-    const QString counter = f.folder.scalar("select value_ from def where name = 'counter_photo'");
-    TFrmNewHlam* d = f.openNew();
-    fillMinimal(d);
-    click(d, "chkWhole");
-    f.chooser.files = {f.picture("a.jpg")};
-    d->findChild<QPushButton*>("ReView_1")->click();
-    CurUserId = "2"; // a user without rights
-    EXPECT_FALSE(d->SaveClick());
-    EXPECT_EQ(f.adCount(), 0);
-    ASSERT_EQ(f.boxes.shown.size(), 1);
-    EXPECT_TRUE(f.boxes.shown[0].text.startsWith("Вы не имеете прав на совершение операции"));
-    // No photo copied, nothing remembered, the dialog keeps the ad.
-    EXPECT_EQ(f.folder.scalar("select value_ from def where name = 'counter_photo'"), counter);
-    EXPECT_EQ(InfoGet("CONTACTS_HLAM", "NCL_MAINCONTACT", "<none>"), "<none>");
-    EXPECT_EQ(InfoGet("DEFAULT_DATA", "APRTS_WHOLE", "<none>"), "<none>");
-    EXPECT_EQ(d->edit("fVOLUME")->text(), "1500");
-    EXPECT_TRUE(d->box("chkWhole")->isChecked());
-    EXPECT_FALSE(d->findChild<QLineEdit*>("fPHOTO_1")->text().isEmpty());
-
-    CurUserId = "1";
-    f.boxes.shown.clear();
-    f.folder.sql("create trigger no_hlam before insert on hlambase begin select raise(abort, 'disk full'); end;");
-    EXPECT_FALSE(d->SaveClick());
-    EXPECT_EQ(f.adCount(), 0);
-    EXPECT_EQ(f.boxes.shown.size(), 1);
-    EXPECT_EQ(d->edit("fVOLUME")->text(), "1500");
-    EXPECT_EQ(d->edit("edtnew_contact_phone")->text(), "123");
+    const auto fill = [](TAdDialog* d) {
+        fillMinimal(d);
+        click(d, "chkWhole");
+    };
+    vxtest::expectRefusedNewAdKept(f,
+        {Hlam, fill, {{"CONTACTS_HLAM", "NCL_MAINCONTACT"}, {"DEFAULT_DATA", "APRTS_WHOLE"}}, [](TAdDialog* d) {
+             EXPECT_EQ(d->edit("fVOLUME")->text(), "1500");
+             EXPECT_TRUE(d->box("chkWhole")->isChecked());
+             EXPECT_EQ(d->edit("edtnew_contact_phone")->text(), "123");
+         }});
 }
 
 TEST(HlamCommands, NewAdOpenerPrefillsTheContactsFromTheirSettings)

@@ -30,15 +30,7 @@ struct HlamFixture : vxtest::DialogFixture {
     QString lastId() const { return DialogFixture::lastId(Hlam); }
     void select(const QString& id) { DialogFixture::select(Hlam, id); }
     // The stored row, every column but the save's stamp.
-    QStringList row(const QString& id)
-    {
-        const auto rows = dm.DB1.select("select * from hlambase where id = ?", {id});
-        QStringList r;
-        for (int i = 0; i < rows->columns.size(); ++i)
-            if (rows->columns[i] != "datein")
-                r << rows->columns[i] + "=" + rows->data.value(0).value(i).toString();
-        return r;
-    }
+    QStringList row(const QString& id) { return DialogFixture::row(Hlam, id); }
 };
 
 // The smallest ad that passes every check of the new dialog.

@@ -2,71 +2,12 @@
 // lies inside its page and no two shown controls cover each other. With
 // VX_SHOT_DIR set, every page (and a failed check) is also written there as
 // a PNG picture with the shipped skin.
+#include "DialogChecks.h"
 #include "HlamFixture.h"
 
-#include "platform/Skin.h"
-
-#include <QDir>
-
 using namespace vx;
+using namespace vxtest;
 using namespace hlamtest;
-
-namespace {
-
-void skinned(QWidget& w)
-{
-    SkinData skin;
-    if (skin.loadFromFile(QStringLiteral(VX_RESOURCES_DIR "/Skins/first/skin.ini")))
-        skin.applyTo(w);
-}
-
-void shoot(QWidget& w, const QString& name)
-{
-    const QString dir = qEnvironmentVariable("VX_SHOT_DIR");
-    if (dir.isEmpty())
-        return;
-    QDir().mkpath(dir);
-    QCoreApplication::processEvents();
-    EXPECT_TRUE(w.grab().save(QDir(dir).filePath(name + ".png"))) << name.toStdString();
-}
-
-// "a and b" for every pair of shown controls of the page that overlap, and
-// "a outside" for a control that leaves the page.
-QString layoutFaults(QWidget* page)
-{
-    QList<QWidget*> ws;
-    for (QWidget* w : page->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-        if (!w->isHidden() && !w->objectName().isEmpty())
-            ws << w;
-    QStringList faults;
-    for (int i = 0; i < ws.size(); ++i) {
-        if (!page->rect().contains(ws[i]->geometry()))
-            faults << ws[i]->objectName() + " outside";
-        for (int j = i + 1; j < ws.size(); ++j)
-            if (ws[i]->geometry().intersects(ws[j]->geometry()))
-                faults << ws[i]->objectName() + " and " + ws[j]->objectName();
-    }
-    return faults.join("; ");
-}
-
-void checkPages(TAdDialog* d, const QString& prefix)
-{
-    for (QPushButton* b : {d->saveButton(), d->cancelButton(), d->resetButton()})
-        if (!b->isHidden())
-            EXPECT_GE(b->width(), b->sizeHint().width()) << b->objectName().toStdString();
-    EXPECT_TRUE(d->rect().contains(d->pageControl()->geometry()));
-    for (int i = 0; i < d->pageControl()->count(); ++i) {
-        d->pageControl()->setCurrentIndex(i);
-        QWidget* page = d->pageControl()->widget(i);
-        QCoreApplication::processEvents();
-        SCOPED_TRACE(page->objectName().toStdString());
-        EXPECT_EQ(layoutFaults(page), "");
-        shoot(*d, prefix + "_" + page->objectName());
-    }
-    d->pageControl()->setCurrentIndex(0);
-}
-
-} // namespace
 
 TEST(HlamLayout, PagesOfBothDialogsKeepTheirControlsApart)
 {

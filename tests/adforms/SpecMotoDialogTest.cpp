@@ -1,5 +1,6 @@
 // The special-vehicle (section 1) and motorbike (section 2) dialogs driven
 // through their controls on a test database, checking the rows written.
+#include "DialogChecks.h"
 #include "DialogFixture.h"
 
 #include "adforms/vehicles/FormEditMoto.h"
@@ -21,7 +22,6 @@ using namespace vxtest;
 namespace {
 
 using Pairs = QList<QPair<QString, QString>>;
-using Script = std::function<void(TAdDialog*)>;
 
 const char* const kTable[] = {"", "specbase", "motobase"};
 const char* const kNewWindow[] = {"", "FrmNewSpec", "FrmNewMoto"};
@@ -35,17 +35,6 @@ void fillMinimal(TAdDialog* d)
     type(d, "edtnew_maincontact", "Пётр");
     click(d, "chk_private");
     type(d, "edtnew_contact_phone", "123");
-}
-
-// The stored row, every column but the save's stamp.
-QStringList rowOf(DialogFixture& f, int section, const QString& id)
-{
-    const auto rows = f.dm.DB1.select(QString("select * from %1 where id = ?").arg(kTable[section]), {id});
-    QStringList r;
-    for (int i = 0; i < rows->columns.size(); ++i)
-        if (rows->columns[i] != "datein")
-            r << rows->columns[i] + "=" + rows->data.value(0).value(i).toString();
-    return r;
 }
 
 } // namespace
@@ -202,7 +191,7 @@ TEST(SpecMotoEditDialog, SavedUnchangedEveryColumnStaysButTheStamp)
         d->reject();
         const QString id = f.lastId(section);
         f.select(section, id);
-        const QStringList before = rowOf(f, section, id);
+        const QStringList before = f.row(section, id);
         bool saved = false;
         editAd(section, [&](TAdDialog* e) {
             EXPECT_EQ(e->edit("CBMarks")->text(), "M1");
@@ -213,7 +202,7 @@ TEST(SpecMotoEditDialog, SavedUnchangedEveryColumnStaysButTheStamp)
             EXPECT_FALSE(e->isVisible());
         });
         ASSERT_TRUE(saved) << f.boxes.texts().join("; ").toStdString();
-        EXPECT_EQ(rowOf(f, section, id), before);
+        EXPECT_EQ(f.row(section, id), before);
         EXPECT_EQ(f.folder.scalar(QString("select pr from %1_res where par_id = %2 order by id desc limit 1")
                                       .arg(kTable[section], id)),
             "edit");
@@ -375,57 +364,30 @@ TEST(SpecMotoDialog, EmptyFormFailsFirstAtTheFirstFieldOfThePageInView)
 // Typed keys per field: the text the field ends with.
 TEST(SpecMotoDialog, FieldsTakeTheirKeys)
 {
-    struct Case {
-        int section;
-        AdMode mode;
-        const char* field;
-        const char* typed;
-        const char* shown;
-    };
-    const Case cases[] = {
-        {1, AdMode::New, "fWEIGHT", "1.5", "1,5"},
-        {1, AdMode::New, "fWEIGHT", "1,5,3", "1,53"},
-        {1, AdMode::New, "fWEIGHT", "1,5.3", "1,53"},
-        {1, AdMode::Edit, "fLIFTALT", "2.5,1", "2,51"},
-        {1, AdMode::New, "fTONNAGE", "x4a", "4"},
-        {1, AdMode::Edit, "fUSEFULCAPACITY", "3,,3", "3,3"},
-        {1, AdMode::New, "fPRICEIN", "1.2.3", "1,23"},
-        {1, AdMode::Edit, "fPRICEIN", "1,2,3", "1,23"},
-        {1, AdMode::New, "fMOTORES", "1.5a", "15"},
-        {1, AdMode::Edit, "fVOLUME", "7,0x0", "700"},
-        {1, AdMode::New, "CBMarks", "a|b", "ab"},
-        {1, AdMode::Edit, "fORIGCODE", "|x|", "x"},
-        {1, AdMode::New, "edtnew_contact_icq", "1|2", "1|2"},
-        {2, AdMode::New, "fPRICEIN", "1.2.3", "1,2,3"},
-        {2, AdMode::Edit, "fPRICEIN", "1,2,3", "1,2,3"},
-        {2, AdMode::New, "fVOLUME", "1.5a0", "150"},
-        {2, AdMode::Edit, "fVOLUME", "9,9", "99"},
-        {2, AdMode::New, "CBMarks", "x|y", "xy"},
-        {2, AdMode::Edit, "fORIGCODE", "p|q", "pq"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.field) + " " + c.typed + (c.mode == AdMode::New ? " new" : " edit"));
-        DialogFixture f;
-        QString shown = "<not shown>";
-        const auto check = [&](TAdDialog* d) {
-            type(d, c.field, QString::fromUtf8(c.typed));
-            QWidget* w = d->control(c.field);
-            if (auto* e = qobject_cast<QLineEdit*>(w))
-                shown = e->text();
-        };
-        if (c.mode == AdMode::New) {
-            check(f.openNew(c.section));
-        } else {
-            f.select(c.section, f.addAd(c.section));
-            editAd(c.section, check);
-        }
-        EXPECT_EQ(shown, QString::fromUtf8(c.shown));
-    }
-    // The note refuses the bar too.
-    DialogFixture f;
-    TAdDialog* d = f.openNew(1);
-    keys(d->control("fNOTE"), "a|b");
-    EXPECT_EQ(d->memo("fNOTE")->toPlainText(), "ab");
+    expectTypedTexts(1, {
+                            {AdMode::New, "fWEIGHT", "1.5", "1,5"},
+                            {AdMode::New, "fWEIGHT", "1,5,3", "1,53"},
+                            {AdMode::New, "fWEIGHT", "1,5.3", "1,53"},
+                            {AdMode::Edit, "fLIFTALT", "2.5,1", "2,51"},
+                            {AdMode::New, "fTONNAGE", "x4a", "4"},
+                            {AdMode::Edit, "fUSEFULCAPACITY", "3,,3", "3,3"},
+                            {AdMode::New, "fPRICEIN", "1.2.3", "1,23"},
+                            {AdMode::Edit, "fPRICEIN", "1,2,3", "1,23"},
+                            {AdMode::New, "fMOTORES", "1.5a", "15"},
+                            {AdMode::Edit, "fVOLUME", "7,0x0", "700"},
+                            {AdMode::New, "CBMarks", "a|b", "ab"},
+                            {AdMode::Edit, "fORIGCODE", "|x|", "x"},
+                            {AdMode::New, "edtnew_contact_icq", "1|2", "1|2"},
+                            {AdMode::New, "fNOTE", "a|b", "ab"}, // the note refuses the bar too
+                        });
+    expectTypedTexts(2, {
+                            {AdMode::New, "fPRICEIN", "1.2.3", "1,2,3"},
+                            {AdMode::Edit, "fPRICEIN", "1,2,3", "1,2,3"},
+                            {AdMode::New, "fVOLUME", "1.5a0", "150"},
+                            {AdMode::Edit, "fVOLUME", "9,9", "99"},
+                            {AdMode::New, "CBMarks", "x|y", "xy"},
+                            {AdMode::Edit, "fORIGCODE", "p|q", "pq"},
+                        });
 }
 
 // The reference lists as the loader leaves them.
@@ -525,33 +487,18 @@ TEST(SpecMotoDialog, RefusedRightOrFailedStoreKeepsEverythingTyped)
     for (int section : {1, 2}) {
         SCOPED_TRACE(section);
         DialogFixture f;
-        const QString counter = f.folder.scalar("select value_ from def where name = 'counter_photo'");
-        TAdDialog* d = f.openNew(section);
-        fillMinimal(d);
-        type(d, "fVOLUME", "125");
-        f.chooser.files = {f.picture("a.jpg")};
-        d->findChild<QPushButton*>("ReView_1")->click();
-        CurUserId = "2"; // a user without rights
-        EXPECT_FALSE(d->SaveClick());
-        EXPECT_EQ(f.adCount(section), 0);
-        ASSERT_EQ(f.boxes.shown.size(), 1);
-        EXPECT_TRUE(f.boxes.shown[0].text.startsWith("Вы не имеете прав на совершение операции"));
-        EXPECT_EQ(f.folder.scalar("select value_ from def where name = 'counter_photo'"), counter);
-        EXPECT_EQ(InfoGet(section == 1 ? "CONTACTS_SPEC" : "CONTACTS_MOTO", "NCL_MAINCONTACT", "-"), "-");
-        EXPECT_EQ(InfoGet("COMMON", "LAST_TOWN", "-"), "-");
-        EXPECT_EQ(d->edit("fVOLUME")->text(), "125");
-        EXPECT_EQ(d->edit("CBMarks")->text(), "M1");
-        EXPECT_FALSE(d->findChild<QLineEdit*>("fPHOTO_1")->text().isEmpty());
-
-        CurUserId = "1";
-        f.boxes.shown.clear();
-        f.folder.sql(QString("create trigger no_ads before insert on %1 begin select raise(abort, 'disk full'); end;")
-                         .arg(kTable[section]));
-        EXPECT_FALSE(d->SaveClick());
-        EXPECT_EQ(f.adCount(section), 0);
-        EXPECT_EQ(f.boxes.shown.size(), 1);
-        EXPECT_EQ(d->edit("fVOLUME")->text(), "125");
-        EXPECT_EQ(d->edit("edtnew_contact_phone")->text(), "123");
+        const auto fill = [](TAdDialog* d) {
+            fillMinimal(d);
+            type(d, "fVOLUME", "125");
+        };
+        expectRefusedNewAdKept(f,
+            {section, fill,
+                {{section == 1 ? "CONTACTS_SPEC" : "CONTACTS_MOTO", "NCL_MAINCONTACT"}, {"COMMON", "LAST_TOWN"}},
+                [](TAdDialog* d) {
+                    EXPECT_EQ(d->edit("fVOLUME")->text(), "125");
+                    EXPECT_EQ(d->edit("CBMarks")->text(), "M1");
+                    EXPECT_EQ(d->edit("edtnew_contact_phone")->text(), "123");
+                }});
     }
 }
 
@@ -574,7 +521,7 @@ TEST(SpecMotoEditDialog, OpenerAndSaveOfOddStoredAds)
                              "where id = %3")
                          .arg(kTable[section], seven, id));
         f.select(section, id);
-        const QStringList before = rowOf(f, section, id);
+        const QStringList before = f.row(section, id);
         editAd(section, [&](TAdDialog* e) {
             EXPECT_EQ(e->combo("CBType")->currentIndex(), -1);
             EXPECT_EQ(e->combo("CBFirms")->currentIndex(), -1);
@@ -596,7 +543,7 @@ TEST(SpecMotoEditDialog, OpenerAndSaveOfOddStoredAds)
             EXPECT_FALSE(e->SaveClick());
             EXPECT_TRUE(e->isVisible());
             CurUserId = "1";
-            EXPECT_EQ(rowOf(f, section, id), before);
+            EXPECT_EQ(f.row(section, id), before);
             EXPECT_TRUE(e->SaveClick()) << failures(e).toStdString();
         });
         const Pairs after = {{"l_s_type", section == 1 ? "6" : "3"}, {"l_s_firms", section == 1 ? "12" : "7"},
@@ -669,12 +616,7 @@ TEST(SpecMotoDialog, FieldsSwitchTheKeyboardLayout)
             if (auto* b = qobject_cast<QComboBox*>(w))
                 shown = b->currentText();
         };
-        if (c.mode == AdMode::New) {
-            act(f.openNew(c.section));
-        } else {
-            f.select(c.section, f.addAd(c.section));
-            editAd(c.section, act);
-        }
+        inMode(f, c.section, c.mode, act);
         EXPECT_EQ(layout.activated, c.activated);
         if (c.shown)
             EXPECT_EQ(shown, QString::fromUtf8(c.shown));

@@ -1,6 +1,6 @@
 // The water-craft dialogs driven through their controls on a test database,
 // checking the rows, history copies and settings they write.
-#include "DialogFixture.h"
+#include "DialogChecks.h"
 
 #include "adforms/vehicles/FormEditWater.h"
 #include "adforms/vehicles/FormNewWater.h"
@@ -71,26 +71,12 @@ void fillFull(DialogFixture& f, TAdDialog* d)
 // The stored row, every column but the save's stamps.
 QStringList rowOf(DialogFixture& f, const QString& id)
 {
-    const auto rows = f.dm.DB1.select("select * from waterbase where id = ?", {id});
-    QStringList r;
-    for (int i = 0; i < rows->columns.size(); ++i)
-        if (rows->columns[i] != "datein" && rows->columns[i] != "l_vxuser")
-            r << rows->columns[i] + "=" + rows->data.value(0).value(i).toString();
-    return r;
+    return f.row(kWater, id, {"datein", "l_vxuser"});
 }
 
 QString addThroughDialog(DialogFixture& f, bool full)
 {
-    TAdDialog* d = f.openNew(kWater);
-    if (full)
-        fillFull(f, d);
-    else
-        fillValid(d);
-    EXPECT_TRUE(d->SaveClick()) << failures(d).toStdString();
-    d->reject();
-    const QString id = f.lastId(kWater);
-    f.select(kWater, id);
-    return id;
+    return full ? f.addThrough(kWater, [&](TAdDialog* d) { fillFull(f, d); }) : f.addThrough(kWater, fillValid);
 }
 
 // Opens the edit dialog of the selected ad through the toolbar's command.
@@ -220,55 +206,28 @@ TEST(WaterDialog, ListsAsLoaded)
 
 TEST(WaterDialog, KeysPerModeAndField)
 {
-    struct Case {
-        AdMode mode;
-        const char* field;
-        const char* typed;
-        const char* shown;
-    } cases[] = {
-        {AdMode::New, "fPRICEIN", "12.5", "12,5"},
-        {AdMode::Edit, "fPRICEIN", "12.5", "12,5"},
-        {AdMode::New, "fPOWER", "1.2,3x", "1,2,3"}, // a second comma is left to the check
-        {AdMode::Edit, "fLEN", "7.5.1", "7,5,1"},
-        {AdMode::New, "fVOLUME", "1,5.0a", "150"},
-        {AdMode::Edit, "fVOLUME", "1,5.0a", "1,50"},
-        {AdMode::New, "CBMarks", "a|b", "ab"},
-        {AdMode::Edit, "CBMarks", "a|b", "ab"},
-        {AdMode::Edit, "fORIGCODE", "a|b", "ab"},
-        {AdMode::New, "edtnew_contact_phone", "1|2", "12"},
-        {AdMode::Edit, "edtnew_contact_phone", "1|2", "1|2"},
-        {AdMode::New, "edtnew_contact_icq", "1|2", "12"},
-        {AdMode::Edit, "edtnew_contact_icq", "1|2", "1|2"},
-        {AdMode::New, "fVideo", "a|b", "ab"},
-        {AdMode::New, "fNOTE", "a|b", "ab"},
-        {AdMode::Edit, "fNOTE", "a|b", "ab"},
-        {AdMode::New, "memnew_contact", "a|b", "ab"},
-        {AdMode::Edit, "memnew_contact", "a|b", "a|b"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.mode == AdMode::New ? "new " : "edit ") + c.field);
-        DialogFixture f;
-        auto check = [&](TAdDialog* d) {
-            QWidget* w = d->control(c.field);
-            if (!w)
-                w = d->findChild<QLineEdit*>(c.field);
-            ASSERT_TRUE(w);
-            if (auto* e = qobject_cast<QLineEdit*>(w))
-                e->clear();
-            else if (auto* m = qobject_cast<QPlainTextEdit*>(w))
-                m->clear();
-            keys(w, c.typed);
-            const QString shown = qobject_cast<QLineEdit*>(w) ? qobject_cast<QLineEdit*>(w)->text()
-                                                              : qobject_cast<QPlainTextEdit*>(w)->toPlainText();
-            EXPECT_EQ(shown, c.shown);
-        };
-        if (c.mode == AdMode::New) {
-            check(f.openNew(kWater));
-        } else {
-            addThroughDialog(f, false);
-            editWater([&](TFrmEditWater* d) { check(d); });
-        }
-    }
+    expectTypedTexts(kWater,
+        {
+            {AdMode::New, "fPRICEIN", "12.5", "12,5"},
+            {AdMode::Edit, "fPRICEIN", "12.5", "12,5"},
+            {AdMode::New, "fPOWER", "1.2,3x", "1,2,3"}, // a second comma is left to the check
+            {AdMode::Edit, "fLEN", "7.5.1", "7,5,1"},
+            {AdMode::New, "fVOLUME", "1,5.0a", "150"},
+            {AdMode::Edit, "fVOLUME", "1,5.0a", "1,50"},
+            {AdMode::New, "CBMarks", "a|b", "ab"},
+            {AdMode::Edit, "CBMarks", "a|b", "ab"},
+            {AdMode::Edit, "fORIGCODE", "a|b", "ab"},
+            {AdMode::New, "edtnew_contact_phone", "1|2", "12"},
+            {AdMode::Edit, "edtnew_contact_phone", "1|2", "1|2"},
+            {AdMode::New, "edtnew_contact_icq", "1|2", "12"},
+            {AdMode::Edit, "edtnew_contact_icq", "1|2", "1|2"},
+            {AdMode::New, "fVideo", "a|b", "ab"},
+            {AdMode::New, "fNOTE", "a|b", "ab"},
+            {AdMode::Edit, "fNOTE", "a|b", "ab"},
+            {AdMode::New, "memnew_contact", "a|b", "ab"},
+            {AdMode::Edit, "memnew_contact", "a|b", "a|b"},
+        },
+        [](DialogFixture& f) { addThroughDialog(f, false); });
 }
 
 TEST(WaterDialog, ListsTakeNoTypingAndJumpByTheFirstLetter)
@@ -570,109 +529,30 @@ TEST(WaterEditDialog, StoredNonNumbersSelectNothingAndMoreThanSixPhotosStay)
 TEST(WaterDialog, RefusedRightOrFailedStoreKeepsEverythingTyped)
 {
     DialogFixture f;
-    const QString counter = f.folder.scalar("select value_ from def where name = 'counter_photo'");
-    TAdDialog* d = f.openNew(kWater);
-    fillValid(d);
-    type(d, "fVOLUME", "700");
-    f.chooser.files = {f.picture("a.jpg")};
-    d->findChild<QPushButton*>("ReView_1")->click();
-    CurUserId = "2"; // a user without rights
-    EXPECT_FALSE(d->SaveClick());
-    EXPECT_EQ(f.adCount(kWater), 0);
-    ASSERT_EQ(f.boxes.shown.size(), 1);
-    EXPECT_TRUE(f.boxes.shown[0].text.startsWith("Вы не имеете прав на совершение операции"));
-    // Nothing copied or remembered; the dialog keeps the ad.
-    EXPECT_EQ(f.folder.scalar("select value_ from def where name = 'counter_photo'"), counter);
-    EXPECT_EQ(InfoGet("CONTACTS_WATER", "NCL_MAINCONTACT", "-"), "-");
-    EXPECT_EQ(InfoGet("DEFAULT_DATA", "TYPE_W", "-"), "-");
-    EXPECT_EQ(d->edit("fVOLUME")->text(), "700");
-    EXPECT_FALSE(d->findChild<QLineEdit*>("fPHOTO_1")->text().isEmpty());
-
-    CurUserId = "1";
-    f.boxes.shown.clear();
-    f.folder.sql("create trigger no_water before insert on waterbase begin select raise(abort, 'disk full'); end;");
-    EXPECT_FALSE(d->SaveClick());
-    EXPECT_EQ(f.adCount(kWater), 0);
-    EXPECT_EQ(f.boxes.shown.size(), 1);
-    EXPECT_EQ(d->edit("fVOLUME")->text(), "700");
-    EXPECT_EQ(d->edit("CBMarks")->text(), "Jet");
-    EXPECT_EQ(QDir(ProgramPath("photo\\water\\")).entryList(QDir::Files).size(), 0) << "no copies left behind";
+    const auto fill = [](TAdDialog* d) {
+        fillValid(d);
+        type(d, "fVOLUME", "700");
+    };
+    expectRefusedNewAdKept(f,
+        {kWater, fill, {{"CONTACTS_WATER", "NCL_MAINCONTACT"}, {"DEFAULT_DATA", "TYPE_W"}}, [](TAdDialog* d) {
+             EXPECT_EQ(d->edit("fVOLUME")->text(), "700");
+             EXPECT_EQ(d->edit("CBMarks")->text(), "Jet");
+         }});
 }
 
 TEST(WaterEditDialog, RefusedRightOrFailedSaveKeepsTheDialogAndTheChanges)
 {
     DialogFixture f;
     const QString id = addThroughDialog(f, false);
-    const QStringList before = rowOf(f, id);
-    editWater([&](TFrmEditWater* d) {
-        type(d, "fPOWER", "90");
-        CurUserId = "2";
-        EXPECT_FALSE(d->SaveClick());
-        EXPECT_TRUE(d->isVisible());
-        ASSERT_EQ(f.boxes.shown.size(), 1);
-        EXPECT_TRUE(f.boxes.shown[0].text.startsWith("Вы не имеете прав на совершение операции"));
-        CurUserId = "1";
-        f.boxes.shown.clear();
-        f.folder.sql("create trigger no_change before update on waterbase begin select raise(abort, 'disk full'); end;");
-        EXPECT_FALSE(d->SaveClick()) << "a failed write is no success";
-        EXPECT_TRUE(d->isVisible());
-        EXPECT_EQ(f.boxes.shown.size(), 1);
-        EXPECT_EQ(d->edit("fPOWER")->text(), "90");
-    });
-    EXPECT_EQ(rowOf(f, id), before);
+    expectRefusedEditKept(f, kWater, id, [](TAdDialog* d) { type(d, "fPOWER", "90"); },
+        [](TAdDialog* d) { EXPECT_EQ(d->edit("fPOWER")->text(), "90"); });
 }
-
-namespace {
-
-// The controls a user sees on a page, and the pairs of them that overlap or
-// leave the page.
-QStringList layoutFaults(QWidget* page)
-{
-    QList<QWidget*> shown;
-    for (QWidget* w : page->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-        if (!w->isHidden() && !w->objectName().isEmpty())
-            shown << w;
-    QStringList faults;
-    for (int i = 0; i < shown.size(); ++i) {
-        const QRect a = shown[i]->geometry();
-        if (!page->rect().contains(a))
-            faults << shown[i]->objectName() + " outside";
-        for (int j = i + 1; j < shown.size(); ++j)
-            if (a.intersects(shown[j]->geometry()))
-                faults << shown[i]->objectName() + " and " + shown[j]->objectName();
-    }
-    return faults;
-}
-
-// Every page of the dialog is laid out without overlaps; with VX_SHOT_DIR set
-// each is also written there as a picture (with the shipped skin).
-void checkPages(TAdDialog* d, const QString& prefix)
-{
-    const QString dir = qEnvironmentVariable("VX_SHOT_DIR");
-    for (int i = 0; i < d->pageControl()->count(); ++i) {
-        d->pageControl()->setCurrentIndex(i);
-        QWidget* page = d->pageControl()->widget(i);
-        QCoreApplication::processEvents();
-        SCOPED_TRACE(page->objectName().toStdString());
-        EXPECT_EQ(layoutFaults(page).join("; "), "");
-        if (!dir.isEmpty()) {
-            QDir().mkpath(dir);
-            EXPECT_TRUE(d->grab().save(QDir(dir).filePath(prefix + "_" + page->objectName() + ".png")));
-        }
-    }
-    d->pageControl()->setCurrentIndex(0);
-}
-
-} // namespace
 
 TEST(WaterLayout, PagesOfBothDialogsKeepTheirControlsApart)
 {
     DialogFixture f;
-    for (QWidget* w : {static_cast<QWidget*>(FrmNewWater), static_cast<QWidget*>(FrmEditWater)}) {
-        SkinData skin;
-        if (skin.loadFromFile(QStringLiteral(VX_RESOURCES_DIR "/Skins/first/skin.ini")))
-            skin.applyTo(*w);
-    }
+    skinned(*FrmNewWater);
+    skinned(*FrmEditWater);
     TAdDialog* d = f.openNew(kWater);
     checkPages(d, "water_new");
     // A failed check shows its marks beside the contact block.
