@@ -43,19 +43,14 @@ void fillFull(CarFixture& f, TAdDialog* d)
     click(d, "rb_present");
     for (const char* w : {"w01", "w03", "w20"})
         click(d, w);
-    QWidget* note = d->control("fNOTE");
-    keys(note, "line1");
-    QTest::keyClick(note, Qt::Key_Return, Qt::ControlModifier);
-    keys(note, "line2");
+    vxtest::typeLines(d->control("fNOTE"), {"line1", "line2"});
     f.chooser.files = {f.picture("a.jpg"), f.picture("b.jpg", Qt::blue)};
     d->findChild<QPushButton*>("ReView_1")->click();
     d->findChild<QLineEdit*>("fVideo")->setText("youtu.be/\"q\"");
     type(d, "edtnew_maincontact", "Иван");
     click(d, "chk_org");
     type(d, "edtnew_contact_phone", "+7 900");
-    keys(d->control("memnew_contact"), "call");
-    QTest::keyClick(d->control("memnew_contact"), Qt::Key_Return, Qt::ControlModifier);
-    keys(d->control("memnew_contact"), "me");
+    vxtest::typeLines(d->control("memnew_contact"), {"call", "me"});
     type(d, "edtnew_contact_icq", "12|34"); // no rule there: the bar becomes a blank
 }
 
@@ -153,10 +148,7 @@ TEST(CarDialog, ValidationMarksTheFirstFailingFieldAndStoresNothing)
             "edtnew_contact_web", "неверное значение", "PrivateTS"},
         {"no state chosen",
             [](TAdDialog* d) {
-                QButtonGroup* g = d->box("cb_use_new")->group();
-                g->setExclusive(false);
-                d->box("cb_use_new")->setChecked(false);
-                g->setExclusive(true);
+                uncheck(d, "cb_use_new");
             },
             "cb_use_new", "Укажите один из вариантов", "NoticeTS"},
         {"price with a point is taken", [](TAdDialog* d) { d->edit("fPRICEIN")->setText("12.5"); }, "fPRICEIN",
@@ -306,35 +298,23 @@ TEST(CarEditDialog, OpenerReadsBadNumbersAsNothingAndFindsIdsAnywhereInTheList)
 {
     CarFixture f;
     const QString id = addThroughDialog(f, false);
-    // A town list far longer than 2001 entries, the ad's town near its end.
-    f.folder.sql("with recursive n(i) as (select 1 union all select i + 1 from n where i < 2100) "
-                 "insert into s_town (id, name) select 100 + i, 'Я' || printf('%04d', i) from n;");
-    LoadHandbooks();
-    f.folder.sql(QString("update autobase set amonth = 'x', helmtype = 'левый', transtype = '', enginetype = '2a', "
-                         "options = 'many', l_s_town = 2195 where id = %1").arg(id));
-    bool shown = false;
-    editAd([&](TFrmEditAuto* d) {
-        shown = true;
-        EXPECT_EQ(d->combo("fAMONTH")->currentIndex(), 0);
-        EXPECT_EQ(d->combo("fHELMTYPE")->currentIndex(), -1);
-        EXPECT_EQ(d->combo("fTRANSTYPE")->currentIndex(), -1);
-        EXPECT_EQ(d->combo("fENGINETYPE")->currentIndex(), -1);
-        EXPECT_FALSE(d->box("w01")->isChecked());
-        EXPECT_EQ(d->combo("CBTown")->currentText(), "Я2095");
-        EXPECT_GT(d->combo("CBTown")->currentIndex(), 2001);
-    });
-    EXPECT_TRUE(shown);
+    vxtest::editOddStoredAd(f, 0, id,
+        "amonth = 'x', helmtype = 'левый', transtype = '', enginetype = '2a', options = 'many'", [](TAdDialog* d) {
+            EXPECT_EQ(d->combo("fAMONTH")->currentIndex(), 0);
+            EXPECT_EQ(d->combo("fHELMTYPE")->currentIndex(), -1);
+            EXPECT_EQ(d->combo("fTRANSTYPE")->currentIndex(), -1);
+            EXPECT_EQ(d->combo("fENGINETYPE")->currentIndex(), -1);
+            EXPECT_FALSE(d->box("w01")->isChecked());
+        });
 }
 
 TEST(CarEditDialog, MoreThanSixPhotosAreKept)
 {
     CarFixture f;
     const QString id = addThroughDialog(f, false);
-    const QString seven = "p1.jpg;p2.jpg;p3.jpg;p4.jpg;p5.jpg;p6.jpg;p7.jpg";
-    f.folder.sql(QString("update autobase set photo = '%1', local_value = '1' where id = %2").arg(seven, id));
+    vxtest::storeSevenPhotos(f, 0, id);
     editAd([&](TFrmEditAuto* d) { EXPECT_TRUE(d->SaveClick()); });
-    EXPECT_EQ(f.value(id, "photo"), seven);
-    EXPECT_EQ(f.value(id, "local_param"), "update");
+    vxtest::expectSevenPhotosKept(f, 0, id);
 }
 
 TEST(CarEditDialog, SaveNeedsTheEditRightAndPassingChecks)

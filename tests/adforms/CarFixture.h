@@ -15,6 +15,7 @@ using vxtest::keys;
 using vxtest::messageOf;
 using vxtest::pick;
 using vxtest::type;
+using vxtest::uncheck;
 
 struct CarFixture : vxtest::DialogFixture {
     vx::TFrmNewAuto* openNew()
@@ -35,9 +36,7 @@ inline void fillValid(vx::TAdDialog* d)
     type(d, "fVOLUME", "1500");
     click(d, "cb_use_new");
     click(d, "rb_present");
-    type(d, "edtnew_maincontact", "Пётр");
-    click(d, "chk_private");
-    type(d, "edtnew_contact_phone", "123");
+    vxtest::fillPrivateContact(d);
 }
 
 // Opens the edit dialog of the selected car ad through the toolbar's command

@@ -36,10 +36,7 @@ TEST(CarLayout, PagesOfBothDialogsKeepTheirControlsApart)
     d->edit("edtnew_contact_phone")->clear();
     d->combo("fAYEAR")->setCurrentIndex(-1);
     d->combo("fAYEAR")->setEditText("Год");
-    EXPECT_FALSE(d->SaveClick());
-    shoot(*d, "car_new_NoticeTS_failed");
-    d->pageControl()->setCurrentIndex(2);
-    shoot(*d, "car_new_PrivateTS_failed");
+    vxtest::checkFailedPages(d, "car_new");
     d->reject();
 
     const QString id = f.addAd(0);

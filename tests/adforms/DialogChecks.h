@@ -77,6 +77,14 @@ inline void checkPages(vx::TAdDialog* d, const QString& prefix)
     d->pageControl()->setCurrentIndex(0);
 }
 
+// A save that fails its checks: the marks and messages beside the fields keep
+// every page in order too (the pages shot as PREFIX_failed_PAGE).
+inline void checkFailedPages(vx::TAdDialog* d, const QString& prefix)
+{
+    EXPECT_FALSE(d->SaveClick());
+    checkPages(d, prefix + "_failed");
+}
+
 // Every photo row of the dialog filled: the fullest first page.
 inline void fillEveryPhotoRow(DialogFixture& f, vx::TAdDialog* d)
 {
@@ -149,6 +157,42 @@ inline void expectTypedTexts(int section, std::initializer_list<TypedCase> cases
             add ? [&] { add(f); } : std::function<void()>());
         EXPECT_EQ(shown, QString::fromUtf8(c.shown));
     }
+}
+
+// The edit dialog of the selected ad with odd values stored (`set`, an SQL
+// "column = value" list) over a town list far longer than 2001 entries, the
+// ad's town near its end: the script looks at the dialog, which shows that town.
+inline void editOddStoredAd(DialogFixture& f, int section, const QString& id, const QString& set, const Script& script)
+{
+    f.folder.sql("with recursive n(i) as (select 1 union all select i + 1 from n where i < 2100) "
+                 "insert into s_town (id, name) select 100 + i, 'Я' || printf('%04d', i) from n;");
+    vx::LoadHandbooks();
+    f.folder.sql(QString("update %1 set %2, l_s_town = 2195 where id = %3").arg(vx::SectionTables[section], set, id));
+    bool shown = false;
+    editAd(section, [&](vx::TAdDialog* d) {
+        shown = true;
+        script(d);
+        EXPECT_EQ(d->combo("CBTown")->currentText(), "Я2095");
+        EXPECT_GT(d->combo("CBTown")->currentIndex(), 2001);
+    });
+    EXPECT_TRUE(shown);
+}
+
+// More photos than the dialog has rows for.
+inline const QString SevenPhotos = "p1.jpg;p2.jpg;p3.jpg;p4.jpg;p5.jpg;p6.jpg;p7.jpg";
+
+// Stores seven photos with the ad, as sent to the site (local_value 1).
+inline void storeSevenPhotos(DialogFixture& f, int section, const QString& id)
+{
+    f.folder.sql(QString("update %1 set photo = '%2', local_value = '1' where id = %3")
+                     .arg(vx::SectionTables[section], SevenPhotos, id));
+}
+
+// After an edit save of such an ad: all seven photos stay, the ad waits to be updated.
+inline void expectSevenPhotosKept(DialogFixture& f, int section, const QString& id)
+{
+    EXPECT_EQ(f.value(section, id, "photo"), SevenPhotos);
+    EXPECT_EQ(f.value(section, id, "local_param || '/' || local_value"), "update/0");
 }
 
 // The files of the section's photo folder.

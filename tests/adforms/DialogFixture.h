@@ -195,6 +195,52 @@ inline void click(vx::TAdDialog* d, const char* box)
     b->click();
 }
 
+// Types the lines into a memo, starting each next one with Ctrl+Enter as the
+// user does.
+inline void typeLines(QWidget* memo, const QStringList& lines)
+{
+    for (int i = 0; i < lines.size(); ++i) {
+        if (i > 0)
+            QTest::keyClick(memo, Qt::Key_Return, Qt::ControlModifier);
+        keys(memo, lines[i]);
+    }
+}
+
+// The least contact block that passes the checks: a private person's name
+// and phone.
+inline void fillPrivateContact(vx::TAdDialog* d)
+{
+    type(d, "edtnew_maincontact", "Пётр");
+    click(d, "chk_private");
+    type(d, "edtnew_contact_phone", "123");
+}
+
+// Unchecks the box, also the checked one of an exclusive group (which a
+// click never does).
+inline void uncheck(vx::TAdDialog* d, const char* box)
+{
+    QAbstractButton* b = d->box(box);
+    ASSERT_TRUE(b) << box;
+    QButtonGroup* g = b->group();
+    if (g)
+        g->setExclusive(false);
+    b->setChecked(false);
+    if (g)
+        g->setExclusive(true);
+}
+
+// Unchecks every box of the box's exclusive group.
+inline void clearGroup(vx::TAdDialog* d, const char* box)
+{
+    QAbstractButton* b = d->box(box);
+    ASSERT_TRUE(b && b->group()) << box;
+    QButtonGroup* g = b->group();
+    g->setExclusive(false);
+    for (QAbstractButton* other : g->buttons())
+        other->setChecked(false);
+    g->setExclusive(true);
+}
+
 // Opens the edit dialog of the section's selected ad through the toolbar's
 // command and runs the script on it; the dialog is cancelled if the script
 // leaves it open.

@@ -48,19 +48,14 @@ void fillFull(HlamFixture& f, TAdDialog* d)
     click(d, "chkHalf");
     click(d, "rbRear");
     click(d, "rb_byorder");
-    QWidget* note = d->control("fNOTE");
-    keys(note, "line1");
-    QTest::keyClick(note, Qt::Key_Return, Qt::ControlModifier);
-    keys(note, "line2");
+    vxtest::typeLines(d->control("fNOTE"), {"line1", "line2"});
     f.chooser.files = {f.picture("a.jpg")};
     d->findChild<QPushButton*>("ReView_1")->click();
     d->findChild<QLineEdit*>("fVideo")->setText("youtu.be/q");
     type(d, "edtnew_maincontact", "Иван");
     click(d, "chk_org");
     type(d, "edtnew_contact_phone", "+7 900");
-    keys(d->control("memnew_contact"), "call");
-    QTest::keyClick(d->control("memnew_contact"), Qt::Key_Return, Qt::ControlModifier);
-    keys(d->control("memnew_contact"), "me");
+    vxtest::typeLines(d->control("memnew_contact"), {"call", "me"});
     type(d, "edtnew_contact_icq", "12|34"); // no rule there: the bar becomes a blank
 }
 
@@ -249,49 +244,34 @@ TEST(HlamDialog, ValidationPerModeMarksTheFailingFieldsAndStoresNothing)
         {"a half: none of the four boxes of group 5",
             false,
             [](TAdDialog* d) {
-                QButtonGroup* g = d->box("chk_private")->group();
-                g->setExclusive(false);
-                d->box("chk_private")->setChecked(false);
-                g->setExclusive(true);
+                uncheck(d, "chk_private");
                 click(d, "chkHalf");
             },
             "rbRear", "Укажите один из вариантов"},
         {"a half: the private box's own message",
             false,
             [](TAdDialog* d) {
-                QButtonGroup* g = d->box("chk_private")->group();
-                g->setExclusive(false);
-                d->box("chk_private")->setChecked(false);
-                g->setExclusive(true);
+                uncheck(d, "chk_private");
                 click(d, "chkHalf");
             },
             "chk_private", "обязательно для заполнения"},
         {"no half: neither private nor organisation needed",
             false,
             [](TAdDialog* d) {
-                QButtonGroup* g = d->box("chk_private")->group();
-                g->setExclusive(false);
-                d->box("chk_private")->setChecked(false);
-                g->setExclusive(true);
+                uncheck(d, "chk_private");
             },
             "chk_private", nullptr},
         {"a half with a side needs no private box",
             false,
             [](TAdDialog* d) {
-                QButtonGroup* g = d->box("chk_private")->group();
-                g->setExclusive(false);
-                d->box("chk_private")->setChecked(false);
-                g->setExclusive(true);
+                uncheck(d, "chk_private");
                 click(d, "chkHalf");
                 click(d, "rbFront");
             },
             "chk_private", nullptr},
         {"no presence", false,
             [](TAdDialog* d) {
-                QButtonGroup* g = d->box("rb_present")->group();
-                g->setExclusive(false);
-                d->box("rb_present")->setChecked(false);
-                g->setExclusive(true);
+                uncheck(d, "rb_present");
             },
             "rb_ontheway", "Укажите один из вариантов"},
         {"no currency in the new dialog", false, [](TAdDialog* d) { d->combo("fTypeCurr")->setCurrentIndex(-1); },
@@ -517,20 +497,11 @@ TEST(HlamEditDialog, OpenerReadsBadNumbersAsNothingAndFindsIdsAnywhereInTheList)
 {
     HlamFixture f;
     const QString id = addThroughDialog(f, false);
-    f.folder.sql("with recursive n(i) as (select 1 union all select i + 1 from n where i < 2100) "
-                 "insert into s_town (id, name) select 100 + i, 'Я' || printf('%04d', i) from n;");
-    LoadHandbooks();
-    f.folder.sql(QString("update hlambase set id_s_name_engine = 'x', id_s_name_helm = '', transtype = '2a', "
-                         "id_s_color = 'белый', l_s_town = 2195 where id = %1").arg(id));
-    bool shown = false;
-    editHlam([&](TFrmEditHlam* d) {
-        shown = true;
-        for (const char* list : {"fENGINETYPE", "fHELMTYPE", "fTRANSTYPE", "CBColor"})
-            EXPECT_EQ(d->combo(list)->currentIndex(), -1) << list;
-        EXPECT_EQ(d->combo("CBTown")->currentText(), "Я2095");
-        EXPECT_GT(d->combo("CBTown")->currentIndex(), 2001);
-    });
-    EXPECT_TRUE(shown);
+    vxtest::editOddStoredAd(f, Hlam, id,
+        "id_s_name_engine = 'x', id_s_name_helm = '', transtype = '2a', id_s_color = 'белый'", [](TAdDialog* d) {
+            for (const char* list : {"fENGINETYPE", "fHELMTYPE", "fTRANSTYPE", "CBColor"})
+                EXPECT_EQ(d->combo(list)->currentIndex(), -1) << list;
+        });
 }
 
 TEST(HlamEditDialog, AModelMissingFromTheMakerAsksForOne)
@@ -579,13 +550,11 @@ TEST(HlamEditDialog, MoreThanSixPhotosAreKeptAndARefusedOrFailedSaveKeepsTheDial
 {
     HlamFixture f;
     const QString id = addThroughDialog(f, false);
-    const QString seven = "p1.jpg;p2.jpg;p3.jpg;p4.jpg;p5.jpg;p6.jpg;p7.jpg";
-    f.folder.sql(QString("update hlambase set photo = '%1', local_value = '1' where id = %2").arg(seven, id));
+    vxtest::storeSevenPhotos(f, Hlam, id);
     vxtest::expectRefusedEditKept(f, Hlam, id, [](TAdDialog* d) { type(d, "fVOLUME", "2000"); },
         [](TAdDialog* d) { EXPECT_EQ(d->edit("fVOLUME")->text(), "2000"); });
     editHlam([&](TFrmEditHlam* d) { EXPECT_TRUE(d->SaveClick()); });
-    EXPECT_EQ(f.value(id, "photo"), seven);
-    EXPECT_EQ(f.value(id, "local_param"), "update");
+    vxtest::expectSevenPhotosKept(f, Hlam, id);
 }
 
 TEST(HlamDialog, RefusedRightOrFailedStoreKeepsEverythingTyped)

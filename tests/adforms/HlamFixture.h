@@ -14,6 +14,7 @@ using vxtest::keys;
 using vxtest::messageOf;
 using vxtest::pick;
 using vxtest::type;
+using vxtest::uncheck;
 
 constexpr int Hlam = 5;
 
@@ -38,9 +39,7 @@ inline void fillMinimal(vx::TAdDialog* d)
 {
     type(d, "fVOLUME", "1500");
     click(d, "rb_present");
-    type(d, "edtnew_maincontact", "Пётр");
-    click(d, "chk_private");
-    type(d, "edtnew_contact_phone", "123");
+    vxtest::fillPrivateContact(d);
 }
 
 // Opens the edit dialog of the selected ad through the main window's edit

@@ -23,10 +23,7 @@ TEST(HlamLayout, PagesOfBothDialogsKeepTheirControlsApart)
     f.chooser.files = {f.picture("a.jpg"), f.picture("b.jpg")};
     d->findChild<QPushButton*>("ReView_1")->click();
     click(d, "chkHalf");
-    EXPECT_FALSE(d->SaveClick());
-    shoot(*d, "hlam_new_NoticeTS_failed");
-    d->pageControl()->setCurrentIndex(2);
-    shoot(*d, "hlam_new_PrivateTS_failed");
+    checkFailedPages(d, "hlam_new");
     d->reject();
 
     const QString id = f.addAd(5);

@@ -32,9 +32,7 @@ void fillMinimal(TAdDialog* d)
     type(d, "CBMarks", "M1");
     click(d, "cb_use_new");
     click(d, "rb_present");
-    type(d, "edtnew_maincontact", "Пётр");
-    click(d, "chk_private");
-    type(d, "edtnew_contact_phone", "123");
+    fillPrivateContact(d);
 }
 
 } // namespace
@@ -515,11 +513,10 @@ TEST(SpecMotoEditDialog, OpenerAndSaveOfOddStoredAds)
         ASSERT_TRUE(d->SaveClick()) << failures(d).toStdString();
         d->reject();
         const QString id = f.lastId(section);
-        const QString seven = "p1.jpg;p2.jpg;p3.jpg;p4.jpg;p5.jpg;p6.jpg;p7.jpg";
         f.folder.sql(QString("update %1 set l_s_type = 'abc', l_s_firms = '2x', id_s_typecurrency = 'zz', "
                              "id_s_presence = 'q', l_s_town = '10', ayear = '1969', photo = '%2', local_value = '1' "
                              "where id = %3")
-                         .arg(kTable[section], seven, id));
+                         .arg(kTable[section], SevenPhotos, id));
         f.select(section, id);
         const QStringList before = f.row(section, id);
         editAd(section, [&](TAdDialog* e) {
@@ -548,7 +545,7 @@ TEST(SpecMotoEditDialog, OpenerAndSaveOfOddStoredAds)
         });
         const Pairs after = {{"l_s_type", section == 1 ? "6" : "3"}, {"l_s_firms", section == 1 ? "12" : "7"},
             {"id_s_typecurrency", "4"}, {"ayear", "1970"}, {"id_s_presence", "2"}, {"l_s_town", "10"},
-            {"photo", seven}, {"local_param", "update"}, {"local_value", "0"}};
+            {"photo", SevenPhotos}, {"local_param", "update"}, {"local_value", "0"}};
         for (const auto& [column, value] : after)
             EXPECT_EQ(f.value(section, id, column), value) << column.toStdString();
     }

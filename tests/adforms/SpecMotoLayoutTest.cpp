@@ -55,11 +55,7 @@ TEST(SpecMotoLayout, PagesKeepTheirControlsApartAndFitASmallScreen)
             d->edit("edtnew_maincontact")->clear();
             d->edit("edtnew_contact_phone")->clear();
             d->edit("fPRICEIN")->setText("1,2,3");
-            EXPECT_FALSE(d->SaveClick());
-            d->pageControl()->setCurrentIndex(0);
-            shoot(*d, QString("%1_failed_notice").arg(c.shot));
-            d->pageControl()->setCurrentIndex(2);
-            shoot(*d, QString("%1_failed_contacts").arg(c.shot));
+            checkFailedPages(d, c.shot);
         }
         d->reject();
     }

@@ -29,9 +29,7 @@ void fillValid(TAdDialog* d)
     type(d, "CBMarks", "Jet");
     click(d, "cb_use_new");
     click(d, "rb_present");
-    type(d, "edtnew_maincontact", "Пётр");
-    click(d, "chk_private");
-    type(d, "edtnew_contact_phone", "123");
+    fillPrivateContact(d);
 }
 
 // Every field of a new ad, with one photo.
@@ -51,10 +49,7 @@ void fillFull(DialogFixture& f, TAdDialog* d)
     type(d, "fLEN", "7.5");
     pick(d, "fTypeLen", "фут");
     type(d, "fPRICEIN", "990000");
-    QWidget* note = d->control("fNOTE");
-    keys(note, "line1");
-    QTest::keyClick(note, Qt::Key_Return, Qt::ControlModifier);
-    keys(note, "line2");
+    typeLines(d->control("fNOTE"), {"line1", "line2"});
     f.chooser.files = {f.picture("a.jpg")};
     d->findChild<QPushButton*>("ReView_1")->click();
     d->findChild<QLineEdit*>("fVideo")->setText("v.be/\"x\"");
@@ -264,15 +259,7 @@ TEST(WaterDialog, ChecksPerModeNameTheFailingField)
         const char* message; // nullptr: stored
         const char* page;
     };
-    auto unchecked = [](const char* box) {
-        return [box](TAdDialog* d) {
-            QButtonGroup* g = d->box(box)->group();
-            g->setExclusive(false);
-            for (QAbstractButton* b : g->buttons())
-                b->setChecked(false);
-            g->setExclusive(true);
-        };
-    };
+    auto unchecked = [](const char* box) { return [box](TAdDialog* d) { clearGroup(d, box); }; };
     const Case cases[] = {
         {AdMode::New, "no model", [](TAdDialog* d) { d->edit("CBMarks")->clear(); }, "CBMarks", "поле не заполнено",
             "NoticeTS"},
@@ -365,11 +352,7 @@ TEST(WaterDialog, FirstFailingFieldFollowsEachModesOrder)
             }
             if (c.noteBar)
                 d->memo("fNOTE")->setPlainText("a|b");
-            QButtonGroup* g = d->box("cb_use_new")->group();
-            g->setExclusive(false);
-            for (QAbstractButton* b : g->buttons())
-                b->setChecked(false);
-            g->setExclusive(true);
+            clearGroup(d, "cb_use_new");
             d->pageControl()->setCurrentWidget(d->page(c.shown));
             EXPECT_FALSE(d->SaveClick());
             EXPECT_EQ(d->pageControl()->currentWidget()->objectName(), c.page);
@@ -508,11 +491,9 @@ TEST(WaterEditDialog, StoredNonNumbersSelectNothingAndMoreThanSixPhotosStay)
 {
     DialogFixture f;
     const QString id = addThroughDialog(f, false);
-    const QString seven = "p1.jpg;p2.jpg;p3.jpg;p4.jpg;p5.jpg;p6.jpg;p7.jpg";
-    f.folder.sql(QString("update waterbase set photo = '%1', local_value = '1' where id = %2").arg(seven, id));
+    storeSevenPhotos(f, kWater, id);
     editWater([&](TFrmEditWater* d) { EXPECT_TRUE(d->SaveClick()) << failures(d).toStdString(); });
-    EXPECT_EQ(f.value(kWater, id, "photo"), seven);
-    EXPECT_EQ(f.value(kWater, id, "local_param || '/' || local_value"), "update/0");
+    expectSevenPhotosKept(f, kWater, id);
 
     f.folder.sql("update waterbase set l_s_type = 'x', l_s_town = '2a', id_s_typecurrency = 'USD', ayear = '1960' "
                  "where id = " + id);
@@ -559,8 +540,7 @@ TEST(WaterLayout, PagesOfBothDialogsKeepTheirControlsApart)
     fillValid(d);
     d->edit("edtnew_contact_phone")->clear();
     d->edit("CBMarks")->clear();
-    EXPECT_FALSE(d->SaveClick());
-    checkPages(d, "water_new_failed");
+    checkFailedPages(d, "water_new");
     d->reject();
 
     const QString id = addThroughDialog(f, true);
