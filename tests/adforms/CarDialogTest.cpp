@@ -253,19 +253,12 @@ TEST(CarEditDialog, SavedUnchangedEveryColumnStaysButTheStamp)
 {
     CarFixture f;
     const QString id = addThroughDialog(f, true);
-    const QStringList before = f.row(0, id);
-    bool saved = false;
-    editAd([&](TFrmEditAuto* d) {
+    vxtest::expectSavedUnchanged(f, 0, id, [](TAdDialog* d) {
         EXPECT_EQ(d->windowTitle(), "Редактирование объявления \"Автомобиль\"");
         EXPECT_EQ(d->combo("CBMarks")->currentText(), "X-Trail");
         EXPECT_EQ(d->findChild<QLineEdit*>("fPHOTO_2")->text(), ProgramPath("photo\\auto\\auto000000000000002.jpg"));
         EXPECT_TRUE(d->Ready());
-        saved = d->SaveClick();
-        EXPECT_FALSE(d->isVisible());
     });
-    ASSERT_TRUE(saved) << f.boxes.texts().join("; ").toStdString();
-    EXPECT_EQ(f.row(0, id), before);
-    EXPECT_EQ(f.folder.scalar("select pr from autobase_res where par_id = " + id + " order by id desc limit 1"), "edit");
 }
 
 TEST(CarEditDialog, PendingMarkFollowsTheStoredMarkAndThePhotos)
@@ -284,14 +277,9 @@ TEST(CarEditDialog, ClearedOptionalFieldsAreStoredCleared)
 {
     CarFixture f;
     const QString id = addThroughDialog(f, true);
-    editAd([&](TFrmEditAuto* d) {
-        for (const char* e : {"fMODEL", "fENGINE", "fRUN"})
-            d->edit(e)->clear();
-        d->memo("fNOTE")->clear();
-        pick(d, "fAMONTH", "не знаю");
-        EXPECT_TRUE(d->SaveClick()) << failures(d).toStdString();
-    });
-    EXPECT_EQ(f.value(id, "model || '/' || engine || '/' || run || '/' || note || '/' || amonth"), "////0");
+    vxtest::expectEmptiedStored(f, 0, id, {"fMODEL", "fENGINE", "fRUN"},
+        "model || '/' || engine || '/' || run || '/' || note || '/' || amonth", "////0",
+        [](TAdDialog* d) { pick(d, "fAMONTH", "не знаю"); });
 }
 
 TEST(CarEditDialog, OpenerReadsBadNumbersAsNothingAndFindsIdsAnywhereInTheList)

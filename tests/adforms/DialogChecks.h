@@ -159,6 +159,49 @@ inline void expectTypedTexts(int section, std::initializer_list<TypedCase> cases
     }
 }
 
+// The edit dialog of the selected ad saved unchanged (`look` checks what it
+// shows first): it closes, every stored column but `skip` stays as it was,
+// and the history gets an "edit" copy.
+inline void expectSavedUnchanged(DialogFixture& f, int section, const QString& id, const Script& look,
+    const QStringList& skip = {"datein"})
+{
+    const QStringList before = f.row(section, id, skip);
+    bool saved = false;
+    editAd(section, [&](vx::TAdDialog* d) {
+        ASSERT_TRUE(d);
+        look(d);
+        saved = d->SaveClick();
+        EXPECT_FALSE(d->isVisible());
+    });
+    ASSERT_TRUE(saved) << f.boxes.texts().join("; ").toStdString();
+    EXPECT_EQ(f.row(section, id, skip), before);
+    EXPECT_EQ(f.folder.scalar(QString("select pr from %1_res where par_id = %2 order by id desc limit 1")
+                                  .arg(vx::SectionTables[section], id)),
+        "edit");
+}
+
+// The edit dialog of the selected ad with the edits `fields` and the note
+// emptied (and `more` done) saves; the stored `columns` (an SQL expression)
+// then read `expected`.
+inline void expectEmptiedStored(DialogFixture& f, int section, const QString& id,
+    std::initializer_list<const char*> fields, const QString& columns, const QString& expected,
+    const Script& more = nullptr)
+{
+    bool shown = false;
+    editAd(section, [&](vx::TAdDialog* d) {
+        shown = true;
+        ASSERT_TRUE(d);
+        for (const char* e : fields)
+            d->edit(e)->clear();
+        d->memo("fNOTE")->clear();
+        if (more)
+            more(d);
+        EXPECT_TRUE(d->SaveClick()) << failures(d).toStdString();
+    });
+    EXPECT_TRUE(shown) << "the edit dialog was not shown";
+    EXPECT_EQ(f.value(section, id, columns), expected);
+}
+
 // The edit dialog of the selected ad with odd values stored (`set`, an SQL
 // "column = value" list) over a town list far longer than 2001 entries, the
 // ad's town near its end: the script looks at the dialog, which shows that town.

@@ -435,9 +435,7 @@ TEST(HlamEditDialog, SavedUnchangedEveryColumnStaysButTheStamp)
 {
     HlamFixture f;
     const QString id = addThroughDialog(f, true);
-    const QStringList before = f.row(id);
-    bool saved = false;
-    editHlam([&](TFrmEditHlam* d) {
+    vxtest::expectSavedUnchanged(f, Hlam, id, [](TAdDialog* d) {
         EXPECT_EQ(d->windowTitle(), "Редактирование \"Автомобили по запчастям\"");
         EXPECT_EQ(d->cancelButton()->text(), "Закрыть");
         EXPECT_FALSE(d->resetButton()->isVisibleTo(d));
@@ -447,12 +445,7 @@ TEST(HlamEditDialog, SavedUnchangedEveryColumnStaysButTheStamp)
         EXPECT_TRUE(d->box("rbRear")->isEnabled());
         EXPECT_EQ(d->findChild<QLineEdit*>("fPHOTO_1")->text(), ProgramPath("photo\\hlam\\hlam000000000000001.jpg"));
         EXPECT_TRUE(d->Ready());
-        saved = d->SaveClick();
-        EXPECT_FALSE(d->isVisible());
     });
-    ASSERT_TRUE(saved) << f.boxes.texts().join("; ").toStdString();
-    EXPECT_EQ(f.row(id), before);
-    EXPECT_EQ(f.folder.scalar("select pr from hlambase_res where par_id = " + id + " order by id desc limit 1"), "edit");
 }
 
 TEST(HlamEditDialog, EditSaveWritesNoDefaultsButTheTown)
@@ -476,13 +469,8 @@ TEST(HlamEditDialog, EmptiedFieldsAreStoredEmptyAndAMissingCurrencyIsKept)
 {
     HlamFixture f;
     const QString id = addThroughDialog(f, true);
-    editHlam([&](TFrmEditHlam* d) {
-        for (const char* e : {"fMODEL", "fENGINE", "fPRICEIN", "fORIGCODE"})
-            d->edit(e)->clear();
-        d->memo("fNOTE")->clear();
-        EXPECT_TRUE(d->SaveClick()) << failures(d).toStdString();
-    });
-    EXPECT_EQ(f.value(id, "body || '/' || engine || '/' || pricein || '/' || note || '/' || origcode"), "////");
+    vxtest::expectEmptiedStored(f, Hlam, id, {"fMODEL", "fENGINE", "fPRICEIN", "fORIGCODE"},
+        "body || '/' || engine || '/' || pricein || '/' || note || '/' || origcode", "////");
 
     // A currency that is not in the list selects nothing and is not written.
     f.folder.sql("update hlambase set id_s_typecurrency = 99 where id = " + id);

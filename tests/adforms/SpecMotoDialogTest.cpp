@@ -189,21 +189,12 @@ TEST(SpecMotoEditDialog, SavedUnchangedEveryColumnStaysButTheStamp)
         d->reject();
         const QString id = f.lastId(section);
         f.select(section, id);
-        const QStringList before = f.row(section, id);
-        bool saved = false;
-        editAd(section, [&](TAdDialog* e) {
+        expectSavedUnchanged(f, section, id, [](TAdDialog* e) {
             EXPECT_EQ(e->edit("CBMarks")->text(), "M1");
             EXPECT_EQ(e->combo("CBTown")->currentText(), "Иркутск");
             EXPECT_EQ(e->combo("fAYEAR")->currentText(), "2024");
             EXPECT_TRUE(e->box("cb_use_new")->isChecked());
-            saved = e->SaveClick();
-            EXPECT_FALSE(e->isVisible());
         });
-        ASSERT_TRUE(saved) << f.boxes.texts().join("; ").toStdString();
-        EXPECT_EQ(f.row(section, id), before);
-        EXPECT_EQ(f.folder.scalar(QString("select pr from %1_res where par_id = %2 order by id desc limit 1")
-                                      .arg(kTable[section], id)),
-            "edit");
     }
 }
 

@@ -63,12 +63,7 @@ void fillFull(DialogFixture& f, TAdDialog* d)
     keys(d->control("memnew_contact"), "call");
 }
 
-// The stored row, every column but the save's stamps.
-QStringList rowOf(DialogFixture& f, const QString& id)
-{
-    return f.row(kWater, id, {"datein", "l_vxuser"});
-}
-
+// Adds an ad through the new dialog and selects it in the grid.
 QString addThroughDialog(DialogFixture& f, bool full)
 {
     return full ? f.addThrough(kWater, [&](TAdDialog* d) { fillFull(f, d); }) : f.addThrough(kWater, fillValid);
@@ -377,44 +372,34 @@ TEST(WaterEditDialog, SavedUnchangedEveryColumnStaysButTheStamps)
 {
     DialogFixture f;
     const QString id = addThroughDialog(f, true);
-    const QStringList before = rowOf(f, id);
-    bool saved = false;
-    editWater([&](TFrmEditWater* d) {
-        ASSERT_TRUE(d);
-        EXPECT_EQ(d->objectName(), "FrmEditWater");
-        EXPECT_EQ(d->windowTitle(), "Редактирование объявления \"Водная техника\"");
-        EXPECT_EQ(d->saveButton()->text(), "Сохранить");
-        EXPECT_TRUE(d->resetButton()->isHidden());
-        EXPECT_EQ(d->combo("CBFirms")->currentText(), "HONDA");
-        EXPECT_EQ(d->combo("fAYEAR")->currentText(), "2015");
-        EXPECT_EQ(d->edit("CBMarks")->text(), "Jet 2");
-        EXPECT_EQ(d->edit("fPOWER")->text(), "150,5");
-        EXPECT_EQ(d->combo("fTypeLen")->currentText(), "фут");
-        EXPECT_TRUE(d->combo("fTypeLen")->isEnabled());
-        EXPECT_EQ(d->combo("fTypeCurr")->currentText(), "USD");
-        EXPECT_TRUE(d->box("cb_use_use")->isChecked());
-        EXPECT_TRUE(d->box("rb_byorder")->isChecked());
-        EXPECT_EQ(d->memo("fNOTE")->toPlainText(), "line1\nline2");
-        EXPECT_EQ(d->findChild<QLineEdit*>("fVideo")->text(), "v.be/\"x\"");
-        saved = d->SaveClick();
-        EXPECT_FALSE(d->isVisible());
-    });
-    ASSERT_TRUE(saved) << f.boxes.texts().join("; ").toStdString();
-    EXPECT_EQ(rowOf(f, id), before);
-    EXPECT_EQ(f.folder.scalar("select pr from waterbase_res where par_id = " + id + " order by id desc limit 1"), "edit");
+    expectSavedUnchanged(
+        f, kWater, id,
+        [](TAdDialog* d) {
+            EXPECT_EQ(d->objectName(), "FrmEditWater");
+            EXPECT_EQ(d->windowTitle(), "Редактирование объявления \"Водная техника\"");
+            EXPECT_EQ(d->saveButton()->text(), "Сохранить");
+            EXPECT_TRUE(d->resetButton()->isHidden());
+            EXPECT_EQ(d->combo("CBFirms")->currentText(), "HONDA");
+            EXPECT_EQ(d->combo("fAYEAR")->currentText(), "2015");
+            EXPECT_EQ(d->edit("CBMarks")->text(), "Jet 2");
+            EXPECT_EQ(d->edit("fPOWER")->text(), "150,5");
+            EXPECT_EQ(d->combo("fTypeLen")->currentText(), "фут");
+            EXPECT_TRUE(d->combo("fTypeLen")->isEnabled());
+            EXPECT_EQ(d->combo("fTypeCurr")->currentText(), "USD");
+            EXPECT_TRUE(d->box("cb_use_use")->isChecked());
+            EXPECT_TRUE(d->box("rb_byorder")->isChecked());
+            EXPECT_EQ(d->memo("fNOTE")->toPlainText(), "line1\nline2");
+            EXPECT_EQ(d->findChild<QLineEdit*>("fVideo")->text(), "v.be/\"x\"");
+        },
+        {"datein", "l_vxuser"});
 }
 
 TEST(WaterEditDialog, EmptiedFieldsAreStoredEmptyOrZero)
 {
     DialogFixture f;
     const QString id = addThroughDialog(f, true);
-    editWater([&](TFrmEditWater* d) {
-        for (const char* e : {"fVOLUME", "fPOWER", "fLEN", "fPRICEIN"})
-            d->edit(e)->clear();
-        d->memo("fNOTE")->clear();
-        EXPECT_TRUE(d->SaveClick()) << failures(d).toStdString();
-    });
-    EXPECT_EQ(f.value(kWater, id, "volume || '/' || note || '/' || power || '/' || len || '/' || price"), "//0/0/0");
+    expectEmptiedStored(f, kWater, id, {"fVOLUME", "fPOWER", "fLEN", "fPRICEIN"},
+        "volume || '/' || note || '/' || power || '/' || len || '/' || price", "//0/0/0");
 }
 
 TEST(WaterEditDialog, MakerIsFoundByNameAndOneNoLongerListedIsShownForTheEditOnly)
