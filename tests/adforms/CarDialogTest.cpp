@@ -21,26 +21,13 @@ namespace {
 // A car with every field filled, two photos chosen from row 1.
 void fillFull(CarFixture& f, TAdDialog* d)
 {
-    pick(d, "CBFirms", "NISSAN");
-    pick(d, "CBMarks", "X-Trail");
-    type(d, "fMODEL", "T30");
-    pick(d, "fAYEAR", "2010");
-    pick(d, "fAMONTH", "март");
-    pick(d, "CBType", "внедорожник");
-    pick(d, "fENGINETYPE", "дизельный");
-    type(d, "fENGINE", "YD22");
-    type(d, "fVOLUME", "2200");
-    pick(d, "fTRANSTYPE", "механическая");
-    pick(d, "CBPrivod", "полный");
-    pick(d, "fHELMTYPE", "левый");
-    pick(d, "CBColor", "черный");
-    type(d, "fRUN", "120000");
-    type(d, "fPRICEIN", "450000.5");
-    pick(d, "fTypeCurr", "USD");
-    pick(d, "CBTown", "Хабаровск");
-    type(d, "fORIGCODE", "A-1 \"x\"");
-    click(d, "cb_use_use");
-    click(d, "rb_present");
+    vxtest::fillIn(d, {
+        {"CBFirms", "NISSAN"}, {"CBMarks", "X-Trail"}, {"fMODEL", "T30"}, {"fAYEAR", "2010"}, {"fAMONTH", "март"},
+        {"CBType", "внедорожник"}, {"fENGINETYPE", "дизельный"}, {"fENGINE", "YD22"}, {"fVOLUME", "2200"},
+        {"fTRANSTYPE", "механическая"}, {"CBPrivod", "полный"}, {"fHELMTYPE", "левый"}, {"CBColor", "черный"},
+        {"fRUN", "120000"}, {"fPRICEIN", "450000.5"}, {"fTypeCurr", "USD"}, {"CBTown", "Хабаровск"},
+        {"fORIGCODE", "A-1 \"x\""}, {"cb_use_use", ""}, {"rb_present", ""}
+    });
     for (const char* w : {"w01", "w03", "w20"})
         click(d, w);
     vxtest::typeLines(d->control("fNOTE"), {"line1", "line2"});

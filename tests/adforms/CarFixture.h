@@ -32,10 +32,9 @@ struct CarFixture : vxtest::DialogFixture {
 // The smallest ad that passes every check.
 inline void fillValid(vx::TAdDialog* d)
 {
-    pick(d, "fAYEAR", "2010");
-    type(d, "fVOLUME", "1500");
-    click(d, "cb_use_new");
-    click(d, "rb_present");
+    vxtest::fillIn(d, {
+        {"fAYEAR", "2010"}, {"fVOLUME", "1500"}, {"cb_use_new", ""}, {"rb_present", ""}
+    });
     vxtest::fillPrivateContact(d);
 }
 

@@ -195,6 +195,25 @@ inline void click(vx::TAdDialog* d, const char* box)
     b->click();
 }
 
+// Fills the dialog as the user does, control by control in the order given:
+// a list gets the item of that text picked, an edit the text typed (emptied
+// first), a memo the text typed, a box a click (its text is left empty).
+inline void fillIn(vx::TAdDialog* d, std::initializer_list<std::pair<const char*, const char*>> steps)
+{
+    for (const auto& [name, text] : steps) {
+        QWidget* w = d->control(name);
+        ASSERT_TRUE(w) << name;
+        if (qobject_cast<QComboBox*>(w))
+            pick(d, name, QString::fromUtf8(text));
+        else if (qobject_cast<QAbstractButton*>(w))
+            click(d, name);
+        else if (qobject_cast<QLineEdit*>(w))
+            type(d, name, QString::fromUtf8(text));
+        else
+            keys(w, QString::fromUtf8(text));
+    }
+}
+
 // Types the lines into a memo, starting each next one with Ctrl+Enter as the
 // user does.
 inline void typeLines(QWidget* memo, const QStringList& lines)

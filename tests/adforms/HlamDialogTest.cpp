@@ -29,25 +29,13 @@ void expectColumns(HlamFixture& f, const QString& id, const Columns& expected)
 // A half with every field filled and one photo.
 void fillFull(HlamFixture& f, TAdDialog* d)
 {
-    pick(d, "CBFirms", "NISSAN");
-    pick(d, "CBMarks", "X-Trail");
-    type(d, "fMODEL", "T30");
-    pick(d, "fAYEAR", "2010");
-    pick(d, "fENGINETYPE", "дизельный");
-    type(d, "fENGINE", "YD22");
-    type(d, "fVOLUME", "0800");
-    pick(d, "fTRANSTYPE", "механическая");
-    pick(d, "fHELMTYPE", "правый");
-    pick(d, "CBPrivod", "полный");
-    pick(d, "CBColor", "черный");
-    type(d, "fPRICEIN", "450000.5");
-    pick(d, "fTypeCurr", "USD");
-    pick(d, "CBTown", "Хабаровск");
-    type(d, "fORIGCODE", "A-1 \"x\"");
-    click(d, "chkWhole");
-    click(d, "chkHalf");
-    click(d, "rbRear");
-    click(d, "rb_byorder");
+    vxtest::fillIn(d, {
+        {"CBFirms", "NISSAN"}, {"CBMarks", "X-Trail"}, {"fMODEL", "T30"}, {"fAYEAR", "2010"},
+        {"fENGINETYPE", "дизельный"}, {"fENGINE", "YD22"}, {"fVOLUME", "0800"}, {"fTRANSTYPE", "механическая"},
+        {"fHELMTYPE", "правый"}, {"CBPrivod", "полный"}, {"CBColor", "черный"}, {"fPRICEIN", "450000.5"},
+        {"fTypeCurr", "USD"}, {"CBTown", "Хабаровск"}, {"fORIGCODE", "A-1 \"x\""}, {"chkWhole", ""},
+        {"chkHalf", ""}, {"rbRear", ""}, {"rb_byorder", ""}
+    });
     vxtest::typeLines(d->control("fNOTE"), {"line1", "line2"});
     f.chooser.files = {f.picture("a.jpg")};
     d->findChild<QPushButton*>("ReView_1")->click();

@@ -51,26 +51,14 @@ TEST(SpecMotoDialog, NewAdStoresItsColumnsAndTheNextStartsFromTheDefaults)
     const Case cases[] = {
         {1,
             [](TAdDialog* d) {
-                pick(d, "CBFirms", "KOMATSU");
-                type(d, "CBMarks", "PC200 \"8\"");
-                pick(d, "CBType", "бульдозер");
-                pick(d, "fAYEAR", "2010");
-                type(d, "fVOLUME", "7000");
-                pick(d, "CBTown", "Хабаровск");
-                type(d, "fMOTORES", "1200");
-                type(d, "fWEIGHT", "19.5");
-                type(d, "fLIFTWEIGHT", "2,5");
-                type(d, "fUSEFULCAPACITY", "1.2");
-                type(d, "fPRICEIN", "3500000");
-                pick(d, "fTypeCurr", "USD");
-                type(d, "fORIGCODE", "K-7");
-                click(d, "cb_use_use");
-                click(d, "rb_byorder");
-                keys(d->control("fNOTE"), "note");
-                type(d, "edtnew_maincontact", "Иван");
-                click(d, "chk_org");
-                type(d, "edtnew_contact_phone", "+7 900");
-                type(d, "edtnew_contact_icq", "12|34");
+                fillIn(d, {
+                    {"CBFirms", "KOMATSU"}, {"CBMarks", "PC200 \"8\""}, {"CBType", "бульдозер"}, {"fAYEAR", "2010"},
+                    {"fVOLUME", "7000"}, {"CBTown", "Хабаровск"}, {"fMOTORES", "1200"}, {"fWEIGHT", "19.5"},
+                    {"fLIFTWEIGHT", "2,5"}, {"fUSEFULCAPACITY", "1.2"}, {"fPRICEIN", "3500000"},
+                    {"fTypeCurr", "USD"}, {"fORIGCODE", "K-7"}, {"cb_use_use", ""}, {"rb_byorder", ""},
+                    {"fNOTE", "note"}, {"edtnew_maincontact", "Иван"}, {"chk_org", ""},
+                    {"edtnew_contact_phone", "+7 900"}, {"edtnew_contact_icq", "12|34"}
+                });
             },
             {{"l_s_firms", "11"}, {"ayear", "2010"}, {"origcode", "K-7"}, {"mark", "PC200 \"8\""}, {"l_s_type", "2"},
                 {"l_s_town", "5"}, {"use_", "1"}, {"id_s_presence", "2"}, {"id_s_typecurrency", "2"},
@@ -88,21 +76,12 @@ TEST(SpecMotoDialog, NewAdStoresItsColumnsAndTheNextStartsFromTheDefaults)
                 {"origcode", ""}, {"maincontact", "Пётр"}}},
         {2,
             [](TAdDialog* d) {
-                pick(d, "CBFirms", "KAWASAKI");
-                type(d, "CBMarks", "Ninja");
-                pick(d, "CBType", "скутер");
-                pick(d, "fAYEAR", "2015");
-                type(d, "fVOLUME", "10000");
-                pick(d, "CBTown", "Находка");
-                type(d, "fPRICEIN", "250.5");
-                pick(d, "fTypeCurr", "EUR");
-                type(d, "fORIGCODE", "N-1");
-                click(d, "cb_use_new");
-                click(d, "rb_ontheway");
-                keys(d->control("fNOTE"), "bike");
-                type(d, "edtnew_maincontact", "Олег");
-                click(d, "chk_private");
-                type(d, "edtnew_contact_email", "o@x.ru");
+                fillIn(d, {
+                    {"CBFirms", "KAWASAKI"}, {"CBMarks", "Ninja"}, {"CBType", "скутер"}, {"fAYEAR", "2015"},
+                    {"fVOLUME", "10000"}, {"CBTown", "Находка"}, {"fPRICEIN", "250.5"}, {"fTypeCurr", "EUR"},
+                    {"fORIGCODE", "N-1"}, {"cb_use_new", ""}, {"rb_ontheway", ""}, {"fNOTE", "bike"},
+                    {"edtnew_maincontact", "Олег"}, {"chk_private", ""}, {"edtnew_contact_email", "o@x.ru"}
+                });
             },
             {{"l_s_firms", "15"}, {"ayear", "2015"}, {"origcode", "N-1"}, {"mark", "Ninja"}, {"l_s_type", "2"},
                 {"l_s_town", "2"}, {"id_s_typecurrency", "3"}, {"use_", "0"}, {"id_s_presence", "3"},

@@ -35,30 +35,19 @@ void fillValid(TAdDialog* d)
 // Every field of a new ad, with one photo.
 void fillFull(DialogFixture& f, TAdDialog* d)
 {
-    pick(d, "CBFirms", "HONDA");
-    pick(d, "fAYEAR", "2015");
-    type(d, "fORIGCODE", "W-1 \"q\"");
-    type(d, "CBMarks", "Jet 2");
-    pick(d, "CBType", "яхта");
-    pick(d, "CBTown", "Хабаровск");
-    pick(d, "fTypeCurr", "USD");
-    click(d, "cb_use_use");
-    click(d, "rb_byorder");
-    type(d, "fVOLUME", "1200");
-    type(d, "fPOWER", "150.5");
-    type(d, "fLEN", "7.5");
-    pick(d, "fTypeLen", "фут");
-    type(d, "fPRICEIN", "990000");
+    fillIn(d, {
+        {"CBFirms", "HONDA"}, {"fAYEAR", "2015"}, {"fORIGCODE", "W-1 \"q\""}, {"CBMarks", "Jet 2"},
+        {"CBType", "яхта"}, {"CBTown", "Хабаровск"}, {"fTypeCurr", "USD"}, {"cb_use_use", ""}, {"rb_byorder", ""},
+        {"fVOLUME", "1200"}, {"fPOWER", "150.5"}, {"fLEN", "7.5"}, {"fTypeLen", "фут"}, {"fPRICEIN", "990000"}
+    });
     typeLines(d->control("fNOTE"), {"line1", "line2"});
     f.chooser.files = {f.picture("a.jpg")};
     d->findChild<QPushButton*>("ReView_1")->click();
     d->findChild<QLineEdit*>("fVideo")->setText("v.be/\"x\"");
-    type(d, "edtnew_maincontact", "Иван");
-    click(d, "chk_org");
-    type(d, "edtnew_contact_phone", "+7 900");
-    type(d, "edtnew_contact_email", "a@b.ru");
-    type(d, "edtnew_contact_web", "w.ru");
-    type(d, "edtnew_contact_skype", "sk");
+    fillIn(d, {
+        {"edtnew_maincontact", "Иван"}, {"chk_org", ""}, {"edtnew_contact_phone", "+7 900"},
+        {"edtnew_contact_email", "a@b.ru"}, {"edtnew_contact_web", "w.ru"}, {"edtnew_contact_skype", "sk"}
+    });
     d->edit("edtnew_contact_icq")->setText("12|34"); // pasted: the bar becomes a blank
     keys(d->control("memnew_contact"), "call");
 }
