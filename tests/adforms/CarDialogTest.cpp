@@ -26,19 +26,17 @@ void fillFull(CarFixture& f, TAdDialog* d)
         {"CBType", "внедорожник"}, {"fENGINETYPE", "дизельный"}, {"fENGINE", "YD22"}, {"fVOLUME", "2200"},
         {"fTRANSTYPE", "механическая"}, {"CBPrivod", "полный"}, {"fHELMTYPE", "левый"}, {"CBColor", "черный"},
         {"fRUN", "120000"}, {"fPRICEIN", "450000.5"}, {"fTypeCurr", "USD"}, {"CBTown", "Хабаровск"},
-        {"fORIGCODE", "A-1 \"x\""}, {"cb_use_use", ""}, {"rb_present", ""}
+        {"fORIGCODE", "A-1 \"x\""}, {"cb_use_use", ""}, {"rb_present", ""}, {"w01", ""}, {"w03", ""}, {"w20", ""},
+        {"fNOTE", "line1\nline2"}
     });
-    for (const char* w : {"w01", "w03", "w20"})
-        click(d, w);
-    vxtest::typeLines(d->control("fNOTE"), {"line1", "line2"});
     f.chooser.files = {f.picture("a.jpg"), f.picture("b.jpg", Qt::blue)};
     d->findChild<QPushButton*>("ReView_1")->click();
     d->findChild<QLineEdit*>("fVideo")->setText("youtu.be/\"q\"");
-    type(d, "edtnew_maincontact", "Иван");
-    click(d, "chk_org");
-    type(d, "edtnew_contact_phone", "+7 900");
-    vxtest::typeLines(d->control("memnew_contact"), {"call", "me"});
-    type(d, "edtnew_contact_icq", "12|34"); // no rule there: the bar becomes a blank
+    vxtest::fillIn(d, {
+        {"edtnew_maincontact", "Иван"}, {"chk_org", ""}, {"edtnew_contact_phone", "+7 900"},
+        {"memnew_contact", "call\nme"},
+        {"edtnew_contact_icq", "12|34"} // no rule there: the bar becomes a blank
+    });
 }
 
 } // namespace

@@ -195,9 +195,21 @@ inline void click(vx::TAdDialog* d, const char* box)
     b->click();
 }
 
+// Types the lines into a memo, starting each next one with Ctrl+Enter as the
+// user does.
+inline void typeLines(QWidget* memo, const QStringList& lines)
+{
+    for (int i = 0; i < lines.size(); ++i) {
+        if (i > 0)
+            QTest::keyClick(memo, Qt::Key_Return, Qt::ControlModifier);
+        keys(memo, lines[i]);
+    }
+}
+
 // Fills the dialog as the user does, control by control in the order given:
 // a list gets the item of that text picked, an edit the text typed (emptied
-// first), a memo the text typed, a box a click (its text is left empty).
+// first), a memo the text typed ("\n" starting a new line), a box a click
+// (its text is left empty).
 inline void fillIn(vx::TAdDialog* d, std::initializer_list<std::pair<const char*, const char*>> steps)
 {
     for (const auto& [name, text] : steps) {
@@ -210,18 +222,7 @@ inline void fillIn(vx::TAdDialog* d, std::initializer_list<std::pair<const char*
         else if (qobject_cast<QLineEdit*>(w))
             type(d, name, QString::fromUtf8(text));
         else
-            keys(w, QString::fromUtf8(text));
-    }
-}
-
-// Types the lines into a memo, starting each next one with Ctrl+Enter as the
-// user does.
-inline void typeLines(QWidget* memo, const QStringList& lines)
-{
-    for (int i = 0; i < lines.size(); ++i) {
-        if (i > 0)
-            QTest::keyClick(memo, Qt::Key_Return, Qt::ControlModifier);
-        keys(memo, lines[i]);
+            typeLines(w, QString::fromUtf8(text).split('\n'));
     }
 }
 

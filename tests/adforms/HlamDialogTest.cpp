@@ -34,17 +34,16 @@ void fillFull(HlamFixture& f, TAdDialog* d)
         {"fENGINETYPE", "дизельный"}, {"fENGINE", "YD22"}, {"fVOLUME", "0800"}, {"fTRANSTYPE", "механическая"},
         {"fHELMTYPE", "правый"}, {"CBPrivod", "полный"}, {"CBColor", "черный"}, {"fPRICEIN", "450000.5"},
         {"fTypeCurr", "USD"}, {"CBTown", "Хабаровск"}, {"fORIGCODE", "A-1 \"x\""}, {"chkWhole", ""},
-        {"chkHalf", ""}, {"rbRear", ""}, {"rb_byorder", ""}
+        {"chkHalf", ""}, {"rbRear", ""}, {"rb_byorder", ""}, {"fNOTE", "line1\nline2"}
     });
-    vxtest::typeLines(d->control("fNOTE"), {"line1", "line2"});
     f.chooser.files = {f.picture("a.jpg")};
     d->findChild<QPushButton*>("ReView_1")->click();
     d->findChild<QLineEdit*>("fVideo")->setText("youtu.be/q");
-    type(d, "edtnew_maincontact", "Иван");
-    click(d, "chk_org");
-    type(d, "edtnew_contact_phone", "+7 900");
-    vxtest::typeLines(d->control("memnew_contact"), {"call", "me"});
-    type(d, "edtnew_contact_icq", "12|34"); // no rule there: the bar becomes a blank
+    vxtest::fillIn(d, {
+        {"edtnew_maincontact", "Иван"}, {"chk_org", ""}, {"edtnew_contact_phone", "+7 900"},
+        {"memnew_contact", "call\nme"},
+        {"edtnew_contact_icq", "12|34"} // no rule there: the bar becomes a blank
+    });
 }
 
 // Adds an ad through the new dialog and selects it in the grid.

@@ -154,20 +154,14 @@ TEST(SpecMotoEditDialog, SavedUnchangedEveryColumnStaysButTheStamp)
     for (int section : {1, 2}) {
         SCOPED_TRACE(section);
         DialogFixture f;
-        TAdDialog* d = f.openNew(section);
-        fillMinimal(d);
-        pick(d, "CBTown", "Иркутск");
-        type(d, "fVOLUME", "250");
-        type(d, "fPRICEIN", "99,5");
-        keys(d->control("fNOTE"), "text");
-        if (section == 1)
-            type(d, "fTONNAGE", "3,5");
-        f.chooser.files = {f.picture("a.jpg"), f.picture("b.jpg", Qt::blue)};
-        d->findChild<QPushButton*>("ReView_1")->click();
-        ASSERT_TRUE(d->SaveClick()) << failures(d).toStdString();
-        d->reject();
-        const QString id = f.lastId(section);
-        f.select(section, id);
+        const QString id = f.addThrough(section, [&](TAdDialog* d) {
+            fillMinimal(d);
+            fillIn(d, {{"CBTown", "Иркутск"}, {"fVOLUME", "250"}, {"fPRICEIN", "99,5"}, {"fNOTE", "text"}});
+            if (section == 1)
+                type(d, "fTONNAGE", "3,5");
+            f.chooser.files = {f.picture("a.jpg"), f.picture("b.jpg", Qt::blue)};
+            d->findChild<QPushButton*>("ReView_1")->click();
+        });
         expectSavedUnchanged(f, section, id, [](TAdDialog* e) {
             EXPECT_EQ(e->edit("CBMarks")->text(), "M1");
             EXPECT_EQ(e->combo("CBTown")->currentText(), "Иркутск");
@@ -270,12 +264,7 @@ TEST(SpecMotoDialog, ChecksShowTheirMessagesPerSectionAndMode)
                 EXPECT_EQ(messageOf(d, c.field), QString::fromUtf8(c.message));
             continue;
         }
-        TAdDialog* d = f.openNew(c.section);
-        fillMinimal(d);
-        ASSERT_TRUE(d->SaveClick());
-        d->reject();
-        const QString id = f.lastId(c.section);
-        f.select(c.section, id);
+        const QString id = f.addThrough(c.section, fillMinimal);
         const QString before = f.value(c.section, id, "mark");
         editAd(c.section, [&](TAdDialog* e) {
             c.change(e);
@@ -478,11 +467,7 @@ TEST(SpecMotoEditDialog, OpenerAndSaveOfOddStoredAds)
     for (int section : {1, 2}) {
         SCOPED_TRACE(section);
         DialogFixture f;
-        TAdDialog* d = f.openNew(section);
-        fillMinimal(d);
-        ASSERT_TRUE(d->SaveClick()) << failures(d).toStdString();
-        d->reject();
-        const QString id = f.lastId(section);
+        const QString id = f.addThrough(section, fillMinimal);
         f.folder.sql(QString("update %1 set l_s_type = 'abc', l_s_firms = '2x', id_s_typecurrency = 'zz', "
                              "id_s_presence = 'q', l_s_town = '10', ayear = '1969', photo = '%2', local_value = '1' "
                              "where id = %3")

@@ -38,18 +38,18 @@ void fillFull(DialogFixture& f, TAdDialog* d)
     fillIn(d, {
         {"CBFirms", "HONDA"}, {"fAYEAR", "2015"}, {"fORIGCODE", "W-1 \"q\""}, {"CBMarks", "Jet 2"},
         {"CBType", "яхта"}, {"CBTown", "Хабаровск"}, {"fTypeCurr", "USD"}, {"cb_use_use", ""}, {"rb_byorder", ""},
-        {"fVOLUME", "1200"}, {"fPOWER", "150.5"}, {"fLEN", "7.5"}, {"fTypeLen", "фут"}, {"fPRICEIN", "990000"}
+        {"fVOLUME", "1200"}, {"fPOWER", "150.5"}, {"fLEN", "7.5"}, {"fTypeLen", "фут"}, {"fPRICEIN", "990000"},
+        {"fNOTE", "line1\nline2"}
     });
-    typeLines(d->control("fNOTE"), {"line1", "line2"});
     f.chooser.files = {f.picture("a.jpg")};
     d->findChild<QPushButton*>("ReView_1")->click();
     d->findChild<QLineEdit*>("fVideo")->setText("v.be/\"x\"");
     fillIn(d, {
         {"edtnew_maincontact", "Иван"}, {"chk_org", ""}, {"edtnew_contact_phone", "+7 900"},
-        {"edtnew_contact_email", "a@b.ru"}, {"edtnew_contact_web", "w.ru"}, {"edtnew_contact_skype", "sk"}
+        {"edtnew_contact_email", "a@b.ru"}, {"edtnew_contact_web", "w.ru"}, {"edtnew_contact_skype", "sk"},
+        {"memnew_contact", "call"}
     });
     d->edit("edtnew_contact_icq")->setText("12|34"); // pasted: the bar becomes a blank
-    keys(d->control("memnew_contact"), "call");
 }
 
 // Adds an ad through the new dialog and selects it in the grid.
