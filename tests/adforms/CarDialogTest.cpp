@@ -21,7 +21,7 @@ namespace {
 // A car with every field filled, two photos chosen from row 1.
 void fillFull(CarFixture& f, TAdDialog* d)
 {
-    vxtest::fillIn(d, {
+    fillIn(d, {
         {"CBFirms", "NISSAN"}, {"CBMarks", "X-Trail"}, {"fMODEL", "T30"}, {"fAYEAR", "2010"}, {"fAMONTH", "март"},
         {"CBType", "внедорожник"}, {"fENGINETYPE", "дизельный"}, {"fENGINE", "YD22"}, {"fVOLUME", "2200"},
         {"fTRANSTYPE", "механическая"}, {"CBPrivod", "полный"}, {"fHELMTYPE", "левый"}, {"CBColor", "черный"},
@@ -32,7 +32,7 @@ void fillFull(CarFixture& f, TAdDialog* d)
     f.chooser.files = {f.picture("a.jpg"), f.picture("b.jpg", Qt::blue)};
     d->findChild<QPushButton*>("ReView_1")->click();
     d->findChild<QLineEdit*>("fVideo")->setText("youtu.be/\"q\"");
-    vxtest::fillIn(d, {
+    fillIn(d, {
         {"edtnew_maincontact", "Иван"}, {"chk_org", ""}, {"edtnew_contact_phone", "+7 900"},
         {"memnew_contact", "call\nme"},
         {"edtnew_contact_icq", "12|34"} // no rule there: the bar becomes a blank
@@ -217,7 +217,7 @@ TEST(CarDialog, PricePreviewFollowsPriceAndCurrencyOnlyWhileReady)
 TEST(CarDialog, RefusedRightOrFailedStoreKeepsEverythingTyped)
 {
     CarFixture f;
-    vxtest::expectRefusedNewAdKept(f, {0, fillValid, {{"CONTACTS_AUTO", "NCL_MAINCONTACT"}}, [](TAdDialog* d) {
+    expectRefusedNewAdKept(f, {0, fillValid, {{"CONTACTS_AUTO", "NCL_MAINCONTACT"}}, [](TAdDialog* d) {
         EXPECT_EQ(d->edit("fVOLUME")->text(), "1500");
         EXPECT_EQ(d->edit("edtnew_contact_phone")->text(), "123");
     }});
@@ -238,7 +238,7 @@ TEST(CarEditDialog, SavedUnchangedEveryColumnStaysButTheStamp)
 {
     CarFixture f;
     const QString id = addThroughDialog(f, true);
-    vxtest::expectSavedUnchanged(f, 0, id, [](TAdDialog* d) {
+    expectSavedUnchanged(f, 0, id, [](TAdDialog* d) {
         EXPECT_EQ(d->windowTitle(), "Редактирование объявления \"Автомобиль\"");
         EXPECT_EQ(d->combo("CBMarks")->currentText(), "X-Trail");
         EXPECT_EQ(d->findChild<QLineEdit*>("fPHOTO_2")->text(), ProgramPath("photo\\auto\\auto000000000000002.jpg"));
@@ -249,7 +249,7 @@ TEST(CarEditDialog, SavedUnchangedEveryColumnStaysButTheStamp)
 TEST(CarEditDialog, PendingMarkFollowsTheStoredMarkAndThePhotos)
 {
     // stored local_value, local_param, a photo added: local_param/local_value after
-    vxtest::expectPendingMarks(0, fillValid, "auto000000000000001.jpg",
+    expectPendingMarks(0, fillValid, "auto000000000000001.jpg",
         {
             {"1", "add", false, "update/0"},       {"1", "update", true, "update_photo/0"},
             {"2", "add", false, "update/0"},       {"0", "add", false, "add/0"},
@@ -262,7 +262,7 @@ TEST(CarEditDialog, ClearedOptionalFieldsAreStoredCleared)
 {
     CarFixture f;
     const QString id = addThroughDialog(f, true);
-    vxtest::expectEmptiedStored(f, 0, id, {"fMODEL", "fENGINE", "fRUN"},
+    expectEmptiedStored(f, 0, id, {"fMODEL", "fENGINE", "fRUN"},
         "model || '/' || engine || '/' || run || '/' || note || '/' || amonth", "////0",
         [](TAdDialog* d) { pick(d, "fAMONTH", "не знаю"); });
 }
@@ -271,7 +271,7 @@ TEST(CarEditDialog, OpenerReadsBadNumbersAsNothingAndFindsIdsAnywhereInTheList)
 {
     CarFixture f;
     const QString id = addThroughDialog(f, false);
-    vxtest::editOddStoredAd(f, 0, id,
+    editOddStoredAd(f, 0, id,
         "amonth = 'x', helmtype = 'левый', transtype = '', enginetype = '2a', options = 'many'", [](TAdDialog* d) {
             EXPECT_EQ(d->combo("fAMONTH")->currentIndex(), 0);
             EXPECT_EQ(d->combo("fHELMTYPE")->currentIndex(), -1);
@@ -285,9 +285,9 @@ TEST(CarEditDialog, MoreThanSixPhotosAreKept)
 {
     CarFixture f;
     const QString id = addThroughDialog(f, false);
-    vxtest::storeSevenPhotos(f, 0, id);
+    storeSevenPhotos(f, 0, id);
     editAd([&](TFrmEditAuto* d) { EXPECT_TRUE(d->SaveClick()); });
-    vxtest::expectSevenPhotosKept(f, 0, id);
+    expectSevenPhotosKept(f, 0, id);
 }
 
 TEST(CarEditDialog, SaveNeedsTheEditRightAndPassingChecks)

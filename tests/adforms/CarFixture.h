@@ -7,15 +7,7 @@
 
 namespace cartest {
 
-using vxtest::Chooser;
-using vxtest::FixedClock;
-using vxtest::click;
-using vxtest::failures;
-using vxtest::keys;
-using vxtest::messageOf;
-using vxtest::pick;
-using vxtest::type;
-using vxtest::uncheck;
+using namespace vxtest;
 
 struct CarFixture : vxtest::DialogFixture {
     vx::TFrmNewAuto* openNew()
@@ -32,10 +24,10 @@ struct CarFixture : vxtest::DialogFixture {
 // The smallest ad that passes every check.
 inline void fillValid(vx::TAdDialog* d)
 {
-    vxtest::fillIn(d, {
+    fillIn(d, {
         {"fAYEAR", "2010"}, {"fVOLUME", "1500"}, {"cb_use_new", ""}, {"rb_present", ""}
     });
-    vxtest::fillPrivateContact(d);
+    fillPrivateContact(d);
 }
 
 // Opens the edit dialog of the selected car ad through the toolbar's command

@@ -15,9 +15,6 @@
 
 using namespace vx;
 using namespace cartest;
-using vxtest::checkPages;
-using vxtest::shoot;
-using vxtest::skinned;
 
 TEST(CarLayout, PagesOfBothDialogsKeepTheirControlsApart)
 {
@@ -36,7 +33,7 @@ TEST(CarLayout, PagesOfBothDialogsKeepTheirControlsApart)
     d->edit("edtnew_contact_phone")->clear();
     d->combo("fAYEAR")->setCurrentIndex(-1);
     d->combo("fAYEAR")->setEditText("Год");
-    vxtest::checkFailedPages(d, "car_new");
+    checkFailedPages(d, "car_new");
     d->reject();
 
     const QString id = f.addAd(0);
@@ -135,7 +132,7 @@ TEST(CarLayout, EveryDialogFitsASmallScreenWithItsButtons)
             d = f.openNew();
         }
         // Every photo row present: the fullest first page.
-        ASSERT_NO_FATAL_FAILURE(vxtest::fillEveryPhotoRow(f, d));
+        ASSERT_NO_FATAL_FAILURE(fillEveryPhotoRow(f, d));
 
         EXPECT_LE(d->width() + frame.left() + frame.right(), workArea.width());
         EXPECT_LE(d->height() + frame.top() + frame.bottom(), workArea.height()) << "height " << d->height();

@@ -29,7 +29,7 @@ void expectColumns(HlamFixture& f, const QString& id, const Columns& expected)
 // A half with every field filled and one photo.
 void fillFull(HlamFixture& f, TAdDialog* d)
 {
-    vxtest::fillIn(d, {
+    fillIn(d, {
         {"CBFirms", "NISSAN"}, {"CBMarks", "X-Trail"}, {"fMODEL", "T30"}, {"fAYEAR", "2010"},
         {"fENGINETYPE", "дизельный"}, {"fENGINE", "YD22"}, {"fVOLUME", "0800"}, {"fTRANSTYPE", "механическая"},
         {"fHELMTYPE", "правый"}, {"CBPrivod", "полный"}, {"CBColor", "черный"}, {"fPRICEIN", "450000.5"},
@@ -39,7 +39,7 @@ void fillFull(HlamFixture& f, TAdDialog* d)
     f.chooser.files = {f.picture("a.jpg")};
     d->findChild<QPushButton*>("ReView_1")->click();
     d->findChild<QLineEdit*>("fVideo")->setText("youtu.be/q");
-    vxtest::fillIn(d, {
+    fillIn(d, {
         {"edtnew_maincontact", "Иван"}, {"chk_org", ""}, {"edtnew_contact_phone", "+7 900"},
         {"memnew_contact", "call\nme"},
         {"edtnew_contact_icq", "12|34"} // no rule there: the bar becomes a blank
@@ -422,7 +422,7 @@ TEST(HlamEditDialog, SavedUnchangedEveryColumnStaysButTheStamp)
 {
     HlamFixture f;
     const QString id = addThroughDialog(f, true);
-    vxtest::expectSavedUnchanged(f, Hlam, id, [](TAdDialog* d) {
+    expectSavedUnchanged(f, Hlam, id, [](TAdDialog* d) {
         EXPECT_EQ(d->windowTitle(), "Редактирование \"Автомобили по запчастям\"");
         EXPECT_EQ(d->cancelButton()->text(), "Закрыть");
         EXPECT_FALSE(d->resetButton()->isVisibleTo(d));
@@ -456,7 +456,7 @@ TEST(HlamEditDialog, EmptiedFieldsAreStoredEmptyAndAMissingCurrencyIsKept)
 {
     HlamFixture f;
     const QString id = addThroughDialog(f, true);
-    vxtest::expectEmptiedStored(f, Hlam, id, {"fMODEL", "fENGINE", "fPRICEIN", "fORIGCODE"},
+    expectEmptiedStored(f, Hlam, id, {"fMODEL", "fENGINE", "fPRICEIN", "fORIGCODE"},
         "body || '/' || engine || '/' || pricein || '/' || note || '/' || origcode", "////");
 
     // A currency that is not in the list selects nothing and is not written.
@@ -472,7 +472,7 @@ TEST(HlamEditDialog, OpenerReadsBadNumbersAsNothingAndFindsIdsAnywhereInTheList)
 {
     HlamFixture f;
     const QString id = addThroughDialog(f, false);
-    vxtest::editOddStoredAd(f, Hlam, id,
+    editOddStoredAd(f, Hlam, id,
         "id_s_name_engine = 'x', id_s_name_helm = '', transtype = '2a', id_s_color = 'белый'", [](TAdDialog* d) {
             for (const char* list : {"fENGINETYPE", "fHELMTYPE", "fTRANSTYPE", "CBColor"})
                 EXPECT_EQ(d->combo(list)->currentIndex(), -1) << list;
@@ -514,7 +514,7 @@ TEST(HlamEditDialog, AMakerWithoutModelsStoresNothing)
 TEST(HlamEditDialog, PendingMarkFollowsTheStoredMarkAndThePhotos)
 {
     // stored local_value, local_param, a photo added: local_param/local_value after
-    vxtest::expectPendingMarks(Hlam, fillMinimal, "hlam000000000000001.jpg",
+    expectPendingMarks(Hlam, fillMinimal, "hlam000000000000001.jpg",
         {
             {"1", "add", false, "update/0"}, {"2", "update", true, "update_photo/0"}, {"0", "add", true, "add/0"},
             {"0", "update", true, "update_photo/0"}, {"0", "update", false, "update/0"},
@@ -525,11 +525,11 @@ TEST(HlamEditDialog, MoreThanSixPhotosAreKeptAndARefusedOrFailedSaveKeepsTheDial
 {
     HlamFixture f;
     const QString id = addThroughDialog(f, false);
-    vxtest::storeSevenPhotos(f, Hlam, id);
-    vxtest::expectRefusedEditKept(f, Hlam, id, [](TAdDialog* d) { type(d, "fVOLUME", "2000"); },
+    storeSevenPhotos(f, Hlam, id);
+    expectRefusedEditKept(f, Hlam, id, [](TAdDialog* d) { type(d, "fVOLUME", "2000"); },
         [](TAdDialog* d) { EXPECT_EQ(d->edit("fVOLUME")->text(), "2000"); });
     editHlam([&](TFrmEditHlam* d) { EXPECT_TRUE(d->SaveClick()); });
-    vxtest::expectSevenPhotosKept(f, Hlam, id);
+    expectSevenPhotosKept(f, Hlam, id);
 }
 
 TEST(HlamDialog, RefusedRightOrFailedStoreKeepsEverythingTyped)
@@ -539,7 +539,7 @@ TEST(HlamDialog, RefusedRightOrFailedStoreKeepsEverythingTyped)
         fillMinimal(d);
         click(d, "chkWhole");
     };
-    vxtest::expectRefusedNewAdKept(f,
+    expectRefusedNewAdKept(f,
         {Hlam, fill, {{"CONTACTS_HLAM", "NCL_MAINCONTACT"}, {"DEFAULT_DATA", "APRTS_WHOLE"}}, [](TAdDialog* d) {
              EXPECT_EQ(d->edit("fVOLUME")->text(), "1500");
              EXPECT_TRUE(d->box("chkWhole")->isChecked());

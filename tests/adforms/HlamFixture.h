@@ -8,13 +8,7 @@
 
 namespace hlamtest {
 
-using vxtest::click;
-using vxtest::failures;
-using vxtest::keys;
-using vxtest::messageOf;
-using vxtest::pick;
-using vxtest::type;
-using vxtest::uncheck;
+using namespace vxtest;
 
 constexpr int Hlam = 5;
 
@@ -39,7 +33,7 @@ inline void fillMinimal(vx::TAdDialog* d)
 {
     type(d, "fVOLUME", "1500");
     click(d, "rb_present");
-    vxtest::fillPrivateContact(d);
+    fillPrivateContact(d);
 }
 
 // Opens the edit dialog of the selected ad through the main window's edit

@@ -6,7 +6,6 @@
 #include "HlamFixture.h"
 
 using namespace vx;
-using namespace vxtest;
 using namespace hlamtest;
 
 TEST(HlamLayout, PagesOfBothDialogsKeepTheirControlsApart)

@@ -321,30 +321,32 @@ TEST(SpecMotoDialog, EmptyFormFailsFirstAtTheFirstFieldOfThePageInView)
 // Typed keys per field: the text the field ends with.
 TEST(SpecMotoDialog, FieldsTakeTheirKeys)
 {
-    expectTypedTexts(1, {
-                            {AdMode::New, "fWEIGHT", "1.5", "1,5"},
-                            {AdMode::New, "fWEIGHT", "1,5,3", "1,53"},
-                            {AdMode::New, "fWEIGHT", "1,5.3", "1,53"},
-                            {AdMode::Edit, "fLIFTALT", "2.5,1", "2,51"},
-                            {AdMode::New, "fTONNAGE", "x4a", "4"},
-                            {AdMode::Edit, "fUSEFULCAPACITY", "3,,3", "3,3"},
-                            {AdMode::New, "fPRICEIN", "1.2.3", "1,23"},
-                            {AdMode::Edit, "fPRICEIN", "1,2,3", "1,23"},
-                            {AdMode::New, "fMOTORES", "1.5a", "15"},
-                            {AdMode::Edit, "fVOLUME", "7,0x0", "700"},
-                            {AdMode::New, "CBMarks", "a|b", "ab"},
-                            {AdMode::Edit, "fORIGCODE", "|x|", "x"},
-                            {AdMode::New, "edtnew_contact_icq", "1|2", "1|2"},
-                            {AdMode::New, "fNOTE", "a|b", "ab"}, // the note refuses the bar too
-                        });
-    expectTypedTexts(2, {
-                            {AdMode::New, "fPRICEIN", "1.2.3", "1,2,3"},
-                            {AdMode::Edit, "fPRICEIN", "1,2,3", "1,2,3"},
-                            {AdMode::New, "fVOLUME", "1.5a0", "150"},
-                            {AdMode::Edit, "fVOLUME", "9,9", "99"},
-                            {AdMode::New, "CBMarks", "x|y", "xy"},
-                            {AdMode::Edit, "fORIGCODE", "p|q", "pq"},
-                        });
+    expectTypedTexts(1,
+        {
+            {AdMode::New, "fWEIGHT", "1.5", "1,5"},
+            {AdMode::New, "fWEIGHT", "1,5,3", "1,53"},
+            {AdMode::New, "fWEIGHT", "1,5.3", "1,53"},
+            {AdMode::Edit, "fLIFTALT", "2.5,1", "2,51"},
+            {AdMode::New, "fTONNAGE", "x4a", "4"},
+            {AdMode::Edit, "fUSEFULCAPACITY", "3,,3", "3,3"},
+            {AdMode::New, "fPRICEIN", "1.2.3", "1,23"},
+            {AdMode::Edit, "fPRICEIN", "1,2,3", "1,23"},
+            {AdMode::New, "fMOTORES", "1.5a", "15"},
+            {AdMode::Edit, "fVOLUME", "7,0x0", "700"},
+            {AdMode::New, "CBMarks", "a|b", "ab"},
+            {AdMode::Edit, "fORIGCODE", "|x|", "x"},
+            {AdMode::New, "edtnew_contact_icq", "1|2", "1|2"},
+            {AdMode::New, "fNOTE", "a|b", "ab"}, // the note refuses the bar too
+        });
+    expectTypedTexts(2,
+        {
+            {AdMode::New, "fPRICEIN", "1.2.3", "1,2,3"},
+            {AdMode::Edit, "fPRICEIN", "1,2,3", "1,2,3"},
+            {AdMode::New, "fVOLUME", "1.5a0", "150"},
+            {AdMode::Edit, "fVOLUME", "9,9", "99"},
+            {AdMode::New, "CBMarks", "x|y", "xy"},
+            {AdMode::Edit, "fORIGCODE", "p|q", "pq"},
+        });
 }
 
 // The reference lists as the loader leaves them.
