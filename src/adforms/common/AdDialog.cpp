@@ -637,6 +637,16 @@ QWidget* TAdDialog::page(const QString& name) const
 
 QStringList TAdDialog::ids(const QString& list) const { return ListIds(combo(list)); }
 
+std::function<QStringList()> TAdDialog::idSource(const QString& list, int skip)
+{
+    return [self = QPointer<TAdDialog>(this), list, skip] {
+        if (!self)
+            return QStringList();
+        QStringList ids(skip);
+        return ids + self->ids(list);
+    };
+}
+
 // ---- values -----------------------------------------------------------------------
 
 QString TAdDialog::columnValue(const ColumnDesc& c) const

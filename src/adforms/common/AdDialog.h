@@ -355,6 +355,29 @@ PendingMark EditPendingMark(const QString& storedValue, const QString& storedPar
 // A stored whole number ("3"); def for text that is none.
 int StoredInt(const QString& text, int def);
 
+// Points a window variable at its window for as long as that window lives.
+template <class T>
+class WindowVariable {
+public:
+    WindowVariable(T*& variable, T* window)
+        : m_variable(variable)
+        , m_window(window)
+    {
+        m_variable = window;
+    }
+    ~WindowVariable()
+    {
+        if (m_variable == m_window)
+            m_variable = nullptr;
+    }
+    WindowVariable(const WindowVariable&) = delete;
+    WindowVariable& operator=(const WindowVariable&) = delete;
+
+private:
+    T*& m_variable;
+    T* m_window;
+};
+
 class TAdDialog : public QDialog {
     Q_OBJECT
 public:
@@ -383,6 +406,9 @@ public:
 
     // Reference ids of a list (the parallel id array).
     QStringList ids(const QString& list) const;
+    // The same, read whenever asked while the dialog lives (nothing after),
+    // after `skip` empty entries: what the grid look-ups read.
+    std::function<QStringList()> idSource(const QString& list, int skip = 0);
 
     // The column value the controls hold now, as it would be stored (without quotes).
     QString columnValue(const ColumnDesc& c) const;

@@ -119,6 +119,17 @@ DialogDesc VehicleDialogFrame(AdMode mode, int section, const QString& pageContr
     return d;
 }
 
+ControlDesc NoteMemo(const QString& page, const QString& caption, int rows)
+{
+    return Ctl("fNOTE", CtlKind::Memo, page, 2, caption).rows(rows).max(4096).keys(KeyFilter::NoPipe)
+        .tip(QStringLiteral("Нажмите Ctrl + Enter для перевода строки."));
+}
+
+ControlDesc NoteKeysLabel(const QString& page, const QString& text)
+{
+    return Ctl("lblNoteKeys", CtlKind::Label, page, 2).says(text);
+}
+
 QList<ControlDesc> StateControls(const QString& page)
 {
     return {Ctl("cb_use_new", CtlKind::PairCheck, page, 2, QStringLiteral("Состояние:"))

@@ -52,6 +52,19 @@ std::function<TPhotoList*(QWidget*)> PhotoBlockOf(AdMode mode)
     };
 }
 
+// The note memo (4096 characters, no "|", Ctrl+Enter breaks the line) and
+// the label telling that key.
+ControlDesc NoteMemo(const QString& page, const QString& caption, int rows);
+ControlDesc NoteKeysLabel(const QString& page, const QString& text = QStringLiteral("[Ctrl] + [Enter] - перевод строки "));
+
+// A column's name as each mode writes it: the new dialogs of some sections
+// name their columns in capitals (the database does not tell them apart).
+inline QString ColumnName(AdMode mode, const char* column)
+{
+    const QString c = QString::fromLatin1(column);
+    return mode == AdMode::New ? c.toUpper() : c;
+}
+
 // The state pair "Состояние:" (new, used) and the presence boxes "Наличие :"
 // (Tag 1 in stock, 2 to order, 3 on the way), each on one row across the
 // page; the presence boxes in the order given, the caption before the first.

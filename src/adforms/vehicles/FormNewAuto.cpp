@@ -137,10 +137,7 @@ DialogDesc CarDialogDesc(AdMode mode)
         d.controls << Ctl(name, K::Check, more, n <= 10 ? 0 : 1).says(QString::fromUtf8(options[n - 1]))
                           .option(qint64(1) << (n - 1));
     }
-    d.controls << Ctl("fNOTE", K::Memo, more, 2, QStringLiteral("Дополнительные сведения:"))
-                      .rows(10).max(4096).keys(KeyFilter::NoPipe)
-                      .tip(QStringLiteral("Нажмите Ctrl + Enter для перевода строки."))
-               << Ctl("lblNoteKeys", K::Label, more, 2).says(QStringLiteral("[Ctrl] + [Enter] - перевод строки "));
+    d.controls << NoteMemo(more, QStringLiteral("Дополнительные сведения:"), 10) << NoteKeysLabel(more);
 
     d.controls << ModernContactControls(contacts);
 
@@ -249,16 +246,12 @@ void ApplyCarEdition(TAdDialog& dialog)
 
 TFrmNewAuto::TFrmNewAuto(QWidget* parent)
     : TAdDialog(CarDialogDesc(AdMode::New), parent)
+    , m_variable(FrmNewAuto, this)
 {
-    FrmNewAuto = this;
     // The grid look-ups find ids in this dialog's lists.
-    const QPointer<TFrmNewAuto> self(this);
-    const auto idsOf = [self](const char* list) {
-        return [self, list] { return self ? ListIds(self->combo(QString::fromLatin1(list))) : QStringList(); };
-    };
-    SetIdArray(IdArrayKind::AutoColor, idsOf("CBColor"));
-    SetIdArray(IdArrayKind::AutoPrivod, idsOf("CBPrivod"));
-    SetIdArray(IdArrayKind::AutoFirms, idsOf("CBFirms"));
+    SetIdArray(IdArrayKind::AutoColor, idSource(QStringLiteral("CBColor")));
+    SetIdArray(IdArrayKind::AutoPrivod, idSource(QStringLiteral("CBPrivod")));
+    SetIdArray(IdArrayKind::AutoFirms, idSource(QStringLiteral("CBFirms")));
     // The option page's popup menu.
     QWidget* options = page(QStringLiteral("AdditionalTS"));
     auto* menu = new QMenu(this);
@@ -272,12 +265,6 @@ TFrmNewAuto::TFrmNewAuto(QWidget* parent)
     options->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(options, &QWidget::customContextMenuRequested, this,
         [menu, options](const QPoint& at) { menu->popup(options->mapToGlobal(at)); });
-}
-
-TFrmNewAuto::~TFrmNewAuto()
-{
-    if (FrmNewAuto == this)
-        FrmNewAuto = nullptr;
 }
 
 void TFrmNewAuto::N1Click()

@@ -63,9 +63,8 @@ DialogDesc HlamDialogDesc(AdMode mode)
     d.controls << PresenceControls(notice, {QStringLiteral("rb_present"), QStringLiteral("rb_byorder"), QStringLiteral("rb_ontheway")});
     d.controls << QList<ControlDesc> {
         Ctl("PhotoBlock", K::Photos, notice, 2),
-        Ctl("fNOTE", K::Memo, more, 2, QStringLiteral("Дополнительные сведения:"))
-            .rows(10).max(4096).keys(KeyFilter::NoPipe).tip(QStringLiteral("Нажмите Ctrl + Enter для перевода строки.")),
-        Ctl("lblNoteKeys", K::Label, more, 2).says(QStringLiteral("[Ctrl] + [Enter] - перевод строки ")),
+        NoteMemo(more, QStringLiteral("Дополнительные сведения:"), 10),
+        NoteKeysLabel(more),
     };
     // Lists that take a typed key themselves (after the jump, when they have
     // one), and those of them that refuse "|"; the others only jump.
@@ -182,14 +181,8 @@ DialogDesc HlamDialogDesc(AdMode mode)
 
 TFrmNewHlam::TFrmNewHlam(QWidget* parent)
     : TAdDialog(HlamDialogDesc(AdMode::New), parent)
+    , m_variable(FrmNewHlam, this)
 {
-    FrmNewHlam = this;
-}
-
-TFrmNewHlam::~TFrmNewHlam()
-{
-    if (FrmNewHlam == this)
-        FrmNewHlam = nullptr;
 }
 
 void NewNoticeHlam() { OpenNewNotice(FrmNewHlam); }

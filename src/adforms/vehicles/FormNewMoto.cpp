@@ -48,10 +48,8 @@ DialogDesc MotoDialogDesc(AdMode mode)
     };
     d.controls << StateControls(notice) << PresenceControls(notice, {QStringLiteral("rb_present"), QStringLiteral("rb_byorder"), QStringLiteral("rb_ontheway")});
     d.controls << QList<ControlDesc> {
-        Ctl("fNOTE", K::Memo, more, 2).rows(12).max(4096).keys(KeyFilter::NoPipe)
-            .tip(QStringLiteral("Нажмите Ctrl + Enter для перевода строки.")),
-        Ctl("lblNoteKeys", K::Label, more, 2)
-            .says(isNew ? QStringLiteral("[Ctrl] +[Enter] - перевод строки") : QStringLiteral("[Ctrl] + [Enter] - перевод строки")),
+        NoteMemo(more, {}, 12),
+        NoteKeysLabel(more, isNew ? QStringLiteral("[Ctrl] +[Enter] - перевод строки") : QStringLiteral("[Ctrl] + [Enter] - перевод строки")),
     };
     d.controls << ModernContactControls(contacts);
 
@@ -59,11 +57,7 @@ DialogDesc MotoDialogDesc(AdMode mode)
     const QString defaults = QStringLiteral("DEFAULT_DATA");
     using C = Codec;
     using R = ResetKind;
-    // The new dialog names its columns in upper case, the edit dialog in lower case.
-    const auto name = [isNew](const char* column) {
-        const QString c = QString::fromLatin1(column);
-        return isNew ? c.toUpper() : c;
-    };
+    const auto name = [mode](const char* column) { return ColumnName(mode, column); };
     const QList<ColumnDesc> fields = {
         // The first maker when none has the id 1.
         Col(name("l_s_firms"), {"CBFirms"}, C::Id).reset(R::Id, QStringLiteral("1"), 0),
@@ -125,20 +119,11 @@ DialogDesc MotoDialogDesc(AdMode mode)
 
 TFrmNewMoto::TFrmNewMoto(QWidget* parent)
     : TAdDialog(MotoDialogDesc(AdMode::New), parent)
+    , m_variable(FrmNewMoto, this)
 {
-    FrmNewMoto = this;
     // The grid look-ups read the maker ids one ahead of the list: entry 0 is
     // empty and item i's id is entry i + 1.
-    const QPointer<TFrmNewMoto> self(this);
-    SetIdArray(IdArrayKind::MotoFirms, [self] {
-        return self ? QStringList {QString()} + ListIds(self->combo(QStringLiteral("CBFirms"))) : QStringList();
-    });
-}
-
-TFrmNewMoto::~TFrmNewMoto()
-{
-    if (FrmNewMoto == this)
-        FrmNewMoto = nullptr;
+    SetIdArray(IdArrayKind::MotoFirms, idSource(QStringLiteral("CBFirms"), 1));
 }
 
 void NewNoticeMoto() { OpenNewNotice(FrmNewMoto); }

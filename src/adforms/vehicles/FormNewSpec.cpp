@@ -53,9 +53,8 @@ DialogDesc SpecDialogDesc(AdMode mode)
     };
     d.controls << StateControls(notice) << PresenceControls(notice, {QStringLiteral("rb_present"), QStringLiteral("rb_byorder"), QStringLiteral("rb_ontheway")});
     d.controls << QList<ControlDesc> {
-        Ctl("fNOTE", K::Memo, more, 2).rows(12).max(4096).keys(KeyFilter::NoPipe)
-            .tip(QStringLiteral("Нажмите Ctrl + Enter для перевода строки.")),
-        Ctl("lblNoteKeys", K::Label, more, 2).says(QStringLiteral("[Ctrl] + [Enter] - перевод строки ")),
+        NoteMemo(more, {}, 12),
+        NoteKeysLabel(more),
     };
     d.controls << ModernContactControls(contacts);
 
@@ -63,11 +62,7 @@ DialogDesc SpecDialogDesc(AdMode mode)
     const QString defaults = QStringLiteral("DEFAULT_DATA");
     using C = Codec;
     using R = ResetKind;
-    // The new dialog names its columns in upper case, the edit dialog in lower case.
-    const auto name = [isNew](const char* column) {
-        const QString c = QString::fromLatin1(column);
-        return isNew ? c.toUpper() : c;
-    };
+    const auto name = [mode](const char* column) { return ColumnName(mode, column); };
     d.columns = {
         // The first maker after "<Нет в списке>" when none has the id 1.
         Col(name("l_s_firms"), {"CBFirms"}, C::Id).reset(R::Id, QStringLiteral("1"), 1),
@@ -137,18 +132,10 @@ DialogDesc SpecDialogDesc(AdMode mode)
 
 TFrmNewSpec::TFrmNewSpec(QWidget* parent)
     : TAdDialog(SpecDialogDesc(AdMode::New), parent)
+    , m_variable(FrmNewSpec, this)
 {
-    FrmNewSpec = this;
     // The grid look-ups find maker ids in this dialog's list ("-1" first).
-    const QPointer<TFrmNewSpec> self(this);
-    SetIdArray(IdArrayKind::SpecFirms,
-        [self] { return self ? ListIds(self->combo(QStringLiteral("CBFirms"))) : QStringList(); });
-}
-
-TFrmNewSpec::~TFrmNewSpec()
-{
-    if (FrmNewSpec == this)
-        FrmNewSpec = nullptr;
+    SetIdArray(IdArrayKind::SpecFirms, idSource(QStringLiteral("CBFirms")));
 }
 
 void NewNoticeSpec() { OpenNewNotice(FrmNewSpec); }

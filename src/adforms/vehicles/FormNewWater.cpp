@@ -52,9 +52,8 @@ DialogDesc WaterDialogDesc(AdMode mode)
     d.controls << StateControls(notice) << PresenceControls(notice, {QStringLiteral("rb_ontheway"), QStringLiteral("rb_present"), QStringLiteral("rb_byorder")});
     d.controls << QList<ControlDesc> {
         Ctl("PhotoBlock", K::Photos, notice, 2),
-        Ctl("fNOTE", K::Memo, more, 2).rows(12).max(4096).keys(KeyFilter::NoPipe)
-            .tip(QStringLiteral("Нажмите Ctrl + Enter для перевода строки.")),
-        Ctl("lblNoteKeys", K::Label, more, 2).says(QStringLiteral("[Ctrl] + [Enter] - перевод строки ")),
+        NoteMemo(more, {}, 12),
+        NoteKeysLabel(more),
     };
     d.controls << ModernContactControls(contacts,
         ContactNotes {QStringLiteral("lbl_name_required"), QStringLiteral("lbl_email_phone_required")});
@@ -63,13 +62,13 @@ DialogDesc WaterDialogDesc(AdMode mode)
     const QString defaults = QStringLiteral("DEFAULT_DATA");
     using C = Codec;
     using R = ResetKind;
-    const Col firm = Col(isNew ? "L_S_FIRMS" : "l_s_firms", {"CBFirms"}, C::EnumId).reset(R::Id, QStringLiteral("1"), 1);
-    const Col origcode = Col(isNew ? "ORIGCODE" : "origcode", {"fORIGCODE"}).reset(R::Clear);
-    const Col year = Col(isNew ? "AYEAR" : "ayear", {"fAYEAR"}, C::ShownText).reset(R::CurrentYear);
+    const Col firm = Col(ColumnName(mode, "l_s_firms"), {"CBFirms"}, C::EnumId).reset(R::Id, QStringLiteral("1"), 1);
+    const Col origcode = Col(ColumnName(mode, "origcode"), {"fORIGCODE"}).reset(R::Clear);
+    const Col year = Col(ColumnName(mode, "ayear"), {"fAYEAR"}, C::ShownText).reset(R::CurrentYear);
     const Col type = Col("L_S_TYPE", {"CBType"}, C::Id)
                          .remember(defaults, QStringLiteral("TYPE_W"), Remember::Index, QStringLiteral("0"))
                          .reset(R::Setting);
-    const Col town = Col(isNew ? "L_S_TOWN" : "l_s_town", {"CBTown"}, C::Id)
+    const Col town = Col(ColumnName(mode, "l_s_town"), {"CBTown"}, C::Id)
                          .remember(QStringLiteral("COMMON"), QStringLiteral("LAST_TOWN"), Remember::Text,
                              QStringLiteral("Владивосток"))
                          .reset(R::Setting);
@@ -132,18 +131,10 @@ DialogDesc WaterDialogDesc(AdMode mode)
 
 TFrmNewWater::TFrmNewWater(QWidget* parent)
     : TAdDialog(WaterDialogDesc(AdMode::New), parent)
+    , m_variable(FrmNewWater, this)
 {
-    FrmNewWater = this;
     // IndexOfWaterFirm finds ids in this dialog's maker list.
-    const QPointer<TFrmNewWater> self(this);
-    SetIdArray(IdArrayKind::WaterFirms,
-        [self] { return self ? ListIds(self->combo(QStringLiteral("CBFirms"))) : QStringList(); });
-}
-
-TFrmNewWater::~TFrmNewWater()
-{
-    if (FrmNewWater == this)
-        FrmNewWater = nullptr;
+    SetIdArray(IdArrayKind::WaterFirms, idSource(QStringLiteral("CBFirms")));
 }
 
 void NewNoticeWater() { OpenNewNotice(FrmNewWater); }
