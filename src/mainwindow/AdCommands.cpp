@@ -1,7 +1,11 @@
 #include "mainwindow/AdCommands.h"
 
 #include "adforms/vehicles/FormEditAuto.h"
+#include "adforms/vehicles/FormEditConstr.h"
+#include "adforms/vehicles/FormEditHalf.h"
 #include "adforms/vehicles/FormNewAuto.h"
+#include "adforms/vehicles/FormNewConstr.h"
+#include "adforms/vehicles/FormNewHalf.h"
 #include "mainwindow/FormMain.h"
 #include "mainwindow/SectionGrid.h"
 #include "mainwindow/SectionGridPaint.h"
@@ -74,6 +78,10 @@ void ResetNoticeOpeners()
     }
     NewNoticeOpeners[0] = NewNoticeAuto;
     EditNoticeOpeners[0] = EditNoticeAuto;
+    NewNoticeOpeners[4] = NewNoticeHalf;
+    EditNoticeOpeners[4] = EditNoticeHalf;
+    NewNoticeOpeners[6] = NewNoticeConstr;
+    EditNoticeOpeners[6] = EditNoticeConstr;
     SendNoticesOpener = [] { ShowModalWindow(QStringLiteral("frmBillingDisplay")); };
 }
 

@@ -1,7 +1,11 @@
 #include "mainwindow/Windows.h"
 
 #include "adforms/vehicles/FormEditAuto.h"
+#include "adforms/vehicles/FormEditConstr.h"
+#include "adforms/vehicles/FormEditHalf.h"
 #include "adforms/vehicles/FormNewAuto.h"
+#include "adforms/vehicles/FormNewConstr.h"
+#include "adforms/vehicles/FormNewHalf.h"
 #include "adforms/vehicles/FormRealSizeViewPhoto.h"
 #include "adforms/vehicles/FormViewPhoto.h"
 #include "exchange/FormParam.h"
@@ -72,12 +76,12 @@ const std::vector<WindowEntry>& WindowTable()
         VX_PLACEHOLDER("FrmEditSpec"),
         VX_PLACEHOLDER("FrmEditMoto"),
         VX_PLACEHOLDER("FrmEditWater"),
-        VX_PLACEHOLDER("FrmNewHalf"),
-        VX_PLACEHOLDER("FrmEditHalf"),
+        {"FrmNewHalf", [](QWidget* m) { return FrmNewHalf = new TFrmNewHalf(m); }},
+        {"FrmEditHalf", [](QWidget* m) { return FrmEditHalf = new TFrmEditHalf(m); }},
         VX_PLACEHOLDER("FrmNewHlam"),
         VX_PLACEHOLDER("FrmEditHlam"),
-        VX_PLACEHOLDER("FrmNewConstr"),
-        VX_PLACEHOLDER("FrmEditConstr"),
+        {"FrmNewConstr", [](QWidget* m) { return FrmNewConstr = new TFrmNewConstr(m); }},
+        {"FrmEditConstr", [](QWidget* m) { return FrmEditConstr = new TFrmEditConstr(m); }},
         {"FrmMes", [](QWidget* m) { return FrmMes = new TFrmMes(m); }},
         {"FrmExSearch", [](QWidget* m) { return FrmExSearch = new TFrmExSearch(m); }},
         VX_PLACEHOLDER("FrmTuning"),
