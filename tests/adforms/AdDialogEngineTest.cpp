@@ -1,6 +1,7 @@
 // The ad dialog engine on a small dialog of its own: how values go from the
 // controls to the columns and back, and the waiting mark of edited ads.
 #include "adforms/common/AdDialog.h"
+#include "platform/Clock.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -195,4 +196,48 @@ TEST(AdDialogEngine, PagesTallerThanASmallScreenScrollAboveTheButtons)
     EXPECT_TRUE(QRect(room->mapTo(&d, QPoint()), room->size()).contains(seen));
     EXPECT_FALSE(seen.intersects(d.saveButton()->geometry()));
     d.reject();
+}
+
+namespace {
+struct Year2024 : Clock {
+    QDateTime now() const override { return QDateTime(QDate(2024, 6, 1), QTime(12, 0)); }
+};
+} // namespace
+
+// What a dialog's own description chooses: the cancel caption, a year list
+// that the reset sets to the current year, and "|" refused in every field.
+TEST(AdDialogEngine, ResetYearCancelCaptionAndBarRefusal)
+{
+    Year2024 clock;
+    setClock(&clock);
+    DialogDesc desc = smallDesc();
+    desc.mode = AdMode::New;
+    desc.cancelCaption = "Закрыть";
+    desc.pipeRefused = true;
+    desc.controls << Ctl("lYear", CtlKind::FixedList, "P1", 0, "Год:").years();
+    desc.columns << Col("year", {"lYear"}, Codec::ShownText).reset(ResetKind::CurrentYear);
+    {
+        TAdDialog d(desc, nullptr);
+        EXPECT_EQ(d.cancelButton()->text().toStdString(), "Закрыть");
+        QComboBox* year = d.combo("lYear");
+        EXPECT_EQ(year->count(), 0); // filled by the reset
+        d.ClearNoticeForm();
+        EXPECT_EQ(year->count(), 2024 - 1970 + 1);
+        EXPECT_EQ(year->currentText().toStdString(), "2024");
+        year->setCurrentIndex(5);
+        d.ClearNoticeForm();
+        EXPECT_EQ(year->currentText().toStdString(), "2024");
+        // A stored year outside the list chooses none.
+        d.setColumnValue(*d.desc().column("year"), "1969");
+        EXPECT_EQ(year->currentIndex(), -1);
+
+        d.show();
+        for (const char* field : {"eText", "mNote"}) {
+            QTest::keyClicks(d.control(field), "a|b");
+            EXPECT_FALSE(d.columnValue(*d.desc().column(field == std::string("eText") ? "text" : "note")).contains('|'))
+                << field;
+        }
+        d.reject();
+    }
+    setClock(nullptr);
 }

@@ -18,6 +18,24 @@
 
 namespace vxtest {
 
+// Shows a section's page through its section button (and the sub-chapter
+// box), as the user does.
+inline void OpenSectionPage(vx::TFrmMain* main, int section)
+{
+    struct Way {
+        int button;
+        int item; // -1: the button alone
+    };
+    static const Way ways[vx::SectionCount] = {{0, -1}, {1, -1}, {2, -1}, {3, -1}, {0, 2}, {6, -1}, {0, 1},
+        {4, -1}, {5, 0}, {5, 1}, {5, 2}, {9, -1}, {8, -1}, {7, -1}};
+    const Way w = ways[section];
+    QTest::mouseClick(main->SectionButtons[w.button], Qt::LeftButton);
+    if (w.item >= 0) {
+        main->MainBox->setCurrentIndex(w.item);
+        emit main->MainBox->activated(w.item);
+    }
+}
+
 struct ShownSections : SectionFixture {
     ScriptedMessages boxes;
 
@@ -51,21 +69,7 @@ struct ShownSections : SectionFixture {
     }
 
     // Shows a section's page through its section button (and the sub-chapter box).
-    void openSection(int section)
-    {
-        struct Way {
-            int button;
-            int item; // -1: the button alone
-        };
-        static const Way ways[vx::SectionCount] = {{0, -1}, {1, -1}, {2, -1}, {3, -1}, {0, 2}, {6, -1}, {0, 1},
-            {4, -1}, {5, 0}, {5, 1}, {5, 2}, {9, -1}, {8, -1}, {7, -1}};
-        const Way w = ways[section];
-        QTest::mouseClick(main->SectionButtons[w.button], Qt::LeftButton);
-        if (w.item >= 0) {
-            main->MainBox->setCurrentIndex(w.item);
-            emit main->MainBox->activated(w.item);
-        }
-    }
+    void openSection(int section) { OpenSectionPage(main.get(), section); }
 
     vx::TSectionGrid* grid(int section) const { return main->SectionGrids[section]; }
 };

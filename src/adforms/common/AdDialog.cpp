@@ -258,6 +258,8 @@ TAdDialog::TAdDialog(DialogDesc desc, QWidget* parent)
             t.step = c.handbookStep;
             t.list = combo(c.name);
             t.pick = c.handbookPick;
+            t.leadText = c.leadText;
+            t.leadId = c.leadId;
             // A maker list refills its models once the loader picked a maker.
             for (const ControlDesc& d : m_desc.controls)
                 if (d.dependsOn == c.name) {
@@ -295,12 +297,12 @@ void TAdDialog::build()
     m_reset = button(m_desc.resetButton, QStringLiteral("Очистить форму"));
     m_reset->setVisible(m_desc.mode == AdMode::New);
     m_save = button(m_desc.saveButton, m_desc.saveCaption);
-    m_cancel = button(m_desc.cancelButton, QStringLiteral("Отмена"));
+    m_cancel = button(m_desc.cancelButton, m_desc.cancelCaption);
     connect(m_save, &QPushButton::clicked, this, [this] { SaveClick(); });
     connect(m_cancel, &QPushButton::clicked, this, [this] { reject(); });
     connect(m_reset, &QPushButton::clicked, this, [this] {
         ClearNoticeForm();
-        if (m_errorBox)
+        if (m_errorBox && m_desc.resetClearsMarks)
             m_errorBox->ResetAllHandlers();
     });
 
@@ -481,12 +483,12 @@ void TAdDialog::buildControl(const ControlDesc& c, int x, int y, int fieldWidth)
             b->lineEdit()->setReadOnly(true);
             b->setCurrentIndex(-1);
             b->setEditText(c.placeholder);
-            if (c.yearItems) {
-                QSignalBlocker block(b);
-                b->clear();
-            }
         } else {
             b->setCurrentIndex(c.items.isEmpty() ? -1 : 0);
+        }
+        if (c.yearItems) { // filled when the dialog is reset or loaded
+            QSignalBlocker block(b);
+            b->clear();
         }
         connect(b, &QComboBox::currentIndexChanged, this, [this, name = c.name] {
             for (const ControlDesc& d : m_desc.controls)
@@ -904,7 +906,8 @@ void TAdDialog::LoadFromRow()
             continue;
         QString v;
         GetCurrentRowField(m_desc.section, c.column, v);
-        setColumnValue(c, v);
+        if (!loadColumn(c, v))
+            setColumnValue(c, v);
     }
 }
 
@@ -912,7 +915,9 @@ void TAdDialog::FillContactsFromSettings()
 {
     const FillScope filling(m_fillDepth);
     const bool own = IniFile(SettingsFilePath()).sectionExists(m_desc.contactsSection);
-    if (own) {
+    if (m_desc.contactPrefill) {
+        m_desc.contactPrefill(*this);
+    } else if (own) {
         for (const ColumnDesc& c : m_desc.columns)
             for (const SettingDesc& s : c.settings) {
                 if (s.section.compare(m_desc.contactsSection, Qt::CaseInsensitive) != 0)
@@ -994,6 +999,10 @@ void TAdDialog::resetColumn(const ColumnDesc& c)
         return;
     case ResetKind::Index:
         select(c.reset.fallback);
+        return;
+    case ResetKind::CurrentYear:
+        FillYears(first);
+        select(0);
         return;
     case ResetKind::Id: {
         const int i = IndexOfListId(list, c.reset.value);
@@ -1252,6 +1261,9 @@ bool TAdDialog::handleKey(QObject* watched, QKeyEvent* key)
             m_save->click();
         return true;
     }
+    // A dialog whose fields all refuse "|".
+    if (m_desc.pipeRefused && key->text() == QLatin1String("|"))
+        return true;
     if (k == Qt::Key_Escape) {
         if (FieldHintWindow)
             previewClose();
@@ -1387,6 +1399,11 @@ bool TAdDialog::buildLists(QString& names, QString& values, bool& photosChanged)
         }
         if (c.when == When::NotEmpty && v.isEmpty())
             continue;
+        if (c.when == When::Selected) {
+            const QComboBox* list = combo(c.controls.value(0));
+            if (!list || !list->isEnabled() || list->currentIndex() < 0)
+                continue;
+        }
         if (!names.isEmpty()) {
             names += QLatin1Char('|');
             values += QLatin1Char('|');
@@ -1443,6 +1460,13 @@ bool TAdDialog::StoreNewNotice()
 bool TAdDialog::StoreEditedNotice()
 {
     if (!editChecks()) {
+        reject();
+        return false;
+    }
+    // A list the ad cannot do without (the models of the maker) is empty:
+    // nothing is stored and the dialog closes.
+    if (const QComboBox* list = combo(m_desc.emptyListGuard.list); list && list->count() == 0) {
+        SkinMessageDlg(m_desc.emptyListGuard.message, ftError, {bOK});
         reject();
         return false;
     }

@@ -37,6 +37,7 @@ namespace vx {
 
 class TErrorBox;
 class TPhotoList;
+class TAdDialog;
 
 enum class AdMode { New, Edit };
 
@@ -91,7 +92,7 @@ struct ControlDesc {
     KeyFilter filter = KeyFilter::None;
     KbLayout layout = KbLayout::Keep;
     QStringList items;   // FixedList / PickList
-    bool yearItems = false; // PickList of the years, current year down to 1970
+    bool yearItems = false; // list of the years, current year down to 1970
     QString placeholder; // PickList: the text shown with nothing picked
     QString group;       // Radio / PairCheck
     int tag = 0;         // "Tag" property
@@ -104,6 +105,7 @@ struct ControlDesc {
     QString dependentSql;// ... with this SELECT ("%1" = parent id): id, NAME
     int handbookStep = 0;// loader step filling the list (0: none)
     QString handbookPick;// after loading: "" the first item, "-" none, else the last item of that text (first when none)
+    QString leadText, leadId; // a loaded list's first item before the rows ("<Нет в списке>", "-1")
     bool hidden = false; // laid out but not shown
 };
 
@@ -131,6 +133,7 @@ enum class Codec {
 enum class When {
     Always,
     NotEmpty, // only when the value is not empty
+    Selected, // only while its list is enabled and has an item chosen
 };
 
 // What a settings key keeps of a column.
@@ -157,6 +160,7 @@ enum class ResetKind {
     Index,   // list position ResetDesc::fallback
     Id,      // the item with reference id ResetDesc::value, else position fallback
     Setting, // from the column's settings key
+    CurrentYear, // the years refilled, the current one chosen
 };
 
 struct ResetDesc {
@@ -203,6 +207,12 @@ struct CheckDesc {
 
 // ---- Dialog ---------------------------------------------------------------
 
+// The edit save's refusal when a list is empty (the models of a maker).
+struct ListGuard {
+    QString list;
+    QString message;
+};
+
 struct PageDesc {
     QString name;
     QString caption;
@@ -217,9 +227,16 @@ struct DialogDesc {
     QList<PageDesc> pages;
     QString saveButton, saveCaption;
     QString cancelButton;
+    QString cancelCaption = QStringLiteral("Отмена");
     QString resetButton;  // "Очистить форму"; shown in new dialogs only
     QString focusOnActivate;
     QString contactsSection; // new save: section of the remembered contacts
+    // The new-ad opener's fill of the contact block; unset: from
+    // "CONTACTS_<KEY>" when the settings have it, else the common contacts.
+    std::function<void(TAdDialog&)> contactPrefill;
+    bool resetClearsMarks = true; // "Очистить форму" also clears the marks of a failed check
+    bool pipeRefused = false;     // "|" typed into any field is refused
+    ListGuard emptyListGuard;     // edit save: refused while this list is empty
     QSize size; // the least client size; the dialog is as large as its content needs
     // The photo block of the dialog (its own empty subclass of TPhotoList).
     std::function<TPhotoList*(QWidget* page)> photoBlock;
@@ -269,6 +286,7 @@ struct Ctl : ControlDesc {
     Ctl& years() { yearItems = true; return *this; }
     Ctl& captionObject(const QString& n) { captionName = n; return *this; }
     Ctl& invisible() { hidden = true; return *this; }
+    Ctl& leading(const QString& t, const QString& id) { leadText = t; leadId = id; return *this; }
 };
 
 struct Col : ColumnDesc {
@@ -279,6 +297,7 @@ struct Col : ColumnDesc {
         codec = codec_;
     }
     Col& notEmpty() { when = When::NotEmpty; return *this; }
+    Col& whenSelected() { when = When::Selected; return *this; }
     Col& asIs() { bare = true; return *this; }
     Col& contactText() { pipeToBlank = true; return *this; }
     Col& trimmed() { trim = true; return *this; }
@@ -370,6 +389,8 @@ public:
 
     // The edit opener: every loadable column of the selected ad of the section.
     void LoadFromRow();
+    // After the edit dialog closed (the edit opener).
+    void EditClosed() { editClosed(); }
     // The new-ad opener: the contact block from "CONTACTS_<KEY>", else from
     // the common contacts; then the last town.
     void FillContactsFromSettings();
@@ -411,6 +432,10 @@ protected:
     // Edit save, after the lists are built: false stops the save (and closes).
     virtual bool editChecks() { return true; }
     virtual void formShown() {}
+    // Edit opener: loads a column itself; false leaves it to the description.
+    virtual bool loadColumn(const ColumnDesc&, const QString&) { return false; }
+    // The edit dialog has closed.
+    virtual void editClosed() {}
 
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -1,5 +1,6 @@
 #include "adforms/vehicles/FormEditAuto.h"
 
+#include "adforms/common/AdOpeners.h"
 #include "adforms/vehicles/FormNewAuto.h"
 #include "mainwindow/FormMain.h"
 #include "mainwindow/MyDialogs.h"
@@ -44,15 +45,6 @@ bool TFrmEditAuto::editChecks()
     return false;
 }
 
-void EditNoticeAuto()
-{
-    if (!FrmEditAuto || SelectedAdId(0).isEmpty())
-        return;
-    FrmEditAuto->setReady(false);
-    FrmEditAuto->LoadFromRow();
-    RunModal(FrmEditAuto);
-    if (FrmMain)
-        FrmMain->UpdateFace();
-}
+void EditNoticeAuto() { OpenEditNotice(FrmEditAuto); }
 
 } // namespace vx

@@ -2,6 +2,8 @@
 
 #include "mainwindow/GridHelpers.h"
 
+#include "adforms/common/AdOpeners.h"
+#include "adforms/common/ContactBlock.h"
 #include "adforms/common/ErrorRules.h"
 #include "adforms/common/HandBooks.h"
 #include "adforms/common/PhotoList.h"
@@ -148,23 +150,7 @@ DialogDesc CarDialogDesc(AdMode mode)
                       .tip(QStringLiteral("Нажмите Ctrl + Enter для перевода строки."))
                << Ctl("lblNoteKeys", K::Label, more, 2).says(QStringLiteral("[Ctrl] + [Enter] - перевод строки "));
 
-    d.controls << Ctl("edtnew_maincontact", K::Edit, contacts, 0, QStringLiteral("Имя / название:")).max(32).previewed()
-               << Ctl("chk_org", K::Radio, contacts, 0, QStringLiteral("Частное лицо / организация:"))
-                      .says(QStringLiteral("Организация")).inGroup(QStringLiteral("CompanyGroup"), QStringLiteral("1"))
-                      .tagged(1)
-               << Ctl("chk_private", K::Radio, contacts, 0).beside().says(QStringLiteral("Частное лицо "))
-                      .inGroup(QStringLiteral("CompanyGroup"), QStringLiteral("0"))
-               << Ctl("edtnew_contact_phone", K::Edit, contacts, 0, QStringLiteral("Телефон:")).max(255).previewed()
-               << Ctl("edtnew_contact_email", K::Edit, contacts, 0, QStringLiteral("E-mail:")).max(255).previewed()
-               << Ctl("edtnew_contact_web", K::Edit, contacts, 0, QStringLiteral("Сайт:")).max(255).previewed()
-               << Ctl("edtnew_contact_icq", K::Edit, contacts, 0, QStringLiteral("ICQ:")).max(255).previewed()
-               << Ctl("edtnew_contact_skype", K::Edit, contacts, 0, QStringLiteral("Skype:")).max(255).previewed()
-               << Ctl("memnew_contact", K::Memo, contacts, 2, QStringLiteral("Дополнительная информация:"))
-                      .rows(5).max(255)
-               << Ctl("lblPhoneNote", K::Label, contacts, 2).says(QStringLiteral("** - Укажите телефон или email"))
-               << Ctl("lblNameNote", K::Label, contacts, 2)
-                      .says(QStringLiteral("* - поле \"Имя / Название\"  обязательно для заполнения"))
-               << Ctl("lblContactKeys", K::Label, contacts, 2).says(QStringLiteral("[Ctrl] + [Enter] - перевод строки "));
+    d.controls << ModernContactControls(contacts);
 
     // ---- columns, in the order they are stored ----
     const QString defaults = QStringLiteral("DEFAULT_DATA");
@@ -213,55 +199,15 @@ DialogDesc CarDialogDesc(AdMode mode)
         Col("video_url", {"fVideo"}, C::Video).reset(R::Clear),
         isNew ? Col("photo", {"PhotoBlock"}, C::Photos).notEmpty() : Col("photo", {"PhotoBlock"}, C::Photos),
     };
-    struct Contact {
-        const char* column;
-        const char* control;
-        const char* key;
-        Codec codec;
-    };
-    const Contact contactColumns[] = {
-        {"maincontact", "edtnew_maincontact", "NCL_MAINCONTACT", C::Text},
-        {"contact_company", "", "NCL_COMPANY", C::Choice},
-        {"contact_phone", "edtnew_contact_phone", "NCL_PHONE", C::Text},
-        {"contact_email", "edtnew_contact_email", "NCL_EMAIL", C::Text},
-        {"contact_skype", "edtnew_contact_skype", "NCL_SKYPE", C::Text},
-        {"contact_icq", "edtnew_contact_icq", "NCL_ICQ", C::Text},
-        {"contact_web", "edtnew_contact_web", "NCL_WEB", C::Text},
-        {"contact", "memnew_contact", "NCL_CONTACT", C::Memo},
-    };
-    for (const Contact& k : contactColumns) {
-        Col c(QString::fromLatin1(k.column), {QString::fromLatin1(k.control)}, k.codec);
-        if (k.codec == C::Choice) {
-            c.controls = {QStringLiteral("chk_org"), QStringLiteral("chk_private")};
-            c.noneAs(QStringLiteral("0")).asIs();
-        } else {
-            c.contactText();
-        }
-        if (isNew)
-            c.remember(d.contactsSection, QString::fromLatin1(k.key), Remember::Value, {}, false, true);
-        d.columns << c;
-    }
+    d.columns << ModernContactColumns(mode, d.contactsSection);
     if (isNew)
-        d.columns << Col("saled", {}).fixed(QStringLiteral("0")) << Col("local_param", {}).fixed(QStringLiteral("add"))
-                  << Col("local_value", {}).fixed(QStringLiteral("0")) << Col("id_user", {}, C::ProgramId);
-    for (ColumnDesc& c : d.columns)
-        if (c.codec == C::ProgramId)
-            c.load = false;
+        d.columns << NewAdTail();
 
     // ---- checks, in the order they are tested ----
     const RuleDesc chooseOne {QStringLiteral("null"), MsgChooseOne, true};
     const RuleDesc blankGroup {QStringLiteral("null"), QStringLiteral(" "), true};
-    d.checks = {
-        Chk("edtnew_maincontact", {{QStringLiteral("null"), MsgRequired, true}, kBad}, 1).signAt("lbledtnew_maincontact"),
-        Chk("chk_org", {{QStringLiteral("null"), QString(), true}}, 5).signAt("lblchk_org"),
-        Chk("chk_private", {{QStringLiteral("null"), MsgRequired, true}}, 5),
-        Chk("edtnew_contact_phone", {{QStringLiteral("null"), MsgPhoneOrEmail, true}, kBad}, 6)
-            .signAt("lbledtnew_contact_phone", QStringLiteral("**")),
-        Chk("edtnew_contact_email", {{QStringLiteral("null"), QString(), true}, kBad}, 6)
-            .signAt("lbledtnew_contact_email", QStringLiteral("**")),
-        Chk("edtnew_contact_web", {kBad}),
-        Chk("edtnew_contact_skype", {kBad}),
-        Chk("memnew_contact", {kBad}),
+    d.checks = ModernContactChecks();
+    d.checks << QList<CheckDesc> {
         Chk("cb_run_yes", {chooseOne}, 2).signAt("lblcb_run_yes"),
         Chk("cb_run_no", {blankGroup}, 2),
         Chk("cb_use_new", {chooseOne}, 3).signAt("lblcb_use_new"),
@@ -292,9 +238,7 @@ DialogDesc CarDialogDesc(AdMode mode)
         Chk("fORIGCODE", {kBad}),
         Chk("fNOTE", {kBad}),
     };
-    for (int n = 1; n <= MaxPhotoRows; ++n)
-        d.checks << Chk(QStringLiteral("fPhoto_%1").arg(n), {kBad}).named();
-    d.checks << Chk("fVideo", {kBad}).named();
+    d.checks << PhotoRowChecks();
     return d;
 }
 
@@ -365,17 +309,6 @@ void TFrmNewAuto::N2Click()
 void TFrmNewAuto::afterReset() { ApplyCarEdition(*this); }
 void TFrmNewAuto::beforeChecks() { ApplyCarEdition(*this); }
 
-void NewNoticeAuto()
-{
-    if (!CheckRight(QStringLiteral("adv_add"), true))
-        return;
-    if (!FrmNewAuto)
-        return;
-    FrmNewAuto->FillContactsFromSettings();
-    RunModal(FrmNewAuto);
-    if (FrmMain)
-        FrmMain->UpdateFace();
-    RefreshSectionView(0);
-}
+void NewNoticeAuto() { OpenNewNotice(FrmNewAuto); }
 
 } // namespace vx
