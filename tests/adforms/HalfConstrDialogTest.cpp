@@ -1,7 +1,7 @@
 // The half-cut and constructor-set dialogs driven through their controls on a
 // test database: the rows written, the checks, the keys, the lists and the
 // openers with their shared common contacts.
-#include "HalfConstrFixture.h"
+#include "DialogFixture.h"
 
 #include "mainwindow/AdCommands.h"
 #include "mainwindow/Settings.h"
@@ -11,7 +11,7 @@
 #include <functional>
 
 using namespace vx;
-using namespace cartest;
+using namespace vxtest;
 
 namespace {
 
@@ -21,7 +21,7 @@ const int kConstr = 6;
 bool hasStateAndPresence(int section) { return section == kHalf; }
 
 // An ad with every field filled and one photo.
-void fillFull(HalfConstrFixture& f, TAdDialog* d)
+void fillFull(DialogFixture& f, TAdDialog* d)
 {
     pick(d, "CBFirms", "NISSAN");
     pick(d, "CBMarks", "X-Trail");
@@ -59,7 +59,7 @@ void fillLeast(TAdDialog* d)
     }
 }
 
-QString addThroughDialog(HalfConstrFixture& f, int section, bool full)
+QString addThroughDialog(DialogFixture& f, int section, bool full)
 {
     TAdDialog* d = f.openNew(section);
     if (full)
@@ -74,7 +74,7 @@ QString addThroughDialog(HalfConstrFixture& f, int section, bool full)
 }
 
 // The stored row, every column but the save's stamp.
-QStringList rowOf(HalfConstrFixture& f, int section, const QString& id)
+QStringList rowOf(DialogFixture& f, int section, const QString& id)
 {
     const auto rows = f.dm.DB1.select(QString("select * from %1 where id = ?").arg(SectionTables[section]), {id});
     QStringList r;
@@ -92,7 +92,7 @@ TEST_P(HalfConstrBySection, NewAdsStoreTheirColumnsAndTheNextStartsFromTheDefaul
 {
     const int s = GetParam();
     const bool half = s == kHalf;
-    HalfConstrFixture f;
+    DialogFixture f;
     TAdDialog* d = f.openNew(s);
     fillFull(f, d);
     ASSERT_TRUE(d->SaveClick()) << failures(d).toStdString();
@@ -158,11 +158,11 @@ TEST_P(HalfConstrBySection, NewAdsStoreTheirColumnsAndTheNextStartsFromTheDefaul
 TEST_P(HalfConstrBySection, EditSavedUnchangedKeepsEveryColumnButTheStamp)
 {
     const int s = GetParam();
-    HalfConstrFixture f;
+    DialogFixture f;
     const QString id = addThroughDialog(f, s, true);
     const QStringList before = rowOf(f, s, id);
     QString names;
-    f.editAd(s, [&](TAdDialog* d) {
+    editAd(s, [&](TAdDialog* d) {
         EXPECT_EQ(d->memo("fCON1")->toPlainText(), "A");
         EXPECT_EQ(d->combo("fTRANSTYPE")->currentText(), "механическая");
         EXPECT_EQ(d->combo("CBMarks")->currentText(), "X-Trail");
@@ -181,9 +181,9 @@ TEST_P(HalfConstrBySection, EditSavedUnchangedKeepsEveryColumnButTheStamp)
 TEST_P(HalfConstrBySection, EditStoresEmptiedTextsEmptyAndNeedsTheContact)
 {
     const int s = GetParam();
-    HalfConstrFixture f;
+    DialogFixture f;
     const QString id = addThroughDialog(f, s, true);
-    f.editAd(s, [&](TAdDialog* d) {
+    editAd(s, [&](TAdDialog* d) {
         d->edit("fMODEL")->clear();
         d->edit("fENGINE")->clear();
         d->memo("fNOTE")->clear();
@@ -193,7 +193,7 @@ TEST_P(HalfConstrBySection, EditStoresEmptiedTextsEmptyAndNeedsTheContact)
         EXPECT_EQ(f.value(s, id, QString("ifnull(%1, '<null>')").arg(column)), "") << column;
 
     // The stored contact text is required: emptied, nothing is stored.
-    f.editAd(s, [&](TAdDialog* d) {
+    editAd(s, [&](TAdDialog* d) {
         d->memo("fCON1")->setPlainText("  ");
         EXPECT_FALSE(d->SaveClick());
         EXPECT_EQ(messageOf(d, "fCON1"), "обязательно для заполнения");
@@ -266,7 +266,7 @@ TEST(HalfConstrDialog, ChecksShowTheirMessagesPerSectionAndMode)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(QString("%1 %2: %3").arg(c.section).arg(c.mode == AdMode::New ? "new" : "edit", c.name).toStdString());
-        HalfConstrFixture f;
+        DialogFixture f;
         if (c.mode == AdMode::New) {
             TAdDialog* d = f.openNew(c.section);
             fillLeast(d);
@@ -282,7 +282,7 @@ TEST(HalfConstrDialog, ChecksShowTheirMessagesPerSectionAndMode)
         if (QString(c.name).contains("year"))
             f.folder.sql(QString("update %1 set ayear = '1960' where id = %2").arg(SectionTables[c.section], id));
         const QStringList before = rowOf(f, c.section, id);
-        f.editAd(c.section, [&](TAdDialog* d) {
+        editAd(c.section, [&](TAdDialog* d) {
             type(d, "fMODEL", "changed");
             c.change(d);
             EXPECT_FALSE(d->SaveClick());
@@ -304,7 +304,7 @@ TEST(HalfConstrDialog, EmptyFormFailsFirstOnItsFirstFieldAndTheResetKeepsTheMark
     };
     for (const Case& c : {Case {kHalf, "cb_use_new", "NoticeTS"}, Case {kConstr, "fMAINCON", "PrivateTS"}}) {
         SCOPED_TRACE(c.section);
-        HalfConstrFixture f;
+        DialogFixture f;
         TAdDialog* d = f.openNew(c.section);
         EXPECT_FALSE(d->SaveClick());
         EXPECT_EQ(d->pageControl()->currentWidget()->objectName(), c.page);
@@ -351,7 +351,7 @@ TEST(HalfConstrDialog, KeysOfTheFields)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(QString("%1 %2 %3").arg(c.section).arg(c.mode == AdMode::New ? "new" : "edit", c.field).toStdString());
-        HalfConstrFixture f;
+        DialogFixture f;
         auto check = [&](TAdDialog* d) {
             QWidget* w = d->control(c.field);
             ASSERT_TRUE(w);
@@ -365,14 +365,14 @@ TEST(HalfConstrDialog, KeysOfTheFields)
         };
         if (c.mode == AdMode::New) {
             check(f.openNew(c.section));
-            f.dialogOf(c.section, AdMode::New)->reject();
+            DialogFixture::newDialog(c.section)->reject();
         } else {
             addThroughDialog(f, c.section, false);
-            f.editAd(c.section, check);
+            editAd(c.section, check);
         }
     }
     // A list takes no typed text: the key picks the next item starting with it.
-    HalfConstrFixture f;
+    DialogFixture f;
     TAdDialog* d = f.openNew(kHalf);
     keys(d->control("CBTown"), "Х");
     EXPECT_EQ(d->combo("CBTown")->currentText(), "Хабаровск");
@@ -403,7 +403,7 @@ TEST(HalfConstrDialog, ListsAfterLoading)
         {"FrmNewHalf", "fTRANSTYPE", 2, "автоматическая", "автоматическая"},
         {"FrmEditConstr", "fTRANSTYPE", 2, "автоматическая", "автоматическая"},
     };
-    HalfConstrFixture f;
+    DialogFixture f;
     for (const Case& c : cases) {
         SCOPED_TRACE(QString("%1.%2").arg(c.dialog, c.list).toStdString());
         auto* d = qobject_cast<TAdDialog*>(FindProgramWindow(c.dialog));
@@ -415,7 +415,7 @@ TEST(HalfConstrDialog, ListsAfterLoading)
         EXPECT_EQ(b->currentText(), c.selected);
     }
     // The firm ids stand beside their names.
-    TAdDialog* d = f.dialogOf(kHalf, AdMode::New);
+    TAdDialog* d = DialogFixture::newDialog(kHalf);
     EXPECT_EQ(d->ids("CBFirms").value(d->combo("CBFirms")->findText("NISSAN")), "2");
     EXPECT_EQ(d->ids("CBTown").value(d->combo("CBTown")->findText("Хабаровск")), "5");
 }
@@ -425,7 +425,7 @@ TEST(HalfConstrDialog, OpenersFillTheCommonContactsOfBothSections)
     struct Seen {
         QString name, main, email, rem, town;
     };
-    HalfConstrFixture f;
+    DialogFixture f;
     // Runs the section's new-ad command and notes what the opener put in.
     auto open = [&](int section) {
         Seen seen;
@@ -496,7 +496,7 @@ TEST(HalfConstrDialog, RefusedRightOrFailedStoreKeepsEverythingTyped)
 {
     for (int s : {kHalf, kConstr}) {
         SCOPED_TRACE(s);
-        HalfConstrFixture f;
+        DialogFixture f;
         const QString counter = f.folder.scalar("select value_ from def where name = 'counter_photo'");
         TAdDialog* d = f.openNew(s);
         fillLeast(d);
@@ -514,7 +514,7 @@ TEST(HalfConstrDialog, RefusedRightOrFailedStoreKeepsEverythingTyped)
 
         // The edit save needs "adv_edit" and keeps the dialog when refused.
         const QString id = addThroughDialog(f, s, false);
-        f.editAd(s, [&](TAdDialog* e) {
+        editAd(s, [&](TAdDialog* e) {
             type(e, "fMODEL", "changed");
             CurUserId = "2";
             EXPECT_FALSE(e->SaveClick());
