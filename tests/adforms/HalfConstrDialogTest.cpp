@@ -202,6 +202,73 @@ TEST_P(HalfConstrBySection, EditStoresEmptiedTextsEmptyAndNeedsTheContact)
     EXPECT_EQ(f.value(s, id, "contact"), "A");
 }
 
+TEST_P(HalfConstrBySection, EditWithNoModelsStoresNothingAndSaysWhy)
+{
+    const int s = GetParam();
+    DialogFixture f;
+    const QString id = addThroughDialog(f, s, false);
+    const QStringList before = rowOf(f, s, id);
+    // The maker of the ad has lost its models.
+    f.folder.sql("delete from s_marks where id_s_firms = 1");
+    bool closed = false;
+    editAd(s, [&](TAdDialog* d) {
+        ASSERT_EQ(d->combo("CBMarks")->count(), 0);
+        type(d, "fMODEL", "changed");
+        // The model's own check asks for a choice first ...
+        EXPECT_FALSE(d->SaveClick());
+        EXPECT_EQ(messageOf(d, "CBMarks"), "поле не заполнено");
+        EXPECT_TRUE(f.boxes.shown.isEmpty());
+        // ... and with that check out of the way (a disabled list is not
+        // tested) the save itself refuses and closes.
+        d->combo("CBMarks")->setEnabled(false);
+        EXPECT_FALSE(d->SaveClick());
+        closed = !d->isVisible();
+        d->combo("CBMarks")->setEnabled(true);
+    });
+    EXPECT_TRUE(closed);
+    ASSERT_EQ(f.boxes.shown.size(), 1);
+    EXPECT_EQ(f.boxes.shown[0].text, "Имя марки автомобиля отсутствует.\r\nОбъявление не изменено.");
+    EXPECT_EQ(f.boxes.shown[0].type, ftError);
+    EXPECT_EQ(rowOf(f, s, id), before);
+}
+
+TEST_P(HalfConstrBySection, EditMarksASentAdAsWaitingAgain)
+{
+    struct Case {
+        const char* storedParam;
+        const char* storedValue;
+        bool newPhoto;
+        const char* param;
+        const char* value;
+    };
+    const Case cases[] = {
+        {"add", "1", false, "update", "0"},
+        {"update", "2", true, "update_photo", "0"},
+        {"add", "0", true, "add", "0"},
+        {"update", "0", true, "update_photo", "0"},
+    };
+    const int s = GetParam();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QString("%1/%2 photo %3").arg(c.storedParam, c.storedValue).arg(c.newPhoto).toStdString());
+        DialogFixture f;
+        const QString id = addThroughDialog(f, s, false);
+        f.folder.sql(QString("update %1 set local_param = '%2', local_value = '%3' where id = %4")
+                         .arg(SectionTables[s], c.storedParam, c.storedValue, id));
+        f.select(s, id);
+        editAd(s, [&](TAdDialog* d) {
+            if (c.newPhoto) {
+                f.chooser.files = {f.picture("n.jpg")};
+                d->findChild<QPushButton*>("ReView_1")->click();
+            }
+            EXPECT_TRUE(d->SaveClick()) << failures(d).toStdString();
+        });
+        EXPECT_EQ(f.value(s, id, "local_param"), c.param);
+        EXPECT_EQ(f.value(s, id, "local_value"), c.value);
+        const QString folder = s == kHalf ? "half" : "constr";
+        EXPECT_EQ(f.value(s, id, "photo"), c.newPhoto ? folder + "000000000000001.jpg" : "");
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Sections, HalfConstrBySection, ::testing::Values(kHalf, kConstr),
     [](const auto& info) { return info.param == kHalf ? std::string("Half") : std::string("Constr"); });
 
@@ -261,6 +328,10 @@ TEST(HalfConstrDialog, ChecksShowTheirMessagesPerSectionAndMode)
             [](TAdDialog*) {}, {{"fAYEAR", "поле не заполнено"}}},
         {kHalf, AdMode::Edit, "main contact emptied",
             [](TAdDialog* d) { d->edit("fMAINCON")->clear(); }, {{"fMAINCON", "обязательно для заполнения"}}},
+        {kHalf, AdMode::Edit, "stored transmission no number",
+            [](TAdDialog*) {}, {{"fTRANSTYPE", "поле не заполнено"}}},
+        {kConstr, AdMode::Edit, "stored transmission 3",
+            [](TAdDialog*) {}, {{"fTRANSTYPE", "поле не заполнено"}}},
         {kConstr, AdMode::Edit, "contact emptied",
             [](TAdDialog* d) { d->memo("fCON1")->clear(); }, {{"fCON1", "обязательно для заполнения"}}},
     };
@@ -281,6 +352,9 @@ TEST(HalfConstrDialog, ChecksShowTheirMessagesPerSectionAndMode)
         const QString id = addThroughDialog(f, c.section, false);
         if (QString(c.name).contains("year"))
             f.folder.sql(QString("update %1 set ayear = '1960' where id = %2").arg(SectionTables[c.section], id));
+        if (QString(c.name).contains("transmission"))
+            f.folder.sql(QString("update %1 set transtype = '%2' where id = %3")
+                             .arg(SectionTables[c.section], QString(c.name).endsWith("3") ? "3" : "x", id));
         const QStringList before = rowOf(f, c.section, id);
         editAd(c.section, [&](TAdDialog* d) {
             type(d, "fMODEL", "changed");
