@@ -4,6 +4,8 @@
 #include "DialogFixture.h"
 
 #include "mainwindow/AdCommands.h"
+#include "mainwindow/GridActions.h"
+#include "sections/ColumnDescriptors.h"
 #include "mainwindow/Settings.h"
 #include "platform/Paths.h"
 
@@ -267,6 +269,74 @@ TEST_P(HalfConstrBySection, EditMarksASentAdAsWaitingAgain)
         const QString folder = s == kHalf ? "half" : "constr";
         EXPECT_EQ(f.value(s, id, "photo"), c.newPhoto ? folder + "000000000000001.jpg" : "");
     }
+}
+
+TEST_P(HalfConstrBySection, DoubleClickOnARowEditsItsAd)
+{
+    // These pages have no toolbar button for editing: a double click on a
+    // row opens the edit dialog on that ad.
+    const int s = GetParam();
+    DialogFixture f;
+    const QString id = addThroughDialog(f, s, true);
+    QString opened, body;
+    vx::setModalRunner([&](QWidget* w) {
+        opened = w->objectName();
+        body = static_cast<TAdDialog*>(w)->edit("fMODEL")->text();
+        return 0;
+    });
+    GridDoubleClick(s, 1, IdCols[s] + 1);
+    EXPECT_EQ(opened, s == kHalf ? "FrmEditHalf" : "FrmEditConstr");
+    EXPECT_EQ(body, "T30");
+}
+
+TEST_P(HalfConstrBySection, ShownDialogFocusesTheMakerAndPreviewsOnlyItsContactEdits)
+{
+    const int s = GetParam();
+    DialogFixture f;
+    InfoSave("COMMON", "CL_NAME", "Имя");
+    InfoSave("COMMON", "CL_MAINNAME", "Главный");
+    TAdDialog* shown = nullptr;
+    vx::setModalRunner([&](QWidget* w) {
+        w->show();
+        shown = static_cast<TAdDialog*>(w);
+        return 0;
+    });
+    CurrentSection = s;
+    AddNoticeCommand(s);
+    ASSERT_TRUE(shown);
+    TAdDialog* d = shown;
+    // The remembered contacts came in unseen: no preview until a contact field is entered.
+    EXPECT_EQ(TAdDialog::PreviewShown(), "");
+    EXPECT_EQ(d->focusWidget(), d->control("CBFirms"));
+    struct Case {
+        const char* field;
+        const char* typed;
+        const char* preview;
+    };
+    const Case cases[] = {{"fMAINCON", "Пётр", "Пётр"}, {"fCON1", "Анна", "Анна"}, {"fCON2", "a@b.ru", "a@b.ru"},
+        {"fCON3", "x", ""}, {"fORIGCODE", "1", ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        d->pageControl()->setCurrentWidget(d->control(c.field)->parentWidget());
+        d->control(c.field)->setFocus();
+        QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
+        QApplication::sendEvent(d->control(c.field), &in);
+        type(d, c.field, c.typed);
+        EXPECT_EQ(TAdDialog::PreviewShown(), c.preview);
+        QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        if (!TAdDialog::PreviewShown().isEmpty())
+            QApplication::sendEvent(d->control(c.field), &esc);
+    }
+    EXPECT_TRUE(d->isVisible());
+    if (s == kHalf) {
+        // A chosen state cannot be cleared by clicking it again.
+        click(d, "cb_use_new");
+        click(d, "cb_use_new");
+        EXPECT_TRUE(d->box("cb_use_new")->isChecked());
+        click(d, "cb_use_use");
+        EXPECT_FALSE(d->box("cb_use_new")->isChecked());
+    }
+    d->reject();
 }
 
 INSTANTIATE_TEST_SUITE_P(Sections, HalfConstrBySection, ::testing::Values(kHalf, kConstr),
