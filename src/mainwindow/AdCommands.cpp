@@ -3,9 +3,13 @@
 #include "adforms/vehicles/FormEditAuto.h"
 #include "adforms/vehicles/FormEditConstr.h"
 #include "adforms/vehicles/FormEditHalf.h"
+#include "adforms/vehicles/FormEditMoto.h"
+#include "adforms/vehicles/FormEditSpec.h"
 #include "adforms/vehicles/FormNewAuto.h"
 #include "adforms/vehicles/FormNewConstr.h"
 #include "adforms/vehicles/FormNewHalf.h"
+#include "adforms/vehicles/FormNewMoto.h"
+#include "adforms/vehicles/FormNewSpec.h"
 #include "mainwindow/FormMain.h"
 #include "mainwindow/SectionGrid.h"
 #include "mainwindow/SectionGridPaint.h"
@@ -78,6 +82,10 @@ void ResetNoticeOpeners()
     }
     NewNoticeOpeners[0] = NewNoticeAuto;
     EditNoticeOpeners[0] = EditNoticeAuto;
+    NewNoticeOpeners[1] = NewNoticeSpec;
+    EditNoticeOpeners[1] = EditNoticeSpec;
+    NewNoticeOpeners[2] = NewNoticeMoto;
+    EditNoticeOpeners[2] = EditNoticeMoto;
     NewNoticeOpeners[4] = NewNoticeHalf;
     EditNoticeOpeners[4] = EditNoticeHalf;
     NewNoticeOpeners[6] = NewNoticeConstr;

@@ -3,9 +3,13 @@
 #include "adforms/vehicles/FormEditAuto.h"
 #include "adforms/vehicles/FormEditConstr.h"
 #include "adforms/vehicles/FormEditHalf.h"
+#include "adforms/vehicles/FormEditMoto.h"
+#include "adforms/vehicles/FormEditSpec.h"
 #include "adforms/vehicles/FormNewAuto.h"
 #include "adforms/vehicles/FormNewConstr.h"
 #include "adforms/vehicles/FormNewHalf.h"
+#include "adforms/vehicles/FormNewMoto.h"
+#include "adforms/vehicles/FormNewSpec.h"
 #include "adforms/vehicles/FormRealSizeViewPhoto.h"
 #include "adforms/vehicles/FormViewPhoto.h"
 #include "exchange/FormParam.h"
@@ -68,13 +72,13 @@ const std::vector<WindowEntry>& WindowTable()
         {"FrmParam", [](QWidget* m) { return FrmParam = new TFrmParam(m); }},
         VX_PLACEHOLDER("FrmHandBook"),
         {"FrmNewAuto", [](QWidget* m) { return FrmNewAuto = new TFrmNewAuto(m); }},
-        VX_PLACEHOLDER("FrmNewSpec"),
-        VX_PLACEHOLDER("FrmNewMoto"),
+        {"FrmNewSpec", [](QWidget* m) { return FrmNewSpec = new TFrmNewSpec(m); }},
+        {"FrmNewMoto", [](QWidget* m) { return FrmNewMoto = new TFrmNewMoto(m); }},
         VX_PLACEHOLDER("FrmNewWater"),
         {"FrmEditAuto", [](QWidget* m) { return FrmEditAuto = new TFrmEditAuto(m); }},
         {"FrmViewPhoto", [](QWidget* m) { return FrmViewPhoto = new TFrmViewPhoto(m); }},
-        VX_PLACEHOLDER("FrmEditSpec"),
-        VX_PLACEHOLDER("FrmEditMoto"),
+        {"FrmEditSpec", [](QWidget* m) { return FrmEditSpec = new TFrmEditSpec(m); }},
+        {"FrmEditMoto", [](QWidget* m) { return FrmEditMoto = new TFrmEditMoto(m); }},
         VX_PLACEHOLDER("FrmEditWater"),
         {"FrmNewHalf", [](QWidget* m) { return FrmNewHalf = new TFrmNewHalf(m); }},
         {"FrmEditHalf", [](QWidget* m) { return FrmEditHalf = new TFrmEditHalf(m); }},

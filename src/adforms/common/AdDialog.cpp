@@ -408,8 +408,9 @@ void TAdDialog::buildControl(const ControlDesc& c, int x, int y, int fieldWidth)
             fx = x;
             y += 20;
         }
-    } else if (!sameRow && c.kind != CtlKind::Label && c.kind != CtlKind::Photos && !isBox(c.kind)) {
-        fx = x + kLabelWidth;
+    } else if (!sameRow && c.kind != CtlKind::Label && c.kind != CtlKind::Photos && c.kind != CtlKind::Memo
+        && !isBox(c.kind)) {
+        fx = x + kLabelWidth; // a memo without a caption starts at the margin
     }
     const int width = fieldWidth > 0 ? fieldWidth : kFieldWidth;
     QWidget* w = nullptr;

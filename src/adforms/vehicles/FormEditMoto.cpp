@@ -1,0 +1,24 @@
+#include "adforms/vehicles/FormEditMoto.h"
+
+#include "adforms/common/AdOpeners.h"
+#include "adforms/vehicles/FormNewMoto.h"
+
+namespace vx {
+
+TFrmEditMoto* FrmEditMoto = nullptr;
+
+TFrmEditMoto::TFrmEditMoto(QWidget* parent)
+    : TAdDialog(MotoDialogDesc(AdMode::Edit), parent)
+{
+    FrmEditMoto = this;
+}
+
+TFrmEditMoto::~TFrmEditMoto()
+{
+    if (FrmEditMoto == this)
+        FrmEditMoto = nullptr;
+}
+
+void EditNoticeMoto() { OpenEditNotice(FrmEditMoto); }
+
+} // namespace vx

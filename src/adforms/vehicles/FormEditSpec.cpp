@@ -1,0 +1,24 @@
+#include "adforms/vehicles/FormEditSpec.h"
+
+#include "adforms/common/AdOpeners.h"
+#include "adforms/vehicles/FormNewSpec.h"
+
+namespace vx {
+
+TFrmEditSpec* FrmEditSpec = nullptr;
+
+TFrmEditSpec::TFrmEditSpec(QWidget* parent)
+    : TAdDialog(SpecDialogDesc(AdMode::Edit), parent)
+{
+    FrmEditSpec = this;
+}
+
+TFrmEditSpec::~TFrmEditSpec()
+{
+    if (FrmEditSpec == this)
+        FrmEditSpec = nullptr;
+}
+
+void EditNoticeSpec() { OpenEditNotice(FrmEditSpec); }
+
+} // namespace vx

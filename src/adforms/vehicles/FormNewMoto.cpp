@@ -1,0 +1,176 @@
+#include "adforms/vehicles/FormNewMoto.h"
+
+#include "adforms/common/AdOpeners.h"
+#include "adforms/common/ContactBlock.h"
+#include "adforms/common/ErrorRules.h"
+#include "adforms/common/HandBooks.h"
+#include "adforms/common/PhotoList.h"
+#include "mainwindow/GridHelpers.h"
+#include "sections/Catalogue.h"
+
+#include <QPointer>
+
+namespace vx {
+
+TFrmNewMoto* FrmNewMoto = nullptr;
+
+DialogDesc MotoDialogDesc(AdMode mode)
+{
+    const bool isNew = mode == AdMode::New;
+    DialogDesc d;
+    d.window = isNew ? QStringLiteral("FrmNewMoto") : QStringLiteral("FrmEditMoto");
+    d.mode = mode;
+    d.section = 2;
+    d.title = isNew ? QStringLiteral("Новое объявление \"Мотоциклы и велосипеды\"")
+                    : QStringLiteral("Редактирование объявления \"Мотоциклы\"");
+    d.size = {677, 521};
+    d.pageControl = QStringLiteral("MotoPC");
+    const QString notice = QStringLiteral("NoticeTS");
+    const QString more = QStringLiteral("AdditionalTS");
+    const QString contacts = QStringLiteral("PrivateTS");
+    d.pages = {{notice, QStringLiteral("Основные параметры")}, {more, QStringLiteral("Дополнительные параметры")},
+        {contacts, QStringLiteral("Контактная информация")}};
+    d.saveButton = QStringLiteral("bsSkinButton1");
+    d.saveCaption = isNew ? QStringLiteral("Добавить") : QStringLiteral("Сохранить");
+    d.cancelButton = QStringLiteral("bsSkinButton2");
+    d.resetButton = QStringLiteral("spSkinButton1");
+    // The new dialog puts the focus on no field.
+    d.focusOnActivate = isNew ? QString() : QStringLiteral("CBFirms");
+    d.contactsSection = QStringLiteral("CONTACTS_") + SectionKeys[2];
+    d.photoBlock = [isNew](QWidget* page) -> TPhotoList* {
+        if (isNew)
+            return new TNewMotoPL(page);
+        return new TEditMotoPL(page);
+    };
+
+    using K = CtlKind;
+    Ctl firms = Ctl("CBFirms", K::RefList, notice, 0, QStringLiteral("Марка:")).kb(KbLayout::NotRussian).loadedBy(HbMotoFirms);
+    if (!isNew)
+        firms.leading(QStringLiteral("<Нет в списке>"), QStringLiteral("-1"));
+    // ---- controls: the two columns of the first page pair by pair, then across ----
+    d.controls = {
+        Ctl("fORIGCODE", K::Edit, notice, 0, QStringLiteral("Код заказа:")).max(255).keys(KeyFilter::NoPipe),
+        Ctl("CBType", K::RefList, notice, 1, QStringLiteral("Тип:")).kb(KbLayout::Russian).loadedBy(HbMotoTypes),
+        firms,
+        Ctl("fVOLUME", K::Edit, notice, 1, QStringLiteral("Объем, сс:")).max(255).keys(KeyFilter::Digits),
+        Ctl("CBMarks", K::Edit, notice, 0, QStringLiteral("Модель:"))
+            .max(255).keys(KeyFilter::NoPipe).kb(isNew ? KbLayout::NotRussian : KbLayout::Keep),
+        Ctl("CBTown", K::RefList, notice, 1, QStringLiteral("Местонахождение:")).kb(KbLayout::Russian).loadedBy(HbTowns),
+        Ctl("fAYEAR", K::FixedList, notice, 0, QStringLiteral("Год выпуска:")).years().kb(KbLayout::NotRussian),
+        // A second "," passes the keys and fails the number check.
+        Ctl("fPRICEIN", K::Edit, notice, 1, QStringLiteral("Цена:"))
+            .wide(100).max(255).keys(KeyFilter::Decimal).previewed(QStringLiteral("fTypeCurr")),
+        Ctl("fTypeCurr", K::EnumList, notice, 1).beside(63).loadedBy(HbCurrencies, QStringLiteral("-")),
+        Ctl("PhotoBlock", K::Photos, notice, 2),
+        Ctl("cb_use_new", K::PairCheck, notice, 2, QStringLiteral("Состояние:"))
+            .says(QStringLiteral(" новое")).inGroup(QStringLiteral("UseGroup"), QStringLiteral("0")),
+        Ctl("cb_use_use", K::PairCheck, notice, 2).beside().says(QStringLiteral(" б/у"))
+            .inGroup(QStringLiteral("UseGroup"), QStringLiteral("1")),
+        Ctl("rb_present", K::Radio, notice, 2, QStringLiteral("Наличие :"))
+            .says(QStringLiteral(" в наличии")).inGroup(QStringLiteral("PresenceGroup")).tagged(1),
+        Ctl("rb_byorder", K::Radio, notice, 2).beside().says(QStringLiteral(" под заказ"))
+            .inGroup(QStringLiteral("PresenceGroup")).tagged(2),
+        Ctl("rb_ontheway", K::Radio, notice, 2).beside().says(QStringLiteral(" в пути"))
+            .inGroup(QStringLiteral("PresenceGroup")).tagged(3),
+        Ctl("fNOTE", K::Memo, more, 2).rows(12).max(4096).keys(KeyFilter::NoPipe)
+            .tip(QStringLiteral("Нажмите Ctrl + Enter для перевода строки.")),
+        Ctl("lblNoteKeys", K::Label, more, 2)
+            .says(isNew ? QStringLiteral("[Ctrl] +[Enter] - перевод строки") : QStringLiteral("[Ctrl] + [Enter] - перевод строки")),
+    };
+    d.controls << ModernContactControls(contacts);
+
+    // ---- columns; each mode stores them in its own order ----
+    const QString defaults = QStringLiteral("DEFAULT_DATA");
+    using C = Codec;
+    using R = ResetKind;
+    // The new dialog names its columns in upper case, the edit dialog in lower case.
+    const auto name = [isNew](const char* column) {
+        const QString c = QString::fromLatin1(column);
+        return isNew ? c.toUpper() : c;
+    };
+    const QList<ColumnDesc> fields = {
+        // The first maker when none has the id 1.
+        Col(name("l_s_firms"), {"CBFirms"}, C::Id).reset(R::Id, QStringLiteral("1"), 0),
+        Col(name("origcode"), {"fORIGCODE"}).reset(R::Clear),
+        Col(name("ayear"), {"fAYEAR"}, C::ShownText).reset(R::CurrentYear),
+        isNew ? Col(name("mark"), {"CBMarks"}).notEmpty().reset(R::Clear) : Col(name("mark"), {"CBMarks"}),
+        Col(name("l_s_type"), {"CBType"}, C::Id).remember(defaults, QStringLiteral("TYPE_M"), Remember::Index, QStringLiteral("0"))
+            .reset(R::Setting),
+        Col("use_", {"cb_use_new", "cb_use_use"}, C::Choice).noneAs(QStringLiteral("1"))
+            .elseBox(QStringLiteral("cb_use_use")).reset(R::Clear),
+        Col("id_s_presence", {"rb_present", "rb_ontheway", "rb_byorder"}, C::RadioTag).reset(R::Clear),
+        Col(name("l_s_town"), {"CBTown"}, C::Id)
+            .remember(QStringLiteral("COMMON"), QStringLiteral("LAST_TOWN"), Remember::Text, QStringLiteral("Владивосток"))
+            .reset(R::Setting),
+        isNew ? Col(name("volume"), {"fVOLUME"}).notEmpty().reset(R::Clear)
+              : Col(name("volume"), {"fVOLUME"}).emptyAs(QStringLiteral("0")),
+        isNew ? Col(name("price"), {"fPRICEIN"}).emptyAs(QStringLiteral("0")).reset(R::Text, QStringLiteral("0"))
+              : Col(name("price"), {"fPRICEIN"}).emptyAs(QStringLiteral("0")),
+        Col("id_s_typecurrency", {"fTypeCurr"}, C::EnumId)
+            .remember(defaults, QStringLiteral("M_CURR"), Remember::Index, QStringLiteral("0")).reset(R::Setting),
+        // An emptied note of an edited ad is stored empty.
+        isNew ? Col(name("note"), {"fNOTE"}, C::MemoLines).notEmpty().reset(R::Clear) : Col(name("note"), {"fNOTE"}, C::Memo),
+        Col("video_url", {"fVideo"}, C::Video).reset(R::Clear),
+        isNew ? Col(name("photo"), {"PhotoBlock"}, C::Photos).notEmpty() : Col(name("photo"), {"PhotoBlock"}, C::Photos),
+    };
+    const QStringList order = isNew
+        ? QStringList {"l_s_firms", "ayear", "origcode", "mark", "l_s_type", "l_s_town", "id_s_typecurrency", "use_",
+              "id_s_presence", "volume", "price", "note", "video_url", "photo"}
+        : QStringList {"l_s_firms", "origcode", "ayear", "mark", "l_s_type", "use_", "id_s_presence", "l_s_town", "volume",
+              "price", "id_s_typecurrency", "note", "video_url", "photo"};
+    for (const QString& column : order)
+        for (const ColumnDesc& c : fields)
+            if (c.column.compare(column, Qt::CaseInsensitive) == 0)
+                d.columns << c;
+    d.columns << ModernContactColumns(mode, d.contactsSection);
+    if (isNew)
+        d.columns << NewAdTail();
+
+    // ---- checks, in the order they are tested ----
+    const RuleDesc bad {QStringLiteral("incorrect_value"), MsgIncorrectValue};
+    const RuleDesc notFilled {QStringLiteral("null"), MsgNotFilled};
+    const QList<CheckDesc> condition = {
+        Chk("cb_use_new", {{QStringLiteral("null"), MsgChooseOne, true}}, 3).signAt("lblcb_use_new"),
+        Chk("cb_use_use", {{QStringLiteral("null"), QStringLiteral(" "), true}}, 3),
+        Chk("rb_ontheway", {{QStringLiteral("null"), MsgChooseOne, true}}, 4).signAt("lblrb_present"),
+        Chk("rb_present", {{QStringLiteral("null"), QStringLiteral(" "), true}}, 4),
+        Chk("rb_byorder", {{QStringLiteral("null"), QStringLiteral(" "), true}}, 4),
+    };
+    // The new dialog also tests its lists for a bad value; the edit dialog only for a choice.
+    const QList<RuleDesc> listRules = isNew ? QList<RuleDesc> {notFilled, bad} : QList<RuleDesc> {notFilled};
+    d.checks = ModernContactChecks();
+    if (isNew)
+        d.checks << condition;
+    d.checks << Chk("fORIGCODE", {bad}) << Chk("CBFirms", listRules)
+             << Chk("CBMarks", {notFilled, bad}).signAt("lblCBMarks");
+    for (const char* list : {"CBType", "CBTown", "fTypeCurr"})
+        d.checks << Chk(QString::fromLatin1(list), listRules);
+    if (!isNew)
+        d.checks << condition;
+    d.checks << Chk("fAYEAR", {notFilled}) << Chk("fPRICEIN", {{QStringLiteral("not_float"), MsgIncorrectValue}})
+             << Chk("fVOLUME", {{QStringLiteral("not_int"), MsgIncorrectValue}, {QStringLiteral("bigger_than=10000"), MsgBiggerThan}})
+             << Chk("fNOTE", {bad}) << PhotoRowChecks();
+    return d;
+}
+
+TFrmNewMoto::TFrmNewMoto(QWidget* parent)
+    : TAdDialog(MotoDialogDesc(AdMode::New), parent)
+{
+    FrmNewMoto = this;
+    // The grid look-ups read the maker ids one ahead of the list: entry 0 is
+    // empty and item i's id is entry i + 1.
+    const QPointer<TFrmNewMoto> self(this);
+    SetIdArray(IdArrayKind::MotoFirms, [self] {
+        return self ? QStringList {QString()} + ListIds(self->combo(QStringLiteral("CBFirms"))) : QStringList();
+    });
+}
+
+TFrmNewMoto::~TFrmNewMoto()
+{
+    if (FrmNewMoto == this)
+        FrmNewMoto = nullptr;
+}
+
+void NewNoticeMoto() { OpenNewNotice(FrmNewMoto); }
+
+} // namespace vx
