@@ -61,13 +61,16 @@ void fillLeast(TAdDialog* d)
     }
 }
 
-QString addThroughDialog(DialogFixture& f, int section, bool full)
+QString addThroughDialog(DialogFixture& f, int section, bool full,
+    const std::function<void(TAdDialog*)>& more = {})
 {
     TAdDialog* d = f.openNew(section);
     if (full)
         fillFull(f, d);
     else
         fillLeast(d);
+    if (more)
+        more(d);
     EXPECT_TRUE(d->SaveClick()) << failures(d).toStdString();
     d->reject();
     const QString id = f.lastId(section);
@@ -161,11 +164,17 @@ TEST_P(HalfConstrBySection, EditSavedUnchangedKeepsEveryColumnButTheStamp)
 {
     const int s = GetParam();
     DialogFixture f;
-    const QString id = addThroughDialog(f, s, true);
+    // Further information of two lines joins the contact text.
+    const QString id = addThroughDialog(f, s, true, [](TAdDialog* d) {
+        keys(d->control("fCON3"), "звонить");
+        QTest::keyClick(d->control("fCON3"), Qt::Key_Return, Qt::ControlModifier);
+        keys(d->control("fCON3"), "вечером");
+    });
+    EXPECT_EQ(f.value(s, id, "contact"), "A  звонить\r\nвечером");
     const QStringList before = rowOf(f, s, id);
     QString names;
     editAd(s, [&](TAdDialog* d) {
-        EXPECT_EQ(d->memo("fCON1")->toPlainText(), "A");
+        EXPECT_EQ(d->memo("fCON1")->toPlainText(), "A  звонить\nвечером");
         EXPECT_EQ(d->combo("fTRANSTYPE")->currentText(), "механическая");
         EXPECT_EQ(d->combo("CBMarks")->currentText(), "X-Trail");
         EXPECT_EQ(d->combo("fAYEAR")->currentText(), "2010");
