@@ -5,11 +5,13 @@
 #include "adforms/vehicles/FormEditHalf.h"
 #include "adforms/vehicles/FormEditMoto.h"
 #include "adforms/vehicles/FormEditSpec.h"
+#include "adforms/vehicles/FormEditWater.h"
 #include "adforms/vehicles/FormNewAuto.h"
 #include "adforms/vehicles/FormNewConstr.h"
 #include "adforms/vehicles/FormNewHalf.h"
 #include "adforms/vehicles/FormNewMoto.h"
 #include "adforms/vehicles/FormNewSpec.h"
+#include "adforms/vehicles/FormNewWater.h"
 #include "mainwindow/FormMain.h"
 #include "mainwindow/SectionGrid.h"
 #include "mainwindow/SectionGridPaint.h"
@@ -86,6 +88,8 @@ void ResetNoticeOpeners()
     EditNoticeOpeners[1] = EditNoticeSpec;
     NewNoticeOpeners[2] = NewNoticeMoto;
     EditNoticeOpeners[2] = EditNoticeMoto;
+    NewNoticeOpeners[3] = NewNoticeWater;
+    EditNoticeOpeners[3] = EditNoticeWater;
     NewNoticeOpeners[4] = NewNoticeHalf;
     EditNoticeOpeners[4] = EditNoticeHalf;
     NewNoticeOpeners[6] = NewNoticeConstr;

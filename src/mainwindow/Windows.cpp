@@ -5,11 +5,13 @@
 #include "adforms/vehicles/FormEditHalf.h"
 #include "adforms/vehicles/FormEditMoto.h"
 #include "adforms/vehicles/FormEditSpec.h"
+#include "adforms/vehicles/FormEditWater.h"
 #include "adforms/vehicles/FormNewAuto.h"
 #include "adforms/vehicles/FormNewConstr.h"
 #include "adforms/vehicles/FormNewHalf.h"
 #include "adforms/vehicles/FormNewMoto.h"
 #include "adforms/vehicles/FormNewSpec.h"
+#include "adforms/vehicles/FormNewWater.h"
 #include "adforms/vehicles/FormRealSizeViewPhoto.h"
 #include "adforms/vehicles/FormViewPhoto.h"
 #include "exchange/FormParam.h"
@@ -74,12 +76,12 @@ const std::vector<WindowEntry>& WindowTable()
         {"FrmNewAuto", [](QWidget* m) { return FrmNewAuto = new TFrmNewAuto(m); }},
         {"FrmNewSpec", [](QWidget* m) { return FrmNewSpec = new TFrmNewSpec(m); }},
         {"FrmNewMoto", [](QWidget* m) { return FrmNewMoto = new TFrmNewMoto(m); }},
-        VX_PLACEHOLDER("FrmNewWater"),
+        {"FrmNewWater", [](QWidget* m) { return FrmNewWater = new TFrmNewWater(m); }},
         {"FrmEditAuto", [](QWidget* m) { return FrmEditAuto = new TFrmEditAuto(m); }},
         {"FrmViewPhoto", [](QWidget* m) { return FrmViewPhoto = new TFrmViewPhoto(m); }},
         {"FrmEditSpec", [](QWidget* m) { return FrmEditSpec = new TFrmEditSpec(m); }},
         {"FrmEditMoto", [](QWidget* m) { return FrmEditMoto = new TFrmEditMoto(m); }},
-        VX_PLACEHOLDER("FrmEditWater"),
+        {"FrmEditWater", [](QWidget* m) { return FrmEditWater = new TFrmEditWater(m); }},
         {"FrmNewHalf", [](QWidget* m) { return FrmNewHalf = new TFrmNewHalf(m); }},
         {"FrmEditHalf", [](QWidget* m) { return FrmEditHalf = new TFrmEditHalf(m); }},
         VX_PLACEHOLDER("FrmNewHlam"),

@@ -69,6 +69,10 @@ TEST(KeyFilters, TypedCharacters)
         {KeyFilterKind::Digits, '5', "", '5'},
         {KeyFilterKind::Digits, ',', "", 0},
         {KeyFilterKind::Digits, '\x1b', "", '\x1b'},
+        {KeyFilterKind::DigitsComma, ',', "1,2", ','}, // every comma passes
+        {KeyFilterKind::DigitsComma, '.', "12", 0},   // a point is not made a comma
+        {KeyFilterKind::DigitsComma, '4', "", '4'},
+        {KeyFilterKind::DigitsComma, '|', "", 0},
         {KeyFilterKind::NoBar, '|', "", 0},
         {KeyFilterKind::NoBar, 'x', "", 'x'},
     };
@@ -92,6 +96,7 @@ TEST(KeyFilters, OnRealFields)
         {KeyFilterKind::Decimal, false, "1a2b", "12"},
         {KeyFilterKind::DecimalOneComma, false, "1.2.3", "1,23"},
         {KeyFilterKind::Digits, false, "12,5x", "125"},
+        {KeyFilterKind::DigitsComma, false, "1.2,5x", "12,5"},
         {KeyFilterKind::NoBar, false, "a|b", "ab"},
         {KeyFilterKind::NoBar, true, "a|b c", "ab c"},
     };

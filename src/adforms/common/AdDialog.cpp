@@ -84,6 +84,17 @@ int IndexOfListId(const QComboBox* list, const QString& id)
     return -1;
 }
 
+int AddListItem(QComboBox* list, const QString& text, const QString& id)
+{
+    if (!list)
+        return -1;
+    const int i = list->count();
+    list->addItem(text);
+    list->setItemData(i, id, IdRole);
+    list->setItemData(i, QVariant::fromValue(TDataEnum {StoredInt(id, 0), text, QString()}));
+    return i;
+}
+
 PendingMark EditPendingMark(const QString& storedValue, const QString& storedParam, bool photosChanged)
 {
     PendingMark m;
@@ -139,6 +150,7 @@ KeyFilterKind filterKind(KeyFilter f)
     case KeyFilter::Digits: return KeyFilterKind::Digits;
     case KeyFilter::Decimal: return KeyFilterKind::Decimal;
     case KeyFilter::DecimalOneComma: return KeyFilterKind::DecimalOneComma;
+    case KeyFilter::DigitsComma: return KeyFilterKind::DigitsComma;
     default: return KeyFilterKind::NoBar;
     }
 }
@@ -1388,6 +1400,13 @@ bool TAdDialog::buildLists(QString& names, QString& values, bool& photosChanged)
         } else {
             v = columnValue(c);
         }
+        // A list not in use (disabled, or with nothing chosen) stores nothing
+        // and remembers nothing.
+        if (c.when == When::Selected) {
+            const QComboBox* list = combo(c.controls.value(0));
+            if (!list || !list->isEnabled() || list->currentIndex() < 0)
+                continue;
+        }
         for (const SettingDesc& s : c.settings) {
             if (!s.writeOnSave)
                 continue;
@@ -1400,11 +1419,6 @@ bool TAdDialog::buildLists(QString& names, QString& values, bool& photosChanged)
         }
         if (c.when == When::NotEmpty && v.isEmpty())
             continue;
-        if (c.when == When::Selected) {
-            const QComboBox* list = combo(c.controls.value(0));
-            if (!list || !list->isEnabled() || list->currentIndex() < 0)
-                continue;
-        }
         if (!names.isEmpty()) {
             names += QLatin1Char('|');
             values += QLatin1Char('|');

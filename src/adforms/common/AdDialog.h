@@ -71,6 +71,7 @@ enum class KeyFilter {
     Digits,          // only "0" to "9" (Backspace and Esc pass)
     Decimal,         // digits and ","; a typed "." becomes ","
     DecimalOneComma, // as Decimal, and a second "," is refused
+    DigitsComma,     // digits and ","; a "." stays refused
 };
 
 // The keyboard layout a list puts on when it takes a key (before the
@@ -340,6 +341,11 @@ QStringList ListIds(const QComboBox* list);
 // The position of the item with that id: the last one when several, -1 when
 // none (every item is searched).
 int IndexOfListId(const QComboBox* list, const QString& id);
+// Appends an item carrying its reference id as the loaded items do (the id
+// and a TDataEnum): an item the program puts in for the time a dialog is
+// shown, such as an edited ad's maker that the list no longer holds. Its
+// position; -1 without a list.
+int AddListItem(QComboBox* list, const QString& text, const QString& id);
 
 // The waiting mark of an edited ad from its stored mark: sent ads ("1", "2")
 // wait again as "update" or "update_photo"; a waiting update becomes

@@ -75,6 +75,8 @@ QChar FilterTypedChar(KeyFilterKind kind, QChar typed, const QString& currentTex
         }
         return IsDigitKey(c) ? c : QChar();
     }
+    case KeyFilterKind::DigitsComma:
+        return IsDigitKey(typed) || typed == QLatin1Char(',') ? typed : QChar();
     case KeyFilterKind::NoBar:
         return typed == QLatin1Char('|') ? QChar() : typed;
     }

@@ -28,6 +28,7 @@ enum class KeyFilterKind {
     Digits,          // only DigitKeys
     Decimal,         // "." becomes ","; DigitKeys and "," pass
     DecimalOneComma, // as Decimal, and a "," is refused when the text holds one
+    DigitsComma,     // DigitKeys and ","; a "." is refused like any other key
     NoBar,           // "|" is refused, everything else passes
 };
 
