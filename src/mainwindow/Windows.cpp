@@ -3,12 +3,14 @@
 #include "adforms/vehicles/FormEditAuto.h"
 #include "adforms/vehicles/FormEditConstr.h"
 #include "adforms/vehicles/FormEditHalf.h"
+#include "adforms/vehicles/FormEditHlam.h"
 #include "adforms/vehicles/FormEditMoto.h"
 #include "adforms/vehicles/FormEditSpec.h"
 #include "adforms/vehicles/FormEditWater.h"
 #include "adforms/vehicles/FormNewAuto.h"
 #include "adforms/vehicles/FormNewConstr.h"
 #include "adforms/vehicles/FormNewHalf.h"
+#include "adforms/vehicles/FormNewHlam.h"
 #include "adforms/vehicles/FormNewMoto.h"
 #include "adforms/vehicles/FormNewSpec.h"
 #include "adforms/vehicles/FormNewWater.h"
@@ -84,8 +86,8 @@ const std::vector<WindowEntry>& WindowTable()
         {"FrmEditWater", [](QWidget* m) { return FrmEditWater = new TFrmEditWater(m); }},
         {"FrmNewHalf", [](QWidget* m) { return FrmNewHalf = new TFrmNewHalf(m); }},
         {"FrmEditHalf", [](QWidget* m) { return FrmEditHalf = new TFrmEditHalf(m); }},
-        VX_PLACEHOLDER("FrmNewHlam"),
-        VX_PLACEHOLDER("FrmEditHlam"),
+        {"FrmNewHlam", [](QWidget* m) { return FrmNewHlam = new TFrmNewHlam(m); }},
+        {"FrmEditHlam", [](QWidget* m) { return FrmEditHlam = new TFrmEditHlam(m); }},
         {"FrmNewConstr", [](QWidget* m) { return FrmNewConstr = new TFrmNewConstr(m); }},
         {"FrmEditConstr", [](QWidget* m) { return FrmEditConstr = new TFrmEditConstr(m); }},
         {"FrmMes", [](QWidget* m) { return FrmMes = new TFrmMes(m); }},

@@ -356,6 +356,15 @@ void TAdDialog::build()
         }
     }
     fitToContent(ys, rights);
+    // Controls that are enabled only while a box is checked follow it.
+    for (const ControlDesc& c : m_desc.controls) {
+        QAbstractButton* owner = c.enabledWhile.isEmpty() ? nullptr : box(c.enabledWhile);
+        QWidget* w = control(c.name);
+        if (!owner || !w)
+            continue;
+        w->setEnabled(owner->isChecked());
+        connect(owner, &QAbstractButton::toggled, w, &QWidget::setEnabled);
+    }
 }
 
 // The dialog takes the size its fullest page needs (every photo row
@@ -676,7 +685,7 @@ QString TAdDialog::columnValue(const ColumnDesc& c) const
     case Codec::Choice:
         v = c.none;
         for (const QString& n : c.controls)
-            if (auto* b = box(n); b && b->isChecked()) {
+            if (auto* b = box(n); b && b->isChecked() && b->isEnabledTo(this)) {
                 v = descOf(n)->value;
                 break;
             }
@@ -708,6 +717,9 @@ QString TAdDialog::columnValue(const ColumnDesc& c) const
         break;
     case Codec::ProgramId:
         v = GetProgramId();
+        break;
+    case Codec::Integer:
+        v = QString::number(StoredInt(edit(first) ? edit(first)->text() : QString(), 0));
         break;
     case Codec::Joined: {
         QStringList parts;
@@ -757,6 +769,7 @@ void TAdDialog::setColumnValue(const ColumnDesc& c, const QString& value)
     };
     switch (c.codec) {
     case Codec::Text:
+    case Codec::Integer:
         if (auto* e = edit(first))
             e->setText(value);
         break;
@@ -1027,7 +1040,10 @@ void TAdDialog::resetColumn(const ColumnDesc& c)
             if (!s.readOnReset)
                 continue;
             const QString v = InfoGet(s.section, s.key, s.def);
-            if (s.what == Remember::Index) {
+            if (s.what == Remember::Flag) {
+                if (QAbstractButton* b = box(first))
+                    b->setChecked(StoredInt(v, 0) != 0);
+            } else if (s.what == Remember::Index) {
                 select(StoredInt(v, StoredInt(s.def, 0)));
             } else if (s.what == Remember::Text) {
                 const int i = list ? list->findText(v, Qt::MatchExactly) : -1;
@@ -1298,7 +1314,8 @@ bool TAdDialog::handleKey(QObject* watched, QKeyEvent* key)
             switchLayout(s->layout);
             FireChar(text.at(0), list);
         }
-        return true;
+        const bool refused = s->filter == KeyFilter::NoPipe && text == QLatin1String("|");
+        return !s->ownKeys || refused;
     }
     return false;
 }
@@ -1411,7 +1428,10 @@ bool TAdDialog::buildLists(QString& names, QString& values, bool& photosChanged)
             if (!s.writeOnSave)
                 continue;
             QString kept = s.control.isEmpty() ? v : textOf(s.control);
-            if (s.what == Remember::Index)
+            if (s.what == Remember::Flag)
+                kept = box(c.controls.value(0)) && box(c.controls.value(0))->isChecked() ? QStringLiteral("-1")
+                                                                                        : QStringLiteral("0");
+            else if (s.what == Remember::Index)
                 kept = QString::number(combo(c.controls.value(0)) ? combo(c.controls.value(0))->currentIndex() : -1);
             else if (s.what == Remember::Text)
                 kept = combo(c.controls.value(0)) ? combo(c.controls.value(0))->currentText() : QString();

@@ -108,6 +108,8 @@ struct ControlDesc {
     QString handbookPick;// after loading: "" the first item, "-" none, else the last item of that text (first when none)
     QString leadText, leadId; // a loaded list's first item before the rows ("<Нет в списке>", "-1")
     bool hidden = false; // laid out but not shown
+    QString enabledWhile;// enabled only while this check box is checked
+    bool ownKeys = false;// a list whose own type-ahead also takes a typed key (after the jump; not a refused "|")
 };
 
 // ---- Columns --------------------------------------------------------------
@@ -121,13 +123,14 @@ enum class Codec {
     Position,        // list position; `none` when below `minPosition`
     PositionPlusOne, // list position + 1
     ShownText,       // the text the list shows
-    Choice,          // boxes: the value of the checked box, `none` when none
+    Choice,          // boxes: the value of the checked box, `none` when none (a disabled box counts as unchecked)
     RadioTag,        // presence boxes: GetRadioTag / SetRadioByTag
     BitSum,          // option boxes: the sum of the bits of the checked boxes
     Photos,          // the photo block's list
     Video,           // the photo block's video link
     Fixed,           // `value`
     ProgramId,       // GetProgramId
+    Integer,         // the edit's text read as a whole number (0 when none), written back as text
     Joined,          // the texts of the controls joined by `separator`; empty when every one is
 };
 
@@ -143,6 +146,7 @@ enum class Remember {
     Index, // the list position
     Text,  // the text the list shows
     Value, // the column value
+    Flag,  // a check box: "-1" checked, "0" not; any number but 0 checks it again
 };
 
 struct SettingDesc {
@@ -284,6 +288,8 @@ struct Ctl : ControlDesc {
     Ctl& loadedBy(int step, const QString& pick = {}) { handbookStep = step; handbookPick = pick; return *this; }
     Ctl& follows(const QString& parent, const QString& sql) { dependsOn = parent; dependentSql = sql; return *this; }
     Ctl& placeholderText(const QString& p) { placeholder = p; return *this; }
+    Ctl& enabledWith(const QString& box) { enabledWhile = box; return *this; }
+    Ctl& typeAhead() { ownKeys = true; return *this; }
     Ctl& years() { yearItems = true; return *this; }
     Ctl& captionObject(const QString& n) { captionName = n; return *this; }
     Ctl& invisible() { hidden = true; return *this; }

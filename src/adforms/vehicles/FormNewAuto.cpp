@@ -120,17 +120,9 @@ DialogDesc CarDialogDesc(AdMode mode)
             .inGroup(QStringLiteral("RunGroup"), QStringLiteral("0")),
         Ctl("chb_constr", K::Check, notice, 1, QStringLiteral("Авто под документы (конструктор)"))
             .captionObject(QStringLiteral("spSkinStdLabel5")).stands(QStringLiteral("0")),
-
-        Ctl("cb_use_new", K::PairCheck, notice, 2, QStringLiteral("Состояние:"))
-            .says(QStringLiteral(" новое")).inGroup(QStringLiteral("UseGroup"), QStringLiteral("0")),
-        Ctl("cb_use_use", K::PairCheck, notice, 2).beside().says(QStringLiteral(" б/у"))
-            .inGroup(QStringLiteral("UseGroup"), QStringLiteral("1")),
-        Ctl("rb_ontheway", K::Radio, notice, 2, QStringLiteral("Наличие :"))
-            .says(QStringLiteral(" в пути")).inGroup(QStringLiteral("PresenceGroup")).tagged(3),
-        Ctl("rb_present", K::Radio, notice, 2).beside().says(QStringLiteral(" в наличии"))
-            .inGroup(QStringLiteral("PresenceGroup")).tagged(1),
-        Ctl("rb_byorder", K::Radio, notice, 2).beside().says(QStringLiteral(" под заказ"))
-            .inGroup(QStringLiteral("PresenceGroup")).tagged(2),
+    };
+    d.controls << StateControls(notice) << PresenceControls(notice, {QStringLiteral("rb_ontheway"), QStringLiteral("rb_present"), QStringLiteral("rb_byorder")});
+    d.controls << QList<ControlDesc> {
         Ctl("PhotoBlock", K::Photos, notice, 2),
         Ctl("lblPhotoSize", K::Label, notice, 2)
             .says(QStringLiteral("(общий объем фотографий не должен превышать 2,5 Mб)")).invisible(),
@@ -210,11 +202,9 @@ DialogDesc CarDialogDesc(AdMode mode)
     d.checks << QList<CheckDesc> {
         Chk("cb_run_yes", {chooseOne}, 2).signAt("lblcb_run_yes"),
         Chk("cb_run_no", {blankGroup}, 2),
-        Chk("cb_use_new", {chooseOne}, 3).signAt("lblcb_use_new"),
-        Chk("cb_use_use", {blankGroup}, 3),
-        Chk("rb_ontheway", {chooseOne}, 4).signAt("lblrb_ontheway"),
-        Chk("rb_present", {blankGroup}, 4),
-        Chk("rb_byorder", {blankGroup}, 4),
+    };
+    d.checks << StateChecks(MsgChooseOne) << PresenceChecks(QStringLiteral("rb_ontheway"));
+    d.checks << QList<CheckDesc> {
         Chk("fPRICEIN", {{QStringLiteral("not_float"), MsgIncorrectValue}}),
         Chk("fMODEL", {kBad}),
         Chk("fAYEAR", {kNullR, kBad}).signAt("lblfAYEAR"),

@@ -17,33 +17,16 @@ TFrmNewWater* FrmNewWater = nullptr;
 DialogDesc WaterDialogDesc(AdMode mode)
 {
     const bool isNew = mode == AdMode::New;
-    DialogDesc d;
-    d.window = isNew ? QStringLiteral("FrmNewWater") : QStringLiteral("FrmEditWater");
-    d.mode = mode;
-    d.section = 3;
+    DialogDesc d = VehicleDialogFrame(mode, 3, QStringLiteral("WaterPC"));
+    const QString notice = d.pages[0].name, more = d.pages[1].name, contacts = d.pages[2].name;
     d.title = (isNew ? QStringLiteral("Новое объявление") : QStringLiteral("Редактирование объявления"))
         + QStringLiteral(" \"Водная техника\"");
     d.size = QSize(677, 520);
-    d.pageControl = QStringLiteral("WaterPC");
-    const QString notice = QStringLiteral("NoticeTS");
-    const QString more = QStringLiteral("AdditionalTS");
-    const QString contacts = QStringLiteral("PrivateTS");
-    d.pages = {{notice, QStringLiteral("Основные параметры")}, {more, QStringLiteral("Дополнительные параметры")},
-        {contacts, QStringLiteral("Контактная информация")}};
-    d.saveButton = QStringLiteral("bsSkinButton1");
-    d.saveCaption = isNew ? QStringLiteral("Добавить") : QStringLiteral("Сохранить");
-    d.cancelButton = QStringLiteral("bsSkinButton2");
-    d.resetButton = QStringLiteral("spSkinButton1");
     d.focusOnActivate = QStringLiteral("CBType");
-    d.contactsSection = QStringLiteral("CONTACTS_") + SectionKeys[3];
     // The new dialog refuses "|" everywhere; the edit dialog in its own
     // fields only (a contact's "|" is left to the checks).
     d.pipeRefused = isNew;
-    d.photoBlock = [isNew](QWidget* page) -> TPhotoList* {
-        if (isNew)
-            return new TNewWaterPL(page);
-        return new TEditWaterPL(page);
-    };
+    d.photoBlock = PhotoBlockOf<TNewWaterPL, TEditWaterPL>(mode);
 
     using K = CtlKind;
     // ---- controls; the two columns in tab order ----
@@ -65,19 +48,10 @@ DialogDesc WaterDialogDesc(AdMode mode)
         Ctl("fPRICEIN", K::Edit, notice, 1, QStringLiteral("Цена:"))
             .wide(100).max(255).keys(KeyFilter::Decimal).previewed(QStringLiteral("fTypeCurr")),
         Ctl("fTypeCurr", K::EnumList, notice, 1).beside(63).loadedBy(HbCurrencies, QStringLiteral("-")),
-
-        Ctl("cb_use_new", K::PairCheck, notice, 2, QStringLiteral("Состояние:"))
-            .says(QStringLiteral(" новое")).inGroup(QStringLiteral("UseGroup"), QStringLiteral("0")),
-        Ctl("cb_use_use", K::PairCheck, notice, 2).beside().says(QStringLiteral(" б/у"))
-            .inGroup(QStringLiteral("UseGroup"), QStringLiteral("1")),
-        Ctl("rb_ontheway", K::Radio, notice, 2, QStringLiteral("Наличие :"))
-            .says(QStringLiteral(" в пути")).inGroup(QStringLiteral("PresenceGroup")).tagged(3),
-        Ctl("rb_present", K::Radio, notice, 2).beside().says(QStringLiteral(" в наличии"))
-            .inGroup(QStringLiteral("PresenceGroup")).tagged(1),
-        Ctl("rb_byorder", K::Radio, notice, 2).beside().says(QStringLiteral(" под заказ"))
-            .inGroup(QStringLiteral("PresenceGroup")).tagged(2),
+    };
+    d.controls << StateControls(notice) << PresenceControls(notice, {QStringLiteral("rb_ontheway"), QStringLiteral("rb_present"), QStringLiteral("rb_byorder")});
+    d.controls << QList<ControlDesc> {
         Ctl("PhotoBlock", K::Photos, notice, 2),
-
         Ctl("fNOTE", K::Memo, more, 2).rows(12).max(4096).keys(KeyFilter::NoPipe)
             .tip(QStringLiteral("Нажмите Ctrl + Enter для перевода строки.")),
         Ctl("lblNoteKeys", K::Label, more, 2).says(QStringLiteral("[Ctrl] + [Enter] - перевод строки ")),
@@ -135,13 +109,7 @@ DialogDesc WaterDialogDesc(AdMode mode)
     const RuleDesc notFilled {QStringLiteral("null"), MsgNotFilled};
     const RuleDesc bad {QStringLiteral("incorrect_value"), MsgIncorrectValue};
     const RuleDesc notFloat {QStringLiteral("not_float"), MsgIncorrectValue};
-    const QList<CheckDesc> state = {
-        Chk("cb_use_new", {{QStringLiteral("null"), MsgChooseOne, true}}, 3).signAt("lblcb_use_new"),
-        Chk("cb_use_use", {{QStringLiteral("null"), QStringLiteral(" "), true}}, 3),
-        Chk("rb_ontheway", {{QStringLiteral("null"), MsgChooseOne, true}}, 4).signAt("lblrb_ontheway"),
-        Chk("rb_present", {{QStringLiteral("null"), QStringLiteral(" "), true}}, 4),
-        Chk("rb_byorder", {{QStringLiteral("null"), QStringLiteral(" "), true}}, 4),
-    };
+    const QList<CheckDesc> state = StateChecks(MsgChooseOne) + PresenceChecks(QStringLiteral("rb_ontheway"));
     const CheckDesc note = Chk("fNOTE", {bad});
     QList<CheckDesc> photos = PhotoRowChecks();
     CheckDesc videoCheck = Chk("fVideo", {bad}).named();
