@@ -1,6 +1,7 @@
 #include "adforms/vehicles/FormNewConstr.h"
 
 #include "adforms/common/AdOpeners.h"
+#include "adforms/common/ContactBlock.h"
 #include "adforms/common/PhotoList.h"
 #include "adforms/vehicles/FormNewHalf.h"
 
@@ -22,11 +23,7 @@ DialogDesc ConstrDialogDesc(AdMode mode)
     d.pageControl = QStringLiteral("ConstrPC");
     d.saveButton = QStringLiteral("BAddConstr");
     d.cancelButton = QStringLiteral("Button1");
-    d.photoBlock = [isNew](QWidget* page) -> TPhotoList* {
-        if (isNew)
-            return new TNewConstrPL(page);
-        return new TEditConstrPL(page);
-    };
+    d.photoBlock = PhotoBlockOf<TNewConstrPL, TEditConstrPL>(mode);
     if (ControlDesc* note = d.control(QStringLiteral("fNOTE")))
         note->caption = QStringLiteral("Дополнительные сведения:");
 

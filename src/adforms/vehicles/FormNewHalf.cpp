@@ -14,34 +14,22 @@ TFrmNewHalf* FrmNewHalf = nullptr;
 DialogDesc HalfDialogDesc(AdMode mode)
 {
     const bool isNew = mode == AdMode::New;
-    DialogDesc d;
-    d.window = isNew ? QStringLiteral("FrmNewHalf") : QStringLiteral("FrmEditHalf");
-    d.mode = mode;
-    d.section = 4;
+    DialogDesc d = VehicleDialogFrame(mode, 4, QStringLiteral("HalfPC"));
     d.title = (isNew ? QStringLiteral("Новое объявление") : QStringLiteral("Редактирование"))
         + QStringLiteral(" \"Контрактные половинки\"");
     d.size = isNew ? QSize(676, 484) : QSize(677, 485);
-    d.pageControl = QStringLiteral("HalfPC");
     const QString notice = QStringLiteral("NoticeTS");
     const QString more = QStringLiteral("AdditionalTS");
     const QString contacts = QStringLiteral("PrivateTS");
-    d.pages = {{notice, QStringLiteral("Основные параметры")}, {more, QStringLiteral("Дополнительные параметры")},
-        {contacts, QStringLiteral("Контактная информация")}};
-    d.saveButton = QStringLiteral("bsSkinButton1");
-    d.saveCaption = isNew ? QStringLiteral("Добавить") : QStringLiteral("Сохранить");
-    d.cancelButton = QStringLiteral("bsSkinButton2");
-    d.resetButton = QStringLiteral("spSkinButton1");
     d.focusOnActivate = QStringLiteral("CBFirms");
     // The marks of a failed check stay until the next check.
     d.resetClearsMarks = false;
+    // The older contact block is remembered in [COMMON] only.
+    d.contactsSection.clear();
     d.contactPrefill = LegacyContactPrefill;
     d.emptyListGuard = {QStringLiteral("CBMarks"),
         QStringLiteral("Имя марки автомобиля отсутствует.\r\nОбъявление не изменено.")};
-    d.photoBlock = [isNew](QWidget* page) -> TPhotoList* {
-        if (isNew)
-            return new TNewHalfPL(page);
-        return new TEditHalfPL(page);
-    };
+    d.photoBlock = PhotoBlockOf<TNewHalfPL, TEditHalfPL>(mode);
 
     using K = CtlKind;
     d.controls = {
@@ -57,16 +45,10 @@ DialogDesc HalfDialogDesc(AdMode mode)
         Ctl("fMODEL", K::Edit, notice, 1, QStringLiteral("Модель кузова:")).max(255).keys(KeyFilter::NoPipe),
         Ctl("fAYEAR", K::FixedList, notice, 1, QStringLiteral("Год выпуска:")).wide(80).years().kb(KbLayout::NotRussian),
         Ctl("CBTown", K::RefList, notice, 1, QStringLiteral("Местонахождение:")).kb(KbLayout::Russian).loadedBy(HbTowns),
-        Ctl("cb_use_new", K::PairCheck, notice, 2, QStringLiteral("Состояние:"))
-            .says(QStringLiteral(" новое")).inGroup(QStringLiteral("UseGroup"), QStringLiteral("0")),
-        Ctl("cb_use_use", K::PairCheck, notice, 2).beside().says(QStringLiteral(" б/у"))
-            .inGroup(QStringLiteral("UseGroup"), QStringLiteral("1")),
-        Ctl("rb_present", K::Radio, notice, 2, QStringLiteral("Наличие :"))
-            .says(QStringLiteral(" в наличии")).inGroup(QStringLiteral("PresenceGroup")).tagged(1),
-        Ctl("rb_byorder", K::Radio, notice, 2).beside().says(QStringLiteral(" под заказ"))
-            .inGroup(QStringLiteral("PresenceGroup")).tagged(2),
-        Ctl("rb_ontheway", K::Radio, notice, 2).beside().says(QStringLiteral(" в пути"))
-            .inGroup(QStringLiteral("PresenceGroup")).tagged(3),
+    };
+    const QStringList presence = {"rb_present", "rb_byorder", "rb_ontheway"};
+    d.controls << StateControls(notice) << PresenceControls(notice, presence);
+    d.controls << QList<ControlDesc> {
         Ctl("PhotoBlock", K::Photos, notice, 2),
         Ctl("lblPhotoSize", K::Label, notice, 2)
             .says(QStringLiteral("(общий объем фотографий не должен превышать 2,5 Мб)")).invisible(),
@@ -110,12 +92,8 @@ DialogDesc HalfDialogDesc(AdMode mode)
 
     // ---- checks, in the order they are tested ----
     const RuleDesc bad {QStringLiteral("incorrect_value"), MsgIncorrectValue};
-    const RuleDesc blank {QStringLiteral("null"), QStringLiteral(" "), true};
     d.checks = LegacyContactChecks(mode);
-    d.checks << Chk("cb_use_new", {{QStringLiteral("null"), MsgRequired, true}}, 3).signAt("lblcb_use_new")
-             << Chk("cb_use_use", {blank}, 3)
-             << Chk("rb_ontheway", {{QStringLiteral("null"), MsgChooseOne, true}}, 4).signAt("lblrb_present")
-             << Chk("rb_present", {blank}, 4) << Chk("rb_byorder", {blank}, 4);
+    d.checks << StateChecks(MsgRequired) << PresenceChecks(presence.first());
     for (const char* field : {"fMODEL", "fENGINE", "fORIGCODE"})
         d.checks << Chk(field, {bad});
     for (const char* list : {"CBFirms", "CBMarks", "fTRANSTYPE", "CBTown", "fAYEAR"})
