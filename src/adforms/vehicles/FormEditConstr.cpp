@@ -9,14 +9,8 @@ TFrmEditConstr* FrmEditConstr = nullptr;
 
 TFrmEditConstr::TFrmEditConstr(QWidget* parent)
     : TAdDialog(ConstrDialogDesc(AdMode::Edit), parent)
+    , m_variable(FrmEditConstr, this)
 {
-    FrmEditConstr = this;
-}
-
-TFrmEditConstr::~TFrmEditConstr()
-{
-    if (FrmEditConstr == this)
-        FrmEditConstr = nullptr;
 }
 
 void EditNoticeConstr() { OpenEditNotice(FrmEditConstr); }

@@ -8,7 +8,9 @@ class TFrmEditConstr : public TAdDialog {
     Q_OBJECT
 public:
     explicit TFrmEditConstr(QWidget* parent = nullptr);
-    ~TFrmEditConstr() override;
+
+private:
+    WindowVariable<TFrmEditConstr> m_variable;
 };
 
 extern TFrmEditConstr* FrmEditConstr;

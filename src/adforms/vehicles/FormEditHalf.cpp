@@ -9,14 +9,8 @@ TFrmEditHalf* FrmEditHalf = nullptr;
 
 TFrmEditHalf::TFrmEditHalf(QWidget* parent)
     : TAdDialog(HalfDialogDesc(AdMode::Edit), parent)
+    , m_variable(FrmEditHalf, this)
 {
-    FrmEditHalf = this;
-}
-
-TFrmEditHalf::~TFrmEditHalf()
-{
-    if (FrmEditHalf == this)
-        FrmEditHalf = nullptr;
 }
 
 void EditNoticeHalf() { OpenEditNotice(FrmEditHalf); }

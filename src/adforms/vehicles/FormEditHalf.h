@@ -9,7 +9,9 @@ class TFrmEditHalf : public TAdDialog {
     Q_OBJECT
 public:
     explicit TFrmEditHalf(QWidget* parent = nullptr);
-    ~TFrmEditHalf() override;
+
+private:
+    WindowVariable<TFrmEditHalf> m_variable;
 };
 
 extern TFrmEditHalf* FrmEditHalf;

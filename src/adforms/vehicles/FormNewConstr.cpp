@@ -38,14 +38,8 @@ DialogDesc ConstrDialogDesc(AdMode mode)
 
 TFrmNewConstr::TFrmNewConstr(QWidget* parent)
     : TAdDialog(ConstrDialogDesc(AdMode::New), parent)
+    , m_variable(FrmNewConstr, this)
 {
-    FrmNewConstr = this;
-}
-
-TFrmNewConstr::~TFrmNewConstr()
-{
-    if (FrmNewConstr == this)
-        FrmNewConstr = nullptr;
 }
 
 void NewNoticeConstr() { OpenNewNotice(FrmNewConstr); }

@@ -12,7 +12,9 @@ class TFrmNewConstr : public TAdDialog {
     Q_OBJECT
 public:
     explicit TFrmNewConstr(QWidget* parent = nullptr);
-    ~TFrmNewConstr() override;
+
+private:
+    WindowVariable<TFrmNewConstr> m_variable;
 };
 
 extern TFrmNewConstr* FrmNewConstr;

@@ -18,9 +18,7 @@ DialogDesc HalfDialogDesc(AdMode mode)
     d.title = (isNew ? QStringLiteral("Новое объявление") : QStringLiteral("Редактирование"))
         + QStringLiteral(" \"Контрактные половинки\"");
     d.size = isNew ? QSize(676, 484) : QSize(677, 485);
-    const QString notice = QStringLiteral("NoticeTS");
-    const QString more = QStringLiteral("AdditionalTS");
-    const QString contacts = QStringLiteral("PrivateTS");
+    const QString notice = d.pages[0].name, more = d.pages[1].name, contacts = d.pages[2].name;
     d.focusOnActivate = QStringLiteral("CBFirms");
     // The marks of a failed check stay until the next check.
     d.resetClearsMarks = false;
@@ -52,10 +50,8 @@ DialogDesc HalfDialogDesc(AdMode mode)
         Ctl("PhotoBlock", K::Photos, notice, 2),
         Ctl("lblPhotoSize", K::Label, notice, 2)
             .says(QStringLiteral("(общий объем фотографий не должен превышать 2,5 Мб)")).invisible(),
-        Ctl("fNOTE", K::Memo, more, 2,
-            isNew ? QStringLiteral("Дополнительные сведения:") : QStringLiteral("Дополнительные сведения"))
-            .rows(10).max(4096).keys(KeyFilter::NoPipe).tip(QStringLiteral("Нажмите Ctrl + Enter для перевода строки.")),
-        Ctl("lblNoteKeys", K::Label, more, 2).says(QStringLiteral("[Ctrl] + [Enter] - перевод строки ")),
+        NoteMemo(more, isNew ? QStringLiteral("Дополнительные сведения:") : QStringLiteral("Дополнительные сведения"), 10),
+        NoteKeysLabel(more),
     };
     d.controls << LegacyContactControls(mode, contacts);
 
@@ -63,10 +59,7 @@ DialogDesc HalfDialogDesc(AdMode mode)
     // optional texts of an edited ad are written also when emptied ----
     using C = Codec;
     using R = ResetKind;
-    const auto name = [isNew](const char* column) {
-        const QString n = QString::fromLatin1(column);
-        return isNew ? n.toUpper() : n;
-    };
+    const auto name = [mode](const char* column) { return ColumnName(mode, column); };
     const auto optional = [isNew](Col c) { return isNew ? c.notEmpty() : c; };
     d.columns = {
         Col(name("l_s_firms"), {"CBFirms"}, C::Id).reset(R::Id, QStringLiteral("1"), 1),
@@ -105,14 +98,8 @@ DialogDesc HalfDialogDesc(AdMode mode)
 
 TFrmNewHalf::TFrmNewHalf(QWidget* parent)
     : TAdDialog(HalfDialogDesc(AdMode::New), parent)
+    , m_variable(FrmNewHalf, this)
 {
-    FrmNewHalf = this;
-}
-
-TFrmNewHalf::~TFrmNewHalf()
-{
-    if (FrmNewHalf == this)
-        FrmNewHalf = nullptr;
 }
 
 void NewNoticeHalf() { OpenNewNotice(FrmNewHalf); }

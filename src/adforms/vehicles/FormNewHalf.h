@@ -13,7 +13,9 @@ class TFrmNewHalf : public TAdDialog {
     Q_OBJECT
 public:
     explicit TFrmNewHalf(QWidget* parent = nullptr);
-    ~TFrmNewHalf() override;
+
+private:
+    WindowVariable<TFrmNewHalf> m_variable;
 };
 
 extern TFrmNewHalf* FrmNewHalf;
