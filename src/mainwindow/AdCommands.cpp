@@ -1,11 +1,15 @@
 #include "mainwindow/AdCommands.h"
 
 #include "adforms/vehicles/FormEditAuto.h"
+#include "adforms/vehicles/FormEditConstr.h"
+#include "adforms/vehicles/FormEditHalf.h"
 #include "adforms/vehicles/FormEditHlam.h"
 #include "adforms/vehicles/FormEditMoto.h"
 #include "adforms/vehicles/FormEditSpec.h"
 #include "adforms/vehicles/FormEditWater.h"
 #include "adforms/vehicles/FormNewAuto.h"
+#include "adforms/vehicles/FormNewConstr.h"
+#include "adforms/vehicles/FormNewHalf.h"
 #include "adforms/vehicles/FormNewHlam.h"
 #include "adforms/vehicles/FormNewMoto.h"
 #include "adforms/vehicles/FormNewSpec.h"
@@ -88,8 +92,12 @@ void ResetNoticeOpeners()
     EditNoticeOpeners[2] = EditNoticeMoto;
     NewNoticeOpeners[3] = NewNoticeWater;
     EditNoticeOpeners[3] = EditNoticeWater;
+    NewNoticeOpeners[4] = NewNoticeHalf;
+    EditNoticeOpeners[4] = EditNoticeHalf;
     NewNoticeOpeners[5] = NewNoticeHlam;
     EditNoticeOpeners[5] = EditNoticeHlam;
+    NewNoticeOpeners[6] = NewNoticeConstr;
+    EditNoticeOpeners[6] = EditNoticeConstr;
     SendNoticesOpener = [] { ShowModalWindow(QStringLiteral("frmBillingDisplay")); };
 }
 

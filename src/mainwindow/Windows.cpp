@@ -1,11 +1,15 @@
 #include "mainwindow/Windows.h"
 
 #include "adforms/vehicles/FormEditAuto.h"
+#include "adforms/vehicles/FormEditConstr.h"
+#include "adforms/vehicles/FormEditHalf.h"
 #include "adforms/vehicles/FormEditHlam.h"
 #include "adforms/vehicles/FormEditMoto.h"
 #include "adforms/vehicles/FormEditSpec.h"
 #include "adforms/vehicles/FormEditWater.h"
 #include "adforms/vehicles/FormNewAuto.h"
+#include "adforms/vehicles/FormNewConstr.h"
+#include "adforms/vehicles/FormNewHalf.h"
 #include "adforms/vehicles/FormNewHlam.h"
 #include "adforms/vehicles/FormNewMoto.h"
 #include "adforms/vehicles/FormNewSpec.h"
@@ -80,12 +84,12 @@ const std::vector<WindowEntry>& WindowTable()
         {"FrmEditSpec", [](QWidget* m) { return FrmEditSpec = new TFrmEditSpec(m); }},
         {"FrmEditMoto", [](QWidget* m) { return FrmEditMoto = new TFrmEditMoto(m); }},
         {"FrmEditWater", [](QWidget* m) { return FrmEditWater = new TFrmEditWater(m); }},
-        VX_PLACEHOLDER("FrmNewHalf"),
-        VX_PLACEHOLDER("FrmEditHalf"),
+        {"FrmNewHalf", [](QWidget* m) { return FrmNewHalf = new TFrmNewHalf(m); }},
+        {"FrmEditHalf", [](QWidget* m) { return FrmEditHalf = new TFrmEditHalf(m); }},
         {"FrmNewHlam", [](QWidget* m) { return FrmNewHlam = new TFrmNewHlam(m); }},
         {"FrmEditHlam", [](QWidget* m) { return FrmEditHlam = new TFrmEditHlam(m); }},
-        VX_PLACEHOLDER("FrmNewConstr"),
-        VX_PLACEHOLDER("FrmEditConstr"),
+        {"FrmNewConstr", [](QWidget* m) { return FrmNewConstr = new TFrmNewConstr(m); }},
+        {"FrmEditConstr", [](QWidget* m) { return FrmEditConstr = new TFrmEditConstr(m); }},
         {"FrmMes", [](QWidget* m) { return FrmMes = new TFrmMes(m); }},
         {"FrmExSearch", [](QWidget* m) { return FrmExSearch = new TFrmExSearch(m); }},
         VX_PLACEHOLDER("FrmTuning"),

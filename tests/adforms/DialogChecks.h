@@ -3,11 +3,11 @@
 // pictures of them when VX_SHOT_DIR is set), the refused and failed saves,
 // the waiting mark an edit leaves, and running a script in either mode.
 #include "DialogFixture.h"
+#include "PageLayout.h"
 
 #include "mainwindow/Settings.h"
 #include "mainwindow/Users.h"
 #include "platform/Paths.h"
-#include "platform/Skin.h"
 
 #include <QDir>
 
@@ -15,67 +15,9 @@ namespace vxtest {
 
 using Script = std::function<void(vx::TAdDialog*)>;
 
-// The shipped skin put on a window, as the program starts with it.
-inline void skinned(QWidget& w)
-{
-    vx::SkinData skin;
-    if (skin.loadFromFile(QStringLiteral(VX_RESOURCES_DIR "/Skins/first/skin.ini")))
-        skin.applyTo(w);
-}
-
-// With VX_SHOT_DIR set, the window is written there as NAME.png to be looked at.
-inline void shoot(QWidget& w, const QString& name)
-{
-    const QString dir = qEnvironmentVariable("VX_SHOT_DIR");
-    if (dir.isEmpty())
-        return;
-    QDir().mkpath(dir);
-    QCoreApplication::processEvents();
-    EXPECT_TRUE(w.grab().save(QDir(dir).filePath(name + ".png"))) << name.toStdString();
-}
-
-// "a and b" for every pair of shown controls of the page that overlap, and
-// "a outside" for a control that leaves the page. The controls are the ones
-// a user sees and works with: no labels of the validation, no inner parts of
-// composed controls.
-inline QStringList layoutFaults(QWidget* page)
-{
-    QList<QWidget*> ws;
-    for (QWidget* w : page->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-        if (!w->isHidden() && !w->objectName().isEmpty())
-            ws << w;
-    QStringList faults;
-    for (int i = 0; i < ws.size(); ++i) {
-        const QRect a = ws[i]->geometry();
-        if (!page->rect().contains(a))
-            faults << ws[i]->objectName() + " outside";
-        for (int j = i + 1; j < ws.size(); ++j)
-            if (a.intersects(ws[j]->geometry()))
-                faults << ws[i]->objectName() + " and " + ws[j]->objectName();
-    }
-    return faults;
-}
-
-// The buttons below the pages show their whole captions, the pages lie inside
-// the dialog, and every page keeps its controls apart and inside it; each page
-// is shot as PREFIX_PAGE. The first page is in view afterwards.
-inline void checkPages(vx::TAdDialog* d, const QString& prefix)
-{
-    for (QPushButton* b : {d->saveButton(), d->cancelButton(), d->resetButton()})
-        if (!b->isHidden()) {
-            EXPECT_GE(b->width(), b->sizeHint().width()) << b->objectName().toStdString();
-        }
-    EXPECT_TRUE(d->rect().contains(d->pageControl()->geometry()));
-    for (int i = 0; i < d->pageControl()->count(); ++i) {
-        d->pageControl()->setCurrentIndex(i);
-        QWidget* page = d->pageControl()->widget(i);
-        QCoreApplication::processEvents();
-        SCOPED_TRACE(page->objectName().toStdString());
-        EXPECT_EQ(layoutFaults(page).join("; "), "");
-        shoot(*d, prefix + "_" + page->objectName());
-    }
-    d->pageControl()->setCurrentIndex(0);
-}
+// The page layout checks (skinned, shoot, layoutFaults, checkPages) serve
+// every dialog from PageLayout.h.
+using namespace layout;
 
 // A save that fails its checks: the marks and messages beside the fields keep
 // every page in order too (the pages shot as PREFIX_failed_PAGE).

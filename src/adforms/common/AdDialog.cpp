@@ -609,6 +609,14 @@ QString TAdDialog::keepLimit(QWidget* field, const QString& text, int limit, int
 
 // ---- access ---------------------------------------------------------------------
 
+// The text of an edit, or of a memo with its lines joined by CR LF.
+QString TAdDialog::textOf(const QString& control) const
+{
+    if (auto* e = edit(control))
+        return e->text();
+    return memoLines(memo(control)).join(kCrLf);
+}
+
 const ControlDesc* TAdDialog::descOf(const QString& name) const
 {
     for (const ControlDesc& c : m_desc.controls)
@@ -636,6 +644,16 @@ QWidget* TAdDialog::page(const QString& name) const
 }
 
 QStringList TAdDialog::ids(const QString& list) const { return ListIds(combo(list)); }
+
+std::function<QStringList()> TAdDialog::idSource(const QString& list, int skip)
+{
+    return [self = QPointer<TAdDialog>(this), list, skip] {
+        if (!self)
+            return QStringList();
+        QStringList ids(skip);
+        return ids + self->ids(list);
+    };
+}
 
 // ---- values -----------------------------------------------------------------------
 
@@ -713,6 +731,17 @@ QString TAdDialog::columnValue(const ColumnDesc& c) const
     case Codec::Integer:
         v = QString::number(StoredInt(edit(first) ? edit(first)->text() : QString(), 0));
         break;
+    case Codec::Joined: {
+        QStringList parts;
+        bool any = false;
+        for (const QString& n : c.controls) {
+            parts << textOf(n);
+            any = any || !parts.last().isEmpty();
+        }
+        if (any)
+            v = parts.join(c.separator);
+        break;
+    }
     }
     if (c.trim)
         v = v.trimmed();
@@ -842,6 +871,18 @@ void TAdDialog::setColumnValue(const ColumnDesc& c, const QString& value)
     case Codec::Video:
         SetEditTextByName(this, QStringLiteral("fVideo"), value);
         break;
+    case Codec::Joined: {
+        // One part per control, the last one keeping the rest.
+        QStringList parts = value.split(c.separator);
+        for (qsizetype i = 0; i < c.controls.size(); ++i) {
+            const QString part = i + 1 < c.controls.size() ? parts.value(i) : parts.mid(i).join(c.separator);
+            if (auto* e = edit(c.controls[i]))
+                e->setText(part);
+            else if (auto* m = memo(c.controls[i]))
+                m->setPlainText(QString(part).replace(kCrLf, QStringLiteral("\n")));
+        }
+        break;
+    }
     case Codec::Photos:
     case Codec::Fixed:
     case Codec::ProgramId:
@@ -1396,7 +1437,7 @@ bool TAdDialog::buildLists(QString& names, QString& values, bool& photosChanged)
         for (const SettingDesc& s : c.settings) {
             if (!s.writeOnSave)
                 continue;
-            QString kept = v;
+            QString kept = s.control.isEmpty() ? v : textOf(s.control);
             if (s.what == Remember::Flag)
                 kept = box(c.controls.value(0)) && box(c.controls.value(0))->isChecked() ? QStringLiteral("-1")
                                                                                         : QStringLiteral("0");

@@ -131,6 +131,7 @@ enum class Codec {
     Fixed,           // `value`
     ProgramId,       // GetProgramId
     Integer,         // the edit's text read as a whole number (0 when none), written back as text
+    Joined,          // the texts of the controls joined by `separator`; empty when every one is
 };
 
 enum class When {
@@ -154,6 +155,7 @@ struct SettingDesc {
     QString def;           // read on reset with this default
     bool readOnReset = true;
     bool writeOnSave = true;
+    QString control;       // keeps the text of this control of the column instead
 };
 
 enum class ResetKind {
@@ -185,6 +187,7 @@ struct ColumnDesc {
     int minPosition = 0;    // Position: positions below it count as none
     QString otherwise;      // Choice: the box a stored value of no box checks
     QString value;          // Fixed
+    QString separator;      // Joined
     bool load = true;       // read back by the edit opener
     QList<SettingDesc> settings;
     ResetDesc reset;
@@ -315,6 +318,13 @@ struct Col : ColumnDesc {
         settings << SettingDesc {section, key, what, def, readOnReset, writeOnSave};
         return *this;
     }
+    Col& joinedBy(const QString& s) { codec = Codec::Joined; separator = s; return *this; }
+    // The new save remembers one control's text (read back by the opener's prefill).
+    Col& rememberPart(const QString& section, const QString& key, const QString& control)
+    {
+        settings << SettingDesc {section, key, Remember::Value, {}, false, true, control};
+        return *this;
+    }
     Col& reset(ResetKind k, const QString& v = {}, int fallback = 0) { ColumnDesc::reset = {k, v, fallback}; return *this; }
 };
 
@@ -355,6 +365,29 @@ PendingMark EditPendingMark(const QString& storedValue, const QString& storedPar
 // A stored whole number ("3"); def for text that is none.
 int StoredInt(const QString& text, int def);
 
+// Points a window variable at its window for as long as that window lives.
+template <class T>
+class WindowVariable {
+public:
+    WindowVariable(T*& variable, T* window)
+        : m_variable(variable)
+        , m_window(window)
+    {
+        m_variable = window;
+    }
+    ~WindowVariable()
+    {
+        if (m_variable == m_window)
+            m_variable = nullptr;
+    }
+    WindowVariable(const WindowVariable&) = delete;
+    WindowVariable& operator=(const WindowVariable&) = delete;
+
+private:
+    T*& m_variable;
+    T* m_window;
+};
+
 class TAdDialog : public QDialog {
     Q_OBJECT
 public:
@@ -383,6 +416,9 @@ public:
 
     // Reference ids of a list (the parallel id array).
     QStringList ids(const QString& list) const;
+    // The same, read whenever asked while the dialog lives (nothing after),
+    // after `skip` empty entries: what the grid look-ups read.
+    std::function<QStringList()> idSource(const QString& list, int skip = 0);
 
     // The column value the controls hold now, as it would be stored (without quotes).
     QString columnValue(const ColumnDesc& c) const;
@@ -468,6 +504,7 @@ private:
     void clearGroup(const QString& group);
     const ControlDesc* descOf(const QString& name) const;
     QString keepLimit(QWidget* field, const QString& text, int limit, int* cursor);
+    QString textOf(const QString& control) const;
 
     // Marks the program putting values in (the typing limits let them whole).
     struct FillScope {

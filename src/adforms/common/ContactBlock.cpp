@@ -2,6 +2,7 @@
 
 #include "adforms/common/ErrorRules.h"
 #include "adforms/common/PhotoList.h"
+#include "sections/Catalogue.h"
 
 namespace vx {
 
@@ -93,6 +94,81 @@ QList<CheckDesc> PhotoRowChecks()
         checks << Chk(QStringLiteral("fPhoto_%1").arg(n), {bad}).named();
     checks << Chk("fVideo", {bad}).named();
     return checks;
+}
+
+} // namespace vx
+
+namespace vx {
+
+DialogDesc VehicleDialogFrame(AdMode mode, int section, const QString& pageControl, const QString& mainPage,
+    const QString& contactsPage)
+{
+    const bool isNew = mode == AdMode::New;
+    DialogDesc d;
+    d.window = (isNew ? QStringLiteral("FrmNew") : QStringLiteral("FrmEdit")) + SectionPrefixes[section];
+    d.mode = mode;
+    d.section = section;
+    d.pageControl = pageControl;
+    d.pages = {{mainPage, QStringLiteral("Основные параметры")}, {QStringLiteral("AdditionalTS"), QStringLiteral("Дополнительные параметры")},
+        {contactsPage, QStringLiteral("Контактная информация")}};
+    d.saveButton = QStringLiteral("bsSkinButton1");
+    d.saveCaption = isNew ? QStringLiteral("Добавить") : QStringLiteral("Сохранить");
+    d.cancelButton = QStringLiteral("bsSkinButton2");
+    d.resetButton = QStringLiteral("spSkinButton1");
+    d.contactsSection = QStringLiteral("CONTACTS_") + SectionKeys[section];
+    return d;
+}
+
+ControlDesc NoteMemo(const QString& page, const QString& caption, int rows)
+{
+    return Ctl("fNOTE", CtlKind::Memo, page, 2, caption).rows(rows).max(4096).keys(KeyFilter::NoPipe)
+        .tip(QStringLiteral("Нажмите Ctrl + Enter для перевода строки."));
+}
+
+ControlDesc NoteKeysLabel(const QString& page, const QString& text)
+{
+    return Ctl("lblNoteKeys", CtlKind::Label, page, 2).says(text);
+}
+
+QList<ControlDesc> StateControls(const QString& page)
+{
+    return {Ctl("cb_use_new", CtlKind::PairCheck, page, 2, QStringLiteral("Состояние:"))
+                .says(QStringLiteral(" новое")).inGroup(QStringLiteral("UseGroup"), QStringLiteral("0")),
+        Ctl("cb_use_use", CtlKind::PairCheck, page, 2).beside().says(QStringLiteral(" б/у"))
+            .inGroup(QStringLiteral("UseGroup"), QStringLiteral("1"))};
+}
+
+QList<ControlDesc> PresenceControls(const QString& page, const QStringList& order)
+{
+    struct Box {
+        const char* name;
+        const char* text;
+        int tag;
+    };
+    static const Box boxes[] = {{"rb_present", " в наличии", 1}, {"rb_byorder", " под заказ", 2}, {"rb_ontheway", " в пути", 3}};
+    QList<ControlDesc> controls;
+    for (const QString& name : order)
+        for (const Box& b : boxes)
+            if (name == QLatin1String(b.name)) {
+                Ctl c(name, CtlKind::Radio, page, 2, controls.isEmpty() ? QStringLiteral("Наличие :") : QString());
+                if (!controls.isEmpty())
+                    c.beside();
+                controls << c.says(QString::fromUtf8(b.text)).inGroup(QStringLiteral("PresenceGroup")).tagged(b.tag);
+            }
+    return controls;
+}
+
+QList<CheckDesc> StateChecks(const QString& message)
+{
+    return {Chk("cb_use_new", {{QStringLiteral("null"), message, true}}, 3).signAt("lblcb_use_new"),
+        Chk("cb_use_use", {{QStringLiteral("null"), QStringLiteral(" "), true}}, 3)};
+}
+
+QList<CheckDesc> PresenceChecks(const QString& firstBox)
+{
+    return {Chk("rb_ontheway", {{QStringLiteral("null"), MsgChooseOne, true}}, 4).signAt(QStringLiteral("lbl") + firstBox),
+        Chk("rb_present", {{QStringLiteral("null"), QStringLiteral(" "), true}}, 4),
+        Chk("rb_byorder", {{QStringLiteral("null"), QStringLiteral(" "), true}}, 4)};
 }
 
 } // namespace vx

@@ -16,14 +16,8 @@ TFrmEditAuto* FrmEditAuto = nullptr;
 
 TFrmEditAuto::TFrmEditAuto(QWidget* parent)
     : TAdDialog(CarDialogDesc(AdMode::Edit), parent)
+    , m_variable(FrmEditAuto, this)
 {
-    FrmEditAuto = this;
-}
-
-TFrmEditAuto::~TFrmEditAuto()
-{
-    if (FrmEditAuto == this)
-        FrmEditAuto = nullptr;
 }
 
 void TFrmEditAuto::beforeChecks() { ApplyCarEdition(*this); }

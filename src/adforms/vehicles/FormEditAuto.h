@@ -9,12 +9,14 @@ class TFrmEditAuto : public TAdDialog {
     Q_OBJECT
 public:
     explicit TFrmEditAuto(QWidget* parent = nullptr);
-    ~TFrmEditAuto() override;
 
 protected:
     void beforeChecks() override;
     // The volume must be a whole number of 1 or more and the car must have a model.
     bool editChecks() override;
+
+private:
+    WindowVariable<TFrmEditAuto> m_variable;
 };
 
 extern TFrmEditAuto* FrmEditAuto;

@@ -9,14 +9,8 @@ TFrmEditHlam* FrmEditHlam = nullptr;
 
 TFrmEditHlam::TFrmEditHlam(QWidget* parent)
     : TAdDialog(HlamDialogDesc(AdMode::Edit), parent)
+    , m_variable(FrmEditHlam, this)
 {
-    FrmEditHlam = this;
-}
-
-TFrmEditHlam::~TFrmEditHlam()
-{
-    if (FrmEditHlam == this)
-        FrmEditHlam = nullptr;
 }
 
 void EditNoticeHlam() { OpenEditNotice(FrmEditHlam); }

@@ -9,7 +9,9 @@ class TFrmEditHlam : public TAdDialog {
     Q_OBJECT
 public:
     explicit TFrmEditHlam(QWidget* parent = nullptr);
-    ~TFrmEditHlam() override;
+
+private:
+    WindowVariable<TFrmEditHlam> m_variable;
 };
 
 extern TFrmEditHlam* FrmEditHlam;

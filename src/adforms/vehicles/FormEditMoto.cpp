@@ -9,14 +9,8 @@ TFrmEditMoto* FrmEditMoto = nullptr;
 
 TFrmEditMoto::TFrmEditMoto(QWidget* parent)
     : TAdDialog(MotoDialogDesc(AdMode::Edit), parent)
+    , m_variable(FrmEditMoto, this)
 {
-    FrmEditMoto = this;
-}
-
-TFrmEditMoto::~TFrmEditMoto()
-{
-    if (FrmEditMoto == this)
-        FrmEditMoto = nullptr;
 }
 
 void EditNoticeMoto() { OpenEditNotice(FrmEditMoto); }

@@ -9,7 +9,9 @@ class TFrmEditMoto : public TAdDialog {
     Q_OBJECT
 public:
     explicit TFrmEditMoto(QWidget* parent = nullptr);
-    ~TFrmEditMoto() override;
+
+private:
+    WindowVariable<TFrmEditMoto> m_variable;
 };
 
 extern TFrmEditMoto* FrmEditMoto;

@@ -9,14 +9,8 @@ TFrmEditSpec* FrmEditSpec = nullptr;
 
 TFrmEditSpec::TFrmEditSpec(QWidget* parent)
     : TAdDialog(SpecDialogDesc(AdMode::Edit), parent)
+    , m_variable(FrmEditSpec, this)
 {
-    FrmEditSpec = this;
-}
-
-TFrmEditSpec::~TFrmEditSpec()
-{
-    if (FrmEditSpec == this)
-        FrmEditSpec = nullptr;
 }
 
 void EditNoticeSpec() { OpenEditNotice(FrmEditSpec); }

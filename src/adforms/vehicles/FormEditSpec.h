@@ -9,7 +9,9 @@ class TFrmEditSpec : public TAdDialog {
     Q_OBJECT
 public:
     explicit TFrmEditSpec(QWidget* parent = nullptr);
-    ~TFrmEditSpec() override;
+
+private:
+    WindowVariable<TFrmEditSpec> m_variable;
 };
 
 extern TFrmEditSpec* FrmEditSpec;

@@ -12,14 +12,8 @@ TFrmEditWater* FrmEditWater = nullptr;
 
 TFrmEditWater::TFrmEditWater(QWidget* parent)
     : TAdDialog(WaterDialogDesc(AdMode::Edit), parent)
+    , m_variable(FrmEditWater, this)
 {
-    FrmEditWater = this;
-}
-
-TFrmEditWater::~TFrmEditWater()
-{
-    if (FrmEditWater == this)
-        FrmEditWater = nullptr;
 }
 
 bool TFrmEditWater::SetFirm(const QString& name, int index)

@@ -11,7 +11,6 @@ class TFrmEditWater : public TAdDialog {
     Q_OBJECT
 public:
     explicit TFrmEditWater(QWidget* parent = nullptr);
-    ~TFrmEditWater() override;
 
     // index < 0: selects the maker named name; false (selection left) when
     // the list has none. index >= 0: selects that item when there is one.
@@ -28,6 +27,7 @@ protected:
 
 private:
     QString m_addedFirm; // the maker put in for the ad being edited
+    WindowVariable<TFrmEditWater> m_variable;
 };
 
 extern TFrmEditWater* FrmEditWater;

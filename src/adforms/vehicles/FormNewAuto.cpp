@@ -120,17 +120,9 @@ DialogDesc CarDialogDesc(AdMode mode)
             .inGroup(QStringLiteral("RunGroup"), QStringLiteral("0")),
         Ctl("chb_constr", K::Check, notice, 1, QStringLiteral("Авто под документы (конструктор)"))
             .captionObject(QStringLiteral("spSkinStdLabel5")).stands(QStringLiteral("0")),
-
-        Ctl("cb_use_new", K::PairCheck, notice, 2, QStringLiteral("Состояние:"))
-            .says(QStringLiteral(" новое")).inGroup(QStringLiteral("UseGroup"), QStringLiteral("0")),
-        Ctl("cb_use_use", K::PairCheck, notice, 2).beside().says(QStringLiteral(" б/у"))
-            .inGroup(QStringLiteral("UseGroup"), QStringLiteral("1")),
-        Ctl("rb_ontheway", K::Radio, notice, 2, QStringLiteral("Наличие :"))
-            .says(QStringLiteral(" в пути")).inGroup(QStringLiteral("PresenceGroup")).tagged(3),
-        Ctl("rb_present", K::Radio, notice, 2).beside().says(QStringLiteral(" в наличии"))
-            .inGroup(QStringLiteral("PresenceGroup")).tagged(1),
-        Ctl("rb_byorder", K::Radio, notice, 2).beside().says(QStringLiteral(" под заказ"))
-            .inGroup(QStringLiteral("PresenceGroup")).tagged(2),
+    };
+    d.controls << StateControls(notice) << PresenceControls(notice, {QStringLiteral("rb_ontheway"), QStringLiteral("rb_present"), QStringLiteral("rb_byorder")});
+    d.controls << QList<ControlDesc> {
         Ctl("PhotoBlock", K::Photos, notice, 2),
         Ctl("lblPhotoSize", K::Label, notice, 2)
             .says(QStringLiteral("(общий объем фотографий не должен превышать 2,5 Mб)")).invisible(),
@@ -145,10 +137,7 @@ DialogDesc CarDialogDesc(AdMode mode)
         d.controls << Ctl(name, K::Check, more, n <= 10 ? 0 : 1).says(QString::fromUtf8(options[n - 1]))
                           .option(qint64(1) << (n - 1));
     }
-    d.controls << Ctl("fNOTE", K::Memo, more, 2, QStringLiteral("Дополнительные сведения:"))
-                      .rows(10).max(4096).keys(KeyFilter::NoPipe)
-                      .tip(QStringLiteral("Нажмите Ctrl + Enter для перевода строки."))
-               << Ctl("lblNoteKeys", K::Label, more, 2).says(QStringLiteral("[Ctrl] + [Enter] - перевод строки "));
+    d.controls << NoteMemo(more, QStringLiteral("Дополнительные сведения:"), 10) << NoteKeysLabel(more);
 
     d.controls << ModernContactControls(contacts);
 
@@ -210,11 +199,9 @@ DialogDesc CarDialogDesc(AdMode mode)
     d.checks << QList<CheckDesc> {
         Chk("cb_run_yes", {chooseOne}, 2).signAt("lblcb_run_yes"),
         Chk("cb_run_no", {blankGroup}, 2),
-        Chk("cb_use_new", {chooseOne}, 3).signAt("lblcb_use_new"),
-        Chk("cb_use_use", {blankGroup}, 3),
-        Chk("rb_ontheway", {chooseOne}, 4).signAt("lblrb_ontheway"),
-        Chk("rb_present", {blankGroup}, 4),
-        Chk("rb_byorder", {blankGroup}, 4),
+    };
+    d.checks << StateChecks(MsgChooseOne) << PresenceChecks(QStringLiteral("rb_ontheway"));
+    d.checks << QList<CheckDesc> {
         Chk("fPRICEIN", {{QStringLiteral("not_float"), MsgIncorrectValue}}),
         Chk("fMODEL", {kBad}),
         Chk("fAYEAR", {kNullR, kBad}).signAt("lblfAYEAR"),
@@ -259,16 +246,12 @@ void ApplyCarEdition(TAdDialog& dialog)
 
 TFrmNewAuto::TFrmNewAuto(QWidget* parent)
     : TAdDialog(CarDialogDesc(AdMode::New), parent)
+    , m_variable(FrmNewAuto, this)
 {
-    FrmNewAuto = this;
     // The grid look-ups find ids in this dialog's lists.
-    const QPointer<TFrmNewAuto> self(this);
-    const auto idsOf = [self](const char* list) {
-        return [self, list] { return self ? ListIds(self->combo(QString::fromLatin1(list))) : QStringList(); };
-    };
-    SetIdArray(IdArrayKind::AutoColor, idsOf("CBColor"));
-    SetIdArray(IdArrayKind::AutoPrivod, idsOf("CBPrivod"));
-    SetIdArray(IdArrayKind::AutoFirms, idsOf("CBFirms"));
+    SetIdArray(IdArrayKind::AutoColor, idSource(QStringLiteral("CBColor")));
+    SetIdArray(IdArrayKind::AutoPrivod, idSource(QStringLiteral("CBPrivod")));
+    SetIdArray(IdArrayKind::AutoFirms, idSource(QStringLiteral("CBFirms")));
     // The option page's popup menu.
     QWidget* options = page(QStringLiteral("AdditionalTS"));
     auto* menu = new QMenu(this);
@@ -282,12 +265,6 @@ TFrmNewAuto::TFrmNewAuto(QWidget* parent)
     options->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(options, &QWidget::customContextMenuRequested, this,
         [menu, options](const QPoint& at) { menu->popup(options->mapToGlobal(at)); });
-}
-
-TFrmNewAuto::~TFrmNewAuto()
-{
-    if (FrmNewAuto == this)
-        FrmNewAuto = nullptr;
 }
 
 void TFrmNewAuto::N1Click()

@@ -21,7 +21,6 @@ class TFrmNewAuto : public TAdDialog {
     Q_OBJECT
 public:
     explicit TFrmNewAuto(QWidget* parent = nullptr);
-    ~TFrmNewAuto() override;
 
     // The option page's popup: remember the checked options / clear them.
     void N1Click();
@@ -30,6 +29,9 @@ public:
 protected:
     void afterReset() override;
     void beforeChecks() override;
+
+private:
+    WindowVariable<TFrmNewAuto> m_variable;
 };
 
 extern TFrmNewAuto* FrmNewAuto;

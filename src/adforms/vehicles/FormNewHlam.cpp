@@ -14,32 +14,15 @@ TFrmNewHlam* FrmNewHlam = nullptr;
 DialogDesc HlamDialogDesc(AdMode mode)
 {
     const bool isNew = mode == AdMode::New;
-    DialogDesc d;
-    d.window = isNew ? QStringLiteral("FrmNewHlam") : QStringLiteral("FrmEditHlam");
-    d.mode = mode;
-    d.section = 5;
+    DialogDesc d = VehicleDialogFrame(mode, 5, QStringLiteral("HlamPC"));
+    const QString notice = d.pages[0].name, more = d.pages[1].name, contacts = d.pages[2].name;
     d.title = (isNew ? QStringLiteral("Новое объявление") : QStringLiteral("Редактирование"))
         + QStringLiteral(" \"Автомобили по запчастям\"");
-    d.pageControl = QStringLiteral("HlamPC");
-    const QString notice = QStringLiteral("NoticeTS");
-    const QString more = QStringLiteral("AdditionalTS");
-    const QString contacts = QStringLiteral("PrivateTS");
-    d.pages = {{notice, QStringLiteral("Основные параметры")}, {more, QStringLiteral("Дополнительные параметры")},
-        {contacts, QStringLiteral("Контактная информация")}};
-    d.saveButton = QStringLiteral("bsSkinButton1");
-    d.saveCaption = isNew ? QStringLiteral("Добавить") : QStringLiteral("Сохранить");
-    d.cancelButton = QStringLiteral("bsSkinButton2");
     d.cancelCaption = isNew ? QStringLiteral("Отмена") : QStringLiteral("Закрыть");
-    d.resetButton = QStringLiteral("spSkinButton1");
     d.focusOnActivate = QStringLiteral("CBFirms");
-    d.contactsSection = QStringLiteral("CONTACTS_") + SectionKeys[5];
     d.size = QSize(677, isNew ? 675 : 670);
     d.emptyListGuard = {QStringLiteral("CBMarks"), QStringLiteral("Имя марки автомобиля отсутствует.\rОбъявление не изменено.")};
-    d.photoBlock = [isNew](QWidget* page) -> TPhotoList* {
-        if (isNew)
-            return new TNewHlamPL(page);
-        return new TEditHlamPL(page);
-    };
+    d.photoBlock = PhotoBlockOf<TNewHlamPL, TEditHlamPL>(mode);
 
     using K = CtlKind;
     d.controls = {
@@ -76,17 +59,12 @@ DialogDesc HlamDialogDesc(AdMode mode)
             .inGroup(QStringLiteral("SideGroup"), QStringLiteral("2")).enabledWith(QStringLiteral("chkHalf")),
         Ctl("rbRear", K::Radio, notice, 2).beside().says(QStringLiteral(" задняя"))
             .inGroup(QStringLiteral("SideGroup"), QStringLiteral("3")).enabledWith(QStringLiteral("chkHalf")),
-        Ctl("rb_present", K::Radio, notice, 2, QStringLiteral("Наличие :"))
-            .says(QStringLiteral(" в наличии")).inGroup(QStringLiteral("PresenceGroup")).tagged(1),
-        Ctl("rb_byorder", K::Radio, notice, 2).beside().says(QStringLiteral(" под заказ"))
-            .inGroup(QStringLiteral("PresenceGroup")).tagged(2),
-        Ctl("rb_ontheway", K::Radio, notice, 2).beside().says(QStringLiteral(" в пути"))
-            .inGroup(QStringLiteral("PresenceGroup")).tagged(3),
+    };
+    d.controls << PresenceControls(notice, {QStringLiteral("rb_present"), QStringLiteral("rb_byorder"), QStringLiteral("rb_ontheway")});
+    d.controls << QList<ControlDesc> {
         Ctl("PhotoBlock", K::Photos, notice, 2),
-
-        Ctl("fNOTE", K::Memo, more, 2, QStringLiteral("Дополнительные сведения:"))
-            .rows(10).max(4096).keys(KeyFilter::NoPipe).tip(QStringLiteral("Нажмите Ctrl + Enter для перевода строки.")),
-        Ctl("lblNoteKeys", K::Label, more, 2).says(QStringLiteral("[Ctrl] + [Enter] - перевод строки ")),
+        NoteMemo(more, QStringLiteral("Дополнительные сведения:"), 10),
+        NoteKeysLabel(more),
     };
     // Lists that take a typed key themselves (after the jump, when they have
     // one), and those of them that refuse "|"; the others only jump.
@@ -188,9 +166,7 @@ DialogDesc HlamDialogDesc(AdMode mode)
         Chk("rbRear", {{QStringLiteral("null"), MsgChooseOne, true}}, 5),
     };
     d.checks = ModernContactChecks();
-    d.checks << Chk("rb_ontheway", {{QStringLiteral("null"), MsgChooseOne, true}}, 4).signAt("lblrb_present")
-             << Chk("rb_present", {{QStringLiteral("null"), QStringLiteral(" "), true}}, 4)
-             << Chk("rb_byorder", {{QStringLiteral("null"), QStringLiteral(" "), true}}, 4)
+    d.checks << PresenceChecks(QStringLiteral("rb_present"))
              << Chk("fMODEL", {bad}) << Chk("fENGINE", {bad}) << Chk("fORIGCODE", {bad});
     if (isNew) {
         d.checks << lists({"CBFirms", "CBMarks", "fTRANSTYPE", "CBTown", "fAYEAR", "fENGINETYPE"}) << volume
@@ -205,14 +181,8 @@ DialogDesc HlamDialogDesc(AdMode mode)
 
 TFrmNewHlam::TFrmNewHlam(QWidget* parent)
     : TAdDialog(HlamDialogDesc(AdMode::New), parent)
+    , m_variable(FrmNewHlam, this)
 {
-    FrmNewHlam = this;
-}
-
-TFrmNewHlam::~TFrmNewHlam()
-{
-    if (FrmNewHlam == this)
-        FrmNewHlam = nullptr;
 }
 
 void NewNoticeHlam() { OpenNewNotice(FrmNewHlam); }

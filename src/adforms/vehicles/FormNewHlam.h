@@ -14,7 +14,9 @@ class TFrmNewHlam : public TAdDialog {
     Q_OBJECT
 public:
     explicit TFrmNewHlam(QWidget* parent = nullptr);
-    ~TFrmNewHlam() override;
+
+private:
+    WindowVariable<TFrmNewHlam> m_variable;
 };
 
 extern TFrmNewHlam* FrmNewHlam;

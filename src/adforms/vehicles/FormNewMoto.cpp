@@ -17,31 +17,14 @@ TFrmNewMoto* FrmNewMoto = nullptr;
 DialogDesc MotoDialogDesc(AdMode mode)
 {
     const bool isNew = mode == AdMode::New;
-    DialogDesc d;
-    d.window = isNew ? QStringLiteral("FrmNewMoto") : QStringLiteral("FrmEditMoto");
-    d.mode = mode;
-    d.section = 2;
+    DialogDesc d = VehicleDialogFrame(mode, 2, QStringLiteral("MotoPC"));
+    const QString notice = d.pages[0].name, more = d.pages[1].name, contacts = d.pages[2].name;
     d.title = isNew ? QStringLiteral("Новое объявление \"Мотоциклы и велосипеды\"")
                     : QStringLiteral("Редактирование объявления \"Мотоциклы\"");
     d.size = {677, 521};
-    d.pageControl = QStringLiteral("MotoPC");
-    const QString notice = QStringLiteral("NoticeTS");
-    const QString more = QStringLiteral("AdditionalTS");
-    const QString contacts = QStringLiteral("PrivateTS");
-    d.pages = {{notice, QStringLiteral("Основные параметры")}, {more, QStringLiteral("Дополнительные параметры")},
-        {contacts, QStringLiteral("Контактная информация")}};
-    d.saveButton = QStringLiteral("bsSkinButton1");
-    d.saveCaption = isNew ? QStringLiteral("Добавить") : QStringLiteral("Сохранить");
-    d.cancelButton = QStringLiteral("bsSkinButton2");
-    d.resetButton = QStringLiteral("spSkinButton1");
     // The new dialog puts the focus on no field.
     d.focusOnActivate = isNew ? QString() : QStringLiteral("CBFirms");
-    d.contactsSection = QStringLiteral("CONTACTS_") + SectionKeys[2];
-    d.photoBlock = [isNew](QWidget* page) -> TPhotoList* {
-        if (isNew)
-            return new TNewMotoPL(page);
-        return new TEditMotoPL(page);
-    };
+    d.photoBlock = PhotoBlockOf<TNewMotoPL, TEditMotoPL>(mode);
 
     using K = CtlKind;
     Ctl firms = Ctl("CBFirms", K::RefList, notice, 0, QStringLiteral("Марка:")).kb(KbLayout::NotRussian).loadedBy(HbMotoFirms);
@@ -62,20 +45,11 @@ DialogDesc MotoDialogDesc(AdMode mode)
             .wide(100).max(255).keys(KeyFilter::Decimal).previewed(QStringLiteral("fTypeCurr")),
         Ctl("fTypeCurr", K::EnumList, notice, 1).beside(63).loadedBy(HbCurrencies, QStringLiteral("-")),
         Ctl("PhotoBlock", K::Photos, notice, 2),
-        Ctl("cb_use_new", K::PairCheck, notice, 2, QStringLiteral("Состояние:"))
-            .says(QStringLiteral(" новое")).inGroup(QStringLiteral("UseGroup"), QStringLiteral("0")),
-        Ctl("cb_use_use", K::PairCheck, notice, 2).beside().says(QStringLiteral(" б/у"))
-            .inGroup(QStringLiteral("UseGroup"), QStringLiteral("1")),
-        Ctl("rb_present", K::Radio, notice, 2, QStringLiteral("Наличие :"))
-            .says(QStringLiteral(" в наличии")).inGroup(QStringLiteral("PresenceGroup")).tagged(1),
-        Ctl("rb_byorder", K::Radio, notice, 2).beside().says(QStringLiteral(" под заказ"))
-            .inGroup(QStringLiteral("PresenceGroup")).tagged(2),
-        Ctl("rb_ontheway", K::Radio, notice, 2).beside().says(QStringLiteral(" в пути"))
-            .inGroup(QStringLiteral("PresenceGroup")).tagged(3),
-        Ctl("fNOTE", K::Memo, more, 2).rows(12).max(4096).keys(KeyFilter::NoPipe)
-            .tip(QStringLiteral("Нажмите Ctrl + Enter для перевода строки.")),
-        Ctl("lblNoteKeys", K::Label, more, 2)
-            .says(isNew ? QStringLiteral("[Ctrl] +[Enter] - перевод строки") : QStringLiteral("[Ctrl] + [Enter] - перевод строки")),
+    };
+    d.controls << StateControls(notice) << PresenceControls(notice, {QStringLiteral("rb_present"), QStringLiteral("rb_byorder"), QStringLiteral("rb_ontheway")});
+    d.controls << QList<ControlDesc> {
+        NoteMemo(more, {}, 12),
+        NoteKeysLabel(more, isNew ? QStringLiteral("[Ctrl] +[Enter] - перевод строки") : QStringLiteral("[Ctrl] + [Enter] - перевод строки")),
     };
     d.controls << ModernContactControls(contacts);
 
@@ -83,11 +57,7 @@ DialogDesc MotoDialogDesc(AdMode mode)
     const QString defaults = QStringLiteral("DEFAULT_DATA");
     using C = Codec;
     using R = ResetKind;
-    // The new dialog names its columns in upper case, the edit dialog in lower case.
-    const auto name = [isNew](const char* column) {
-        const QString c = QString::fromLatin1(column);
-        return isNew ? c.toUpper() : c;
-    };
+    const auto name = [mode](const char* column) { return ColumnName(mode, column); };
     const QList<ColumnDesc> fields = {
         // The first maker when none has the id 1.
         Col(name("l_s_firms"), {"CBFirms"}, C::Id).reset(R::Id, QStringLiteral("1"), 0),
@@ -129,13 +99,7 @@ DialogDesc MotoDialogDesc(AdMode mode)
     // ---- checks, in the order they are tested ----
     const RuleDesc bad {QStringLiteral("incorrect_value"), MsgIncorrectValue};
     const RuleDesc notFilled {QStringLiteral("null"), MsgNotFilled};
-    const QList<CheckDesc> condition = {
-        Chk("cb_use_new", {{QStringLiteral("null"), MsgChooseOne, true}}, 3).signAt("lblcb_use_new"),
-        Chk("cb_use_use", {{QStringLiteral("null"), QStringLiteral(" "), true}}, 3),
-        Chk("rb_ontheway", {{QStringLiteral("null"), MsgChooseOne, true}}, 4).signAt("lblrb_present"),
-        Chk("rb_present", {{QStringLiteral("null"), QStringLiteral(" "), true}}, 4),
-        Chk("rb_byorder", {{QStringLiteral("null"), QStringLiteral(" "), true}}, 4),
-    };
+    const QList<CheckDesc> condition = StateChecks(MsgChooseOne) + PresenceChecks(QStringLiteral("rb_present"));
     // The new dialog also tests its lists for a bad value; the edit dialog only for a choice.
     const QList<RuleDesc> listRules = isNew ? QList<RuleDesc> {notFilled, bad} : QList<RuleDesc> {notFilled};
     d.checks = ModernContactChecks();
@@ -155,20 +119,11 @@ DialogDesc MotoDialogDesc(AdMode mode)
 
 TFrmNewMoto::TFrmNewMoto(QWidget* parent)
     : TAdDialog(MotoDialogDesc(AdMode::New), parent)
+    , m_variable(FrmNewMoto, this)
 {
-    FrmNewMoto = this;
     // The grid look-ups read the maker ids one ahead of the list: entry 0 is
     // empty and item i's id is entry i + 1.
-    const QPointer<TFrmNewMoto> self(this);
-    SetIdArray(IdArrayKind::MotoFirms, [self] {
-        return self ? QStringList {QString()} + ListIds(self->combo(QStringLiteral("CBFirms"))) : QStringList();
-    });
-}
-
-TFrmNewMoto::~TFrmNewMoto()
-{
-    if (FrmNewMoto == this)
-        FrmNewMoto = nullptr;
+    SetIdArray(IdArrayKind::MotoFirms, idSource(QStringLiteral("CBFirms"), 1));
 }
 
 void NewNoticeMoto() { OpenNewNotice(FrmNewMoto); }

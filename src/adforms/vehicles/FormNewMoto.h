@@ -13,7 +13,9 @@ class TFrmNewMoto : public TAdDialog {
     Q_OBJECT
 public:
     explicit TFrmNewMoto(QWidget* parent = nullptr);
-    ~TFrmNewMoto() override;
+
+private:
+    WindowVariable<TFrmNewMoto> m_variable;
 };
 
 extern TFrmNewMoto* FrmNewMoto;

@@ -17,30 +17,13 @@ TFrmNewSpec* FrmNewSpec = nullptr;
 DialogDesc SpecDialogDesc(AdMode mode)
 {
     const bool isNew = mode == AdMode::New;
-    DialogDesc d;
-    d.window = isNew ? QStringLiteral("FrmNewSpec") : QStringLiteral("FrmEditSpec");
-    d.mode = mode;
-    d.section = 1;
+    DialogDesc d = VehicleDialogFrame(mode, 1, QStringLiteral("SpecPC"), QStringLiteral("NoticeTs"), QStringLiteral("PrivateTs"));
+    const QString notice = d.pages[0].name, more = d.pages[1].name, contacts = d.pages[2].name;
     d.title = (isNew ? QStringLiteral("Новое объявление") : QStringLiteral("Редактирование объявления"))
         + QStringLiteral(" \"Спецтехника\"");
     d.size = {677, 592};
-    d.pageControl = QStringLiteral("SpecPC");
-    const QString notice = QStringLiteral("NoticeTs");
-    const QString more = QStringLiteral("AdditionalTS");
-    const QString contacts = QStringLiteral("PrivateTs");
-    d.pages = {{notice, QStringLiteral("Основные параметры")}, {more, QStringLiteral("Дополнительные параметры")},
-        {contacts, QStringLiteral("Контактная информация")}};
-    d.saveButton = QStringLiteral("bsSkinButton1");
-    d.saveCaption = isNew ? QStringLiteral("Добавить") : QStringLiteral("Сохранить");
-    d.cancelButton = QStringLiteral("bsSkinButton2");
-    d.resetButton = QStringLiteral("spSkinButton1");
     d.focusOnActivate = QStringLiteral("CBFirms");
-    d.contactsSection = QStringLiteral("CONTACTS_") + SectionKeys[1];
-    d.photoBlock = [isNew](QWidget* page) -> TPhotoList* {
-        if (isNew)
-            return new TNewSpecPL(page);
-        return new TEditSpecPL(page);
-    };
+    d.photoBlock = PhotoBlockOf<TNewSpecPL, TEditSpecPL>(mode);
 
     using K = CtlKind;
     const auto decimal = [&](const char* name, const char* caption) {
@@ -67,19 +50,11 @@ DialogDesc SpecDialogDesc(AdMode mode)
             .wide(100).max(255).keys(KeyFilter::DecimalOneComma).previewed(QStringLiteral("fTypeCurr")),
         Ctl("fTypeCurr", K::EnumList, notice, 1).beside(63).loadedBy(HbCurrencies, QStringLiteral("-")),
         Ctl("PhotoBlock", K::Photos, notice, 2),
-        Ctl("cb_use_new", K::PairCheck, notice, 2, QStringLiteral("Состояние:"))
-            .says(QStringLiteral(" новое")).inGroup(QStringLiteral("UseGroup"), QStringLiteral("0")),
-        Ctl("cb_use_use", K::PairCheck, notice, 2).beside().says(QStringLiteral(" б/у"))
-            .inGroup(QStringLiteral("UseGroup"), QStringLiteral("1")),
-        Ctl("rb_present", K::Radio, notice, 2, QStringLiteral("Наличие :"))
-            .says(QStringLiteral(" в наличии")).inGroup(QStringLiteral("PresenceGroup")).tagged(1),
-        Ctl("rb_byorder", K::Radio, notice, 2).beside().says(QStringLiteral(" под заказ"))
-            .inGroup(QStringLiteral("PresenceGroup")).tagged(2),
-        Ctl("rb_ontheway", K::Radio, notice, 2).beside().says(QStringLiteral(" в пути"))
-            .inGroup(QStringLiteral("PresenceGroup")).tagged(3),
-        Ctl("fNOTE", K::Memo, more, 2).rows(12).max(4096).keys(KeyFilter::NoPipe)
-            .tip(QStringLiteral("Нажмите Ctrl + Enter для перевода строки.")),
-        Ctl("lblNoteKeys", K::Label, more, 2).says(QStringLiteral("[Ctrl] + [Enter] - перевод строки ")),
+    };
+    d.controls << StateControls(notice) << PresenceControls(notice, {QStringLiteral("rb_present"), QStringLiteral("rb_byorder"), QStringLiteral("rb_ontheway")});
+    d.controls << QList<ControlDesc> {
+        NoteMemo(more, {}, 12),
+        NoteKeysLabel(more),
     };
     d.controls << ModernContactControls(contacts);
 
@@ -87,11 +62,7 @@ DialogDesc SpecDialogDesc(AdMode mode)
     const QString defaults = QStringLiteral("DEFAULT_DATA");
     using C = Codec;
     using R = ResetKind;
-    // The new dialog names its columns in upper case, the edit dialog in lower case.
-    const auto name = [isNew](const char* column) {
-        const QString c = QString::fromLatin1(column);
-        return isNew ? c.toUpper() : c;
-    };
+    const auto name = [mode](const char* column) { return ColumnName(mode, column); };
     d.columns = {
         // The first maker after "<Нет в списке>" when none has the id 1.
         Col(name("l_s_firms"), {"CBFirms"}, C::Id).reset(R::Id, QStringLiteral("1"), 1),
@@ -131,13 +102,7 @@ DialogDesc SpecDialogDesc(AdMode mode)
     const RuleDesc notFilled {QStringLiteral("null"), MsgNotFilled};
     const RuleDesc notFloat {QStringLiteral("not_float"), MsgIncorrectValue};
     const RuleDesc notInt {QStringLiteral("not_int"), MsgIncorrectValue};
-    const QList<CheckDesc> condition = {
-        Chk("cb_use_new", {{QStringLiteral("null"), MsgChooseOne, true}}, 3).signAt("lblcb_use_new"),
-        Chk("cb_use_use", {{QStringLiteral("null"), QStringLiteral(" "), true}}, 3),
-        Chk("rb_ontheway", {{QStringLiteral("null"), MsgChooseOne, true}}, 4).signAt("lblrb_present"),
-        Chk("rb_present", {{QStringLiteral("null"), QStringLiteral(" "), true}}, 4),
-        Chk("rb_byorder", {{QStringLiteral("null"), QStringLiteral(" "), true}}, 4),
-    };
+    const QList<CheckDesc> condition = StateChecks(MsgChooseOne) + PresenceChecks(QStringLiteral("rb_present"));
     // A "|" pasted into the model would split the stored lists: it fails as in
     // the other free texts. An empty model reads "неверное значение" when editing.
     const Chk model = Chk("CBMarks", {isNew ? notFilled : RuleDesc {QStringLiteral("null"), MsgIncorrectValue}, bad})
@@ -167,18 +132,10 @@ DialogDesc SpecDialogDesc(AdMode mode)
 
 TFrmNewSpec::TFrmNewSpec(QWidget* parent)
     : TAdDialog(SpecDialogDesc(AdMode::New), parent)
+    , m_variable(FrmNewSpec, this)
 {
-    FrmNewSpec = this;
     // The grid look-ups find maker ids in this dialog's list ("-1" first).
-    const QPointer<TFrmNewSpec> self(this);
-    SetIdArray(IdArrayKind::SpecFirms,
-        [self] { return self ? ListIds(self->combo(QStringLiteral("CBFirms"))) : QStringList(); });
-}
-
-TFrmNewSpec::~TFrmNewSpec()
-{
-    if (FrmNewSpec == this)
-        FrmNewSpec = nullptr;
+    SetIdArray(IdArrayKind::SpecFirms, idSource(QStringLiteral("CBFirms")));
 }
 
 void NewNoticeSpec() { OpenNewNotice(FrmNewSpec); }

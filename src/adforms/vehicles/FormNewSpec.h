@@ -13,7 +13,9 @@ class TFrmNewSpec : public TAdDialog {
     Q_OBJECT
 public:
     explicit TFrmNewSpec(QWidget* parent = nullptr);
-    ~TFrmNewSpec() override;
+
+private:
+    WindowVariable<TFrmNewSpec> m_variable;
 };
 
 extern TFrmNewSpec* FrmNewSpec;

@@ -17,33 +17,16 @@ TFrmNewWater* FrmNewWater = nullptr;
 DialogDesc WaterDialogDesc(AdMode mode)
 {
     const bool isNew = mode == AdMode::New;
-    DialogDesc d;
-    d.window = isNew ? QStringLiteral("FrmNewWater") : QStringLiteral("FrmEditWater");
-    d.mode = mode;
-    d.section = 3;
+    DialogDesc d = VehicleDialogFrame(mode, 3, QStringLiteral("WaterPC"));
+    const QString notice = d.pages[0].name, more = d.pages[1].name, contacts = d.pages[2].name;
     d.title = (isNew ? QStringLiteral("Новое объявление") : QStringLiteral("Редактирование объявления"))
         + QStringLiteral(" \"Водная техника\"");
     d.size = QSize(677, 520);
-    d.pageControl = QStringLiteral("WaterPC");
-    const QString notice = QStringLiteral("NoticeTS");
-    const QString more = QStringLiteral("AdditionalTS");
-    const QString contacts = QStringLiteral("PrivateTS");
-    d.pages = {{notice, QStringLiteral("Основные параметры")}, {more, QStringLiteral("Дополнительные параметры")},
-        {contacts, QStringLiteral("Контактная информация")}};
-    d.saveButton = QStringLiteral("bsSkinButton1");
-    d.saveCaption = isNew ? QStringLiteral("Добавить") : QStringLiteral("Сохранить");
-    d.cancelButton = QStringLiteral("bsSkinButton2");
-    d.resetButton = QStringLiteral("spSkinButton1");
     d.focusOnActivate = QStringLiteral("CBType");
-    d.contactsSection = QStringLiteral("CONTACTS_") + SectionKeys[3];
     // The new dialog refuses "|" everywhere; the edit dialog in its own
     // fields only (a contact's "|" is left to the checks).
     d.pipeRefused = isNew;
-    d.photoBlock = [isNew](QWidget* page) -> TPhotoList* {
-        if (isNew)
-            return new TNewWaterPL(page);
-        return new TEditWaterPL(page);
-    };
+    d.photoBlock = PhotoBlockOf<TNewWaterPL, TEditWaterPL>(mode);
 
     using K = CtlKind;
     // ---- controls; the two columns in tab order ----
@@ -65,22 +48,12 @@ DialogDesc WaterDialogDesc(AdMode mode)
         Ctl("fPRICEIN", K::Edit, notice, 1, QStringLiteral("Цена:"))
             .wide(100).max(255).keys(KeyFilter::Decimal).previewed(QStringLiteral("fTypeCurr")),
         Ctl("fTypeCurr", K::EnumList, notice, 1).beside(63).loadedBy(HbCurrencies, QStringLiteral("-")),
-
-        Ctl("cb_use_new", K::PairCheck, notice, 2, QStringLiteral("Состояние:"))
-            .says(QStringLiteral(" новое")).inGroup(QStringLiteral("UseGroup"), QStringLiteral("0")),
-        Ctl("cb_use_use", K::PairCheck, notice, 2).beside().says(QStringLiteral(" б/у"))
-            .inGroup(QStringLiteral("UseGroup"), QStringLiteral("1")),
-        Ctl("rb_ontheway", K::Radio, notice, 2, QStringLiteral("Наличие :"))
-            .says(QStringLiteral(" в пути")).inGroup(QStringLiteral("PresenceGroup")).tagged(3),
-        Ctl("rb_present", K::Radio, notice, 2).beside().says(QStringLiteral(" в наличии"))
-            .inGroup(QStringLiteral("PresenceGroup")).tagged(1),
-        Ctl("rb_byorder", K::Radio, notice, 2).beside().says(QStringLiteral(" под заказ"))
-            .inGroup(QStringLiteral("PresenceGroup")).tagged(2),
+    };
+    d.controls << StateControls(notice) << PresenceControls(notice, {QStringLiteral("rb_ontheway"), QStringLiteral("rb_present"), QStringLiteral("rb_byorder")});
+    d.controls << QList<ControlDesc> {
         Ctl("PhotoBlock", K::Photos, notice, 2),
-
-        Ctl("fNOTE", K::Memo, more, 2).rows(12).max(4096).keys(KeyFilter::NoPipe)
-            .tip(QStringLiteral("Нажмите Ctrl + Enter для перевода строки.")),
-        Ctl("lblNoteKeys", K::Label, more, 2).says(QStringLiteral("[Ctrl] + [Enter] - перевод строки ")),
+        NoteMemo(more, {}, 12),
+        NoteKeysLabel(more),
     };
     d.controls << ModernContactControls(contacts,
         ContactNotes {QStringLiteral("lbl_name_required"), QStringLiteral("lbl_email_phone_required")});
@@ -89,13 +62,13 @@ DialogDesc WaterDialogDesc(AdMode mode)
     const QString defaults = QStringLiteral("DEFAULT_DATA");
     using C = Codec;
     using R = ResetKind;
-    const Col firm = Col(isNew ? "L_S_FIRMS" : "l_s_firms", {"CBFirms"}, C::EnumId).reset(R::Id, QStringLiteral("1"), 1);
-    const Col origcode = Col(isNew ? "ORIGCODE" : "origcode", {"fORIGCODE"}).reset(R::Clear);
-    const Col year = Col(isNew ? "AYEAR" : "ayear", {"fAYEAR"}, C::ShownText).reset(R::CurrentYear);
+    const Col firm = Col(ColumnName(mode, "l_s_firms"), {"CBFirms"}, C::EnumId).reset(R::Id, QStringLiteral("1"), 1);
+    const Col origcode = Col(ColumnName(mode, "origcode"), {"fORIGCODE"}).reset(R::Clear);
+    const Col year = Col(ColumnName(mode, "ayear"), {"fAYEAR"}, C::ShownText).reset(R::CurrentYear);
     const Col type = Col("L_S_TYPE", {"CBType"}, C::Id)
                          .remember(defaults, QStringLiteral("TYPE_W"), Remember::Index, QStringLiteral("0"))
                          .reset(R::Setting);
-    const Col town = Col(isNew ? "L_S_TOWN" : "l_s_town", {"CBTown"}, C::Id)
+    const Col town = Col(ColumnName(mode, "l_s_town"), {"CBTown"}, C::Id)
                          .remember(QStringLiteral("COMMON"), QStringLiteral("LAST_TOWN"), Remember::Text,
                              QStringLiteral("Владивосток"))
                          .reset(R::Setting);
@@ -135,13 +108,7 @@ DialogDesc WaterDialogDesc(AdMode mode)
     const RuleDesc notFilled {QStringLiteral("null"), MsgNotFilled};
     const RuleDesc bad {QStringLiteral("incorrect_value"), MsgIncorrectValue};
     const RuleDesc notFloat {QStringLiteral("not_float"), MsgIncorrectValue};
-    const QList<CheckDesc> state = {
-        Chk("cb_use_new", {{QStringLiteral("null"), MsgChooseOne, true}}, 3).signAt("lblcb_use_new"),
-        Chk("cb_use_use", {{QStringLiteral("null"), QStringLiteral(" "), true}}, 3),
-        Chk("rb_ontheway", {{QStringLiteral("null"), MsgChooseOne, true}}, 4).signAt("lblrb_ontheway"),
-        Chk("rb_present", {{QStringLiteral("null"), QStringLiteral(" "), true}}, 4),
-        Chk("rb_byorder", {{QStringLiteral("null"), QStringLiteral(" "), true}}, 4),
-    };
+    const QList<CheckDesc> state = StateChecks(MsgChooseOne) + PresenceChecks(QStringLiteral("rb_ontheway"));
     const CheckDesc note = Chk("fNOTE", {bad});
     QList<CheckDesc> photos = PhotoRowChecks();
     CheckDesc videoCheck = Chk("fVideo", {bad}).named();
@@ -164,18 +131,10 @@ DialogDesc WaterDialogDesc(AdMode mode)
 
 TFrmNewWater::TFrmNewWater(QWidget* parent)
     : TAdDialog(WaterDialogDesc(AdMode::New), parent)
+    , m_variable(FrmNewWater, this)
 {
-    FrmNewWater = this;
     // IndexOfWaterFirm finds ids in this dialog's maker list.
-    const QPointer<TFrmNewWater> self(this);
-    SetIdArray(IdArrayKind::WaterFirms,
-        [self] { return self ? ListIds(self->combo(QStringLiteral("CBFirms"))) : QStringList(); });
-}
-
-TFrmNewWater::~TFrmNewWater()
-{
-    if (FrmNewWater == this)
-        FrmNewWater = nullptr;
+    SetIdArray(IdArrayKind::WaterFirms, idSource(QStringLiteral("CBFirms")));
 }
 
 void NewNoticeWater() { OpenNewNotice(FrmNewWater); }

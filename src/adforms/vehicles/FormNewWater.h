@@ -13,7 +13,9 @@ class TFrmNewWater : public TAdDialog {
     Q_OBJECT
 public:
     explicit TFrmNewWater(QWidget* parent = nullptr);
-    ~TFrmNewWater() override;
+
+private:
+    WindowVariable<TFrmNewWater> m_variable;
 };
 
 extern TFrmNewWater* FrmNewWater;

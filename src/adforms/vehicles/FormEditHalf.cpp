@@ -1,0 +1,18 @@
+#include "adforms/vehicles/FormEditHalf.h"
+
+#include "adforms/common/AdOpeners.h"
+#include "adforms/vehicles/FormNewHalf.h"
+
+namespace vx {
+
+TFrmEditHalf* FrmEditHalf = nullptr;
+
+TFrmEditHalf::TFrmEditHalf(QWidget* parent)
+    : TAdDialog(HalfDialogDesc(AdMode::Edit), parent)
+    , m_variable(FrmEditHalf, this)
+{
+}
+
+void EditNoticeHalf() { OpenEditNotice(FrmEditHalf); }
+
+} // namespace vx
