@@ -551,35 +551,26 @@ TEST(HlamCommands, NewAdOpenerPrefillsTheContactsFromTheirSettings)
 {
     struct Case {
         const char* name;
-        std::function<void()> settings;
-        const char* contact; // name/phone/e-mail/private/organisation/town
+        QList<std::array<QString, 3>> settings; // group, key, value
+        const char* contact;                    // name/phone/e-mail/private/organisation/town
     };
     const Case cases[] = {
         {"own contacts",
-            [] {
-                InfoSave("CONTACTS_HLAM", "NCL_MAINCONTACT", "Олег");
-                InfoSave("CONTACTS_HLAM", "NCL_COMPANY", "1");
-                InfoSave("CONTACTS_HLAM", "NCL_PHONE", "555");
-                InfoSave("CONTACTS_HLAM", "NCL_CONTACT", "a##b");
-                InfoSave("COMMON", "CL_NAME", "Общий");
-                InfoSave("Common", "last_town", "Москва");
-            },
+            {{"CONTACTS_HLAM", "NCL_MAINCONTACT", "Олег"}, {"CONTACTS_HLAM", "NCL_COMPANY", "1"},
+                {"CONTACTS_HLAM", "NCL_PHONE", "555"}, {"CONTACTS_HLAM", "NCL_CONTACT", "a##b"},
+                {"COMMON", "CL_NAME", "Общий"}, {"Common", "last_town", "Москва"}},
             "Олег/555//0/1/Москва/a\nb"},
         {"common contacts when the section has none",
-            [] {
-                InfoSave("CONTACTS_AUTO", "NCL_MAINCONTACT", "Авто");
-                InfoSave("COMMON", "CL_NAME", "Общий");
-                InfoSave("COMMON", "CL_MAINNAME", "777");
-                InfoSave("COMMON", "CL_EMAIL", "x@y.ru");
-                InfoSave("COMMON", "CL_REM", "rem");
-            },
+            {{"CONTACTS_AUTO", "NCL_MAINCONTACT", "Авто"}, {"COMMON", "CL_NAME", "Общий"},
+                {"COMMON", "CL_MAINNAME", "777"}, {"COMMON", "CL_EMAIL", "x@y.ru"}, {"COMMON", "CL_REM", "rem"}},
             "Общий/777/x@y.ru/1/0/Владивосток/rem"},
-        {"nothing kept: empty texts, never the keys' names", [] {}, "///1/0/Владивосток/"},
+        {"nothing kept: empty texts, never the keys' names", {}, "///1/0/Владивосток/"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         HlamFixture f;
-        c.settings();
+        for (const auto& [group, key, value] : c.settings)
+            InfoSave(group, key, value);
         QString seen;
         setModalRunner([&](QWidget* w) {
             auto* d = static_cast<TAdDialog*>(w);
