@@ -119,6 +119,23 @@ DialogDesc VehicleDialogFrame(AdMode mode, int section, const QString& pageContr
     return d;
 }
 
+ColumnDesc StateColumn(const QString& none, const QString& otherBox)
+{
+    return Col("use_", {"cb_use_new", "cb_use_use"}, Codec::Choice).noneAs(none).elseBox(otherBox).reset(ResetKind::Clear);
+}
+
+ColumnDesc PresenceColumn()
+{
+    return Col("id_s_presence", {"rb_present", "rb_ontheway", "rb_byorder"}, Codec::RadioTag).reset(ResetKind::Clear);
+}
+
+ColumnDesc TownColumn(const QString& column)
+{
+    return Col(column, {"CBTown"}, Codec::Id)
+        .remember(QStringLiteral("COMMON"), QStringLiteral("LAST_TOWN"), Remember::Text, QStringLiteral("Владивосток"))
+        .reset(ResetKind::Setting);
+}
+
 ControlDesc NoteMemo(const QString& page, const QString& caption, int rows)
 {
     return Ctl("fNOTE", CtlKind::Memo, page, 2, caption).rows(rows).max(4096).keys(KeyFilter::NoPipe)

@@ -52,6 +52,15 @@ std::function<TPhotoList*(QWidget*)> PhotoBlockOf(AdMode mode)
     };
 }
 
+// The column of the state pair: "0" new, "1" used, `none` when neither is
+// checked; a stored value of no box checks `otherBox`.
+ColumnDesc StateColumn(const QString& none, const QString& otherBox);
+// The column of the presence boxes: the Tag of the checked one.
+ColumnDesc PresenceColumn();
+// The town: its reference id, remembered by its text in [COMMON] LAST_TOWN,
+// where the reset and the new-ad opener find it again.
+ColumnDesc TownColumn(const QString& column);
+
 // The note memo (4096 characters, no "|", Ctrl+Enter breaks the line) and
 // the label telling that key.
 ControlDesc NoteMemo(const QString& page, const QString& caption, int rows);

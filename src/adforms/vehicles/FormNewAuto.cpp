@@ -158,9 +158,7 @@ DialogDesc CarDialogDesc(AdMode mode)
         Col("l_autobase_color", {"CBColor"}, C::Id).reset(R::Id, QStringLiteral("1"), 0),
         Col("helmtype", {"fHELMTYPE"}, C::PositionPlusOne).reset(R::Index, {}, 0),
         Col("transtype", {"fTRANSTYPE"}, C::PositionPlusOne).reset(R::Index, {}, 0),
-        Col("l_s_town", {"CBTown"}, C::Id)
-            .remember(QStringLiteral("COMMON"), QStringLiteral("LAST_TOWN"), Remember::Text, QStringLiteral("Владивосток"))
-            .reset(R::Setting),
+        TownColumn(QStringLiteral("l_s_town")),
         isNew ? Col("model", {"fMODEL"}).notEmpty().reset(R::Clear) : Col("model", {"fMODEL"}),
         isNew ? Col("engine", {"fENGINE"}).notEmpty().reset(R::Clear) : Col("engine", {"fENGINE"}),
         Col("enginetype", {"fENGINETYPE"}, C::PositionPlusOne)
@@ -171,13 +169,12 @@ DialogDesc CarDialogDesc(AdMode mode)
         // An emptied mileage of an edited ad is stored empty.
         isNew ? Col("run", {"fRUN"}).notEmpty().reset(R::Clear) : Col("run", {"fRUN"}),
         Col("run_by_russia", {"cb_run_yes", "cb_run_no"}, C::Choice).noneAs(QStringLiteral("2")).reset(R::Clear),
-        Col("id_s_presence", {"rb_present", "rb_ontheway", "rb_byorder"}, C::RadioTag).reset(R::Clear),
+        PresenceColumn(),
         isNew ? Col("pts_record", {"chb_constr"}, C::Choice).noneAs(QStringLiteral("1"))
                     .remember(defaults, QStringLiteral("HAVE_PTS"), Remember::Value, QStringLiteral("1"))
                     .reset(R::Setting)
               : Col("pts_record", {"chb_constr"}, C::Choice).noneAs(QStringLiteral("1")),
-        Col("use_", {"cb_use_new", "cb_use_use"}, C::Choice).noneAs(QStringLiteral("0"))
-            .elseBox(QStringLiteral("cb_use_use")).reset(R::Clear),
+        StateColumn(QStringLiteral("0"), QStringLiteral("cb_use_use")),
         isNew ? Col("pricein", {"fPRICEIN"}).trimmed().emptyAs(QStringLiteral("0")).reset(R::Text, QStringLiteral("0"))
               : Col("pricein", {"fPRICEIN"}).emptyAs(QStringLiteral("0")),
         Col("options", optionBoxes, C::BitSum)

@@ -68,12 +68,9 @@ DialogDesc HalfDialogDesc(AdMode mode)
         Col(name("l_s_marks"), {"CBMarks"}, C::Id),
         optional(Col(name("body"), {"fMODEL"})).reset(R::Clear),
         optional(Col(name("engine"), {"fENGINE"})).reset(R::Clear),
-        Col("use_", {"cb_use_new", "cb_use_use"}, C::Choice).noneAs(QStringLiteral("1"))
-            .elseBox(QStringLiteral("cb_use_use")).reset(R::Clear),
-        Col("id_s_presence", {"rb_present", "rb_ontheway", "rb_byorder"}, C::RadioTag).reset(R::Clear),
-        Col(name("l_s_town"), {"CBTown"}, C::Id)
-            .remember(QStringLiteral("COMMON"), QStringLiteral("LAST_TOWN"), Remember::Text, QStringLiteral("Владивосток"))
-            .reset(R::Setting),
+        StateColumn(QStringLiteral("1"), QStringLiteral("cb_use_use")),
+        PresenceColumn(),
+        TownColumn(name("l_s_town")),
         optional(Col(name("note"), {"fNOTE"}, C::Memo)).reset(R::Clear),
         Col("video_url", {"fVideo"}, C::Video).reset(R::Clear),
         optional(Col(name("photo"), {"PhotoBlock"}, C::Photos)),

@@ -118,10 +118,8 @@ DialogDesc HlamDialogDesc(AdMode mode)
         Col("l_s_marks", {"CBMarks"}, C::Id),
         optional(Col("body", {"fMODEL"})),
         optional(Col("engine", {"fENGINE"})),
-        Col("id_s_presence", {"rb_present", "rb_ontheway", "rb_byorder"}, C::RadioTag).reset(R::Clear),
-        Col("l_s_town", {"CBTown"}, C::Id)
-            .remember(QStringLiteral("COMMON"), QStringLiteral("LAST_TOWN"), Remember::Text, QStringLiteral("Владивосток"))
-            .reset(R::Setting),
+        PresenceColumn(),
+        TownColumn(QStringLiteral("l_s_town")),
         optional(Col("note", {"fNOTE"}, C::Memo)),
         Col("video_url", {"fVideo"}, C::Video).reset(R::Clear),
         isNew ? Col("photo", {"PhotoBlock"}, C::Photos).notEmpty() : Col("photo", {"PhotoBlock"}, C::Photos),

@@ -66,12 +66,9 @@ DialogDesc MotoDialogDesc(AdMode mode)
         isNew ? Col(name("mark"), {"CBMarks"}).notEmpty().reset(R::Clear) : Col(name("mark"), {"CBMarks"}),
         Col(name("l_s_type"), {"CBType"}, C::Id).remember(defaults, QStringLiteral("TYPE_M"), Remember::Index, QStringLiteral("0"))
             .reset(R::Setting),
-        Col("use_", {"cb_use_new", "cb_use_use"}, C::Choice).noneAs(QStringLiteral("1"))
-            .elseBox(QStringLiteral("cb_use_use")).reset(R::Clear),
-        Col("id_s_presence", {"rb_present", "rb_ontheway", "rb_byorder"}, C::RadioTag).reset(R::Clear),
-        Col(name("l_s_town"), {"CBTown"}, C::Id)
-            .remember(QStringLiteral("COMMON"), QStringLiteral("LAST_TOWN"), Remember::Text, QStringLiteral("Владивосток"))
-            .reset(R::Setting),
+        StateColumn(QStringLiteral("1"), QStringLiteral("cb_use_use")),
+        PresenceColumn(),
+        TownColumn(name("l_s_town")),
         isNew ? Col(name("volume"), {"fVOLUME"}).notEmpty().reset(R::Clear)
               : Col(name("volume"), {"fVOLUME"}).emptyAs(QStringLiteral("0")),
         isNew ? Col(name("price"), {"fPRICEIN"}).emptyAs(QStringLiteral("0")).reset(R::Text, QStringLiteral("0"))

@@ -68,17 +68,13 @@ DialogDesc WaterDialogDesc(AdMode mode)
     const Col type = Col("L_S_TYPE", {"CBType"}, C::Id)
                          .remember(defaults, QStringLiteral("TYPE_W"), Remember::Index, QStringLiteral("0"))
                          .reset(R::Setting);
-    const Col town = Col(ColumnName(mode, "l_s_town"), {"CBTown"}, C::Id)
-                         .remember(QStringLiteral("COMMON"), QStringLiteral("LAST_TOWN"), Remember::Text,
-                             QStringLiteral("Владивосток"))
-                         .reset(R::Setting);
+    const ColumnDesc town = TownColumn(ColumnName(mode, "l_s_town"));
     // One remembered currency for the water-craft and the wheel dialogs.
     const Col currency = Col("id_s_typecurrency", {"fTypeCurr"}, C::EnumId)
                              .remember(defaults, QStringLiteral("W_CURR"), Remember::Index, QStringLiteral("0"))
                              .reset(R::Setting);
-    const Col use = Col("use_", {"cb_use_new", "cb_use_use"}, C::Choice)
-                        .noneAs(QStringLiteral("1")).elseBox(QStringLiteral("cb_use_new")).reset(R::Clear);
-    const Col presence = Col("id_s_presence", {"rb_present", "rb_ontheway", "rb_byorder"}, C::RadioTag).reset(R::Clear);
+    const ColumnDesc use = StateColumn(QStringLiteral("1"), QStringLiteral("cb_use_new"));
+    const ColumnDesc presence = PresenceColumn();
     Col length = Col("l_s_length", {"fTypeLen"}, C::EnumId)
                      .remember(defaults, QStringLiteral("TYPE_WL"), Remember::Index, QStringLiteral("0"))
                      .reset(R::Setting);
