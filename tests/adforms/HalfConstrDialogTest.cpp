@@ -114,8 +114,9 @@ TEST_P(HalfConstrBySection, NewAdsStoreTheirColumnsAndTheNextStartsFromTheDefaul
         {"local_value", "0"}, {"id_user", "D1U1"}, {"l_vxuser", "1"}, {"contact_phone", "<null>"},
         {"contact_company", "<null>"},
     };
-    for (const auto& [column, value] : expected)
+    for (const auto& [column, value] : expected) {
         EXPECT_EQ(f.value(s, id, "ifnull(" + column + ", '<null>')"), value) << column.toStdString();
+    }
     EXPECT_TRUE(QFileInfo::exists(ProgramPath("photo\\" + folder + "\\" + folder + "000000000000001.jpg")));
     EXPECT_EQ(f.folder.scalar(QString("select pr from %1_res where par_id = %2").arg(SectionTables[s], id)), "add");
     // The contact texts as typed, shared by both sections, and the town.
@@ -141,8 +142,9 @@ TEST_P(HalfConstrBySection, NewAdsStoreTheirColumnsAndTheNextStartsFromTheDefaul
     EXPECT_EQ(d->edit("fCON1")->text(), "A");
     EXPECT_EQ(d->findChild<QLineEdit*>("fPHOTO_1")->text(), "");
     if (half)
-        for (const char* b : {"cb_use_new", "cb_use_use", "rb_present", "rb_byorder", "rb_ontheway"})
+        for (const char* b : {"cb_use_new", "cb_use_use", "rb_present", "rb_byorder", "rb_ontheway"}) {
             EXPECT_FALSE(d->box(b)->isChecked()) << b;
+        }
     if (half) {
         click(d, "cb_use_new");
         click(d, "rb_present");
@@ -155,8 +157,9 @@ TEST_P(HalfConstrBySection, NewAdsStoreTheirColumnsAndTheNextStartsFromTheDefaul
         {"video_url", ""}, {"use_", half ? "0" : "<null>"}, {"id_s_presence", half ? "1" : "<null>"},
         {"contact", "A"}, {"maincontact", "Иван"},
     };
-    for (const auto& [column, value] : next)
+    for (const auto& [column, value] : next) {
         EXPECT_EQ(f.value(s, second, "ifnull(" + column + ", '<null>')"), value) << column.toStdString();
+    }
     EXPECT_TRUE(f.boxes.shown.isEmpty()) << f.boxes.texts().join("; ").toStdString();
 }
 
@@ -200,8 +203,9 @@ TEST_P(HalfConstrBySection, EditStoresEmptiedTextsEmptyAndNeedsTheContact)
         d->memo("fNOTE")->clear();
         EXPECT_TRUE(d->SaveClick()) << failures(d).toStdString();
     });
-    for (const char* column : {"body", "engine", "note"})
+    for (const char* column : {"body", "engine", "note"}) {
         EXPECT_EQ(f.value(s, id, QString("ifnull(%1, '<null>')").arg(column)), "") << column;
+    }
 
     // The stored contact text is required: emptied, nothing is stored.
     editAd(s, [&](TAdDialog* d) {
@@ -422,8 +426,9 @@ TEST(HalfConstrDialog, ChecksShowTheirMessagesPerSectionAndMode)
             fillLeast(d);
             c.change(d);
             EXPECT_EQ(d->SaveClick(), c.messages.isEmpty()) << failures(d).toStdString();
-            for (const auto& [field, message] : c.messages)
+            for (const auto& [field, message] : c.messages) {
                 EXPECT_EQ(messageOf(d, field), message) << field;
+            }
             EXPECT_EQ(f.adCount(c.section), c.messages.isEmpty() ? 1 : 0);
             d->reject();
             continue;
@@ -439,8 +444,9 @@ TEST(HalfConstrDialog, ChecksShowTheirMessagesPerSectionAndMode)
             type(d, "fMODEL", "changed");
             c.change(d);
             EXPECT_FALSE(d->SaveClick());
-            for (const auto& [field, message] : c.messages)
+            for (const auto& [field, message] : c.messages) {
                 EXPECT_EQ(messageOf(d, field), message) << field;
+            }
         });
         EXPECT_EQ(rowOf(f, c.section, id), before);
     }

@@ -22,8 +22,9 @@ using Columns = QList<QPair<QString, QString>>;
 
 void expectColumns(HlamFixture& f, const QString& id, const Columns& expected)
 {
-    for (const auto& [column, value] : expected)
+    for (const auto& [column, value] : expected) {
         EXPECT_EQ(f.value(id, column), value) << column.toStdString();
+    }
 }
 
 // A half with every field filled and one photo.
@@ -80,14 +81,16 @@ TEST(HlamDialog, NewAdsOneAfterAnotherStoreTheirColumnsAndDefaults)
     const QList<QPair<QString, QString>> remembered = {{"APRTS_ENG_TYPE", "2"}, {"APRTS_HLM_TYPE", "1"},
         {"APRTS_TRS_TYPE", "1"}, {"APRTS_RPI_TYPE", "2"}, {"APRTS_CURR", "1"}, {"APRTS_WHOLE", "-1"},
         {"APRTS_HALF", "-1"}};
-    for (const auto& [key, value] : remembered)
+    for (const auto& [key, value] : remembered) {
         EXPECT_EQ(InfoGet("DEFAULT_DATA", key, "<none>"), value) << key.toStdString();
+    }
     EXPECT_EQ(InfoGet("COMMON", "LAST_TOWN", "<none>"), "Хабаровск");
     const QList<QPair<QString, QString>> contacts = {{"NCL_MAINCONTACT", "Иван"}, {"NCL_COMPANY", "1"},
         {"NCL_PHONE", "+7 900"}, {"NCL_EMAIL", ""}, {"NCL_WEB", ""}, {"NCL_ICQ", "12 34"}, {"NCL_SKYPE", ""},
         {"NCL_CONTACT", "call\r\nme"}};
-    for (const auto& [key, value] : contacts)
+    for (const auto& [key, value] : contacts) {
         EXPECT_EQ(InfoGet("CONTACTS_HLAM", key, "<none>"), value) << key.toStdString();
+    }
 
     // The dialog stays open for the next ad: the remembered choices come
     // back, the colour and the maker return to id 1, the contacts stay.
@@ -123,8 +126,9 @@ TEST(HlamDialog, FirstShowOfTheNewDialogTakesTheSettingsDefaults)
     const QList<QPair<const char*, const char*>> shown = {{"CBFirms", "TOYOTA"}, {"CBMarks", "Camry"},
         {"fAYEAR", "2024"}, {"fENGINETYPE", "бензиновый"}, {"fHELMTYPE", "левый"}, {"fTRANSTYPE", "автоматическая"},
         {"CBPrivod", "задний"}, {"CBColor", "белый"}, {"fTypeCurr", "руб."}, {"CBTown", "Владивосток"}};
-    for (const auto& [list, text] : shown)
+    for (const auto& [list, text] : shown) {
         EXPECT_EQ(d->combo(list)->currentText(), QString::fromUtf8(text)) << list;
+    }
     EXPECT_FALSE(d->box("chkWhole")->isChecked());
     EXPECT_FALSE(d->box("chkHalf")->isChecked());
     EXPECT_FALSE(d->box("rbFront")->isEnabled());
@@ -294,8 +298,9 @@ TEST(HlamDialog, ValidationPerModeMarksTheFailingFieldsAndStoresNothing)
                 EXPECT_EQ(messageOf(d, c.field), QString::fromUtf8(c.message));
             }
         });
-        if (c.message)
+        if (c.message) {
             EXPECT_EQ(f.row(id), before);
+        }
     }
 }
 
@@ -380,10 +385,11 @@ TEST(HlamDialog, KeysPerModeAndField)
                 b->setCurrentIndex(0);
             w->setFocus();
             keys(w, QString::fromUtf8(c.typed));
-            if (auto* e = qobject_cast<QLineEdit*>(w))
+            if (auto* e = qobject_cast<QLineEdit*>(w)) {
                 EXPECT_EQ(e->text(), QString::fromUtf8(c.shown));
-            else if (auto* b = qobject_cast<QComboBox*>(w))
+            } else if (auto* b = qobject_cast<QComboBox*>(w)) {
                 EXPECT_EQ(b->currentText(), QString::fromUtf8(c.shown));
+            }
         };
         if (c.edit) {
             addThroughDialog(f, false);
@@ -474,8 +480,9 @@ TEST(HlamEditDialog, OpenerReadsBadNumbersAsNothingAndFindsIdsAnywhereInTheList)
     const QString id = addThroughDialog(f, false);
     editOddStoredAd(f, Hlam, id,
         "id_s_name_engine = 'x', id_s_name_helm = '', transtype = '2a', id_s_color = 'белый'", [](TAdDialog* d) {
-            for (const char* list : {"fENGINETYPE", "fHELMTYPE", "fTRANSTYPE", "CBColor"})
+            for (const char* list : {"fENGINETYPE", "fHELMTYPE", "fTRANSTYPE", "CBColor"}) {
                 EXPECT_EQ(d->combo(list)->currentIndex(), -1) << list;
+            }
         });
 }
 

@@ -107,12 +107,14 @@ TEST(SpecMotoDialog, NewAdStoresItsColumnsAndTheNextStartsFromTheDefaults)
         ASSERT_TRUE(d->SaveClick()) << failures(d).toStdString();
         ASSERT_EQ(f.adCount(c.section), 1);
         const QString id = f.lastId(c.section);
-        for (const auto& [column, value] : c.expected)
+        for (const auto& [column, value] : c.expected) {
             EXPECT_EQ(f.value(c.section, id, column), value) << column.toStdString();
+        }
         EXPECT_TRUE(QFileInfo::exists(ProgramPath(PhotoFolders[c.section] + f.value(c.section, id, "photo"))));
         EXPECT_EQ(f.folder.scalar(QString("select pr from %1_res where par_id = %2").arg(kTable[c.section], id)), "add");
-        for (const auto& s : c.settings)
+        for (const auto& s : c.settings) {
             EXPECT_EQ(InfoGet(s[0], s[1], "-"), s[2]) << s[1].toStdString();
+        }
 
         // The dialog stays open, reset; the contacts stay as they were.
         ASSERT_TRUE(d->isVisible());
@@ -126,8 +128,9 @@ TEST(SpecMotoDialog, NewAdStoresItsColumnsAndTheNextStartsFromTheDefaults)
         ASSERT_TRUE(d->SaveClick()) << failures(d).toStdString();
         ASSERT_EQ(f.adCount(c.section), 2);
         const QString second = f.lastId(c.section);
-        for (const auto& [column, value] : c.next)
+        for (const auto& [column, value] : c.next) {
             EXPECT_EQ(f.value(c.section, second, column), value) << column.toStdString();
+        }
         EXPECT_TRUE(f.boxes.shown.isEmpty()) << f.boxes.texts().join("; ").toStdString();
     }
 }
@@ -208,8 +211,9 @@ TEST(SpecMotoEditDialog, EmptiedFieldsAreStoredEmptyOrZero)
             }
             EXPECT_TRUE(e->SaveClick()) << failures(e).toStdString();
         });
-        for (const auto& [column, value] : c.after)
+        for (const auto& [column, value] : c.after) {
             EXPECT_EQ(f.value(c.section, id, column), value) << column.toStdString();
+        }
         EXPECT_EQ(f.value(c.section, id, "l_s_firms"), "-1");
     }
 }
@@ -260,8 +264,9 @@ TEST(SpecMotoDialog, ChecksShowTheirMessagesPerSectionAndMode)
             const bool stored = d->SaveClick();
             EXPECT_EQ(stored, c.message == nullptr);
             EXPECT_EQ(f.adCount(c.section), c.message ? 0 : 1);
-            if (c.message)
+            if (c.message) {
                 EXPECT_EQ(messageOf(d, c.field), QString::fromUtf8(c.message));
+            }
             continue;
         }
         const QString id = f.addThrough(c.section, fillMinimal);
@@ -275,8 +280,9 @@ TEST(SpecMotoDialog, ChecksShowTheirMessagesPerSectionAndMode)
                 EXPECT_TRUE(e->isVisible());
             }
         });
-        if (c.message)
+        if (c.message) {
             EXPECT_EQ(f.value(c.section, id, "mark"), before);
+        }
     }
 }
 
@@ -383,8 +389,9 @@ TEST(SpecMotoDialog, ListsAfterLoading)
         ASSERT_TRUE(b);
         EXPECT_EQ(b->count(), c.count);
         EXPECT_EQ(b->itemText(0), QString::fromUtf8(c.first));
-        if (*c.firstId)
+        if (*c.firstId) {
             EXPECT_EQ(d->ids(c.list).value(0), c.firstId);
+        }
         EXPECT_EQ(b->currentIndex(), c.selected);
     }
     // The grid look-ups: the special-vehicle array as the list, "-1" first;
@@ -503,8 +510,9 @@ TEST(SpecMotoEditDialog, OpenerAndSaveOfOddStoredAds)
         const Pairs after = {{"l_s_type", section == 1 ? "6" : "3"}, {"l_s_firms", section == 1 ? "12" : "7"},
             {"id_s_typecurrency", "4"}, {"ayear", "1970"}, {"id_s_presence", "2"}, {"l_s_town", "10"},
             {"photo", SevenPhotos}, {"local_param", "update"}, {"local_value", "0"}};
-        for (const auto& [column, value] : after)
+        for (const auto& [column, value] : after) {
             EXPECT_EQ(f.value(section, id, column), value) << column.toStdString();
+        }
     }
 }
 
@@ -572,7 +580,8 @@ TEST(SpecMotoDialog, FieldsSwitchTheKeyboardLayout)
         };
         inMode(f, c.section, c.mode, act);
         EXPECT_EQ(layout.activated, c.activated);
-        if (c.shown)
+        if (c.shown) {
             EXPECT_EQ(shown, QString::fromUtf8(c.shown));
+        }
     }
 }

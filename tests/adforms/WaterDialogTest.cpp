@@ -92,8 +92,9 @@ TEST(WaterDialog, NewAdStoresItsColumnsHistoryAndSettings)
         {"contact_icq", "12 34"}, {"contact_web", "w.ru"}, {"contact", "call"}, {"saled", "0"}, {"local_param", "add"},
         {"local_value", "0"}, {"id_user", "D1U1"}, {"l_vxuser", "1"},
     };
-    for (const auto& [column, value] : expected)
+    for (const auto& [column, value] : expected) {
         EXPECT_EQ(f.value(kWater, id, column), value) << column.toStdString();
+    }
     EXPECT_FALSE(f.value(kWater, id, "hash").isEmpty());
     EXPECT_TRUE(QFile::exists(ProgramPath("photo\\water\\water000000000000001.jpg")));
     EXPECT_EQ(f.folder.scalar("select pr from waterbase_res where par_id = " + id), "add");
@@ -112,13 +113,15 @@ TEST(WaterDialog, NewAdStoresItsColumnsHistoryAndSettings)
         {"CONTACTS_WATER", "NCL_SKYPE", "sk"},
         {"CONTACTS_WATER", "NCL_CONTACT", "call"},
     };
-    for (const auto& [section, key, value] : settings)
+    for (const auto& [section, key, value] : settings) {
         EXPECT_EQ(InfoGet(section, key, "-"), QString(value)) << section << " " << key;
+    }
 
     // The dialog stays for the next ad, reset to its defaults; the contacts stay.
     ASSERT_TRUE(d->isVisible());
-    for (const char* e : {"CBMarks", "fORIGCODE", "fLEN", "fVOLUME", "fPOWER"})
+    for (const char* e : {"CBMarks", "fORIGCODE", "fLEN", "fVOLUME", "fPOWER"}) {
         EXPECT_EQ(d->edit(e)->text(), "") << e;
+    }
     EXPECT_EQ(d->edit("fPRICEIN")->text(), "0");
     EXPECT_EQ(d->combo("fAYEAR")->currentIndex(), 0);
     EXPECT_EQ(d->combo("fAYEAR")->currentText(), "2024");
@@ -129,8 +132,9 @@ TEST(WaterDialog, NewAdStoresItsColumnsHistoryAndSettings)
     EXPECT_EQ(d->combo("CBType")->currentText(), "яхта");
     EXPECT_EQ(d->combo("fTypeLen")->currentText(), "фут");
     EXPECT_EQ(d->memo("fNOTE")->toPlainText(), "");
-    for (const char* b : {"cb_use_new", "cb_use_use", "rb_ontheway", "rb_present", "rb_byorder"})
+    for (const char* b : {"cb_use_new", "cb_use_use", "rb_ontheway", "rb_present", "rb_byorder"}) {
         EXPECT_FALSE(d->box(b)->isChecked()) << b;
+    }
     EXPECT_EQ(d->findChild<QLineEdit*>("fVideo")->text(), "");
     EXPECT_EQ(d->findChild<QLineEdit*>("fPHOTO_1")->text(), "");
     EXPECT_EQ(d->edit("edtnew_maincontact")->text(), "Иван");
@@ -304,8 +308,9 @@ TEST(WaterDialog, ChecksPerModeNameTheFailingField)
         } else {
             const QString id = addThroughDialog(f, true);
             editWater([&](TFrmEditWater* d) { run(d); });
-            if (!c.message)
+            if (!c.message) {
                 EXPECT_EQ(f.value(kWater, id, "contact_icq"), "1 2");
+            }
         }
     }
 }
@@ -416,8 +421,9 @@ TEST(WaterEditDialog, MakerIsFoundByNameAndOneNoLongerListedIsShownForTheEditOnl
             QComboBox* firms = d->combo("CBFirms");
             EXPECT_EQ(firms->currentText(), c.shown);
             EXPECT_EQ(firms->count(), c.items);
-            if (c.items == 6)
+            if (c.items == 6) {
                 EXPECT_EQ(firms->currentIndex(), 5) << "shown as the last item";
+            }
             if (c.picked)
                 pick(d, "CBFirms", c.picked);
             EXPECT_TRUE(d->SaveClick()) << failures(d).toStdString();
@@ -450,14 +456,16 @@ TEST(WaterEditDialog, UnitOfLengthNotListedDisablesTheListAndKeepsTheStoredUnit)
         InfoSave("DEFAULT_DATA", "TYPE_WL", "1");
         editWater([&](TFrmEditWater* d) {
             EXPECT_EQ(d->combo("fTypeLen")->isEnabled(), c.enabled);
-            if (c.enabled)
+            if (c.enabled) {
                 EXPECT_EQ(QString::number(ComboSelectedId(d->combo("fTypeLen"))), c.stored);
+            }
             EXPECT_TRUE(d->SaveClick()) << failures(d).toStdString();
         });
         EXPECT_EQ(f.value(kWater, id, "l_s_length"), c.saved);
         // A disabled list leaves the next new ad's unit as it was.
-        if (!c.enabled)
+        if (!c.enabled) {
             EXPECT_EQ(InfoGet("DEFAULT_DATA", "TYPE_WL", "-"), "1");
+        }
     }
 }
 
@@ -473,8 +481,9 @@ TEST(WaterEditDialog, StoredNonNumbersSelectNothingAndMoreThanSixPhotosStay)
                  "where id = " + id);
     f.select(kWater, id);
     editWater([&](TFrmEditWater* d) {
-        for (const char* list : {"CBType", "CBTown", "fTypeCurr", "fAYEAR"})
+        for (const char* list : {"CBType", "CBTown", "fTypeCurr", "fAYEAR"}) {
             EXPECT_EQ(d->combo(list)->currentIndex(), -1) << list;
+        }
         EXPECT_FALSE(d->SaveClick());
         EXPECT_EQ(messageOf(d, "CBType"), "поле не заполнено");
         EXPECT_EQ(messageOf(d, "fAYEAR"), "поле не заполнено");

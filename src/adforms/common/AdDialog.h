@@ -315,7 +315,7 @@ struct Col : ColumnDesc {
     Col& remember(const QString& section, const QString& key, Remember what, const QString& def = {},
         bool readOnReset = true, bool writeOnSave = true)
     {
-        settings << SettingDesc {section, key, what, def, readOnReset, writeOnSave};
+        settings << SettingDesc {section, key, what, def, readOnReset, writeOnSave, {}};
         return *this;
     }
     Col& joinedBy(const QString& s) { codec = Codec::Joined; separator = s; return *this; }
