@@ -61,43 +61,29 @@ const DefaultOpeners defaultOpeners;
 
 void ResetNoticeOpeners()
 {
+    // The vehicle sections' own openers (they test the right themselves).
+    using Opener = void (*)();
+    static const Opener vehicleNew[7] = {NewNoticeAuto, NewNoticeSpec, NewNoticeMoto, NewNoticeWater, NewNoticeHalf,
+        NewNoticeHlam, NewNoticeConstr};
+    static const Opener vehicleEdit[7] = {EditNoticeAuto, EditNoticeSpec, EditNoticeMoto, EditNoticeWater,
+        EditNoticeHalf, EditNoticeHlam, EditNoticeConstr};
     for (int k = 0; k < SectionCount; ++k) {
-        const QString newWindow = QString::fromLatin1(kNewWindows[k]);
-        if (k <= 6) {
-            // The vehicle openers test the right themselves.
-            NewNoticeOpeners[k] = [k, newWindow] {
-                if (!CheckRight(QStringLiteral("adv_add"), true))
-                    return;
-                ShowModalWindow(newWindow);
-                updateFace();
-                RefreshSectionView(k);
-            };
-        } else {
-            NewNoticeOpeners[k] = [newWindow] {
-                ShowModalWindow(newWindow);
-                updateFace();
-            };
+        if (k < 7) {
+            NewNoticeOpeners[k] = vehicleNew[k];
+            EditNoticeOpeners[k] = vehicleEdit[k];
+            continue;
         }
+        const QString newWindow = QString::fromLatin1(kNewWindows[k]);
+        NewNoticeOpeners[k] = [newWindow] {
+            ShowModalWindow(newWindow);
+            updateFace();
+        };
         const QString editWindow = QString::fromLatin1(kEditWindows[k]);
         EditNoticeOpeners[k] = [editWindow] {
             ShowModalWindow(editWindow);
             updateFace();
         };
     }
-    NewNoticeOpeners[0] = NewNoticeAuto;
-    EditNoticeOpeners[0] = EditNoticeAuto;
-    NewNoticeOpeners[1] = NewNoticeSpec;
-    EditNoticeOpeners[1] = EditNoticeSpec;
-    NewNoticeOpeners[2] = NewNoticeMoto;
-    EditNoticeOpeners[2] = EditNoticeMoto;
-    NewNoticeOpeners[3] = NewNoticeWater;
-    EditNoticeOpeners[3] = EditNoticeWater;
-    NewNoticeOpeners[4] = NewNoticeHalf;
-    EditNoticeOpeners[4] = EditNoticeHalf;
-    NewNoticeOpeners[5] = NewNoticeHlam;
-    EditNoticeOpeners[5] = EditNoticeHlam;
-    NewNoticeOpeners[6] = NewNoticeConstr;
-    EditNoticeOpeners[6] = EditNoticeConstr;
     SendNoticesOpener = [] { ShowModalWindow(QStringLiteral("frmBillingDisplay")); };
 }
 
