@@ -88,10 +88,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if ((sectionChoice & 0x80) && !candidates.empty()) {
         const Pair& c = candidates[keyChoice % candidates.size()];
         // Only names a write can give back: a key holds no "=", starts no
-        // note or section, and neither name breaks the line.
+        // note or section, nor with a byte order mark (a line's leading mark
+        // is read as the mark of UTF-8 text), and neither name breaks the line.
         const bool writable = !c.first.isEmpty() && !c.second.contains(QLatin1Char('='))
             && !c.second.startsWith(QLatin1Char(';')) && !c.second.startsWith(QLatin1Char('#'))
-            && !c.second.startsWith(QLatin1Char('[')) && c.first == c.first.trimmed()
+            && !c.second.startsWith(QLatin1Char('[')) && !c.second.startsWith(QChar(0xFEFF))
+            && c.first == c.first.trimmed()
             && c.second == c.second.trimmed();
         if (writable)
             target = c;
