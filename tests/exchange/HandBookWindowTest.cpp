@@ -29,8 +29,10 @@ public:
     {
         gate.pointSettingsHere();
         vx::InfoSave("COMMON", "DISPATHER_PATH", gate.linksUrl());
-        main->show();
+        main->installEventFilter(&closes);
         w = vx::FrmHandBook;
+        // As the program shows it modally: usable whatever its owner's state.
+        w->setEnabled(true);
         w->show();
     }
     ~HandBookWindow() { w->hide(); }
@@ -46,6 +48,17 @@ public:
         return folder.scalar(QStringLiteral("select group_concat(id || ':' || name, ',') from "
                                             "(select id, name from %1 order by id)").arg(table));
     }
+
+    // Counts the main window's close requests.
+    struct CloseCounter : QObject {
+        int count = 0;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            count += e->type() == QEvent::Close;
+            return false;
+        }
+    } closes;
+    bool mainClosed() const { return closes.count > 0; }
 
     TestGate gate;
     ScriptedMessages boxes;
@@ -101,7 +114,7 @@ TEST(HandBookWindow, CompleteUpdateEndsTheProgram)
     QTest::mouseClick(f.w->bsSkinButton2, Qt::LeftButton);
     EXPECT_TRUE(f.main->HandBookJustUpdate);
     EXPECT_FALSE(f.w->isVisible());
-    EXPECT_FALSE(f.main->isVisible());
+    EXPECT_TRUE(f.mainClosed());
 }
 
 TEST(HandBookWindow, RefusedUpdateLeavesEverythingAndTheProgramRunning)
@@ -126,7 +139,7 @@ TEST(HandBookWindow, RefusedUpdateLeavesEverythingAndTheProgramRunning)
     QTest::mouseClick(f.w->bsSkinButton2, Qt::LeftButton);
     EXPECT_FALSE(f.w->isVisible());
     EXPECT_FALSE(f.main->HandBookJustUpdate);
-    EXPECT_TRUE(f.main->isVisible());
+    EXPECT_FALSE(f.mainClosed());
 }
 
 TEST(HandBookWindow, ClosingDuringAnUpdateLetsTheTableUnderWayFinish)
@@ -175,7 +188,7 @@ TEST(HandBookWindow, ClosingDuringAnUpdateLetsTheTableUnderWayFinish)
         EXPECT_EQ(HandbookFixture::mark("s_marks"), "1");
         EXPECT_EQ(f.gate.requests("handbook").size(), 3);
         EXPECT_FALSE(f.main->HandBookJustUpdate);
-        EXPECT_TRUE(f.main->isVisible());
+        EXPECT_FALSE(f.mainClosed());
     }
 }
 

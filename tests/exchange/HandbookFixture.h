@@ -92,6 +92,16 @@ public:
         }
         return out;
     }
+    // The first line where two dumps differ; empty when they are equal.
+    static std::string firstDifference(const QString& a, const QString& b)
+    {
+        const QStringList la = a.split(QLatin1Char('\n'));
+        const QStringList lb = b.split(QLatin1Char('\n'));
+        for (qsizetype i = 0; i < qMax(la.size(), lb.size()); ++i)
+            if (la.value(i) != lb.value(i))
+                return (la.value(i) + QStringLiteral("  <>  ") + lb.value(i)).toStdString();
+        return {};
+    }
     QString rows(const QString& table)
     {
         return folder.scalar(QStringLiteral("select group_concat(id || ':' || coalesce(name, ''), ',') from "

@@ -294,12 +294,13 @@ TEST(HandbookHostileLines, NothingOfTheRunStaysAndTheUserGoesOn)
         vx::HandbookUpdate update(f.dm.DB1, view);
         update.UpdateAllHandbooks();
 
-        EXPECT_EQ(f.dump(), before);
-        ASSERT_EQ(view.boxes.size(), 1);
+        EXPECT_EQ(HandbookFixture::firstDifference(f.dump(), before), "");
         const QString reason = QString::fromUtf8(c.reason);
-        EXPECT_EQ(view.boxes[0].first, "Обновление справочника \"Марки\" отклонено (строка 2 данных): " + reason
-                + ".\r\nСправочники оставлены без изменений.");
-        EXPECT_EQ(view.boxes[0].second, vx::ftError);
+        EXPECT_EQ(view.boxes.value(0).first.toStdString(),
+            ("Обновление справочника \"Марки\" отклонено (строка 2 данных): " + reason
+                + ".\r\nСправочники оставлены без изменений.").toStdString());
+        EXPECT_EQ(view.boxes.size(), 1);
+        EXPECT_EQ(view.boxes.value(0).second, vx::ftError);
         EXPECT_TRUE(update.stop);
         EXPECT_EQ(f.requestedTables(), QStringList({"s_typeauto", "s_firms", "s_marks"}));
         for (const char* table : {"s_typeauto", "s_firms", "s_marks"})
