@@ -67,8 +67,8 @@ class TestGate {
 public:
     struct Options {
         bool proxy = false; // also run the proxy port
-        QString proxyUser;  // empty: the proxy asks for no credentials
-        QString proxyPassword;
+        QString proxyUser{}; // empty: the proxy asks for no credentials
+        QString proxyPassword{};
         QString referenceDb{}; // an SQLite file the reference tables are served from
     };
     TestGate();
