@@ -66,7 +66,9 @@ TFrmHandBook::TFrmHandBook(QWidget* parent)
     Label1 = label("Label1", QStringLiteral("После обновления справочников Вам необходимо перезагрузить программу."),
         QRect(16, 14, 500, 20));
     Label2 = label("Label2", QStringLiteral("Процесс обновления:"), QRect(16, 48, 130, 20));
-    UpdProc = label("UpdProc", QStringLiteral("не начат"), QRect(150, 48, 366, 20));
+    Label2->adjustSize();
+    const int statusLeft = Label2->geometry().right() + 6;
+    UpdProc = label("UpdProc", QStringLiteral("не начат"), QRect(statusLeft, 48, 516 - statusLeft, 20));
 
     bsSkinGauge1 = new QProgressBar(this);
     bsSkinGauge1->setObjectName(QStringLiteral("bsSkinGauge1"));

@@ -12,6 +12,7 @@
 #include <sqlite3.h>
 
 #include <cstring>
+#include <string>
 
 namespace vx {
 
@@ -186,7 +187,23 @@ public:
 
 private:
     static bool mainDatabase(const char* name) { return !name || std::strcmp(name, "main") == 0; }
-    static bool listed(const char* table) { return table && IsHandbookTable(QString::fromUtf8(table)); }
+    static bool listed(const char* table)
+    {
+        // Called for every table and column a statement names: no text is
+        // made for the look-up.
+        static const std::vector<std::string> names = [] {
+            std::vector<std::string> lower;
+            for (const HandbookTable& t : HandbookTables())
+                lower.push_back(t.name.toLower().toStdString());
+            return lower;
+        }();
+        if (!table)
+            return false;
+        for (const std::string& name : names)
+            if (sqlite3_stricmp(name.c_str(), table) == 0)
+                return true;
+        return false;
+    }
 
     // Functions that reach outside the database or make values of any size.
     static bool forbiddenFunction(const char* name)
@@ -241,10 +258,19 @@ using Statement = std::unique_ptr<sqlite3_stmt, StatementDeleter>;
 
 bool skipped(const QString& line)
 {
+    // Only a line starting with B, C or E may be the frame of a transaction.
+    qsizetype i = 0;
+    while (i < line.size() && line[i].isSpace())
+        ++i;
+    if (i == line.size())
+        return true;
+    const char16_t first = line[i].toUpper().unicode();
+    if (first != u'B' && first != u'C' && first != u'E')
+        return false;
     static const QRegularExpression frame(
         QStringLiteral("^\\s*(BEGIN\\b.*|(COMMIT|END)(\\s+TRANSACTION)?\\s*;?\\s*)$"),
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
-    return line.trimmed().isEmpty() || frame.match(line).hasMatch();
+    return frame.match(line).hasMatch();
 }
 
 // Runs one line; the reason when it is refused or fails.

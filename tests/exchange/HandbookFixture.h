@@ -5,7 +5,6 @@
 // records what a run shows.
 #include "exchange/HandbookUpdate.h"
 #include "mainwindow/Settings.h"
-#include "platform/Codec.h"
 #include "sections/DM.h"
 #include "support/QtPrinters.h"
 #include "support/ScriptedMessages.h"
@@ -49,24 +48,10 @@ public:
     }
     ~HandbookFixture() { vx::setDtModMain(nullptr); }
 
-    // The gate's answer for a text: Windows-1251, base64 (in lines of 76
-    // characters when wrapped).
-    static QJsonObject block(const QString& text, bool wrapped = false)
-    {
-        QByteArray b64 = vx::codec::toCp1251(text).toBase64();
-        if (wrapped) {
-            QByteArray lines;
-            for (qsizetype i = 0; i < b64.size(); i += 76)
-                lines += b64.mid(i, 76) + "\r\n";
-            b64 = lines;
-        }
-        return TestGate::bytes(b64, "text/plain");
-    }
-    // A data block of these statements, CR LF lines.
-    static QJsonObject statements(const QStringList& lines)
-    {
-        return block(QStringLiteral("@data_start\r\n") + lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n@data_end\r\n"));
-    }
+    // The gate's answer for a text as it stands, and for a data block of
+    // statements (Windows-1251, base64, in lines of 76 characters when wrapped).
+    static QJsonObject block(const QString& text, bool wrapped = false) { return TestGate::handbookBlock(text, wrapped); }
+    static QJsonObject statements(const QStringList& lines) { return TestGate::handbookSql(lines); }
 
     void dispatcherHere() const
     {

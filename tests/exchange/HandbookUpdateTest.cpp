@@ -3,6 +3,8 @@
 // hostile or broken statements leave the database as it was.
 #include "exchange/HandbookFixture.h"
 
+#include "platform/Codec.h"
+
 #include <sqlite3.h>
 
 #include <gtest/gtest.h>
