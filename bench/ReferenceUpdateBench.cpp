@@ -86,6 +86,10 @@ Data& data()
     return d;
 }
 
+// The part of the program's time spent reading the block (base64, code
+// page, lines, markers), per run.
+std::vector<double> readMs;
+
 // The program: read the block and apply it, as one table of a run.
 double programMs(const QString& path, int* applied)
 {
@@ -101,6 +105,7 @@ double programMs(const QString& path, int* applied)
     const auto t0 = Clock::now();
     const vx::HandbookBlock block = vx::ReadHandbookBlock(data().answer);
     const QStringList lines = block.data();
+    readMs.push_back(msSince(t0));
     {
         vx::DbSavepoint run(db);
         if (vx::HandbookApplier(db).apply(lines, [&progress](int i) { progress(i); }))
@@ -128,6 +133,7 @@ double shellMs(const QString& path)
 void BM_ReferenceUpdate(benchmark::State& state)
 {
     std::vector<double> program, shell;
+    readMs.clear();
     for (auto _ : state) {
         state.PauseTiming();
         const QString mine = data().copy(QStringLiteral("program.vdb"));
@@ -150,6 +156,7 @@ void BM_ReferenceUpdate(benchmark::State& state)
         shell.push_back(floor);
     }
     state.counters["lines"] = Lines;
+    state.counters["read_ms"] = medianOf(readMs);
     state.counters["program_ms"] = medianOf(program);
     state.counters["shell_ms"] = medianOf(shell);
     state.counters["ratio"] = medianOf(program) / medianOf(shell);

@@ -133,17 +133,30 @@ HandbookBlock ReadHandbookBlock(const QByteArray& answer)
 {
     HandbookBlock block;
     const QString text = codec::fromCp1251(QByteArray::fromBase64(answer));
-    if (text.isEmpty())
-        return block;
-    static const QRegularExpression lineEnd(QStringLiteral("\r\n|\n|\r"));
-    block.lines = text.split(lineEnd);
-    // The text's last line end closes its last line; it opens no new one.
-    if (block.lines.size() > 1 && block.lines.last().isEmpty())
-        block.lines.removeLast();
+    // Lines end with CR LF, LF or CR; the text's last line end closes its
+    // last line and opens no new one.
+    const QChar* p = text.constData();
+    const qsizetype n = text.size();
+    qsizetype from = 0;
+    for (qsizetype i = 0; i <= n; ++i) {
+        if (i < n && p[i] != QLatin1Char('\r') && p[i] != QLatin1Char('\n'))
+            continue;
+        if (i == n && from == n && !block.lines.isEmpty())
+            break;
+        if (i == n && n == 0)
+            break;
+        block.lines.append(text.mid(from, i - from));
+        if (i + 1 < n && p[i] == QLatin1Char('\r') && p[i + 1] == QLatin1Char('\n'))
+            ++i;
+        from = i + 1;
+    }
+    static const QString start = QStringLiteral("@data_start");
+    static const QString end = QStringLiteral("@data_end");
     for (int i = 0; i < block.lines.size(); ++i) {
-        if (block.lines[i].toLower() == QLatin1String("@data_start"))
+        const QString& line = block.lines[i];
+        if (line.size() == start.size() && line.compare(start, Qt::CaseInsensitive) == 0)
             block.start = i;
-        if (block.lines[i] == QLatin1String("@data_end"))
+        if (line == end)
             block.end = i;
     }
     return block;

@@ -32,14 +32,11 @@ const QHash<char16_t, char>& reverseTable()
 
 QString fromCp1251(const QByteArray& bytes)
 {
-    QString out;
-    out.reserve(bytes.size());
+    QString out(bytes.size(), Qt::Uninitialized);
+    char16_t* to = reinterpret_cast<char16_t*>(out.data());
     for (char c : bytes) {
         const auto b = static_cast<unsigned char>(c);
-        if (b < 0x80)
-            out += QChar(b);
-        else
-            out += QChar(kHigh[b - 0x80] ? kHigh[b - 0x80] : char16_t(0x0098));
+        *to++ = b < 0x80 ? char16_t(b) : (kHigh[b - 0x80] ? kHigh[b - 0x80] : char16_t(0x0098));
     }
     return out;
 }
