@@ -8,6 +8,8 @@
 #include "support/QtPrinters.h"
 
 #include <QCloseEvent>
+#include <QComboBox>
+#include <QTemporaryDir>
 #include <QDir>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -192,14 +194,24 @@ TEST(HandBookWindow, ClosingDuringAnUpdateLetsTheTableUnderWayFinish)
     }
 }
 
-TEST(HandBookWindow, ProgramRunInProcessEndsThroughItsNormalClose)
+TEST(HandBookWindow, ProgramRunInProcessEndsAndRestartsOnTheGatesTables)
 {
     TestFolder folder;
-    TestGate gate;
+    // The gate serves every table from a reference file: the shipped one with
+    // a maker renamed and one added.
+    QTemporaryDir reference;
+    const QString referenceDb = reference.filePath("reference.vdb");
+    makeDatabase(referenceDb);
+    {
+        vx::Database db;
+        ASSERT_TRUE(db.open(referenceDb));
+        db.exec("UPDATE s_firms SET name = 'НИССАН' WHERE name = 'NISSAN';"
+                "INSERT INTO s_firms (id, name, type_of_firm) VALUES (900, 'ЛАДА \"Нива\"', '_auto_')");
+    }
+    TestGate gate(TestGate::Options{.referenceDb = referenceDb});
     folder.writeFile("VxOffline.ini", "[COMMON]\nALONE_IN_THE_DARK=0\n");
     gate.pointSettingsHere();
     folder.sql("DELETE FROM def WHERE name = 'active_vol'");
-    gate.script("handbook:s_firms", HandbookFixture::statements({"UPDATE s_firms SET name = \"ТОЙОТА\" WHERE id = \"1\""}));
     ScriptedMessages boxes;
     QStringList shown;
     vx::setModalRunner([&](QWidget* w) {
@@ -224,8 +236,25 @@ TEST(HandBookWindow, ProgramRunInProcessEndsThroughItsNormalClose)
     }
     vx::setModalRunner(nullptr);
     vx::ClearCurrentUser();
-    // Closed the normal way: the state is stored; the gate's rows are there.
+    // Closed the normal way: the state is stored.
     EXPECT_EQ(folder.scalar("select value_ from def where name = 'active_vol'"), "0");
-    EXPECT_EQ(folder.scalar("select name from s_firms where id = 1"), "ТОЙОТА");
     EXPECT_TRUE(boxes.shown.isEmpty());
+    EXPECT_EQ(gate.requests("handbook").size(), 36);
+
+    // Started again, the car dialog lists the gate's makers.
+    {
+        vx::ProgramEntry entry;
+        vx::TFrmMain* w = startAndActivate(entry);
+        ASSERT_TRUE(w);
+        auto* firms = vx::FindProgramWindow("FrmNewAuto")->findChild<QComboBox*>("CBFirms");
+        ASSERT_TRUE(firms);
+        QStringList names;
+        for (int i = 0; i < firms->count(); ++i)
+            names << firms->itemText(i);
+        EXPECT_TRUE(names.contains("НИССАН")) << names.join(", ").toStdString();
+        EXPECT_TRUE(names.contains("ЛАДА \"Нива\""));
+        EXPECT_FALSE(names.contains("NISSAN"));
+        w->close();
+    }
+    vx::ClearCurrentUser();
 }
