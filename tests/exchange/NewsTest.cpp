@@ -9,6 +9,7 @@
 #include "support/TestFolder.h"
 
 #include <QDir>
+#include <QEnterEvent>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTest>
@@ -93,6 +94,17 @@ protected:
     {
         ASSERT_TRUE(p->readTimer()->isActive());
         ASSERT_TRUE(QMetaObject::invokeMethod(p->readTimer(), "timeout"));
+    }
+    // Some pixel is clearly blue (the link colour 0, 0, 255 drawn as text).
+    static bool hasBlue(const QImage& image)
+    {
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor px = image.pixelColor(x, y);
+                if (px.blue() > 180 && px.red() < 90 && px.green() < 90)
+                    return true;
+            }
+        return false;
     }
     QString flagOf(const QString& id) const
     {
@@ -394,6 +406,16 @@ TEST_F(NewsTest, SourceLinks)
         TNewLabel* source = p->sourceLabel();
         EXPECT_EQ(source->toolTip(), c.link);
         EXPECT_EQ(source->cursor().shape(), *c.link ? Qt::PointingHandCursor : Qt::ArrowCursor);
+        // Under the mouse a link is blue and underlined; it leaves as it came.
+        const bool isLink = *c.link != 0;
+        QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), source->mapToGlobal(QPointF(5, 5)));
+        QCoreApplication::sendEvent(source, &enter);
+        EXPECT_EQ(source->font().underline(), isLink);
+        EXPECT_EQ(hasBlue(source->grab().toImage()), isLink);
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(source, &leave);
+        EXPECT_FALSE(source->font().underline());
+        EXPECT_FALSE(hasBlue(source->grab().toImage()));
         QTest::mouseClick(source, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
         EXPECT_EQ(opener.opened, c.opens ? QStringList{c.link} : QStringList());
         window.reset();
