@@ -1,5 +1,6 @@
 #include "exchange/FormNews.h"
 
+#include "exchange/GatePaths.h"
 #include "exchange/Messeger.h"
 #include "mainwindow/MyDialogs.h"
 #include "mainwindow/Windows.h"
@@ -95,10 +96,7 @@ int TFrmNews::PreloadForm(bool LoadNews)
     return 0;
 }
 
-void TFrmNews::SetPathes()
-{
-    // vx::UpdateGatePaths();
-}
+void TFrmNews::SetPathes() { vx::UpdateGatePaths(); }
 
 void TFrmNews::showEvent(QShowEvent* event)
 {

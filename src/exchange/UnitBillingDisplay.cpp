@@ -1,5 +1,6 @@
 #include "exchange/UnitBillingDisplay.h"
 
+#include "exchange/GatePaths.h"
 #include "exchange/UnitBillingList.h"
 #include "exchange/UnitBillingUserRequest.h"
 #include "exchange/UnitMessageList.h"
@@ -38,22 +39,10 @@ TfrmBillingDisplay* frmBillingDisplay = nullptr;
 bool ParseActiveLinks(const QByteArray& answer, TActiveLinks* links)
 {
     *links = TActiveLinks();
-    // A gate script saved with a byte-order mark sends it before "ok".
-    QByteArray text = answer;
-    if (text.startsWith("\xEF\xBB\xBF"))
-        text.remove(0, 3);
-    const QStringList lines = QString::fromUtf8(text).split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
-    if (lines.isEmpty() || lines.first().trimmed().toLower() != QLatin1String("ok"))
+    OkAnswer lines;
+    if (!lines.read(answer))
         return false;
-    for (const QString& line : lines) {
-        const qsizetype eq = line.indexOf(QLatin1Char('='));
-        if (eq <= 0)
-            continue;
-        if (line.left(eq).trimmed().compare(QLatin1String("notice_path"), Qt::CaseInsensitive) == 0) {
-            links->NoPartsLink = line.mid(eq + 1).trimmed();
-            break;
-        }
-    }
+    links->NoPartsLink = lines.value(QStringLiteral("notice_path"));
     return !links->NoPartsLink.isEmpty();
 }
 

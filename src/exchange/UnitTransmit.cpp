@@ -99,35 +99,46 @@ bool TMySend::HTTP_GET(const QString& url, QByteArray& DataOut, TProxyParam* Pro
 
 // ---- stream requests ----
 
-bool HttpPostStream(const QString& url, QByteArray& Source, QByteArray& Answer)
+namespace {
+
+bool performStream(http::Request request, QByteArray& Answer, int* Status, const std::function<void()>& heartbeat)
 {
     TProxyParam settings;
+    request.proxy = ProxyForStream(settings);
+    request.followRedirects = true;
+    if (heartbeat) {
+        request.heartbeat = heartbeat;
+        request.heartbeatMs = 20;
+    }
+    const http::Response answer = http::perform(request);
+    if (!answer.exchanged)
+        return false;
+    Answer = answer.body;
+    if (Status)
+        *Status = answer.status;
+    return true;
+}
+
+} // namespace
+
+bool HttpPostStream(const QString& url, QByteArray& Source, QByteArray& Answer, int* Status,
+    const std::function<void()>& heartbeat)
+{
     http::Request request;
     request.method = "POST";
     request.url = url;
     request.body = Source;
     request.contentType = "Application/octet-stream";
-    request.proxy = ProxyForStream(settings);
-    const http::Response answer = http::perform(request);
     Source.clear();
-    if (!answer.exchanged)
-        return false;
-    Answer = answer.body;
-    return true;
+    return performStream(std::move(request), Answer, Status, heartbeat);
 }
 
-bool HttpGetLogged(const QString& url, QByteArray& Answer)
+bool HttpGetLogged(const QString& url, QByteArray& Answer, int* Status, const std::function<void()>& heartbeat)
 {
-    TProxyParam settings;
     http::Request request;
     request.url = url;
-    request.proxy = ProxyForStream(settings);
     request.tracePath = HandbookTracePath();
-    const http::Response answer = http::perform(request);
-    if (!answer.exchanged)
-        return false;
-    Answer = answer.body;
-    return true;
+    return performStream(std::move(request), Answer, Status, heartbeat);
 }
 
 // ---- photos ----

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <atomic>
+#include <functional>
 
 namespace vx {
 
@@ -66,12 +67,17 @@ private:
     std::atomic<bool> m_cancel{false};
 };
 
-// POST of the whole Source as "Application/octet-stream" without keeping the
-// window alive; Source is emptied after it. On True Answer is the body.
-bool HttpPostStream(const QString& url, QByteArray& Source, QByteArray& Answer);
+// POST of the whole Source as "Application/octet-stream"; Source is emptied
+// after it. On True Answer is the body and Status (when given) the HTTP
+// status. Redirects to http and https addresses are followed. heartbeat, when
+// given, runs on the calling thread while the request is pending (a window
+// keeps itself alive there); without it the caller waits.
+bool HttpPostStream(const QString& url, QByteArray& Source, QByteArray& Answer, int* Status = nullptr,
+    const std::function<void()>& heartbeat = {});
 // GET that appends its traffic trace to "handbook_log.txt", whatever the
-// logging switch says. On True Answer is the body.
-bool HttpGetLogged(const QString& url, QByteArray& Answer);
+// logging switch says; otherwise as HttpPostStream.
+bool HttpGetLogged(const QString& url, QByteArray& Answer, int* Status = nullptr,
+    const std::function<void()>& heartbeat = {});
 
 // Appends the base64 text of Input to Output in the layout of MIME bodies:
 // lines of 76 characters each followed by CR LF, the last (shorter) line

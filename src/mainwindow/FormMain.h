@@ -114,6 +114,8 @@ public:
     bool IsFirstTime = false;
     bool StartUpDone = false;
     bool StartUpOk = false;
+    // A complete update of the reference tables closed the program.
+    bool HandBookJustUpdate = false;
     bool SkinRefused = false; // the skin file's extension was not ".ini" or ".skn"
     QString SkinFileName;
     QString BuildDate;

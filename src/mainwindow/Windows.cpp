@@ -16,6 +16,7 @@
 #include "adforms/vehicles/FormNewWater.h"
 #include "adforms/vehicles/FormRealSizeViewPhoto.h"
 #include "adforms/vehicles/FormViewPhoto.h"
+#include "exchange/FormHandBook.h"
 #include "exchange/FormNews.h"
 #include "exchange/FormParam.h"
 #include "exchange/UnitBillingDisplay.h"
@@ -75,7 +76,7 @@ const std::vector<WindowEntry>& WindowTable()
         {"frmBillingDisplay", [](QWidget* m) { return new TfrmBillingDisplay(m); }},
         {"FrmSelectUser", [](QWidget* m) { return FrmSelectUser = new TFrmSelectUser(m); }},
         {"FrmParam", [](QWidget* m) { return FrmParam = new TFrmParam(m); }},
-        VX_PLACEHOLDER("FrmHandBook"),
+        {"FrmHandBook", [](QWidget* m) { return FrmHandBook = new TFrmHandBook(m); }},
         {"FrmNewAuto", [](QWidget* m) { return FrmNewAuto = new TFrmNewAuto(m); }},
         {"FrmNewSpec", [](QWidget* m) { return FrmNewSpec = new TFrmNewSpec(m); }},
         {"FrmNewMoto", [](QWidget* m) { return FrmNewMoto = new TFrmNewMoto(m); }},

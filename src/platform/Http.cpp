@@ -225,7 +225,8 @@ Response perform(const Request& request)
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(e, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_0));
     curl_easy_setopt(e, CURLOPT_USERAGENT, UserAgent);
-    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, request.followRedirects ? 1L : 0L);
+    curl_easy_setopt(e, CURLOPT_MAXREDIRS, 5L);
     // Addresses come from settings and from the gate's own answers: only web
     // addresses are requested, never a file or another protocol's server.
     curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");

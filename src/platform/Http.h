@@ -52,6 +52,9 @@ struct Request {
     // is pending (the user-interface thread processes its events there).
     std::function<void()> heartbeat;
     int heartbeatMs = 6;
+    // Follow the answer's redirects (to http and https addresses only, at
+    // most five); otherwise a redirect is the answer.
+    bool followRedirects = false;
     int inactivitySeconds = 360;
     // The longest the whole call may take; 0: as long as inactivitySeconds.
     int totalSeconds = 0;

@@ -32,13 +32,11 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include "support/QtPrinters.h"
 #include <gtest/gtest.h>
 
 #include <functional>
 
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-QT_END_NAMESPACE
 
 namespace vxtest {
 

@@ -13,6 +13,7 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+#include "support/QtPrinters.h"
 
 #include <algorithm>
 #include <ostream>
@@ -20,11 +21,6 @@
 
 using namespace vx;
 
-// Readable failure messages.
-static void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace {
 

@@ -41,6 +41,8 @@ void TestGate::start(const Options& options)
             args << QStringLiteral("--proxy-user") << options.proxyUser << QStringLiteral("--proxy-pass")
                  << options.proxyPassword;
     }
+    if (!options.referenceDb.isEmpty())
+        args << QStringLiteral("--reference-db") << options.referenceDb;
     m_process.setProcessChannelMode(QProcess::SeparateChannels);
     m_process.start(QStringLiteral(VX_TESTGATE), args);
     if (!m_process.waitForStarted(10000)) {
@@ -205,6 +207,16 @@ QJsonArray TestGate::ads() const { return QJsonDocument::fromJson(control("GET",
 QJsonObject TestGate::bytes(const QByteArray& body, const QByteArray& contentType)
 {
     return QJsonObject{{"body_base64", QString::fromLatin1(body.toBase64())}, {"content_type", QString::fromLatin1(contentType)}};
+}
+
+QJsonObject TestGate::handbookSql(const QStringList& statements, bool base64Lines)
+{
+    return QJsonObject{{"sql", QJsonArray::fromStringList(statements)}, {"base64_lines", base64Lines}};
+}
+
+QJsonObject TestGate::handbookBlock(const QString& text, bool base64Lines)
+{
+    return QJsonObject{{"block", text}, {"base64_lines", base64Lines}};
 }
 
 int TestGate::closedPort()

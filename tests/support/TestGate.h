@@ -3,9 +3,14 @@
 // 127.0.0.1 ports, scripted per request, and stopped at the end.
 //
 // Script answers by request kind ("links", "dispatcher", "account", "ad",
-// "handbook", "notice", "other") or by exact path ("/vxgate/notice.php"); each
-// request takes the next queued answer of its path, else of its kind, else
-// the gate's default answer. An answer is a JSON object:
+// "handbook", "notice", "other"), by exact path ("/vxgate/notice.php") or, for
+// reference-table requests, by "handbook:" and the table name
+// (handbookKey("s_town")); each request takes the next queued answer of its
+// path, else of its table, else of its kind, else the gate's default answer.
+// A reference-table answer is base64 of Windows-1251 text with CR LF line
+// ends; by default an empty block, or with Options::referenceDb the table's
+// rows of that SQLite file as DELETE and INSERT lines (see the head of
+// tools/testgate/main.cpp). An answer is a JSON object:
 //   status, body (UTF-8 text), body_base64 (exact bytes), content_type,
 //   headers {name: value}, delay_ms, hang (until release()), close (end the
 //   connection without an answer), cut_after (end the connection after that
@@ -15,7 +20,13 @@
 //   group {area, id, name}, text, fulltext, techinfo, debuginfo, warnings
 //   [{id, text}], notices [{id, text}], links [{site, link}]; texts may hold
 //   $ID, $ACT, $AREA, $USER, $SITE_ID, $NOW taken from the ad post), sql (a
-//   reference-table answer holding these statements).
+//   reference-table answer holding these statements between "@data_start"
+//   and "@data_end"), block (a reference-table answer of exactly this text:
+//   no markers or line ends added), base64_lines (the base64 of a
+//   reference-table answer in lines of 76 characters separated by CR LF).
+// Builders: handbookSql(statements, lines) and handbookBlock(text, lines)
+// give the sql and block answers; characters Windows-1251 cannot hold
+// become "?".
 #include <QByteArray>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -23,6 +34,7 @@
 #include <QPair>
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 namespace vxtest {
@@ -55,8 +67,9 @@ class TestGate {
 public:
     struct Options {
         bool proxy = false; // also run the proxy port
-        QString proxyUser;  // empty: the proxy asks for no credentials
-        QString proxyPassword;
+        QString proxyUser{}; // empty: the proxy asks for no credentials
+        QString proxyPassword{};
+        QString referenceDb{}; // an SQLite file the reference tables are served from
     };
     TestGate();
     explicit TestGate(const Options& options);
@@ -95,6 +108,9 @@ public:
     // Answer builders.
     static QJsonObject messages(const QJsonArray& list) { return QJsonObject{{"messages", list}}; }
     static QJsonObject bytes(const QByteArray& body, const QByteArray& contentType = "text/xml");
+    static QJsonObject handbookSql(const QStringList& statements, bool base64Lines = false);
+    static QJsonObject handbookBlock(const QString& text, bool base64Lines = false);
+    static QString handbookKey(const QString& table) { return QStringLiteral("handbook:") + table; }
 
     // A 127.0.0.1 port that nothing listens on.
     static int closedPort();

@@ -1,6 +1,7 @@
 // vx_testgate: a local stand-in for the site's HTTP gate.
 //
 //   vx_testgate [--port N] [--db FILE] [--proxy-port N] [--proxy-user U] [--proxy-pass P]
+//               [--reference-db FILE]
 //
 // Listens on 127.0.0.1 only (port 0: any free port). Prints one line per
 // listening socket, "gate 127.0.0.1:PORT" and "proxy 127.0.0.1:PORT", then
@@ -13,11 +14,27 @@
 //   POST /vxgate/notice.php          "account" (ACT=get_status_money...) or
 //                                    "ad" (DATA_TRANS_START=1...): a vxanswer
 //   GET  /vxgate/handbook.php?...    "handbook" (also /vqoffline/gate.php):
-//                                    base64 of "@data_start" ... "@data_end"
+//                                    a reference-table answer (below)
+//
+// A reference-table answer is base64 of Windows-1251 text with CR LF line
+// ends: "@data_start", the statements, "@data_end". By default the block is
+// empty. With --reference-db FILE (an SQLite file, opened read-only) the
+// request's table_name is looked up among FILE's tables and the block holds
+// "DELETE FROM <table>" and one "INSERT INTO <table> (<fields>) VALUES (...)"
+// per row of FILE's table in rowid order. The fields are the request's
+// fields[] values in their order, leaving out those FILE's table lacks (the
+// receiving table then gives them their defaults); when none is left, or the
+// table is not in FILE, the block is empty. Values: NULL as NULL, a blob as
+// X'..', any other value in double quotes with an inner double quote written
+// as \" (the reader turns \" into "" before it runs the line); a text that
+// cannot stand on one such line (a line break, a backslash at its end, a
+// character Windows-1251 cannot hold) as CAST(X'<its UTF-8 bytes>' AS TEXT).
 //
 // Control (never stored):
-//   POST /__script   {"<kind or /path>": [response, ...], ...}: queued
-//                    answers, one per request of that kind or path
+//   POST /__script   {"<kind, handbook:<table> or /path>": [response, ...], ...}:
+//                    queued answers; a request takes the next one of its path,
+//                    else (a reference-table request) of "handbook:" and its
+//                    table_name, else of its kind, else the default answer
 //   POST /__release  sends the answers of every hanging request
 //   POST /__reset    drops scripts, hanging requests, stored requests, ads
 //   GET  /__requests stored requests as JSON (body and raw in base64)
@@ -28,8 +45,9 @@
 //
 // A scripted response: {"status": 200, "body": "text", "body_base64": "...",
 // "content_type": "...", "headers": {...}, "delay_ms": 0, "hang": false,
-// "close": false, "messages": [...], "sql": [...]}. "close" ends the
-// connection without an answer (after the release when "hang" is set).
+// "close": false, "messages": [...], "sql": [...], "block": "text",
+// "base64_lines": false}. "close" ends the connection without an answer
+// (after the release when "hang" is set).
 // "cut_after": N sends only the first N bytes of the answer (status line and
 // headers included), then ends the connection. "trickle_ms": N sends the
 // answer one byte every N milliseconds (after the release when "hang" is set).
@@ -38,7 +56,12 @@
 // given on first use) and $NOW. A message: invnn, item_id, result, code,
 // action, datetime, group {area, id, name}, text, fulltext, techinfo (text or
 // JSON), debuginfo, warnings [{id, text}], notices [{id, text}], links [{site,
-// link}]. "sql" renders a reference-table answer from the statements given.
+// link}]. "sql" renders a reference-table answer from the statements given;
+// "block" sends its text as it stands (no markers or line ends added) in
+// Windows-1251 and base64, so odd line ends and markers can be tried; a
+// character Windows-1251 cannot hold becomes "?". "base64_lines": true puts
+// the base64 of a reference-table answer (scripted or default) in lines of 76
+// characters separated by CR LF; otherwise it is one line.
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QDateTime>
@@ -55,6 +78,8 @@
 #include <QTimer>
 #include <QUrl>
 #include <QUrlQuery>
+
+#include "platform/Codec.h"
 
 #include <sqlite3.h>
 
@@ -411,14 +436,168 @@ QByteArray renderAnswer(const QJsonArray& messages, AdContext& ctx)
     return x.toUtf8();
 }
 
-QByteArray renderHandbook(const QStringList& statements)
+// ---------------------------------------------------------------- reference tables
+
+// Windows-1251 bytes of the text in base64: one line, or lines of 76
+// characters separated by CR LF.
+QByteArray encodeHandbook(const QString& text, bool lines)
+{
+    const QByteArray base64 = vx::codec::toCp1251(text).toBase64();
+    if (!lines)
+        return base64;
+    QByteArray out;
+    for (qsizetype i = 0; i < base64.size(); i += 76) {
+        if (i > 0)
+            out += "\r\n";
+        out += base64.mid(i, 76);
+    }
+    return out;
+}
+
+QString dataBlock(const QStringList& statements)
 {
     QString text = QStringLiteral("@data_start\r\n");
     for (const QString& s : statements)
         text += s + QStringLiteral("\r\n");
-    text += QStringLiteral("@data_end\r\n");
-    return text.toUtf8().toBase64();
+    return text + QStringLiteral("@data_end\r\n");
 }
+
+// The values of one name in the query of a request target, percent-decoded,
+// in order ("fields[]" may come several times; nothing needs to be encoded).
+QStringList queryValues(const QByteArray& target, const QByteArray& name)
+{
+    QStringList out;
+    const qsizetype mark = target.indexOf('?');
+    if (mark < 0)
+        return out;
+    for (const QByteArray& part : target.mid(mark + 1).split('&')) {
+        const qsizetype eq = part.indexOf('=');
+        const QByteArray key = part.left(eq < 0 ? part.size() : eq);
+        if (QByteArray::fromPercentEncoding(key) == name)
+            out << QString::fromUtf8(QByteArray::fromPercentEncoding(eq < 0 ? QByteArray() : part.mid(eq + 1)));
+    }
+    return out;
+}
+
+// The tables of a reference file served as DELETE and INSERT lines.
+class ReferenceFile {
+public:
+    ~ReferenceFile()
+    {
+        if (m_db)
+            sqlite3_close(m_db);
+    }
+    bool open(const QString& path)
+    {
+        if (sqlite3_open_v2(path.toUtf8().constData(), &m_db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+            return false;
+        // Reading the schema fails for a file that is no database.
+        return sqlite3_exec(m_db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
+    bool isOpen() const { return m_db != nullptr; }
+
+    // The statements for the table and the fields asked for; none when the
+    // table is unknown or has none of the fields.
+    QStringList statements(const QString& table, const QStringList& fields) const
+    {
+        const QString name = tableNamed(table);
+        if (name.isEmpty())
+            return {};
+        const QStringList columns = columnsOf(name);
+        QStringList used;
+        for (const QString& f : fields)
+            for (const QString& c : columns)
+                if (c.compare(f, Qt::CaseInsensitive) == 0) {
+                    used << f;
+                    break;
+                }
+        if (used.isEmpty())
+            return {};
+        QStringList selected;
+        for (const QString& f : used)
+            selected << quoted(f);
+        const QString select = QStringLiteral("SELECT %1 FROM %2").arg(selected.join(QStringLiteral(", ")), quoted(name));
+        sqlite3_stmt* s = nullptr;
+        // Rows in rowid order; a table without rowids in its own order.
+        if (sqlite3_prepare_v2(m_db, (select + QStringLiteral(" ORDER BY rowid")).toUtf8().constData(), -1, &s, nullptr)
+            != SQLITE_OK) {
+            sqlite3_finalize(s);
+            s = nullptr;
+            if (sqlite3_prepare_v2(m_db, select.toUtf8().constData(), -1, &s, nullptr) != SQLITE_OK) {
+                sqlite3_finalize(s);
+                return {};
+            }
+        }
+        QStringList out{QStringLiteral("DELETE FROM ") + table};
+        const QString head = QStringLiteral("INSERT INTO %1 (%2) VALUES (").arg(table, used.join(QStringLiteral(", ")));
+        while (sqlite3_step(s) == SQLITE_ROW) {
+            QStringList values;
+            for (int c = 0; c < int(used.size()); ++c)
+                values << valueText(s, c);
+            out << head + values.join(QStringLiteral(", ")) + QLatin1Char(')');
+        }
+        sqlite3_finalize(s);
+        return out;
+    }
+
+private:
+    static QString quoted(const QString& identifier)
+    {
+        QString q = identifier;
+        return QLatin1Char('"') + q.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+    }
+
+    static QString hex(const QByteArray& bytes) { return QStringLiteral("X'") + QString::fromLatin1(bytes.toHex()) + QLatin1Char('\''); }
+
+    static QString valueText(sqlite3_stmt* s, int c)
+    {
+        switch (sqlite3_column_type(s, c)) {
+        case SQLITE_NULL: return QStringLiteral("NULL");
+        case SQLITE_BLOB:
+            return hex(QByteArray(static_cast<const char*>(sqlite3_column_blob(s, c)), sqlite3_column_bytes(s, c)));
+        default: break;
+        }
+        const QString v = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, c)), sqlite3_column_bytes(s, c));
+        const bool oneLine = !v.contains(QLatin1Char('\r')) && !v.contains(QLatin1Char('\n'))
+            && !v.endsWith(QLatin1Char('\\')) && vx::codec::fromCp1251(vx::codec::toCp1251(v)) == v;
+        if (!oneLine)
+            return QStringLiteral("CAST(") + hex(v.toUtf8()) + QStringLiteral(" AS TEXT)");
+        QString inner = v;
+        return QLatin1Char('"') + inner.replace(QLatin1Char('"'), QStringLiteral("\\\"")) + QLatin1Char('"');
+    }
+
+    QString tableNamed(const QString& table) const
+    {
+        sqlite3_stmt* s = nullptr;
+        QString name;
+        if (sqlite3_prepare_v2(m_db, "SELECT name FROM sqlite_master WHERE type='table' AND name=?1 COLLATE NOCASE", -1,
+                &s, nullptr)
+            == SQLITE_OK) {
+            const QByteArray t = table.toUtf8();
+            sqlite3_bind_text(s, 1, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+            if (sqlite3_step(s) == SQLITE_ROW)
+                name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
+        }
+        sqlite3_finalize(s);
+        return name;
+    }
+
+    QStringList columnsOf(const QString& table) const
+    {
+        sqlite3_stmt* s = nullptr;
+        QStringList out;
+        if (sqlite3_prepare_v2(m_db, "SELECT name FROM pragma_table_info(?1)", -1, &s, nullptr) == SQLITE_OK) {
+            const QByteArray t = table.toUtf8();
+            sqlite3_bind_text(s, 1, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+            while (sqlite3_step(s) == SQLITE_ROW)
+                out << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
+        }
+        sqlite3_finalize(s);
+        return out;
+    }
+
+    sqlite3* m_db = nullptr;
+};
 
 // The section word of the gate for an ad post.
 QString areaOf(const QMultiMap<QString, QByteArray>& fields)
@@ -441,6 +620,7 @@ public:
     Store store;
     QByteArray proxyUser;
     QByteArray proxyPass;
+    ReferenceFile reference;
     QHash<QString, QList<QJsonObject>> scripts;
 
     struct Hanging {
@@ -532,7 +712,12 @@ private:
             r.body, r.head + r.body);
 
         QJsonObject response;
-        for (const QString& key : {path, kind}) {
+        QStringList keys{path};
+        if (kind == QLatin1String("handbook"))
+            for (const QString& table : queryValues(r.target, "table_name"))
+                keys << QStringLiteral("handbook:") + table;
+        keys << kind;
+        for (const QString& key : keys) {
             auto it = scripts.find(key);
             if (it != scripts.end() && !it->isEmpty()) {
                 response = it->takeFirst();
@@ -575,11 +760,12 @@ private:
         int status = 200;
         QByteArray contentType = "text/plain; charset=utf-8";
         QByteArray body;
-        if (!scripted.isEmpty() && !scripted.contains(QStringLiteral("messages")) && !scripted.contains(QStringLiteral("sql"))
-            && !scripted.contains(QStringLiteral("body")) && !scripted.contains(QStringLiteral("body_base64"))) {
-            body = defaultBody(r, kind, ctx, &status, &contentType);
-        } else if (scripted.isEmpty()) {
-            body = defaultBody(r, kind, ctx, &status, &contentType);
+        const bool lines = scripted.value(QStringLiteral("base64_lines")).toBool();
+        const bool given = scripted.contains(QStringLiteral("messages")) || scripted.contains(QStringLiteral("sql"))
+            || scripted.contains(QStringLiteral("block")) || scripted.contains(QStringLiteral("body"))
+            || scripted.contains(QStringLiteral("body_base64"));
+        if (!given) {
+            body = defaultBody(r, kind, ctx, &status, &contentType, lines);
         } else if (scripted.contains(QStringLiteral("messages"))) {
             body = renderAnswer(scripted[QStringLiteral("messages")].toArray(), ctx);
             contentType = "text/xml; charset=utf-8";
@@ -587,7 +773,9 @@ private:
             QStringList statements;
             for (const QJsonValue& v : scripted[QStringLiteral("sql")].toArray())
                 statements << v.toString();
-            body = renderHandbook(statements);
+            body = encodeHandbook(dataBlock(statements), lines);
+        } else if (scripted.contains(QStringLiteral("block"))) {
+            body = encodeHandbook(scripted[QStringLiteral("block")].toString(), lines);
         } else if (scripted.contains(QStringLiteral("body_base64"))) {
             body = QByteArray::fromBase64(scripted[QStringLiteral("body_base64")].toString().toLatin1());
         } else {
@@ -636,7 +824,8 @@ private:
         timer->start(every);
     }
 
-    QByteArray defaultBody(const HttpRequest& r, const QString& kind, AdContext& ctx, int* status, QByteArray* contentType)
+    QByteArray defaultBody(const HttpRequest& r, const QString& kind, AdContext& ctx, int* status, QByteArray* contentType,
+        bool base64Lines)
     {
         const QByteArray host = r.header("Host").isEmpty() ? QByteArray("127.0.0.1") : r.header("Host");
         const QByteArray base = "http://" + host;
@@ -687,8 +876,13 @@ private:
                     {"techinfo", detail}}};
             return renderAnswer(messages, ctx);
         }
-        if (kind == QLatin1String("handbook"))
-            return renderHandbook({});
+        if (kind == QLatin1String("handbook")) {
+            QStringList statements;
+            if (reference.isOpen())
+                statements = reference.statements(queryValues(r.target, "table_name").value(0),
+                    queryValues(r.target, "fields[]"));
+            return encodeHandbook(dataBlock(statements), base64Lines);
+        }
         *status = 404;
         return "Not found";
     }
@@ -812,6 +1006,7 @@ int main(int argc, char** argv)
     int port = 8080;
     int proxyPort = -1;
     QString dbPath = QStringLiteral("testgate.sqlite");
+    QString referencePath;
     Gate gate;
     const QStringList args = app.arguments();
     for (qsizetype i = 1; i < args.size(); ++i) {
@@ -832,14 +1027,22 @@ int main(int argc, char** argv)
         } else if (a == QLatin1String("--proxy-pass")) {
             gate.proxyPass = next.toUtf8();
             ++i;
+        } else if (a == QLatin1String("--reference-db")) {
+            referencePath = next;
+            ++i;
         } else {
             std::fprintf(stderr,
-                "usage: vx_testgate [--port N] [--db FILE] [--proxy-port N] [--proxy-user U] [--proxy-pass P]\n");
+                "usage: vx_testgate [--port N] [--db FILE] [--proxy-port N] [--proxy-user U] [--proxy-pass P]"
+                " [--reference-db FILE]\n");
             return 2;
         }
     }
     if (!gate.store.open(dbPath)) {
         std::fprintf(stderr, "vx_testgate: cannot open %s\n", qPrintable(dbPath));
+        return 1;
+    }
+    if (!referencePath.isEmpty() && !gate.reference.open(referencePath)) {
+        std::fprintf(stderr, "vx_testgate: cannot read %s\n", qPrintable(referencePath));
         return 1;
     }
     QTcpServer server;

@@ -1,0 +1,74 @@
+#pragma once
+// The window "Обновление справочников": runs the update of the reference
+// tables from the gate and shows its progress. After a complete update the
+// program must be started again: the close button then ends it.
+#include "exchange/HandbookUpdate.h"
+
+#include <QDialog>
+#include <memory>
+
+class QLabel;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+
+namespace vx {
+
+class TFrmHandBook : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFrmHandBook(QWidget* parent = nullptr);
+    ~TFrmHandBook() override;
+
+    QLabel* Label1;
+    QLabel* Label2;
+    QLabel* UpdProc;
+    QProgressBar* bsSkinGauge1;
+    QPlainTextEdit* Memo1;
+    QPushButton* bsSkinButton1;
+    QPushButton* bsSkinButton2;
+
+    void FormCreate();
+    void FormShow();
+    void FormActivate();
+    // Enter runs the update (while its button is enabled), Esc the close
+    // button.
+    void FormKeyPress(int key);
+    // Runs the update of every table.
+    void bsSkinButton1Click();
+    // Closes the window; after a complete update it ends the program.
+    void bsSkinButton2Click();
+
+    void UpdateAllHandbooks();
+    void UpdateHandbook(const QString& table);
+
+    // The unit's state: the stop flag, the run flag (an update ran to its end
+    // in this showing) and the caption of the table being updated.
+    bool StopFlag() const { return m_update && m_update->stop; }
+    bool RunFlag() const { return m_ran; }
+    QString CurrentCaption() const { return m_update ? m_update->caption : QString(); }
+    bool Running() const { return m_running; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void reject() override;
+
+private:
+    class View;
+    friend class View;
+    void ensureUpdate();
+    void finishClose();
+
+    std::unique_ptr<View> m_view;
+    std::unique_ptr<HandbookUpdate> m_update;
+    bool m_ran = false;
+    bool m_running = false;
+    bool m_closeWanted = false; // the close button ran during an update
+    bool m_closing = false;
+};
+
+extern TFrmHandBook* FrmHandBook;
+
+} // namespace vx

@@ -1,0 +1,426 @@
+#include "exchange/HandbookUpdate.h"
+
+#include "exchange/GatePaths.h"
+#include "exchange/UnitTransmit.h"
+#include "mainwindow/Settings.h"
+#include "platform/Codec.h"
+#include "sections/DM.h"
+#include "sections/ReserveUnit.h"
+
+#include <QRegularExpression>
+
+#include <sqlite3.h>
+
+#include <cstring>
+
+namespace vx {
+
+namespace {
+
+const QString Refused = QStringLiteral("недопустимая команда");
+
+QString quoted(const char* name) { return QLatin1Char('"') + QString::fromUtf8(name) + QLatin1Char('"'); }
+
+} // namespace
+
+const std::vector<HandbookTable>& HandbookTables()
+{
+    static const std::vector<HandbookTable> tables = [] {
+        const std::pair<const char*, const char*> list[] = {
+            {"s_typeauto", "Типы автомобилей"},
+            {"s_firms", "Фирмы"},
+            {"s_marks", "Марки"},
+            {"s_color", "Цвета"},
+            {"s_driving_gear", "Типы привода"},
+            {"s_typepower", "Типы спецтехники"},
+            {"s_typemoto", "Типы мототехники"},
+            {"s_typewater", "Типы водной техники"},
+            {"s_name_engine", "Типы двигателей"},
+            {"s_name_helm", "Положение руля"},
+            {"s_name_trans", "Типы трансмиссий"},
+            {"s_town", "Города"},
+            {"s_month", "Календарь"},
+            {"s_typecurrency", "Типы валют"},
+            {"s_presence", "Наличие"},
+            {"s_typetuning", "Типы тюнинга"},
+            {"s_typetyre", "Типы шин"},
+            {"s_typetyre_size01", "Типоразмеры шин #1"},
+            {"s_typetyre_size02", "Типоразмеры шин #2"},
+            {"s_typetyre_size03", "Типоразмеры шин #3"},
+            {"s_typetyre_weather", "Типы шин(сезон)"},
+            {"s_length", "Типы длины"},
+            {"s_sound_class", "Автозвук. Виды"},
+            {"s_sound_options", "Автозвук. Опции систем"},
+            {"s_sound_size", "Автозвук. Размеры"},
+            {"s_sound_type", "Автозвук. Типы"},
+            {"s_typetuning_category", "Категории тюнинга"},
+            {"s_typetyre_category", "Категории шин"},
+            {"s_typetyre_pcd", "P.C.D."},
+            {"s_typebazaar", "Автозвук. Типы"},
+            {"s_pos_FR", "Положение запчасти. Перед / Зад"},
+            {"s_pos_RL", "Положение запчасти. Право / Лево"},
+            {"s_pos_UL", "Положение запчасти. Верх / Низ"},
+            {"s_compl", "Комплектность"},
+            {"s_typemotoparts", "Мотозапчасти"},
+            {"s_typemotoparts_category", "Категории мотозапчастей"},
+        };
+        std::vector<HandbookTable> out;
+        for (const auto& [name, caption] : list)
+            out.push_back({QString::fromLatin1(name), quoted(caption)});
+        return out;
+    }();
+    return tables;
+}
+
+QString HandbookCaption(const QString& table)
+{
+    for (const HandbookTable& t : HandbookTables())
+        if (t.name == table)
+            return t.caption;
+    return QString();
+}
+
+bool IsHandbookTable(const QString& name)
+{
+    for (const HandbookTable& t : HandbookTables())
+        if (t.name.compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+// ---- the request ----
+
+QString HandbookFieldList(Database& db, const QString& table)
+{
+    QString fields;
+    try {
+        const auto rows = db.select(QStringLiteral("pragma table_info(\"") + table + QStringLiteral("\")"));
+        const int name = rows->columnIndex(QStringLiteral("name"));
+        for (const auto& row : rows->data)
+            fields += QStringLiteral("&fields[]=") + row.value(name).toString();
+    } catch (const std::exception&) {
+        // A table name the database cannot read has no columns to ask for.
+    }
+    return fields;
+}
+
+QString HandbookBaseAddress()
+{
+    const QString stored = InfoGet(QStringLiteral("HANDBOOK"), QStringLiteral("UPDATE_PATH"), QString());
+    if (!stored.isEmpty())
+        return stored;
+    return GateHost() + QStringLiteral("/vqoffline/gate.php?");
+}
+
+QString HandbookRequestAddress(const QString& base, const QString& table, const QString& fields)
+{
+    return base + QStringLiteral("ver_protocol=1.0.0&extended=full&act=data_get&answer_type=plain&lang=") + QStringLiteral("RU")
+        + QStringLiteral("&answer_data_type=insert") + QStringLiteral("&table_name=") + table + fields
+        + QStringLiteral("&unknown_value=no");
+}
+
+// ---- the answer ----
+
+QStringList HandbookBlock::data() const
+{
+    if (end <= start)
+        return {};
+    return lines.mid(start + 1, end - start - 1);
+}
+
+HandbookBlock ReadHandbookBlock(const QByteArray& answer)
+{
+    HandbookBlock block;
+    const QString text = codec::fromCp1251(QByteArray::fromBase64(answer));
+    if (text.isEmpty())
+        return block;
+    static const QRegularExpression lineEnd(QStringLiteral("\r\n|\n|\r"));
+    block.lines = text.split(lineEnd);
+    // The text's last line end closes its last line; it opens no new one.
+    if (block.lines.size() > 1 && block.lines.last().isEmpty())
+        block.lines.removeLast();
+    for (int i = 0; i < block.lines.size(); ++i) {
+        if (block.lines[i].toLower() == QLatin1String("@data_start"))
+            block.start = i;
+        if (block.lines[i] == QLatin1String("@data_end"))
+            block.end = i;
+    }
+    return block;
+}
+
+QString HandbookStatement(const QString& line)
+{
+    QString s = line;
+    return s.replace(QStringLiteral("\\\""), QStringLiteral("\"\""));
+}
+
+// ---- the applier ----
+
+namespace {
+
+// While it lives, the connection prepares and runs statements only under the
+// gate's authorizer, and no other thread uses the connection: it holds the
+// connection's mutex, so the sending thread or anything else waits and never
+// runs under the authorizer. Removed on every way out.
+class GateStatementGuard {
+public:
+    explicit GateStatementGuard(sqlite3* db)
+        : m_db(db)
+        , m_mutex(sqlite3_db_mutex(db))
+    {
+        if (m_mutex)
+            sqlite3_mutex_enter(m_mutex);
+        sqlite3_set_authorizer(m_db, &GateStatementGuard::authorize, this);
+    }
+    ~GateStatementGuard()
+    {
+        sqlite3_set_authorizer(m_db, nullptr, nullptr);
+        if (m_mutex)
+            sqlite3_mutex_leave(m_mutex);
+    }
+    GateStatementGuard(const GateStatementGuard&) = delete;
+    GateStatementGuard& operator=(const GateStatementGuard&) = delete;
+
+    bool refused = false; // the authorizer said no to something
+    bool writes = false;  // the statement writes a table of the list
+
+private:
+    static bool mainDatabase(const char* name) { return !name || std::strcmp(name, "main") == 0; }
+    static bool listed(const char* table) { return table && IsHandbookTable(QString::fromUtf8(table)); }
+
+    // Functions that reach outside the database or make values of any size.
+    static bool forbiddenFunction(const char* name)
+    {
+        if (!name)
+            return true;
+        const QByteArray f = QByteArray(name).toLower();
+        return f == "load_extension" || f == "fts3_tokenizer" || f == "zeroblob" || f == "randomblob"
+            || f == "readfile" || f == "writefile" || f == "edit" || f.startsWith("sqlite_");
+    }
+
+    static int authorize(void* self, int action, const char* a1, const char* a2, const char* dbName, const char*)
+    {
+        auto* guard = static_cast<GateStatementGuard*>(self);
+        bool allowed = false;
+        switch (action) {
+        case SQLITE_INSERT:
+        case SQLITE_UPDATE:
+        case SQLITE_DELETE:
+            allowed = listed(a1) && mainDatabase(dbName);
+            if (allowed)
+                guard->writes = true;
+            break;
+        case SQLITE_READ:
+            allowed = listed(a1) && mainDatabase(dbName);
+            break;
+        case SQLITE_SELECT:
+            allowed = true;
+            break;
+        case SQLITE_FUNCTION:
+            allowed = !forbiddenFunction(a2);
+            break;
+        default:
+            // Schema changes, triggers, ATTACH and DETACH, PRAGMA, ANALYZE,
+            // REINDEX, transactions and savepoints, recursive queries and
+            // virtual tables.
+            allowed = false;
+        }
+        if (!allowed)
+            guard->refused = true;
+        return allowed ? SQLITE_OK : SQLITE_DENY;
+    }
+
+    sqlite3* m_db;
+    sqlite3_mutex* m_mutex;
+};
+
+struct StatementDeleter {
+    void operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
+};
+using Statement = std::unique_ptr<sqlite3_stmt, StatementDeleter>;
+
+bool skipped(const QString& line)
+{
+    static const QRegularExpression frame(
+        QStringLiteral("^\\s*(BEGIN\\b.*|(COMMIT|END)(\\s+TRANSACTION)?\\s*;?\\s*)$"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    return line.trimmed().isEmpty() || frame.match(line).hasMatch();
+}
+
+// Runs one line; the reason when it is refused or fails.
+std::optional<QString> runLine(sqlite3* db, const QString& line)
+{
+    const QByteArray sql = HandbookStatement(line).toUtf8();
+    GateStatementGuard guard(db);
+    sqlite3_stmt* raw = nullptr;
+    const char* tail = nullptr;
+    const int rc = sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &raw, &tail);
+    Statement statement(raw);
+    if (rc != SQLITE_OK) {
+        if (guard.refused)
+            return Refused;
+        return QString::fromUtf8(sqlite3_errmsg(db));
+    }
+    if (!statement) // only blanks and comments
+        return std::nullopt;
+    // Nothing but blanks and comments may follow the statement.
+    if (tail && *tail) {
+        sqlite3_stmt* next = nullptr;
+        const int nextRc = sqlite3_prepare_v2(db, tail, -1, &next, nullptr);
+        Statement second(next);
+        if (nextRc != SQLITE_OK || second)
+            return Refused;
+    }
+    if (guard.refused || !guard.writes)
+        return Refused;
+    int step = SQLITE_ROW;
+    while (step == SQLITE_ROW)
+        step = sqlite3_step(statement.get());
+    if (step != SQLITE_DONE)
+        return QString::fromUtf8(sqlite3_errmsg(db));
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<HandbookFailure> HandbookApplier::apply(const QStringList& data, const Progress& progress)
+{
+    sqlite3* db = m_db.handle();
+    for (int i = 0; i < data.size(); ++i) {
+        if (progress)
+            progress(i);
+        if (skipped(data[i]))
+            continue;
+        if (!db)
+            return HandbookFailure{i + 1, QStringLiteral("база данных не открыта")};
+        if (std::optional<QString> reason = runLine(db, data[i]))
+            return HandbookFailure{i + 1, *reason};
+    }
+    return std::nullopt;
+}
+
+// ---- progress ----
+
+ProgressThrottle::ProgressThrottle(std::function<void(int)> show, int intervalMs)
+    : m_show(std::move(show))
+    , m_interval(intervalMs)
+{
+}
+
+void ProgressThrottle::operator()(int index)
+{
+    if (m_clock.isValid() && m_clock.elapsed() < m_interval)
+        return;
+    m_clock.start();
+    if (m_show)
+        m_show(index);
+}
+
+// ---- the run ----
+
+QString HandbookRefusalText(const QString& caption, const HandbookFailure& failure)
+{
+    return QStringLiteral("Обновление справочника ") + caption + QStringLiteral(" отклонено (строка ")
+        + QString::number(failure.line) + QStringLiteral(" данных): ") + failure.reason
+        + QStringLiteral(".\r\nСправочники оставлены без изменений.");
+}
+
+namespace {
+
+const QString Handbook = QStringLiteral("HANDBOOK");
+QString markKey(const QString& table) { return table + QStringLiteral("_download"); }
+
+// A line refused or failing ends the run.
+struct RunRefused {
+    QString caption;
+    HandbookFailure failure;
+};
+
+} // namespace
+
+void HandbookUpdate::UpdateAllHandbooks()
+{
+    stop = false;
+    failure.reset();
+    m_marked.clear();
+    QString refusal;
+    try {
+        DbSavepoint run(m_db);
+        try {
+            for (const HandbookTable& t : HandbookTables()) {
+                if (stop)
+                    break;
+                UpdateHandbook(t.name);
+            }
+            run.commit();
+        } catch (const RunRefused& r) {
+            failure = r.failure;
+            refusal = HandbookRefusalText(r.caption, r.failure);
+        }
+    } catch (const std::exception& e) {
+        // The database itself failed (the transaction could not begin or be
+        // kept): nothing of the run stays.
+        failure = HandbookFailure{0, QString::fromUtf8(e.what())};
+        refusal = QStringLiteral("Обновление справочников не произведено: ") + QString::fromUtf8(e.what())
+            + QStringLiteral(".\r\nСправочники оставлены без изменений.");
+    }
+    if (!failure)
+        return;
+    // The transaction is rolled back: so are the marks the run set.
+    for (const QString& table : std::as_const(m_marked))
+        InfoSave(Handbook, markKey(table), QStringLiteral("0"));
+    m_marked.clear();
+    stop = true;
+    m_view.message(refusal, ftError);
+}
+
+void HandbookUpdate::UpdateHandbook(const QString& table)
+{
+    const QString tableCaption = HandbookCaption(table);
+    InfoSave(Handbook, markKey(table), QStringLiteral("0"));
+    m_view.status(QStringLiteral("Загружается обновление с сервера"));
+    m_view.processEvents();
+
+    const QString fields = HandbookFieldList(m_db, table);
+    m_view.answer({});
+    const std::function<void()> heartbeat = m_view.heartbeat();
+    UpdateGatePaths(heartbeat);
+
+    const QString address = HandbookRequestAddress(HandbookBaseAddress(), table, fields);
+    QByteArray answer;
+    int httpStatus = 0;
+    // An error page (a proxy asking for credentials, a missing script) is no
+    // answer of the gate.
+    if (!HttpGetLogged(address, answer, &httpStatus, heartbeat) || httpStatus >= 400)
+        answer.clear();
+    if (answer.isEmpty()) {
+        m_view.message(QStringLiteral("Не удалось получить обновление справочников.\r\n Проверьте настройки подключения."),
+            ftInformation);
+        stop = true;
+    }
+    const HandbookBlock block = ReadHandbookBlock(answer);
+    m_view.answer(block.lines);
+    m_view.answerRead();
+
+    m_view.status(QStringLiteral("Обновление справочника ") + tableCaption);
+    caption = tableCaption;
+    m_view.gaugeShown(true);
+    m_view.processEvents();
+
+    // A table the database lacks has nothing to take the statements.
+    if (block.end > block.start && !fields.isEmpty()) {
+        const QStringList data = block.data();
+        m_view.gaugeRange(qMax(0, int(data.size()) - 1));
+        HandbookApplier applier(m_db);
+        if (std::optional<HandbookFailure> refused = applier.apply(data, [this](int i) { m_view.progress(i); }))
+            throw RunRefused{tableCaption, *refused};
+        InfoSave(Handbook, markKey(table), QStringLiteral("1"));
+        m_marked << table;
+        m_view.gaugeRange(1);
+        m_view.gaugeValue(0);
+    }
+    m_view.status(QStringLiteral("Обновление справочника завершено."));
+    m_view.processEvents();
+}
+
+} // namespace vx

@@ -1,0 +1,153 @@
+#pragma once
+// The update of the reference tables from the gate, without a window: the
+// table list, the request, the answer reader, the applier of the gate's
+// statements and the run over all tables. The update window and the
+// benchmarks drive it alike.
+//
+// The gate's statements are untrusted text. Each line is prepared on its own
+// under an authorizer that lets through only INSERT, UPDATE and DELETE of the
+// reference tables of the list (and reads of them); a line must be exactly
+// one statement that writes one of them. The whole run is one transaction:
+// a refused or failing line rolls every table back.
+#include "mainwindow/MyDialogs.h"
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace vx {
+
+class Database;
+
+// One reference table of the update.
+struct HandbookTable {
+    QString name;
+    QString caption; // shown while it is updated, with its double quotes
+};
+
+// The 36 tables in the order of the update.
+const std::vector<HandbookTable>& HandbookTables();
+// The caption of a table of the list; empty for any other name.
+QString HandbookCaption(const QString& table);
+// Whether the name is one of the list's tables (names compare without regard
+// to case, as the database's do).
+bool IsHandbookTable(const QString& name);
+
+// "&fields[]=" and the name of every column of the table, in column order,
+// as "pragma table_info" lists them; empty for a table the database lacks.
+QString HandbookFieldList(Database& db, const QString& table);
+// [HANDBOOK] UPDATE_PATH; when missing or empty, the gate's default
+// GateHost() + "/vqoffline/gate.php?".
+QString HandbookBaseAddress();
+// The request of one table; nothing in it is URL-encoded.
+QString HandbookRequestAddress(const QString& base, const QString& table, const QString& fields);
+
+// A decoded answer: base64 of Windows-1251 text, lines ended by CR LF, LF
+// or CR.
+struct HandbookBlock {
+    QStringList lines;
+    int start = 0; // the last line that reads "@data_start" in any case; 0 when none
+    int end = 0;   // the last line that is exactly "@data_end"; 0 when none
+    // The lines strictly between start and end; none unless end > start.
+    QStringList data() const;
+};
+HandbookBlock ReadHandbookBlock(const QByteArray& answer);
+// The gate writes a double quote inside a value as \" : every backslash
+// before a double quote becomes, with that quote, two double quotes.
+QString HandbookStatement(const QString& line);
+
+// Why a line of the data was not applied.
+struct HandbookFailure {
+    int line = 0;   // 1-based, among the data lines
+    QString reason; // the database's error, or "недопустимая команда"
+};
+
+// Runs data lines of the gate on the connection.
+class HandbookApplier {
+public:
+    explicit HandbookApplier(Database& db) : m_db(db) {}
+    // Called before each line with its index among the data lines.
+    using Progress = std::function<void(int index)>;
+    // Runs the lines in order; blank lines and "BEGIN …", "COMMIT", "END"
+    // lines are skipped. Stops at the first line refused or failing; the
+    // lines before it stay applied (the caller's transaction decides).
+    std::optional<HandbookFailure> apply(const QStringList& data, const Progress& progress = {});
+
+private:
+    Database& m_db;
+};
+
+// Calls a progress function at most once every intervalMs (and always for the
+// first call), so that a window moves its gauge and lets its events run
+// without doing so for every statement.
+class ProgressThrottle {
+public:
+    ProgressThrottle(std::function<void(int)> show, int intervalMs = 30);
+    void operator()(int index);
+
+private:
+    std::function<void(int)> m_show;
+    int m_interval;
+    QElapsedTimer m_clock;
+};
+
+// What a run shows, and the events it lets run. Every step has a default
+// that does nothing.
+class HandbookView {
+public:
+    virtual ~HandbookView() = default;
+    virtual void status(const QString& /*text*/) {}
+    virtual void gaugeShown(bool /*shown*/) {}
+    virtual void gaugeRange(int /*max*/) {}
+    virtual void gaugeValue(int /*value*/) {}
+    // The decoded answer of the current table (empty: cleared).
+    virtual void answer(const QStringList& /*lines*/) {}
+    // The first answer has been read: the window may now be closed.
+    virtual void answerRead() {}
+    virtual void message(const QString& /*text*/, TMsgDlgType /*type*/) {}
+    // Lets pending events run between steps (the close button may run here).
+    virtual void processEvents() {}
+    // The progress of the statements of one table; the index of the line.
+    virtual void progress(int index) { gaugeValue(index); }
+    // Runs about every few tens of ms while a request is pending; empty: the
+    // request waits without it.
+    virtual std::function<void()> heartbeat() { return {}; }
+};
+
+// One update of the reference tables.
+class HandbookUpdate {
+public:
+    HandbookUpdate(Database& db, HandbookView& view) : m_db(db), m_view(view) {}
+
+    // Updates the tables of the list in order while the stop flag is clear,
+    // as one transaction: kept when the run ends complete or stopped (the
+    // tables done keep their rows), rolled back whole when a line is refused
+    // or fails, or the database fails; then the stop flag is set and the
+    // "_download" marks set in the run read "0" again.
+    void UpdateAllHandbooks();
+    // One table (inside the run's transaction).
+    void UpdateHandbook(const QString& table);
+
+    // Set by an empty answer, by a refused run, or from outside (the close
+    // button); no further table is updated.
+    bool stop = false;
+    // The caption of the table being updated.
+    QString caption;
+    // The failure of the last run, when it was rolled back.
+    std::optional<HandbookFailure> failure;
+
+private:
+    Database& m_db;
+    HandbookView& m_view;
+    QStringList m_marked; // tables whose mark the run set to "1"
+};
+
+// The message of a run rolled back at a line of a table.
+QString HandbookRefusalText(const QString& caption, const HandbookFailure& failure);
+
+} // namespace vx

@@ -1,0 +1,372 @@
+// The update of the reference tables without its window: what is asked of the
+// gate and in which order, how each answer is read and applied, and how
+// hostile or broken statements leave the database as it was.
+#include "exchange/HandbookFixture.h"
+
+#include <sqlite3.h>
+
+#include <gtest/gtest.h>
+
+using namespace vxtest;
+
+namespace {
+
+const QStringList AllTables = [] {
+    QStringList names;
+    for (const vx::HandbookTable& t : vx::HandbookTables())
+        names << t.name;
+    return names;
+}();
+
+QString columnsOf(TestFolder& folder, const QString& table)
+{
+    return folder.scalar(QStringLiteral("select group_concat('&fields[]=' || name, '') from pragma_table_info('%1')").arg(table));
+}
+
+} // namespace
+
+TEST(HandbookRequests, EveryTableInOrderEachAfterTheDispatcher)
+{
+    HandbookFixture f;
+    f.dispatcherHere();
+    f.folder.sql(QStringLiteral("DROP TABLE s_compl"));
+    RecordingView view;
+    vx::HandbookUpdate update(f.dm.DB1, view);
+    update.UpdateAllHandbooks();
+
+    EXPECT_FALSE(update.stop);
+    EXPECT_TRUE(view.boxes.isEmpty());
+    EXPECT_EQ(AllTables.size(), 36);
+    EXPECT_EQ(AllTables.first(), "s_typeauto");
+    EXPECT_EQ(AllTables.last(), "s_typemotoparts_category");
+
+    const QList<GateRequest> all = f.gate.requests();
+    ASSERT_EQ(all.size(), 72);
+    for (int i = 0; i < 36; ++i) {
+        const GateRequest& post = all[2 * i];
+        const GateRequest& get = all[2 * i + 1];
+        EXPECT_EQ(post.kind, "dispatcher") << i;
+        EXPECT_EQ(post.method, "POST");
+        EXPECT_TRUE(post.body.isEmpty());
+        EXPECT_EQ(get.kind, "handbook") << i;
+        EXPECT_EQ(get.method, "GET");
+        // The dispatcher's own answer names the table address.
+        EXPECT_EQ(get.path, "/vxgate/handbook.php");
+        const QString table = AllTables[i];
+        const QString fields = table == "s_compl" ? QString() : columnsOf(f.folder, table);
+        EXPECT_EQ(QString::fromLatin1(get.target),
+            "/vxgate/handbook.php?ver_protocol=1.0.0&extended=full&act=data_get&answer_type=plain&lang=RU"
+            "&answer_data_type=insert&table_name=" + table + fields + "&unknown_value=no")
+            << table.toStdString();
+    }
+    // Column order as the table has them.
+    EXPECT_TRUE(all[3].target.contains("&table_name=s_firms&fields[]=id&fields[]=name&fields[]=name_en&fields[]=name_ru"
+                                       "&fields[]=name_jp&fields[]=type_of_firm&unknown_value=no"));
+    // The dispatcher's paths are kept.
+    EXPECT_EQ(vx::InfoGet("COMMON", "NOTICE_PATH", ""), f.gate.noticeUrl());
+    EXPECT_EQ(vx::InfoGet("COMMON", "NEWS_PATH", ""), f.gate.url("/vxgate/news.php"));
+    EXPECT_EQ(vx::InfoGet("HANDBOOK", "UPDATE_PATH", ""), f.gate.handbookUrl());
+    EXPECT_TRUE(vx::InfoGet("COMMON", "DISPATHER_PATH", "").startsWith(f.gate.url("/vxgate/gate.php?for=vxoffline")));
+    // An empty block runs nothing and marks its table done; a table the
+    // database lacks is asked for but never marked.
+    EXPECT_EQ(HandbookFixture::mark("s_typeauto"), "1");
+    EXPECT_EQ(HandbookFixture::mark("s_compl"), "0");
+    EXPECT_EQ(HandbookFixture::mark("s_typemotoparts_category"), "1");
+}
+
+TEST(HandbookRequests, DispatcherSettingsDecideTheAddress)
+{
+    struct Case {
+        const char* name;
+        const char* dispatcher;     // [COMMON] DISPATHER_PATH: "" missing, "gate" the links address, else as it is
+        QJsonArray answers;         // of the dispatcher, by path "/moved/gate.php" for the redirect
+        int dispatcherPosts;        // before the first table
+        const char* firstTablePath; // of the first table request
+        const char* firstTableQueryStart;
+        const char* updatePathKey;  // [HANDBOOK] UPDATE_PATH afterwards ("<none>" missing)
+    };
+    const QString redirect = "/moved/gate.php";
+    const Case cases[] = {
+        {"no dispatcher address", "", {}, 0, "/vqoffline/gate.php", "ver_protocol=1.0.0", "<none>"},
+        {"dispatcher switched off", "1", {}, 0, "/vqoffline/gate.php", "ver_protocol=1.0.0", "<none>"},
+        {"an answer that is not ok", "gate",
+            QJsonArray{QJsonObject{{"body", "error\r\nupdate_path=http://127.0.0.1:1/x?\r\n"}}}, 1, "/vqoffline/gate.php",
+            "ver_protocol=1.0.0", "<none>"},
+        {"the dispatcher fails", "gate", QJsonArray{QJsonObject{{"close", true}}}, 1, "/vqoffline/gate.php",
+            "ver_protocol=1.0.0", "<none>"},
+        {"a redirect is followed", "gate",
+            QJsonArray{QJsonObject{{"status", 302}, {"body", ""}, {"headers", QJsonObject{{"Location", "REDIRECT"}}}}}, 1,
+            "/vqoffline/gate.php", "via=moved&ver_protocol=1.0.0", "BASE/vqoffline/gate.php?via=moved&"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HandbookFixture f;
+        const QString dispatcher = QString::fromLatin1(c.dispatcher);
+        if (dispatcher == "gate")
+            f.dispatcherHere();
+        else if (!dispatcher.isEmpty())
+            vx::InfoSave("COMMON", "DISPATHER_PATH", dispatcher);
+        QJsonArray answers;
+        for (const QJsonValue& v : c.answers) {
+            QJsonObject a = v.toObject();
+            if (a.contains("headers"))
+                a["headers"] = QJsonObject{{"Location", f.gate.url(redirect)}};
+            answers.append(a);
+        }
+        if (!answers.isEmpty())
+            f.gate.script("dispatcher", answers);
+        f.gate.script(redirect, QJsonObject{{"body", "ok\r\nupdate_path=" + f.gate.url("/vqoffline/gate.php?via=moved&") + "\r\n"}});
+        // One table is enough: an empty answer stops the run after it.
+        f.gate.script("handbook", QJsonObject{{"body", ""}});
+        RecordingView view;
+        vx::HandbookUpdate update(f.dm.DB1, view);
+        update.UpdateAllHandbooks();
+
+        EXPECT_EQ(f.gate.requests("dispatcher").size(), c.dispatcherPosts);
+        const QList<GateRequest> tables = f.gate.requests("handbook");
+        ASSERT_EQ(tables.size(), 1);
+        EXPECT_EQ(tables[0].path, c.firstTablePath);
+        EXPECT_TRUE(tables[0].query.startsWith(c.firstTableQueryStart)) << tables[0].query.toStdString();
+        QString key = QString::fromLatin1(c.updatePathKey);
+        key.replace("BASE", f.gate.base());
+        EXPECT_EQ(vx::InfoGet("HANDBOOK", "UPDATE_PATH", "<none>"), key);
+    }
+}
+
+TEST(HandbookAnswers, EachAnswerIsReadAndAppliedAsTheGateMeantIt)
+{
+    const QString seedTypes = "1:легковая,2:внедорожник,3:микроавтобус,4:минивэн,5:грузовик,6:автобус";
+    struct Case {
+        const char* name;
+        QJsonObject answer;
+        QString rows;      // of s_typeauto afterwards; "seed": unchanged
+        const char* mark;  // s_typeauto_download
+        bool nextAsked;    // s_firms requested afterwards (else the answer counted as none)
+    };
+    const QString insert = "INSERT INTO s_typeauto (id, name) VALUES (\"%1\", \"%2\")";
+    auto ins = [&](int id, const QString& name) { return insert.arg(id).arg(name); };
+    const Case cases[] = {
+        {"a Russian block with an escaped quote",
+            HandbookFixture::statements({"DELETE FROM s_typeauto", ins(7, "Седан \\\"люкс\\\""), ins(8, "Кабриолет")}),
+            "7:Седан \"люкс\",8:Кабриолет", "1", true},
+        {"markers in capitals: the start is found, the end is not",
+            HandbookFixture::block("@DATA_START\r\nDELETE FROM s_typeauto\r\n@DATA_END\r\n"), "seed", "0", true},
+        {"the start marker in capitals",
+            HandbookFixture::block("@Data_Start\r\nDELETE FROM s_typeauto\r\n@data_end\r\n"), "", "1", true},
+        {"the end before the start",
+            HandbookFixture::block("@data_end\r\nDELETE FROM s_typeauto\r\n@data_start\r\n"), "seed", "0", true},
+        {"no start marker: the first line is not data",
+            HandbookFixture::block("DELETE FROM s_typeauto\r\n" + ins(11, "одиннадцатая") + "\r\n@data_end\r\n"),
+            seedTypes + ",11:одиннадцатая", "1", true},
+        {"the last of two blocks counts",
+            HandbookFixture::block("@data_start\r\n" + ins(9, "старый") + "\r\n@data_start\r\n" + ins(10, "новый")
+                + "\r\n@data_end\r\n"),
+            seedTypes + ",10:новый", "1", true},
+        {"an empty body", QJsonObject{{"body", ""}}, "seed", "0", false},
+        {"a refused connection", QJsonObject{{"close", true}}, "seed", "0", false},
+        {"a missing script's page",
+            [] {
+                QJsonObject a = HandbookFixture::statements({"DELETE FROM s_typeauto"});
+                a["status"] = 404;
+                return a;
+            }(),
+            "seed", "0", false},
+        {"a proxy asking for credentials",
+            [] {
+                QJsonObject a = HandbookFixture::statements({"DELETE FROM s_typeauto"});
+                a["status"] = 407;
+                return a;
+            }(),
+            "seed", "0", false},
+        {"base64 in lines of 76 characters",
+            HandbookFixture::block("@data_start\r\nDELETE FROM s_typeauto\r\n" + ins(4, "Длинное название типа кузова, "
+                "которое занимает не одну строку base64") + "\r\n@data_end\r\n", true),
+            "4:Длинное название типа кузова, которое занимает не одну строку base64", "1", true},
+        {"LF line ends",
+            HandbookFixture::block("@data_start\nDELETE FROM s_typeauto\n" + ins(5, "пикап") + "\n@data_end\n"),
+            "5:пикап", "1", true},
+        {"CR line ends",
+            HandbookFixture::block("@data_start\rDELETE FROM s_typeauto\r" + ins(5, "пикап") + "\r@data_end\r"),
+            "5:пикап", "1", true},
+        {"blank lines and a transaction of the gate's own",
+            HandbookFixture::statements({"", "BEGIN TRANSACTION;", "DELETE FROM s_typeauto", "   ", ins(6, "фургон"),
+                "COMMIT;", "END", ""}),
+            "6:фургон", "1", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HandbookFixture f;
+        f.gate.script("handbook:s_typeauto", c.answer);
+        // The next table fails to come, so the run ends after it.
+        f.gate.script("handbook:s_firms", QJsonObject{{"body", ""}});
+        RecordingView view;
+        vx::HandbookUpdate update(f.dm.DB1, view);
+        update.UpdateAllHandbooks();
+
+        EXPECT_EQ(f.rows("s_typeauto"), c.rows == "seed" ? seedTypes : c.rows);
+        EXPECT_EQ(HandbookFixture::mark("s_typeauto"), c.mark);
+        EXPECT_TRUE(view.statuses.contains("Обновление справочника \"Типы автомобилей\""));
+        EXPECT_EQ(view.statuses.last(), "Обновление справочника завершено.");
+        EXPECT_EQ(update.caption, c.nextAsked ? "\"Фирмы\"" : "\"Типы автомобилей\"");
+        // One box: for this table's answer, or for the next table's.
+        ASSERT_EQ(view.boxes.size(), 1);
+        EXPECT_EQ(view.boxes[0].first, "Не удалось получить обновление справочников.\r\n Проверьте настройки подключения.");
+        EXPECT_EQ(view.boxes[0].second, vx::ftInformation);
+        EXPECT_EQ(f.requestedTables(), c.nextAsked ? QStringList({"s_typeauto", "s_firms"}) : QStringList({"s_typeauto"}));
+        EXPECT_TRUE(update.stop);
+        EXPECT_FALSE(update.failure.has_value());
+    }
+}
+
+TEST(HandbookAnswers, BlockReaderFindsTheLastMarkers)
+{
+    struct Case {
+        const char* text;
+        int start, end;
+        QStringList data;
+    };
+    const Case cases[] = {
+        {"@data_start\r\na\r\nb\r\n@data_end\r\n", 0, 3, {"a", "b"}},
+        {"x\r\n@DATA_start\r\na\r\n@data_end", 1, 3, {"a"}},
+        {"@data_start\r\n@data_end\r\n", 0, 1, {}},
+        {"a\r\nb\r\n", 0, 0, {}},
+        {"", 0, 0, {}},
+        {"@data_start\n\na\n@data_end\n", 0, 3, {"", "a"}},
+    };
+    for (const Case& c : cases) {
+        const vx::HandbookBlock b = vx::ReadHandbookBlock(vx::codec::toCp1251(QString::fromUtf8(c.text)).toBase64());
+        EXPECT_EQ(b.start, c.start) << c.text;
+        EXPECT_EQ(b.end, c.end) << c.text;
+        EXPECT_EQ(b.data(), c.data) << c.text;
+    }
+    EXPECT_EQ(vx::HandbookStatement("VALUES (\"a \\\"b\\\" c\", \"d\\e\")"), "VALUES (\"a \"\"b\"\" c\", \"d\\e\")");
+}
+
+TEST(HandbookHostileLines, NothingOfTheRunStaysAndTheUserGoesOn)
+{
+    struct Case {
+        const char* name;
+        QString line;       // the second data line of the third table (s_marks)
+        const char* reason; // "" : the database's own error
+        const char* madeFile = nullptr;
+    };
+    const Case cases[] = {
+        {"drop a table", "DROP TABLE s_town", "недопустимая команда"},
+        {"a trigger", "CREATE TRIGGER t AFTER INSERT ON s_town BEGIN DELETE FROM users; END", "недопустимая команда"},
+        {"attach a file", "ATTACH DATABASE 'FOLDER/evil.db' AS evil", "недопустимая команда", "evil.db"},
+        {"a pragma", "PRAGMA writable_schema = 1", "недопустимая команда"},
+        {"write users", "INSERT INTO users (login, pass) VALUES (\"x\", \"\")", "недопустимая команда"},
+        {"write users_rule", "DELETE FROM users_rule", "недопустимая команда"},
+        {"write def", "UPDATE def SET value_ = \"9\" WHERE name = \"hb_update\"", "недопустимая команда"},
+        {"write an ad table", "DELETE FROM autobase", "недопустимая команда"},
+        {"write s_debris", "DELETE FROM s_debris", "недопустимая команда"},
+        {"write news", "UPDATE news SET n_flag = \"read\"", "недопустимая команда"},
+        {"copy users out", "INSERT INTO s_marks (id, name) SELECT id, pass FROM users", "недопустимая команда"},
+        {"load an extension", "INSERT INTO s_marks (id, name) VALUES (900, load_extension('FOLDER/x.so'))",
+            "недопустимая команда"},
+        {"vacuum into a file", "VACUUM INTO 'FOLDER/copy.db'", "недопустимая команда", "copy.db"},
+        {"two statements on a line", "INSERT INTO s_marks (id, name) VALUES (901, \"a\"); DELETE FROM s_town",
+            "недопустимая команда"},
+        {"the program's own savepoint released", "RELEASE vx_records", "недопустимая команда"},
+        {"a rollback", "ROLLBACK", "недопустимая команда"},
+        {"a recursive query",
+            "INSERT INTO s_marks (id, name) WITH RECURSIVE n(x) AS (SELECT 1000 UNION ALL SELECT x + 1 FROM n "
+            "WHERE x < 1010) SELECT x, 'r' FROM n",
+            "недопустимая команда"},
+        {"a read alone", "SELECT * FROM s_marks", "недопустимая команда"},
+        {"a syntax error", "INSRT INTO s_marks VALUES (1)", "near \"INSRT\": syntax error"},
+        {"a duplicate key halfway", "INSERT INTO s_marks (id, name) VALUES (\"500\", \"дубль\")",
+            "UNIQUE constraint failed: s_marks.id"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HandbookFixture f;
+        const QString before = f.dump();
+        QString line = c.line;
+        line.replace("FOLDER", f.folder.path().chopped(1));
+        f.gate.script("handbook:s_typeauto",
+            HandbookFixture::statements({"DELETE FROM s_typeauto", "INSERT INTO s_typeauto (id, name) VALUES (\"70\", \"новый\")"}));
+        f.gate.script("handbook:s_firms",
+            HandbookFixture::statements({"UPDATE s_firms SET name = \"ТОЙОТА\" WHERE id = \"1\""}));
+        f.gate.script("handbook:s_marks",
+            HandbookFixture::statements({"INSERT INTO s_marks (id, name) VALUES (\"500\", \"новая\")", line}));
+        RecordingView view;
+        vx::HandbookUpdate update(f.dm.DB1, view);
+        update.UpdateAllHandbooks();
+
+        EXPECT_EQ(HandbookFixture::firstDifference(f.dump(), before), "");
+        const QString reason = QString::fromUtf8(c.reason);
+        EXPECT_EQ(view.boxes.value(0).first.toStdString(),
+            ("Обновление справочника \"Марки\" отклонено (строка 2 данных): " + reason
+                + ".\r\nСправочники оставлены без изменений.").toStdString());
+        EXPECT_EQ(view.boxes.size(), 1);
+        EXPECT_EQ(view.boxes.value(0).second, vx::ftError);
+        EXPECT_TRUE(update.stop);
+        EXPECT_EQ(f.requestedTables(), QStringList({"s_typeauto", "s_firms", "s_marks"}));
+        for (const char* table : {"s_typeauto", "s_firms", "s_marks"})
+            EXPECT_EQ(HandbookFixture::mark(table), "0") << table;
+        if (c.madeFile) {
+            EXPECT_FALSE(f.folder.exists(c.madeFile));
+        }
+        // The connection works as before: no authorizer, no open transaction.
+        EXPECT_NO_THROW(f.dm.DB1.exec("UPDATE def SET value_ = value_ WHERE name = \"hb_update\""));
+        EXPECT_TRUE(sqlite3_get_autocommit(f.dm.DB1.handle()));
+    }
+}
+
+TEST(HandbookStops, AnEmptyAnswerKeepsTheTablesDone)
+{
+    HandbookFixture f;
+    f.gate.script("handbook:s_typeauto", HandbookFixture::statements({"DELETE FROM s_typeauto",
+                                             "INSERT INTO s_typeauto (id, name) VALUES (\"70\", \"новый\")"}));
+    f.gate.script("handbook:s_firms", HandbookFixture::statements({"UPDATE s_firms SET name = \"ТОЙОТА\" WHERE id = \"1\""}));
+    f.gate.script("handbook:s_marks", QJsonObject{{"body", ""}});
+    RecordingView view;
+    vx::HandbookUpdate update(f.dm.DB1, view);
+    update.UpdateAllHandbooks();
+
+    EXPECT_TRUE(update.stop);
+    EXPECT_EQ(f.rows("s_typeauto"), "70:новый");
+    EXPECT_EQ(f.folder.scalar("select name from s_firms where id = 1"), "ТОЙОТА");
+    EXPECT_EQ(HandbookFixture::mark("s_typeauto"), "1");
+    EXPECT_EQ(HandbookFixture::mark("s_firms"), "1");
+    EXPECT_EQ(HandbookFixture::mark("s_marks"), "0");
+    EXPECT_EQ(HandbookFixture::mark("s_color"), "<none>");
+    EXPECT_EQ(f.requestedTables(), QStringList({"s_typeauto", "s_firms", "s_marks"}));
+    EXPECT_TRUE(sqlite3_get_autocommit(f.dm.DB1.handle()));
+}
+
+TEST(HandbookStops, AStopFromOutsideEndsTheRunAfterTheCurrentTable)
+{
+    HandbookFixture f;
+    RecordingView view;
+    vx::HandbookUpdate update(f.dm.DB1, view);
+    f.gate.script("handbook:s_firms", HandbookFixture::statements({"UPDATE s_firms SET name = \"ТОЙОТА\" WHERE id = \"1\""}));
+    // The close button runs where the window lets its events run: here once
+    // the second table's answer has been read.
+    int seen = 0;
+    view.onEvents = [&] {
+        if (view.statuses.last() == "Обновление справочника \"Фирмы\"" && ++seen == 1)
+            update.stop = true;
+    };
+    update.UpdateAllHandbooks();
+
+    EXPECT_EQ(f.requestedTables(), QStringList({"s_typeauto", "s_firms"}));
+    EXPECT_EQ(f.folder.scalar("select name from s_firms where id = 1"), "ТОЙОТА");
+    EXPECT_EQ(HandbookFixture::mark("s_firms"), "1");
+    EXPECT_TRUE(view.boxes.isEmpty());
+}
+
+TEST(HandbookApplierGuard, OtherStatementsOfTheConnectionAreNotGuarded)
+{
+    HandbookFixture f;
+    vx::HandbookApplier applier(f.dm.DB1);
+    const auto refused = applier.apply({"DELETE FROM users"});
+    ASSERT_TRUE(refused.has_value());
+    EXPECT_EQ(refused->line, 1);
+    // The program's own statements afterwards: writes of any table, pragmas.
+    EXPECT_NO_THROW(f.dm.DB1.exec("UPDATE users SET login = login"));
+    EXPECT_NO_THROW(f.dm.DB1.select("pragma table_info(\"s_town\")"));
+    EXPECT_FALSE(vx::HandbookApplier(f.dm.DB1).apply({"-- a comment alone", "INSERT INTO s_town (id, name) VALUES (77, 'x') -- note"}).has_value());
+    EXPECT_EQ(f.folder.scalar("select name from s_town where id = 77"), "x");
+}
