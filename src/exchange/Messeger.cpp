@@ -143,11 +143,9 @@ void TNewLabel::fitToText()
 
 void TNewLabel::setHighlighted(bool on)
 {
-    QFont f = font();
-    f.setUnderline(on);
-    setFont(f);
-    // The skin's label colour comes back when the mouse leaves.
-    setStyleSheet(on ? QStringLiteral("color: %1;").arg(fLinkHLColor.name()) : QString());
+    // A rule of the label's own, so that it wins over the skin's; the skin's
+    // colour and font come back when the mouse leaves.
+    setStyleSheet(on ? QStringLiteral("color: %1; text-decoration: underline;").arg(fLinkHLColor.name()) : QString());
 }
 
 void TNewLabel::enterEvent(QEnterEvent* event)

@@ -394,31 +394,36 @@ TEST_F(NewsTest, SourceLinks)
         {"javascript:alert(1)", false},
         {"", false},
     };
+    SkinData skin;
+    ASSERT_TRUE(skin.loadFromFile(folder.file("Skins/first/skin.ini")));
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.link);
-        dm.DB1.exec("DELETE FROM news");
-        add({"1", "45292", "t", "", "Site", c.link});
-        show();
-        TNewPanel* p = panel("b1");
-        ASSERT_TRUE(p);
-        clickTitle(p);
-        vxtest::RecordingOpener opener;
-        TNewLabel* source = p->sourceLabel();
-        EXPECT_EQ(source->toolTip(), c.link);
-        EXPECT_EQ(source->cursor().shape(), *c.link ? Qt::PointingHandCursor : Qt::ArrowCursor);
-        // Under the mouse a link is blue and underlined; it leaves as it came.
-        const bool isLink = *c.link != 0;
-        QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), source->mapToGlobal(QPointF(5, 5)));
-        QCoreApplication::sendEvent(source, &enter);
-        EXPECT_EQ(source->font().underline(), isLink);
-        EXPECT_EQ(hasBlue(source->grab().toImage()), isLink);
-        QEvent leave(QEvent::Leave);
-        QCoreApplication::sendEvent(source, &leave);
-        EXPECT_FALSE(source->font().underline());
-        EXPECT_FALSE(hasBlue(source->grab().toImage()));
-        QTest::mouseClick(source, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
-        EXPECT_EQ(opener.opened, c.opens ? QStringList{c.link} : QStringList());
-        window.reset();
+        for (const SkinData* skinned : {static_cast<const SkinData*>(nullptr), static_cast<const SkinData*>(&skin)}) {
+            SCOPED_TRACE(c.link);
+            SCOPED_TRACE(skinned ? "skinned" : "plain");
+            dm.DB1.exec("DELETE FROM news");
+            add({"1", "45292", "t", "", "Site", c.link});
+            show(skinned);
+            TNewPanel* p = panel("b1");
+            ASSERT_TRUE(p);
+            clickTitle(p);
+            vxtest::RecordingOpener opener;
+            TNewLabel* source = p->sourceLabel();
+            EXPECT_EQ(source->toolTip(), c.link);
+            EXPECT_EQ(source->cursor().shape(), *c.link ? Qt::PointingHandCursor : Qt::ArrowCursor);
+            // Under the mouse a link is blue and underlined; it leaves as it came.
+            const bool isLink = *c.link != 0;
+            QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), source->mapToGlobal(QPointF(5, 5)));
+            QCoreApplication::sendEvent(source, &enter);
+            EXPECT_EQ(source->font().underline(), isLink);
+            EXPECT_EQ(hasBlue(source->grab().toImage()), isLink);
+            QEvent leave(QEvent::Leave);
+            QCoreApplication::sendEvent(source, &leave);
+            EXPECT_FALSE(source->font().underline());
+            EXPECT_FALSE(hasBlue(source->grab().toImage()));
+            QTest::mouseClick(source, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+            EXPECT_EQ(opener.opened, c.opens ? QStringList{c.link} : QStringList());
+            window.reset();
+        }
     }
 }
 
