@@ -425,3 +425,13 @@ UPDATE s_pos_UL SET name_ru = name;
 UPDATE s_compl SET name_ru = name;
 UPDATE s_typemotoparts_category SET name_ru = name;
 UPDATE s_typemotoparts SET name_ru = name;
+
+-- Messages of the site, as the program keeps them: the second is rich text,
+-- the fourth carries a site number that is no plain number.
+INSERT INTO news (n_id, n_datein, n_title, n_type, n_source, n_source_type, note, note_type, n_flag) VALUES
+    ('1', '46000', '&#1044;&#1086;&#1073;&#1088;&#1086;&#32;&#1087;&#1086;&#1078;&#1072;&#1083;&#1086;&#1074;&#1072;&#1090;&#1100;', 'information', '&#1057;&#1072;&#1081;&#1090;&#32;&#86;&#88;', 'https://example.com/news/1', 'Здравствуйте!
+Спасибо, что пользуетесь программой. Здесь появляются сообщения сайта.', 'plain', 'read'),
+    ('2', '46010', 'Обновлены справочники марок и моделей', 'warning', 'Сайт VX', '', '{\rtf1\ansi\ansicpg1251\deff0{\fonttbl{\f0\fswiss Tahoma;}}{\colortbl ;\red192\green0\blue0;}\viewkind4\uc1\pard\f0\fs16 \''c2 \''f1\''ef\''f0\''e0\''e2\''ee\''f7\''ed\''e8\''ea\''e8 \''e4\''ee\''e1\''e0\''e2\''eb\''e5\''ed\''fb {\b \''ed\''ee\''e2\''fb\''e5 \''ec\''e0\''f0\''ea\''e8} \''e8 {\i \''ec\''ee\''e4\''e5\''eb\''e8}.\par \cf1 \''ce\''e1\''ed\''ee\''e2\''e8\''f2\''e5 \''f1\''ef\''f0\''e0\''e2\''ee\''f7\''ed\''e8\''ea\''e8: \''ab\''d1\''e5\''f0\''e2\''e8\''f1\''bb / \''ab\''ce\''e1\''ed\''ee\''e2\''e8\''f2\''fc \''f1\''ef\''f0\''e0\''e2\''ee\''f7\''ed\''e8\''ea\''e8\''bb.\cf0\par }', 'rtf', ''),
+    ('3', '46020', 'Плановые работы на сайте', 'error', 'Служба поддержки', 'http://example.com/support', 'В субботу с 02:00 до 04:00 сайт недоступен, объявления отправятся позже.', 'plain', 'not read'),
+    ('site-4', '46030', 'Вопрос о контактных данных', 'question', 'Сайт VX', '', 'Проверьте контактные данные в меню «Файл» / «Контактные данные».', 'plain', ''),
+    ('5', '46040', 'Новая версия программы', 'application', 'Сайт VX', '', 'Вышла новая версия программы.', 'plain', 'read');

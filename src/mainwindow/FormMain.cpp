@@ -3,6 +3,7 @@
 #include "adforms/common/FieldHint.h"
 #include "adforms/common/HandBooks.h"
 #include "mainwindow/DbConvert.h"
+#include "exchange/FormNews.h"
 #include "exchange/FormParam.h"
 #include "exchange/UnitTransmit.h"
 #include "mainwindow/FormExSearch.h"
@@ -661,7 +662,13 @@ void TFrmMain::N3Click()
         SkinMessageDlg(QStringLiteral("Нет ни одного объявления к отправке."), ftInformation, {bOK});
 }
 
-void TFrmMain::itmMessagesClick() { ShowModalWindow(QStringLiteral("FrmNews")); }
+void TFrmMain::itmMessagesClick()
+{
+    // The menu bar is drawn again before the window covers the main window.
+    spSkinMainMenuBar1->update();
+    if (FrmNews)
+        FrmNews->PreloadForm(false);
+}
 void TFrmMain::N8Click() { ShowModalWindow(QStringLiteral("FrmProgramcode")); }
 
 // ---- sections and volumes ----

@@ -17,6 +17,7 @@
 #include "adforms/vehicles/FormRealSizeViewPhoto.h"
 #include "adforms/vehicles/FormViewPhoto.h"
 #include "exchange/FormHandBook.h"
+#include "exchange/FormNews.h"
 #include "exchange/FormParam.h"
 #include "exchange/UnitBillingDisplay.h"
 #include "exchange/UnitBillingUserRequest.h"
@@ -64,7 +65,7 @@ std::vector<QString>& order()
 const std::vector<WindowEntry>& WindowTable()
 {
     static const std::vector<WindowEntry> table = {
-        VX_PLACEHOLDER("FrmNews"),
+        {"FrmNews", [](QWidget* m) { return FrmNews = new TFrmNews(m); }},
         VX_PLACEHOLDER("FrmSound"),
         VX_PLACEHOLDER("SoundOptionsFrm"),
         {"FrmProgramcode", [](QWidget* m) { return FrmProgramcode = new TFrmProgramcode(m); }},
@@ -125,6 +126,7 @@ void DestroyAllWindows()
     FrmSelectUser = nullptr;
     FrmProgramcode = nullptr;
     FrmExSearch = nullptr;
+    FrmNews = nullptr;
 }
 
 QWidget* FindProgramWindow(const QString& name) { return registry().value(name).data(); }

@@ -289,7 +289,8 @@ TEST_F(SchemaTest, DayNumbersAndCodesReadBackAsWritten)
         "41718,6593711458|0|add|0|0A1B2C3D12345a67_RU|2008|1500");
     EXPECT_EQ(db.scalar("select dateres || '|' || datein from autobase_res"), "41719,5|41718,6593711458");
     EXPECT_EQ(db.scalar("select compl || '|' || tr_year || '|' || wh_off from basetyre"), " - |-|+35");
-    EXPECT_EQ(db.scalar("select n_datein || '|' || n_id from news"), "41718,25|007");
+    EXPECT_EQ(db.scalar("select n_datein || '|' || n_id from news where id = (select max(id) from news)"),
+        "41718,25|007");
 }
 
 TEST_F(SchemaTest, AdsStoredWithoutPhotosMatchTheNoPhotoFilter)
