@@ -127,6 +127,7 @@ void DestroyAllWindows()
     FrmProgramcode = nullptr;
     FrmExSearch = nullptr;
     FrmNews = nullptr;
+    FrmHandBook = nullptr;
 }
 
 QWidget* FindProgramWindow(const QString& name) { return registry().value(name).data(); }
