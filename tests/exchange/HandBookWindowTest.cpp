@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 using namespace vxtest;
 
 namespace {
@@ -45,11 +47,7 @@ public:
         if (!dir.isEmpty())
             w->grab().save(QDir(dir).filePath(QString::fromLatin1(name) + ".png"));
     }
-    QString rows(const QString& table)
-    {
-        return folder.scalar(QStringLiteral("select group_concat(id || ':' || name, ',') from "
-                                            "(select id, name from %1 order by id)").arg(table));
-    }
+    QString rows(const QString& table) { return TableRows(folder, table); }
 
     // Counts the main window's close requests.
     struct CloseCounter : QObject {
@@ -189,6 +187,85 @@ TEST(HandBookWindow, ClosingDuringAnUpdateLetsTheTableUnderWayFinish)
         EXPECT_EQ(f.folder.scalar("select name from s_marks where id = 1"), "Королла");
         EXPECT_EQ(HandbookFixture::mark("s_marks"), "1");
         EXPECT_EQ(f.gate.requests("handbook").size(), 3);
+        EXPECT_FALSE(f.main->HandBookJustUpdate);
+        EXPECT_FALSE(f.mainClosed());
+    }
+}
+
+TEST(HandBookHostileLines, NothingOfTheRunStaysAndTheUserGoesOn)
+{
+    struct Case {
+        const char* name;
+        QString line;       // the second data line of the third table (s_marks)
+        const char* reason; // "" : the database's own error
+        const char* madeFile = nullptr;
+    };
+    const Case cases[] = {
+        {"drop a table", "DROP TABLE s_town", "недопустимая команда"},
+        {"a trigger", "CREATE TRIGGER t AFTER INSERT ON s_town BEGIN DELETE FROM users; END", "недопустимая команда"},
+        {"attach a file", "ATTACH DATABASE 'FOLDER/evil.db' AS evil", "недопустимая команда", "evil.db"},
+        {"a pragma", "PRAGMA writable_schema = 1", "недопустимая команда"},
+        {"write users", "INSERT INTO users (login, pass) VALUES (\"x\", \"\")", "недопустимая команда"},
+        {"write users_rule", "DELETE FROM users_rule", "недопустимая команда"},
+        {"write def", "UPDATE def SET value_ = \"9\" WHERE name = \"hb_update\"", "недопустимая команда"},
+        {"write an ad table", "DELETE FROM autobase", "недопустимая команда"},
+        {"write s_debris", "DELETE FROM s_debris", "недопустимая команда"},
+        {"write news", "UPDATE news SET n_flag = \"read\"", "недопустимая команда"},
+        {"copy users out", "INSERT INTO s_marks (id, name) SELECT id, pass FROM users", "недопустимая команда"},
+        {"load an extension", "INSERT INTO s_marks (id, name) VALUES (900, load_extension('FOLDER/x.so'))",
+            "недопустимая команда"},
+        {"vacuum into a file", "VACUUM INTO 'FOLDER/copy.db'", "недопустимая команда", "copy.db"},
+        {"two statements on a line", "INSERT INTO s_marks (id, name) VALUES (901, \"a\"); DELETE FROM s_town",
+            "недопустимая команда"},
+        {"the program's own savepoint released", "RELEASE vx_records", "недопустимая команда"},
+        {"a rollback", "ROLLBACK", "недопустимая команда"},
+        {"a recursive query",
+            "INSERT INTO s_marks (id, name) WITH RECURSIVE n(x) AS (SELECT 1000 UNION ALL SELECT x + 1 FROM n "
+            "WHERE x < 1010) SELECT x, 'r' FROM n",
+            "недопустимая команда"},
+        {"a read alone", "SELECT * FROM s_marks", "недопустимая команда"},
+        {"a syntax error", "INSRT INTO s_marks VALUES (1)", "near \"INSRT\": syntax error"},
+        {"a duplicate key halfway", "INSERT INTO s_marks (id, name) VALUES (\"500\", \"дубль\")",
+            "UNIQUE constraint failed: s_marks.id"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HandBookWindow f;
+        const QString before = DatabaseDump(f.dm.DB1);
+        QString line = c.line;
+        line.replace("FOLDER", f.folder.path().chopped(1));
+        f.gate.script("handbook:s_typeauto",
+            HandbookFixture::statements({"DELETE FROM s_typeauto", "INSERT INTO s_typeauto (id, name) VALUES (\"70\", \"новый\")"}));
+        f.gate.script("handbook:s_firms",
+            HandbookFixture::statements({"UPDATE s_firms SET name = \"ТОЙОТА\" WHERE id = \"1\""}));
+        f.gate.script("handbook:s_marks",
+            HandbookFixture::statements({"INSERT INTO s_marks (id, name) VALUES (\"500\", \"новая\")", line}));
+        QTest::mouseClick(f.w->bsSkinButton1, Qt::LeftButton);
+
+        EXPECT_EQ(HandbookFixture::firstDifference(DatabaseDump(f.dm.DB1), before), "");
+        const QString reason = QString::fromUtf8(c.reason);
+        EXPECT_EQ(f.boxes.shown.value(0).text.toStdString(),
+            ("Обновление справочника \"Марки\" отклонено (строка 2 данных): " + reason
+                + ".\r\nСправочники оставлены без изменений.").toStdString());
+        EXPECT_EQ(f.boxes.shown.size(), 1);
+        EXPECT_EQ(f.boxes.shown.value(0).type, vx::ftError);
+        EXPECT_EQ(RequestedTables(f.gate), QStringList({"s_typeauto", "s_firms", "s_marks"}));
+        // The user may try again, or close and go on working.
+        EXPECT_TRUE(f.w->StopFlag());
+        EXPECT_EQ(f.w->UpdProc->text(), "Обновление справочников не произведено.");
+        EXPECT_TRUE(f.w->bsSkinButton1->isEnabled());
+        EXPECT_TRUE(f.w->bsSkinButton2->isEnabled());
+        EXPECT_EQ(f.w->bsSkinButton2->text(), "Закрыть");
+        for (const char* table : {"s_typeauto", "s_firms", "s_marks"})
+            EXPECT_EQ(HandbookFixture::mark(table), "0") << table;
+        if (c.madeFile) {
+            EXPECT_FALSE(f.folder.exists(c.madeFile));
+        }
+        // The connection works as before: no authorizer, no open transaction.
+        EXPECT_NO_THROW(f.dm.DB1.exec("UPDATE def SET value_ = value_ WHERE name = \"hb_update\""));
+        EXPECT_TRUE(sqlite3_get_autocommit(f.dm.DB1.handle()));
+        QTest::mouseClick(f.w->bsSkinButton2, Qt::LeftButton);
+        EXPECT_FALSE(f.w->isVisible());
         EXPECT_FALSE(f.main->HandBookJustUpdate);
         EXPECT_FALSE(f.mainClosed());
     }

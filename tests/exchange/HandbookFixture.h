@@ -38,6 +38,42 @@ public:
     void progress(int) override { ++progressCalls; }
 };
 
+// Every table's rows and the schema, as text.
+inline QString DatabaseDump(vx::Database& db)
+{
+    QString out;
+    const auto tables = db.select(QStringLiteral("select name, sql from sqlite_master order by name"));
+    for (const auto& t : tables->data) {
+        out += t.value(0).toString() + QStringLiteral(": ") + t.value(1).toString() + QLatin1Char('\n');
+        if (!t.value(1).toString().startsWith(QLatin1String("CREATE TABLE")))
+            continue;
+        const auto rows = db.select(QStringLiteral("select * from \"%1\" order by rowid").arg(t.value(0).toString()));
+        for (const auto& r : rows->data) {
+            QStringList cells;
+            for (const QVariant& v : r)
+                cells << (v.isNull() ? QStringLiteral("<null>") : v.toString());
+            out += cells.join(QLatin1Char('|')) + QLatin1Char('\n');
+        }
+    }
+    return out;
+}
+
+// "id:name" of a reference table's rows, by id.
+inline QString TableRows(const TestFolder& folder, const QString& table)
+{
+    return folder.scalar(QStringLiteral("select group_concat(id || ':' || coalesce(name, ''), ',') from "
+                                        "(select id, name from %1 order by id)").arg(table));
+}
+
+// The tables asked of the gate, in order.
+inline QStringList RequestedTables(const TestGate& gate)
+{
+    QStringList out;
+    for (const GateRequest& r : gate.requests(QStringLiteral("handbook")))
+        out << QUrlQuery(r.query).queryItemValue(QStringLiteral("table_name"));
+    return out;
+}
+
 class HandbookFixture {
 public:
     HandbookFixture()
@@ -58,25 +94,13 @@ public:
         vx::InfoSave(QStringLiteral("COMMON"), QStringLiteral("DISPATHER_PATH"), gate.linksUrl());
     }
 
-    // Every table's rows and the schema, as text.
-    QString dump()
+    QString dump() { return DatabaseDump(dm.DB1); }
+    QString rows(const QString& table) { return TableRows(folder, table); }
+    static QString mark(const QString& table)
     {
-        QString out;
-        const auto tables = dm.DB1.select(QStringLiteral("select name, sql from sqlite_master order by name"));
-        for (const auto& t : tables->data) {
-            out += t.value(0).toString() + QStringLiteral(": ") + t.value(1).toString() + QLatin1Char('\n');
-            if (!t.value(1).toString().startsWith(QLatin1String("CREATE TABLE")))
-                continue;
-            const auto rows = dm.DB1.select(QStringLiteral("select * from \"%1\" order by rowid").arg(t.value(0).toString()));
-            for (const auto& r : rows->data) {
-                QStringList cells;
-                for (const QVariant& v : r)
-                    cells << (v.isNull() ? QStringLiteral("<null>") : v.toString());
-                out += cells.join(QLatin1Char('|')) + QLatin1Char('\n');
-            }
-        }
-        return out;
+        return vx::InfoGet(QStringLiteral("HANDBOOK"), table + QStringLiteral("_download"), QStringLiteral("<none>"));
     }
+    QStringList requestedTables() const { return RequestedTables(gate); }
     // The first line where two dumps differ; empty when they are equal.
     static std::string firstDifference(const QString& a, const QString& b)
     {
@@ -86,23 +110,6 @@ public:
             if (la.value(i) != lb.value(i))
                 return (la.value(i) + QStringLiteral("  <>  ") + lb.value(i)).toStdString();
         return {};
-    }
-    QString rows(const QString& table)
-    {
-        return folder.scalar(QStringLiteral("select group_concat(id || ':' || coalesce(name, ''), ',') from "
-                                            "(select id, name from %1 order by id)").arg(table));
-    }
-    static QString mark(const QString& table)
-    {
-        return vx::InfoGet(QStringLiteral("HANDBOOK"), table + QStringLiteral("_download"), QStringLiteral("<none>"));
-    }
-    // The tables asked for, in order.
-    QStringList requestedTables() const
-    {
-        QStringList out;
-        for (const GateRequest& r : gate.requests(QStringLiteral("handbook")))
-            out << QUrlQuery(r.query).queryItemValue(QStringLiteral("table_name"));
-        return out;
     }
 
     TestFolder folder;
