@@ -282,6 +282,15 @@ TAdDialog::TAdDialog(DialogDesc desc, QWidget* parent)
         }
 }
 
+TAdDialog::TAdDialog(DialogDesc addDesc, DialogDesc editDesc, const QString* modeWord, QWidget* parent)
+    : TAdDialog(DialogDesc(addDesc), parent)
+{
+    Q_ASSERT(addDesc.controls.size() == editDesc.controls.size());
+    m_addDesc = std::move(addDesc);
+    m_editDesc = std::move(editDesc);
+    m_modeWord = modeWord;
+}
+
 TAdDialog::~TAdDialog()
 {
     if (m_open)
@@ -1096,8 +1105,20 @@ void TAdDialog::showEvent(QShowEvent* event)
     FormActivate();
 }
 
+void TAdDialog::takeMode()
+{
+    const bool edit = *m_modeWord == QLatin1String("edit");
+    m_desc = edit ? m_editDesc : m_addDesc;
+    setWindowTitle(m_desc.title);
+    m_save->setText(m_desc.saveCaption);
+    m_cancel->setText(m_desc.cancelCaption);
+    m_reset->setVisible(!edit);
+}
+
 void TAdDialog::FormShow()
 {
+    if (m_modeWord)
+        takeMode();
     m_open = true;
     qApp->installEventFilter(this);
     m_ready = false;
@@ -1108,8 +1129,17 @@ void TAdDialog::FormShow()
     m_cancel->setEnabled(true);
     if (m_desc.mode == AdMode::New) {
         ClearNoticeForm();
+        if (m_modeWord)
+            FillContactsFromSettings();
         m_ready = false;
     } else {
+        if (m_modeWord) {
+            // The add description's reset clears every field first.
+            std::swap(m_desc, m_addDesc);
+            ClearNoticeForm();
+            std::swap(m_desc, m_addDesc);
+            LoadFromRow();
+        }
         for (const ColumnDesc& c : m_desc.columns) {
             if (c.codec == Codec::Photos && m_photoBlock) {
                 m_photoBlock->FillAllBoxes();

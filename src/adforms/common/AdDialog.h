@@ -392,6 +392,14 @@ class TAdDialog : public QDialog {
     Q_OBJECT
 public:
     TAdDialog(DialogDesc desc, QWidget* parent);
+    // One window for both modes: the mode word the openers write ("add" or
+    // "edit") picks, at each show, the description of that mode: the
+    // caption, the save button's caption, whether "Очистить форму" shows,
+    // the columns and the checks. Both descriptions hold the same controls.
+    // In add mode the show resets the dialog and takes the contacts and the
+    // town; in edit mode it fills the dialog from the selected ad, starting
+    // from a reset one, so that nothing of an earlier ad stays.
+    TAdDialog(DialogDesc addDesc, DialogDesc editDesc, const QString* modeWord, QWidget* parent);
     ~TAdDialog() override;
 
     const DialogDesc& desc() const { return m_desc; }
@@ -487,6 +495,7 @@ private:
     void fitToContent(const std::map<QString, std::array<int, 3>>& ys, const std::map<QString, int>& rights);
     void buildControl(const ControlDesc& c, int x, int y, int fieldWidth);
     void FormShow();
+    void takeMode();
     void FormActivate();
     void FormClose();
     void buildChecks();
@@ -516,6 +525,9 @@ private:
     };
 
     DialogDesc m_desc;
+    // A window of both modes: the two descriptions and the mode word.
+    const QString* m_modeWord = nullptr;
+    DialogDesc m_addDesc, m_editDesc;
     bool m_ready = false;
     bool m_open = false;
     QTabWidget* m_pages = nullptr;
