@@ -922,6 +922,9 @@ bool TAdDialog::SetMarks(const QString& list)
     marks->clear();
     if (parent->currentIndex() < 0)
         return false;
+    // A leading item ("Не имеет значения") stands before the rows.
+    if (!s->leadText.isEmpty())
+        AddListItem(marks, s->leadText, s->leadId);
     const QString id = parent->itemData(parent->currentIndex(), IdRole).toString();
     if (!DtModMain())
         return true;
@@ -931,10 +934,9 @@ bool TAdDialog::SetMarks(const QString& list)
         const Rows& rows = slot.clientSet().rows();
         const int name = rows.columnIndex(QStringLiteral("NAME"));
         const int rid = rows.columnIndex(QStringLiteral("id"));
-        for (const auto& r : rows.data) {
-            marks->addItem(UnicodeToStr(Field(r.value(name)).asString()));
-            marks->setItemData(marks->count() - 1, Field(r.value(rid)).asString(), IdRole);
-        }
+        // Each item carries its id and its reference object, as the loaded lists do.
+        for (const auto& r : rows.data)
+            AddListItem(marks, UnicodeToStr(Field(r.value(name)).asString()), Field(r.value(rid)).asString());
     }
     marks->setCurrentIndex(marks->count() > 0 ? 0 : -1);
     return true;

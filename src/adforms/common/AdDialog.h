@@ -293,6 +293,8 @@ struct Ctl : ControlDesc {
     Ctl& years() { yearItems = true; return *this; }
     Ctl& captionObject(const QString& n) { captionName = n; return *this; }
     Ctl& invisible() { hidden = true; return *this; }
+    // A reference list's leading item with its id, before the loaded rows
+    // (or, for a dependent list, before the rows of the picked parent).
     Ctl& leading(const QString& t, const QString& id) { leadText = t; leadId = id; return *this; }
 };
 

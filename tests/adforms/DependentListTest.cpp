@@ -1,0 +1,44 @@
+// A dependent list (the models of the picked maker): its items carry their
+// reference objects, so that the selected item's id can be read as from any
+// loaded list, and a leading item stands before the rows when the
+// description names one.
+#include "DialogFixture.h"
+
+#include "adforms/vehicles/FormNewAuto.h"
+#include "sections/SData2.h"
+
+using namespace vx;
+using namespace vxtest;
+
+TEST(DependentList, ItemsCarryTheirObjectsAndTheLeadingItemComesFirst)
+{
+    struct Case {
+        const char* name;
+        QString lead, leadId;
+        QStringList firstItems;
+        QList<int> firstIds; // ComboSelectedId of those items
+    };
+    const QString corolla = "Corolla", camry = "Camry";
+    const Case cases[] = {
+        {"no leading item", "", "", {camry, corolla}, {2, 1}},
+        {"a leading item", "Не имеет значения", "0", {"Не имеет значения", camry, corolla}, {0, 2, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DialogFixture f;
+        DialogDesc desc = CarDialogDesc(AdMode::New);
+        desc.window = "FrmDependentTest";
+        desc.control("CBMarks")->leadText = c.lead;
+        desc.control("CBMarks")->leadId = c.leadId;
+        TAdDialog d(desc, f.main.get());
+        LoadHandbooks();
+        pick(&d, "CBFirms", "TOYOTA");
+        QComboBox* marks = d.combo("CBMarks");
+        ASSERT_TRUE(marks);
+        for (int i = 0; i < c.firstItems.size(); ++i) {
+            marks->setCurrentIndex(i);
+            EXPECT_EQ(marks->currentText(), c.firstItems[i]);
+            EXPECT_EQ(ComboSelectedId(marks), c.firstIds[i]);
+        }
+    }
+}
