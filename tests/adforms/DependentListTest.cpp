@@ -42,3 +42,24 @@ TEST(DependentList, ItemsCarryTheirObjectsAndTheLeadingItemComesFirst)
         }
     }
 }
+
+// A list may lead several others (the three tyre sizes of a category): the
+// loader's pick of the leading list fills every one of them.
+TEST(DependentList, EveryListFollowingTheLoadedOneIsFilled)
+{
+    DialogFixture f;
+    DialogDesc desc = CarDialogDesc(AdMode::New);
+    desc.window = "FrmDependentTest";
+    ControlDesc second = *desc.control("CBMarks");
+    second.name = "CBMarks2";
+    desc.controls.insert(2, second);
+    TAdDialog d(desc, f.main.get());
+    LoadHandbooks();
+    ASSERT_EQ(d.combo("CBFirms")->currentText(), "TOYOTA");
+    for (const char* list : {"CBMarks", "CBMarks2"}) {
+        QComboBox* marks = d.combo(list);
+        ASSERT_TRUE(marks) << list;
+        EXPECT_EQ(marks->itemText(0), "Camry") << list;
+        EXPECT_EQ(marks->currentIndex(), 0) << list;
+    }
+}

@@ -272,12 +272,21 @@ TAdDialog::TAdDialog(DialogDesc desc, QWidget* parent)
             t.pick = c.handbookPick;
             t.leadText = c.leadText;
             t.leadId = c.leadId;
-            // A maker list refills its models once the loader picked a maker.
+            // A maker list refills its models (every list that follows it)
+            // once the loader picked a maker.
+            QStringList children;
             for (const ControlDesc& d : m_desc.controls)
-                if (d.dependsOn == c.name) {
-                    t.afterPick = [this, n = d.name] { return SetMarks(n); };
-                    t.guarded = true;
-                }
+                if (d.dependsOn == c.name)
+                    children << d.name;
+            if (!children.isEmpty()) {
+                t.afterPick = [this, children] {
+                    bool filled = true;
+                    for (const QString& n : children)
+                        filled = SetMarks(n) && filled;
+                    return filled;
+                };
+                t.guarded = true;
+            }
             RegisterHandbookList(t);
         }
 }
