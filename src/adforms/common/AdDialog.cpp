@@ -1345,7 +1345,8 @@ bool TAdDialog::handleKey(QObject* watched, QKeyEvent* key)
     if (m_desc.pipeRefused && key->text() == QLatin1String("|"))
         return true;
     if (k == Qt::Key_Escape) {
-        if (FieldHintWindow)
+        // Esc first hides a shown preview, unless the dialog cancels at once.
+        if (FieldHintWindow && !m_desc.escCancelsAtOnce)
             previewClose();
         else
             m_cancel->click();

@@ -241,6 +241,7 @@ struct DialogDesc {
     std::function<void(TAdDialog&)> contactPrefill;
     bool resetClearsMarks = true; // "Очистить форму" also clears the marks of a failed check
     bool pipeRefused = false;     // "|" typed into any field is refused
+    bool escCancelsAtOnce = false; // Esc cancels also while a field preview is shown
     ListGuard emptyListGuard;     // edit save: refused while this list is empty
     QSize size; // the least client size; the dialog is as large as its content needs
     // The photo block of the dialog (its own empty subclass of TPhotoList).
