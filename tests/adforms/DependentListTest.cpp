@@ -63,3 +63,29 @@ TEST(DependentList, EveryListFollowingTheLoadedOneIsFilled)
         EXPECT_EQ(marks->currentIndex(), 0) << list;
     }
 }
+
+// A list that follows a parent without rows (a car-audio type without
+// classes) reads "<нет значений>", is disabled and gives no id; with rows it
+// is enabled again and starts with its leading item.
+TEST(DependentList, AParentWithoutRowsLeavesTheListDisabled)
+{
+    DialogFixture f;
+    DialogDesc desc = CarDialogDesc(AdMode::New);
+    desc.window = "FrmDependentTest";
+    desc.control("CBMarks")->leadText = "<не имеет значения>";
+    desc.control("CBMarks")->leadId = "0";
+    desc.control("CBMarks")->noRowsText = "<нет значений>";
+    f.folder.sql("INSERT INTO s_firms (id, name, type_of_firm) VALUES (950, 'AAA БЕЗ МОДЕЛЕЙ', '_auto_')");
+    TAdDialog d(desc, f.main.get());
+    LoadHandbooks();
+    QComboBox* marks = d.combo("CBMarks");
+    pick(&d, "CBFirms", "AAA БЕЗ МОДЕЛЕЙ");
+    EXPECT_EQ(marks->count(), 1);
+    EXPECT_EQ(marks->currentText(), "<нет значений>");
+    EXPECT_FALSE(marks->isEnabled());
+    EXPECT_EQ(ComboSelectedId(marks), 0);
+    pick(&d, "CBFirms", "TOYOTA");
+    EXPECT_TRUE(marks->isEnabled());
+    EXPECT_EQ(marks->itemText(0), "<не имеет значения>");
+    EXPECT_EQ(marks->itemText(1), "Camry");
+}

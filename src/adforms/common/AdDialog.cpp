@@ -947,6 +947,14 @@ bool TAdDialog::SetMarks(const QString& list)
         for (const auto& r : rows.data)
             AddListItem(marks, UnicodeToStr(Field(r.value(name)).asString()), Field(r.value(rid)).asString());
     }
+    if (!s->noRowsText.isEmpty()) {
+        const bool none = marks->count() == (s->leadText.isEmpty() ? 0 : 1);
+        if (none) {
+            marks->clear();
+            marks->addItem(s->noRowsText);
+        }
+        marks->setEnabled(!none);
+    }
     marks->setCurrentIndex(marks->count() > 0 ? 0 : -1);
     return true;
 }

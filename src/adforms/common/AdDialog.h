@@ -107,6 +107,9 @@ struct ControlDesc {
     int handbookStep = 0;// loader step filling the list (0: none)
     QString handbookPick;// after loading: "" the first item, "-" none, else the last item of that text (first when none)
     QString leadText, leadId; // a loaded list's first item before the rows ("<Нет в списке>", "-1")
+    // A dependent list whose parent has no rows shows only this item,
+    // selected and without an id, and is disabled ("<нет значений>").
+    QString noRowsText;
     bool hidden = false; // laid out but not shown
     QString enabledWhile;// enabled only while this check box is checked
     bool ownKeys = false;// a list whose own type-ahead also takes a typed key (after the jump; not a refused "|")
@@ -297,6 +300,7 @@ struct Ctl : ControlDesc {
     // A reference list's leading item with its id, before the loaded rows
     // (or, for a dependent list, before the rows of the picked parent).
     Ctl& leading(const QString& t, const QString& id) { leadText = t; leadId = id; return *this; }
+    Ctl& noRows(const QString& t) { noRowsText = t; return *this; }
 };
 
 struct Col : ColumnDesc {
