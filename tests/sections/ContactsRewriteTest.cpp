@@ -16,6 +16,9 @@
 #include <QSet>
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <string>
+
 using namespace vx;
 
 namespace {
@@ -150,6 +153,12 @@ struct SaveCase {
     bool applyToOld;
     QSet<int> affected;
 };
+
+void PrintTo(const SaveCase& c, std::ostream* os)
+{
+    *os << (c.choice == AllContactSections ? std::string("all") : "section " + std::to_string(c.choice))
+        << (c.applyToOld ? ", ads rewritten" : ", settings only");
+}
 
 class ContactsSaveTable : public ContactsRewriteTest, public ::testing::WithParamInterface<SaveCase> { };
 
