@@ -352,10 +352,14 @@ void RemoveCurrentRow(int section)
 }
 
 bool UpdateSectionContacts(int section, const QString& maincontact, const QString& contact, const QString& company,
-    const QString& phone, const QString& email, const QString& web, const QString& icq, const QString& skype)
+    const QString& phone, const QString& email, const QString& web, const QString& icq, const QString& skype,
+    QString* error)
 {
-    if (!validSection(section))
+    if (!validSection(section)) {
+        if (error)
+            *error = QStringLiteral("no database or no such section");
         return false;
+    }
     QString sql = QStringLiteral("UPDATE %1 SET maincontact = ?,  contact         = ?,  contact_company = ?, "
                                  "contact_phone   = ?, contact_email   = ?, contact_web     = ?, contact_icq     = ?, "
                                  "contact_skype   = ?")
@@ -370,7 +374,9 @@ bool UpdateSectionContacts(int section, const QString& maincontact, const QStrin
     try {
         db().exec(sql, binds);
         return true;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        if (error)
+            *error = QString::fromUtf8(e.what());
         return false;
     }
 }

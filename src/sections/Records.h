@@ -66,9 +66,12 @@ bool NoticeDelete(int section);
 void RemoveCurrentRow(int section);
 
 // Rewrites the contact columns of every ad of the section (sections 8, 9,
-// 10: of their tyre kind only). True when the statement ran.
+// 10: of their tyre kind only). True when the statement ran; otherwise error,
+// when given, holds the database's reason, so that a caller running it inside
+// its own transaction can take the whole change back.
 bool UpdateSectionContacts(int section, const QString& maincontact, const QString& contact, const QString& company,
-    const QString& phone, const QString& email, const QString& web, const QString& icq, const QString& skype);
+    const QString& phone, const QString& email, const QString& web, const QString& icq, const QString& skype,
+    QString* error = nullptr);
 
 // 1 when the current identity has an ad not marked "del" in the table, 0
 // when none, -1 on an error.
