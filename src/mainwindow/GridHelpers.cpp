@@ -98,7 +98,9 @@ void SplitTyreSize(const QString& text, QString& width, QString& profile, QStrin
     const int blank = int(text.indexOf(QLatin1Char(' '))) + 1;
     const int t = blank > 0 ? blank : int(text.size());
     diameter = chars(text, j + 1, t);
-    suffix = blank > 0 ? chars(text, t + 1, int(text.size()) - 1) : QString();
+    // The record operations trim what they store, so the final blank may be
+    // there or not: the suffix is what follows the blank, without blanks.
+    suffix = blank > 0 ? text.mid(blank).trimmed() : QString();
 }
 
 int IndexOfId(std::span<const QString> ids, const QString& value, int def)

@@ -29,8 +29,9 @@ void ShowPhotoFile(const QString& path);
 QImage MakeThumbnail(int height, int width, const QString& fileName);
 
 // Cuts a stored tyre size "width/profile/diameter suffix " into its parts.
-// The diameter keeps the blank that follows it; the suffix drops the last
-// character of the text (the stored final blank).
+// The diameter keeps the blank that follows it; the suffix is the text after
+// that blank without blanks at its ends ("185/65/14 LT" and "185/65/14 LT "
+// both give "LT").
 void SplitTyreSize(const QString& text, QString& width, QString& profile, QString& diameter, QString& suffix);
 
 // The id arrays of the new-ad dialogs: entry i holds the reference id

@@ -140,7 +140,7 @@ QString NTCBListToReal(const QString& shown, int list)
     QString out;
     if (list >= 0 && list < NTCBValueLists.size())
         for (const RNTCBValues& e : NTCBValueLists[list])
-            if (sameText(e.ListValues, shown))
+            if (sameText(e.ListValues.trimmed(), shown.trimmed()))
                 out = e.RealValues;
     return out;
 }
@@ -150,7 +150,7 @@ QString NTCBRealToList(const QString& stored, int list)
     QString out;
     if (list >= 0 && list < NTCBValueLists.size())
         for (const RNTCBValues& e : NTCBValueLists[list])
-            if (sameText(e.RealValues, stored))
+            if (sameText(e.RealValues.trimmed(), stored.trimmed()))
                 out = e.ListValues;
     return out;
 }

@@ -54,6 +54,17 @@ void appendNewRows(int section, qint64 maxId)
     RefreshGridRows(section, int(rows.size()), QStringLiteral("insert last"));
 }
 
+// Writes the ad's rows with its hash; throws on the first row refused.
+void insertAdRows(const AdRows& adRows, const QString& hash)
+{
+    for (const QStringList& row : adRows.rows) {
+        QStringList names{adRows.hashColumn};
+        QVariantList values{hash};
+        ReadRowLines(row, names, values);
+        db().exec(InsertRowSql(adRows.table, names), values);
+    }
+}
+
 // Index of the selected ad in SectionRows[section]; -1 when none.
 int selectedIndex(int section)
 {
@@ -111,7 +122,7 @@ bool SetCurrentRowField(int section, const QString& column, const QString& value
     }
 }
 
-bool CreateNotice(int section, QString names, QString values, QString& hash)
+bool CreateNotice(int section, QString names, QString values, QString& hash, const AdRows& adRows)
 {
     if (!validSection(section))
         return false;
@@ -143,6 +154,8 @@ bool CreateNotice(int section, QString names, QString values, QString& hash)
         QString copyError;
         if (!ReserveRow(section, raAdd, newHash, &copyError))
             throw std::runtime_error((copyError.isEmpty() ? kSaveFailed : copyError).toStdString());
+        if (!adRows.table.isEmpty())
+            insertAdRows(adRows, newHash);
         tx.commit();
     } catch (const std::exception& e) {
         hash.clear();
@@ -154,7 +167,7 @@ bool CreateNotice(int section, QString names, QString values, QString& hash)
     return true;
 }
 
-bool SaveNotice(int section, const QString& names, const QString& values)
+bool SaveNotice(int section, const QString& names, const QString& values, const AdRows& adRows)
 {
     if (!validSection(section))
         return false;
@@ -184,6 +197,16 @@ bool SaveNotice(int section, const QString& names, const QString& values)
                       .arg(SectionTables[section], items.join(QStringLiteral(" ,"))),
             binds);
         if (ReserveRow(section, raEdit)) {
+            if (!adRows.table.isEmpty()) {
+                // The ad's earlier rows give way to the ones it has now.
+                const auto stored = db().select(
+                    QStringLiteral("select hash from %1 where id = ?").arg(SectionTables[section]), {id});
+                if (stored->data.isEmpty())
+                    throw std::runtime_error("the ad is gone");
+                const QString hash = Field(stored->data.first().value(0)).asString();
+                db().exec(QStringLiteral("DELETE FROM %1 where %2 = ?").arg(adRows.table, adRows.hashColumn), {hash});
+                insertAdRows(adRows, hash);
+            }
             tx.commit();
             saved = true;
         }

@@ -8,7 +8,9 @@
 // second text is the ad's id. Every change of an ad row is followed by its
 // history copy (ReserveRow); the changed rows are then read again into the
 // section's rows and grid in place, so the grid keeps its order and selection.
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace vx {
 
@@ -29,22 +31,36 @@ void GetCurrentRowField(int section, const QString& column, QString& value);
 // selected ad. True when a row was written.
 bool SetCurrentRowField(int section, const QString& column, const QString& value);
 
+// Rows of another table that belong to an ad through its hash, such as the
+// chosen options of a car-audio ad (table "basesound_options", hash column
+// "hash_basesound", each row {"id_s_sound_options|<id>"}). They are stored in
+// the ad's own transaction: with a new ad when it is stored, and by a save in
+// place of the ad's earlier rows; a failure keeps neither the ad's change nor
+// its rows. An empty table means no such rows: nothing else is touched.
+struct AdRows {
+    QString table;
+    QString hashColumn;        // takes the ad's hash in every row
+    QList<QStringList> rows;   // per row its "name|value" (or "name=value") lines
+};
+
 // Stores a new ad of the section. names and values are lists separated by "|"
 // or ","; every value is a double-quoted text with its inner double quotes
 // doubled, or a bare number. Every value is trimmed and bound as StoredText
 // gives it, so that reading it back gives what was typed (SaveNotice and
 // UpdateSectionContacts store their texts the same way). Needs the right "adv_add" (refused: nothing is
 // stored and hash is left alone). Stamps hash, datein and l_vxuser, makes the
-// history copy and adds the new ad at the end of the section's grid (shown
-// there whatever the grid's search and display mode). A failed insert or
-// history copy shows the error, empties hash and keeps neither. True when stored.
-bool CreateNotice(int section, QString names, QString values, QString& hash);
+// history copy, stores the ad's rows and adds the new ad at the end of the
+// section's grid (shown there whatever the grid's search and display mode). A
+// failed insert, history copy or row shows the error, empties hash and keeps
+// none of them. True when stored.
+bool CreateNotice(int section, QString names, QString values, QString& hash, const AdRows& adRows = {});
 
 // Saves the selected ad of the section from "|"-separated lists of the same
-// form, with datein and l_vxuser; history copy; the ad's grid row is read
-// again where it stands. A failure of the update or of its history copy
-// keeps neither and shows "Неудалось обновить запись.". True when saved.
-bool SaveNotice(int section, const QString& names, const QString& values);
+// form, with datein and l_vxuser; history copy; the ad's rows of adRows.table
+// replaced by adRows.rows; the ad's grid row is read again where it stands. A
+// failure of the update, of its history copy or of the rows keeps none of them
+// and shows "Неудалось обновить запись.". True when saved.
+bool SaveNotice(int section, const QString& names, const QString& values, const AdRows& adRows = {});
 
 // Mark the selected ad sold / not sold after the user's yes. A mark that
 // cannot be stored with its history copy is taken back and shows

@@ -210,10 +210,8 @@ void PrepareInsertValues(int, QChar valueDelimiter, QChar, const QString&, QStri
     values = out.join(valueDelimiter);
 }
 
-void InsertRow(const QString& table, const QStringList& lines)
+void ReadRowLines(const QStringList& lines, QStringList& names, QVariantList& values)
 {
-    QStringList names, marks;
-    QVariantList values;
     for (const QString& line : lines) {
         // A name ends at its "=" (or "|", as the car-audio options pass their
         // pairs); column names hold neither, a value may hold both.
@@ -221,13 +219,30 @@ void InsertRow(const QString& table, const QStringList& lines)
         const qsizetype bar = line.indexOf(QLatin1Char('|'));
         if (bar >= 0 && (eq < 0 || bar < eq))
             eq = bar;
-        names << (eq < 0 ? line : line.left(eq));
-        marks << QStringLiteral("?");
+        names << (eq < 0 ? line : line.left(eq)).trimmed();
         values << StoredText(eq < 0 ? QString() : line.mid(eq + 1));
     }
-    DtModMain()->SQ3.open(QStringLiteral("INSERT INTO %1 (%2) VALUES(%3);")
-                              .arg(table, names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
-        values);
+}
+
+QString InsertRowSql(const QString& table, const QStringList& names)
+{
+    QStringList marks;
+    for (qsizetype i = 0; i < names.size(); ++i)
+        marks << QStringLiteral("?");
+    return QStringLiteral("INSERT INTO %1 (%2) VALUES(%3);")
+        .arg(table, names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+}
+
+void InsertRow(const QString& table, const QStringList& lines)
+{
+    if (!DtModMain())
+        return;
+    QStringList names;
+    QVariantList values;
+    ReadRowLines(lines, names, values);
+    // The values are bound, so a quote or a column's name in a value is
+    // stored as text; a refused row is dropped (the slot keeps the reason).
+    DtModMain()->SQ3.open(InsertRowSql(table, names), values);
 }
 
 int FindId(const QString& value, const QString& table, const QString& column, const QString& condition)

@@ -5,6 +5,7 @@
 #include <QMetaType>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 
 class QComboBox;
 class QWidget;
@@ -65,8 +66,14 @@ QStringList ReadDelimitedList(const QString& text, QChar delimiter);
 // The same reading with any of the delimiters ending a piece.
 QStringList ReadValueList(const QString& text, const QString& delimiters);
 
-// Inserts one row; lines are "name=value" (or "name|value").
+// Inserts one row through query slot 3; lines are "name=value" (or
+// "name|value"). A row the database refuses is not stored and no error is
+// raised.
 void InsertRow(const QString& table, const QStringList& lines);
+// The column names and the values, as they are stored, of such lines.
+void ReadRowLines(const QStringList& lines, QStringList& names, QVariantList& values);
+// "INSERT INTO table (names) VALUES(?,...);" with one parameter per name.
+QString InsertRowSql(const QString& table, const QStringList& names);
 // The id of the first matching row; 0 when none.
 int FindId(const QString& value, const QString& table, const QString& column, const QString& condition);
 // Reads one column of the row with that id (or, when statement is not empty,

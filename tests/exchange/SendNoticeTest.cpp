@@ -1,6 +1,8 @@
 // The ad sender: the post of one ad, its photos, the write-back of the gate's
 // answer, and whole sendings against the local test gate.
 #include "exchange/SendFixture.h"
+#include "sections/Records.h"
+#include "support/ScriptedMessages.h"
 
 #include "mainwindow/Settings.h"
 #include "mainwindow/Volumes.h"
@@ -100,6 +102,36 @@ TEST(SendPost, CarAudioOptionsFollowTheirKey)
     f.folder.sql("delete from basesound_options");
     vx::Query again = rowOf(f.dm.DB1, 11);
     EXPECT_TRUE(vx::BuildNoticePost(head(), 11, again, f.dm.DB1).Body.contains("&SOUND_OPTIONS_ID[]=&VIDEO_URL="));
+}
+
+// An ad stored with its options, then saved with others: each post carries
+// exactly the options the ad has at that moment.
+TEST(SendPost, CarAudioPostCarriesTheStoredOptions)
+{
+    SendFixture f;
+    vxtest::ScriptedMessages boxes;
+    auto options = [](const QList<int>& ids) {
+        vx::AdRows rows{"basesound_options", "hash_basesound", {}};
+        for (int id : ids)
+            rows.rows << QStringList{QString("id_s_sound_options|%1").arg(id)};
+        return rows;
+    };
+    auto sent = [&] {
+        vx::Query row = rowOf(f.dm.DB1, 11);
+        QByteArrayList ids;
+        for (const auto& fl : formFields(vx::BuildNoticePost(head(), 11, row, f.dm.DB1).Body))
+            if (fl.first == "SOUND_OPTIONS_ID[]=")
+                ids << fl.second;
+        return ids;
+    };
+    QString hash;
+    ASSERT_TRUE(vx::CreateNotice(11, "id_user|local_param|local_value|saled|photo|model",
+        "\"D1U1\"|\"add\"|\"0\"|\"0\"|\"\"|\"Kenwood\"", hash, options({4, 8})));
+    EXPECT_EQ(sent(), QByteArrayList({"4", "8"}));
+    vx::RowSel[11].currRow = 1; // the stored ad, the section's only row
+    ASSERT_EQ(vx::SelectedAdId(11), f.folder.scalar("select id from basesound where hash = '" + hash + "'"));
+    ASSERT_TRUE(vx::SaveNotice(11, "model", "\"Kenwood 2\"", options({5})));
+    EXPECT_EQ(sent(), QByteArrayList({"5"}));
 }
 
 // Photos wider than 1024 pixels go 800 pixels wide; others go unchanged;

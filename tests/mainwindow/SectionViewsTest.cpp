@@ -2,6 +2,7 @@
 #include "mainwindow/Volumes.h"
 #include "sections/ColumnDescriptors.h"
 #include "sections/Filters.h"
+#include "sections/Records.h"
 #include "sections/SectionSql.h"
 #include "support/ScriptedMessages.h"
 
@@ -103,6 +104,56 @@ TEST(SectionViews, CountLabelAndStatusTexts)
     };
     for (const Status& s : statuses)
         EXPECT_EQ(ServerStatusText(s.lv, s.id), QString(s.text)) << s.lv << "/" << s.id;
+}
+
+// Tyres stored the way the ad dialogs store them (every value trimmed, so a
+// size loses its final blank and a set of pieces is kept as "-"): the grid
+// shows the set, and the category rule still tells light-truck tyres.
+TEST(SectionViews, TyreCellsOfTrimmedValues)
+{
+    vxtest::SectionFixture f;
+    vxtest::ScriptedMessages boxes;
+    struct Case {
+        const char* size;
+        const char* compl_;
+        const char* category;
+        const char* pieces;
+    } cases[] = {
+        {"185/65/14 LT ", " - ", "грузовая", "-"},
+        {"195/65/R15 lt", "1", "грузовая", "Разнопарка"},
+        {"185/65/R14 C", "4", "легковая", "4"},
+        {"185/65/14", "2", "легковая", "2"},
+    };
+    QStringList hashes;
+    for (const Case& c : cases) {
+        QString hash;
+        ASSERT_TRUE(CreateNotice(8, "id_user|local_param|local_value|saled|photo|id_s_typetyre|tr_size|compl",
+            QString("\"D1U1\"|\"add\"|\"0\"|\"0\"|\"\"|\"1\"|\"%1\"|\"%2\"").arg(c.size, c.compl_), hash))
+            << boxes.texts().join("; ").toStdString();
+        hashes << hash;
+    }
+    LoadAllSections("1");
+    TSectionGrid* grid = f.main->SectionGrids[8];
+    ASSERT_EQ(grid->rowCount(), int(std::size(cases)));
+    ASSERT_GE(ComplCols[8], 0);
+    // The shipped columns show no category; a column list that does shows it by this rule.
+    const int categoryColumn = 40;
+    const int shippedCategory = CategCols[8];
+    CategCols[8] = categoryColumn;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.size);
+        const QString id = f.folder.scalar(QString("select id from basetyre where hash = '%1'").arg(hashes[int(i)]));
+        int row = -1;
+        for (int r = 0; r < grid->rowCount(); ++r)
+            if (grid->text(r, IdCols[8]) == id)
+                row = r;
+        ASSERT_GE(row, 0);
+        EXPECT_EQ(grid->text(row, ComplCols[8]), QString(c.pieces));
+        const QString stored = f.folder.scalar(QString("select tr_size from basetyre where id = %1").arg(id));
+        EXPECT_EQ(CellDisplayText(8, categoryColumn, stored), QString(c.category));
+    }
+    CategCols[8] = shippedCategory;
 }
 
 TEST(SectionViews, EverySectionShowsItsOwnAds)

@@ -135,6 +135,35 @@ TEST_F(LookupTest, InsertRowQuotesValues)
     EXPECT_EQ(folder.scalar("select name from s_test where kind = 'd|e'"), "a=b");
 }
 
+// A row the database refuses is dropped without an exception; the table
+// keeps what it had, and a later row goes in.
+TEST_F(LookupTest, InsertRowThatIsRefusedStoresNothing)
+{
+    folder.sql("CREATE TRIGGER no_x BEFORE INSERT ON s_test WHEN NEW.kind = 'x' "
+               "BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+    struct Case {
+        const char* name;
+        QString table;
+        QStringList lines;
+    } cases[] = {
+        {"refused by the table", "s_test", {"name=a", "kind=x"}},
+        {"a column the table lacks", "s_test", {"name=a", "colour=red"}},
+        {"a table that is not there", "s_none", {"name=a"}},
+        {"a duplicate key", "s_test", {"id=5", "name=a"}},
+    };
+    const QString before = folder.scalar("select group_concat(id || name || kind) from s_test");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_NO_THROW(InsertRow(c.table, c.lines));
+        EXPECT_EQ(folder.scalar("select group_concat(id || name || kind) from s_test"), before);
+    }
+    InsertRow("s_test", {"name=b", "kind=y"});
+    EXPECT_EQ(folder.scalar("select count(*) from s_test where kind = 'y'"), "1");
+    // Without a database nothing is tried.
+    setDtModMain(nullptr);
+    EXPECT_NO_THROW(InsertRow("s_test", {"name=c", "kind=z"}));
+}
+
 TEST(Controls, ComboAndRadioLookups)
 {
     QComboBox combo;
