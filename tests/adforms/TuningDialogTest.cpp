@@ -243,3 +243,59 @@ TEST(TuningDialog, PagesOfBothModes)
         layout::checkPages(d, "tuning_edit");
     });
 }
+
+// A maker, model or town the lists no longer hold shows the first item, and
+// the save stores what is shown.
+TEST(TuningDialog, AGoneMakerModelOrTownShowsTheFirstItem)
+{
+    DialogFixture f;
+    f.folder.sql("INSERT INTO basetuning (id_s_firms, id_s_marks, id_s_town, id_s_typetuning, id_s_typecurrency, "
+                 "id_s_presence, use_, name, maincontact, contact_company, contact_phone, id_user, local_param, "
+                 "local_value, saled) VALUES (999, 998, 997, 6, 1, 1, '0', 'Чехлы', 'Пётр', '0', '123', 'D1U1', 'add', '0', '0')");
+    const QString id = f.lastId(kTuning);
+    f.select(kTuning, id);
+    editAd(kTuning, [&](TAdDialog* d) {
+        EXPECT_EQ(d->combo("CBFirms")->currentText(), "Не имеет значения");
+        EXPECT_EQ(d->combo("CBMarks")->currentText(), "Не имеет значения");
+        EXPECT_EQ(d->combo("CBTown")->currentText(), "Артем");
+        EXPECT_EQ(d->combo("ftypetuning")->currentText(), "чехлы");
+        ASSERT_TRUE(d->SaveClick()) << failures(d).toStdString();
+    });
+    EXPECT_EQ(f.value(kTuning, id, "id_s_firms || '/' || id_s_marks || '/' || id_s_town"), "0/0/4");
+}
+
+// The marks an edit leaves on an ad, from the marks it had (photos unchanged).
+TEST(TuningDialog, AnEditMarksTheAdAsWaitingForItsUpdate)
+{
+    struct Case {
+        const char* param;
+        const char* value;
+        const char* after; // local_param || local_value
+    };
+    const Case cases[] = {
+        {"add", "0", "add0"},
+        {"update", "0", "update0"},
+        {"update_photo", "0", "update_photo0"},
+        {"add", "1", "update0"},
+        {"update_photo", "2", "update0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.param) + "/" + c.value);
+        DialogFixture f;
+        rememberContacts();
+        addAd([&](TAdDialog* d) {
+            fillAd(d, "Чехлы");
+            ASSERT_TRUE(d->SaveClick()) << failures(d).toStdString();
+        });
+        const QString id = f.lastId(kTuning);
+        f.folder.sql(QString("UPDATE basetuning SET local_param = '%1', local_value = '%2' WHERE id = %3")
+                         .arg(c.param, c.value, id));
+        f.select(kTuning, id);
+        editAd(kTuning, [&](TAdDialog* d) {
+            type(d, "fName", "Чехлы кожаные");
+            ASSERT_TRUE(d->SaveClick()) << failures(d).toStdString();
+        });
+        EXPECT_EQ(f.value(kTuning, id, "local_param || local_value"), c.after);
+        EXPECT_EQ(f.value(kTuning, id, "name"), "Чехлы кожаные");
+    }
+}
