@@ -299,3 +299,58 @@ TEST(TuningDialog, AnEditMarksTheAdAsWaitingForItsUpdate)
         EXPECT_EQ(f.value(kTuning, id, "name"), "Чехлы кожаные");
     }
 }
+
+// The contacts a new ad starts with: the tuning section's own, else the
+// common ones, else none.
+TEST(TuningDialog, AnAddTakesTheSectionsContactsElseTheCommonOnes)
+{
+    struct Case {
+        const char* name;
+        bool own, common;
+        QString mainContact, phone, web;
+        bool privatePerson;
+    };
+    const Case cases[] = {
+        {"own section", true, true, "Пётр", "+7 900 1", "tuning.example", false},
+        {"common only", false, true, "Иван", "222", "", true},
+        {"neither", false, false, "", "", "", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DialogFixture f;
+        if (c.own) {
+            InfoSave("CONTACTS_TUNING", "NCL_MAINCONTACT", "Пётр");
+            InfoSave("CONTACTS_TUNING", "NCL_COMPANY", "1");
+            InfoSave("CONTACTS_TUNING", "NCL_PHONE", "+7 900 1");
+            InfoSave("CONTACTS_TUNING", "NCL_WEB", "tuning.example");
+        }
+        if (c.common) {
+            InfoSave("COMMON", "CL_NAME", "Иван");
+            InfoSave("COMMON", "CL_MAINNAME", "222");
+        }
+        addAd([&](TAdDialog* d) {
+            EXPECT_EQ(d->edit("edtnew_maincontact")->text(), c.mainContact);
+            EXPECT_EQ(d->edit("edtnew_contact_phone")->text(), c.phone);
+            EXPECT_EQ(d->edit("edtnew_contact_web")->text(), c.web);
+            EXPECT_EQ(d->box("chk_private")->isChecked(), c.privatePerson);
+            EXPECT_EQ(d->box("chk_org")->isChecked(), !c.privatePerson);
+        });
+    }
+}
+
+// Esc with the price preview shown only hides it; the next Esc cancels.
+TEST(TuningDialog, EscHidesThePreviewFirst)
+{
+    DialogFixture f;
+    addAd([&](TAdDialog* d) {
+        d->edit("fPricein")->setFocus();
+        d->edit("fPricein")->setText("1500");
+        ASSERT_FALSE(TAdDialog::PreviewShown().isEmpty());
+        QTest::keyClick(d->edit("fPricein"), Qt::Key_Escape);
+        EXPECT_TRUE(d->isVisible());
+        EXPECT_EQ(TAdDialog::PreviewShown(), "");
+        QTest::keyClick(d->edit("fPricein"), Qt::Key_Escape);
+        EXPECT_FALSE(d->isVisible());
+    });
+    EXPECT_EQ(f.adCount(kTuning), 0);
+}
