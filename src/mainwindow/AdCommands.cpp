@@ -1,5 +1,6 @@
 #include "mainwindow/AdCommands.h"
 
+#include "adforms/parts/FormTuning.h"
 #include "adforms/vehicles/FormEditAuto.h"
 #include "adforms/vehicles/FormEditConstr.h"
 #include "adforms/vehicles/FormEditHalf.h"
@@ -71,6 +72,11 @@ void ResetNoticeOpeners()
         if (k < 7) {
             NewNoticeOpeners[k] = vehicleNew[k];
             EditNoticeOpeners[k] = vehicleEdit[k];
+            continue;
+        }
+        if (k == 7) {
+            NewNoticeOpeners[k] = NewNoticeTuning;
+            EditNoticeOpeners[k] = EditNoticeTuning;
             continue;
         }
         const QString newWindow = QString::fromLatin1(kNewWindows[k]);

@@ -1,5 +1,6 @@
 #include "mainwindow/Windows.h"
 
+#include "adforms/parts/FormTuning.h"
 #include "adforms/vehicles/FormEditAuto.h"
 #include "adforms/vehicles/FormEditConstr.h"
 #include "adforms/vehicles/FormEditHalf.h"
@@ -94,7 +95,7 @@ const std::vector<WindowEntry>& WindowTable()
         {"FrmEditConstr", [](QWidget* m) { return FrmEditConstr = new TFrmEditConstr(m); }},
         {"FrmMes", [](QWidget* m) { return FrmMes = new TFrmMes(m); }},
         {"FrmExSearch", [](QWidget* m) { return FrmExSearch = new TFrmExSearch(m); }},
-        VX_PLACEHOLDER("FrmTuning"),
+        {"FrmTuning", [](QWidget* m) { return FrmTuning = new TFrmTuning(m); }},
         VX_PLACEHOLDER("FrmTyre"),
         VX_PLACEHOLDER("FrmWheel"),
         VX_PLACEHOLDER("FrmTyreWheel"),

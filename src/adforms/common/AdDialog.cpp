@@ -965,7 +965,7 @@ void TAdDialog::LoadFromRow()
 {
     m_ready = false; // the dialog sets it once it is shown
     for (const ColumnDesc& c : m_desc.columns) {
-        if (!c.load || c.codec == Codec::Photos || c.codec == Codec::Video || c.codec == Codec::Fixed
+        if (c.column.isEmpty() || !c.load || c.codec == Codec::Photos || c.codec == Codec::Video || c.codec == Codec::Fixed
             || c.codec == Codec::ProgramId)
             continue;
         QString v;
@@ -1109,6 +1109,12 @@ void TAdDialog::ClearNoticeForm()
     for (const ControlDesc& d : m_desc.controls)
         if (!d.dependsOn.isEmpty())
             SetMarks(d.name);
+    // A dependent list's own default (a remembered position) applies to the
+    // items of the parent the reset picked.
+    for (const ColumnDesc& c : m_desc.columns)
+        if (const ControlDesc* s = descOf(c.controls.value(0));
+            s && !s->dependsOn.isEmpty() && c.reset.kind != ResetKind::Keep)
+            resetColumn(c);
     afterReset();
     m_ready = true;
 }
@@ -1497,7 +1503,7 @@ bool TAdDialog::buildLists(QString& names, QString& values, bool& photosChanged)
                 kept = combo(c.controls.value(0)) ? combo(c.controls.value(0))->currentText() : QString();
             InfoSave(s.section, s.key, kept);
         }
-        if (c.when == When::NotEmpty && v.isEmpty())
+        if (c.column.isEmpty() || (c.when == When::NotEmpty && v.isEmpty()))
             continue;
         if (!names.isEmpty()) {
             names += QLatin1Char('|');

@@ -178,7 +178,7 @@ struct ResetDesc {
 };
 
 struct ColumnDesc {
-    QString column;
+    QString column;         // empty: a list kept only in the settings (reset and remembered, not stored)
     QStringList controls;   // the controls holding its value
     Codec codec = Codec::Text;
     When when = When::Always;

@@ -1,0 +1,232 @@
+#include "adforms/parts/FormTuning.h"
+
+#include "adforms/common/ContactBlock.h"
+#include "adforms/common/ErrorRules.h"
+#include "adforms/common/HandBooks.h"
+#include "adforms/common/PhotoList.h"
+#include "mainwindow/FormMain.h"
+#include "mainwindow/MyDialogs.h"
+#include "mainwindow/Windows.h"
+#include "sections/Catalogue.h"
+#include "sections/Records.h"
+#include "sections/SData2.h"
+
+#include <QComboBox>
+
+namespace vx {
+
+TFrmTuning* FrmTuning = nullptr;
+QString TuningMode;
+
+namespace {
+
+constexpr int kSection = 7;
+
+} // namespace
+
+DialogDesc TuningDialogDesc(AdMode mode)
+{
+    const bool isNew = mode == AdMode::New;
+    DialogDesc d;
+    d.window = QStringLiteral("FrmTuning");
+    d.mode = mode;
+    d.section = kSection;
+    d.title = (isNew ? QStringLiteral("Добавление объявления ") : QStringLiteral("Редактирование объявления "))
+        + QStringLiteral("\"Тюнинг\"");
+    d.pageControl = QStringLiteral("TuningPC");
+    const QString notice = QStringLiteral("NoticeTS"), more = QStringLiteral("AdditionalTS"),
+                  contacts = QStringLiteral("PrivateTS");
+    d.pages = {{notice, QStringLiteral("Основные параметры")}, {more, QStringLiteral("Дополнительные параметры")},
+        {contacts, QStringLiteral("Контактная информация")}};
+    d.saveButton = QStringLiteral("SaveBtn");
+    d.saveCaption = isNew ? QStringLiteral("Добавить") : QStringLiteral("Сохранить");
+    d.cancelButton = QStringLiteral("CancelBtn");
+    d.resetButton = QStringLiteral("ClearFormBtn");
+    d.focusOnActivate = QStringLiteral("CBFirms");
+    d.contactsSection = QStringLiteral("CONTACTS_") + SectionKeys[kSection];
+    d.size = {677, 480};
+    d.photoBlock = [](QWidget* page) -> TPhotoList* { return new TTuningPL(page); };
+
+    using K = CtlKind;
+    const auto text = [&](const char* name, const char* caption, int column) {
+        return Ctl(QString::fromLatin1(name), K::Edit, notice, column, QString::fromUtf8(caption))
+            .max(255).keys(KeyFilter::NoPipe);
+    };
+    const QString anyValue = QStringLiteral("Не имеет значения");
+    d.controls = {
+        Ctl("CBFirms", K::RefList, notice, 0, QStringLiteral("Марка авто:"))
+            .loadedBy(HbAutoFirms).leading(anyValue, QStringLiteral("0")),
+        text("fORIGCODE", "Код заказа:", 1),
+        Ctl("CBMarks", K::RefList, notice, 0, QStringLiteral("Модель авто:"))
+            .follows(QStringLiteral("CBFirms"), QStringLiteral("SELECT * FROM s_marks WHERE id_s_firms = \"%1\" ORDER BY name"))
+            .leading(anyValue, QStringLiteral("0")),
+        text("fModel", "Модель:", 1),
+        text("fBody", "Модель кузова:", 0),
+        Ctl("CBTown", K::RefList, notice, 1, QStringLiteral("Местонахождение:")).loadedBy(HbTowns),
+        Ctl("fcattuning", K::PickList, notice, 0, QStringLiteral("Категория:")).loadedBy(HbTuningCategories),
+        Ctl("fPricein", K::Edit, notice, 1, QStringLiteral("Цена:"))
+            .wide(100).max(255).keys(KeyFilter::Decimal).previewed(QStringLiteral("fCurrType")),
+        Ctl("fCurrType", K::EnumList, notice, 1).beside(63).loadedBy(HbCurrencies),
+        Ctl("ftypetuning", K::PickList, notice, 0, QStringLiteral("Тип:"))
+            .follows(QStringLiteral("fcattuning"),
+                QStringLiteral("SELECT * FROM s_typetuning WHERE id_s_typetuning_category = \"%1\" ORDER BY name")),
+        text("fName", "Название:", 0),
+        Ctl("PhotoBlock", K::Photos, notice, 2),
+    };
+    d.controls << StateControls(notice);
+    QList<ControlDesc> presence = PresenceControls(notice, {"rb_present", "rb_byorder", "rb_ontheway"});
+    presence[0].captionName = QStringLiteral("lbl_presence");
+    d.controls << presence;
+    d.controls << NoteMemo(more, QStringLiteral("Дополнительные сведения"), 12) << NoteKeysLabel(more);
+    d.controls << ModernContactControls(contacts);
+
+    // ---- columns, in the order they are stored ----
+    using C = Codec;
+    using R = ResetKind;
+    const QString defaults = QStringLiteral("DEFAULT_DATA");
+    // Free texts an add stores only when typed; an edit stores them always,
+    // so that a field the user emptied is stored empty.
+    const auto optional = [isNew](const char* column, const char* control, Codec codec = Codec::Text) {
+        Col c(QString::fromLatin1(column), {QString::fromLatin1(control)}, codec);
+        if (isNew)
+            c.notEmpty();
+        return c;
+    };
+    d.columns = {
+        Col("id_s_firms", {"CBFirms"}, C::Id).reset(R::Index, {}, 0),
+        optional("origcode", "fORIGCODE").reset(R::Clear),
+        Col("id_s_marks", {"CBMarks"}, C::Id),
+        StateColumn(QStringLiteral("1"), QStringLiteral("cb_use_use")),
+        TownColumn(QStringLiteral("id_s_town")),
+        optional("body", "fBody").reset(R::Clear),
+        optional("pricein", "fPricein").reset(R::Text, QStringLiteral("0")),
+        optional("name", "fName").reset(R::Clear),
+        optional("model", "fModel").reset(R::Clear),
+        Col("id_s_typecurrency", {"fCurrType"}, C::EnumId)
+            .remember(defaults, QStringLiteral("Tu_CURR"), Remember::Index, QStringLiteral("0")).reset(R::Setting),
+        // The category is not stored: the type names it.
+        Col({}, {"fcattuning"}, C::EnumId)
+            .remember(defaults, QStringLiteral("CAT_Tu"), Remember::Index, QStringLiteral("0")).reset(R::Setting),
+        Col("id_s_typetuning", {"ftypetuning"}, C::EnumId)
+            .remember(defaults, QStringLiteral("TYPE_Tu"), Remember::Index, QStringLiteral("0")).reset(R::Setting),
+        ColumnDesc(PresenceColumn()),
+        optional("note", "fNOTE", C::Memo).reset(R::Clear),
+        Col("video_url", {"fVideo"}, C::Video).reset(R::Clear),
+    };
+    ColumnDesc& presenceColumn = d.columns[12];
+    presenceColumn.settings << SettingDesc {defaults, QStringLiteral("PRES_Tu"), Remember::Value, QStringLiteral("1"), true, true, {}};
+    presenceColumn.reset = {R::Setting, {}, 0};
+    d.columns << (isNew ? Col("PHOTO", {"PhotoBlock"}, C::Photos).notEmpty() : Col("photo", {"PhotoBlock"}, C::Photos));
+    d.columns << ModernContactColumns(mode, d.contactsSection);
+    if (isNew) {
+        Col user("id_user", {}, C::ProgramId);
+        user.load = false;
+        d.columns << user << Col("SALED", {}).fixed(QStringLiteral("0")) << Col("LOCAL_PARAM", {}).fixed(QStringLiteral("add"))
+                  << Col("LOCAL_VALUE", {}).fixed(QStringLiteral("0"));
+    }
+
+    // ---- checks, in the order they are tested ----
+    const RuleDesc bad {QStringLiteral("incorrect_value"), MsgIncorrectValue};
+    const RuleDesc notFilled {QStringLiteral("null"), MsgNotFilled};
+    d.checks = ModernContactChecks();
+    d.checks << Chk("fNOTE", {bad}) << Chk("fPricein", {{QStringLiteral("not_float"), MsgIncorrectValue}})
+             << Chk("fBody", {bad}) << StateChecks(MsgChooseOne);
+    QList<CheckDesc> presenceChecks = PresenceChecks(QStringLiteral("rb_present"));
+    presenceChecks[0].signLabel = QStringLiteral("lbl_presence");
+    d.checks << presenceChecks;
+    for (const char* field : {"fModel", "fName", "fORIGCODE"})
+        d.checks << Chk(QString::fromLatin1(field), {bad});
+    for (const char* list : {"fcattuning", "CBFirms", "CBMarks", "CBTown", "fCurrType", "ftypetuning"})
+        d.checks << Chk(QString::fromLatin1(list), {notFilled, bad});
+    d.checks << PhotoRowChecks();
+    return d;
+}
+
+TFrmTuning::TFrmTuning(QWidget* parent)
+    : TAdDialog(TuningDialogDesc(AdMode::New), TuningDialogDesc(AdMode::Edit), &TuningMode, parent)
+    , m_variable(FrmTuning, this)
+{
+    // Types can be picked only in a known category.
+    QComboBox* category = combo(QStringLiteral("fcattuning"));
+    connect(category, &QComboBox::currentIndexChanged, this, [this, category] {
+        combo(QStringLiteral("ftypetuning"))->setEnabled(ComboSelectedId(category) > 0);
+    });
+}
+
+bool TFrmTuning::SelectTuningType(int typeId)
+{
+    QComboBox* category = combo(QStringLiteral("fcattuning"));
+    QComboBox* type = combo(QStringLiteral("ftypetuning"));
+    QString categoryId;
+    GetFieldById(QString::number(typeId), QStringLiteral("s_typetuning"), QStringLiteral("id_s_typetuning_category"),
+        QString(), categoryId);
+    bool number = false;
+    categoryId.trimmed().toInt(&number);
+    const int categoryAt = number ? IndexOfListId(category, categoryId.trimmed()) : -1;
+    if (categoryAt >= 0) {
+        if (category->currentIndex() == categoryAt)
+            SetMarks(QStringLiteral("ftypetuning"));
+        else
+            category->setCurrentIndex(categoryAt);
+        const int typeAt = IndexOfListId(type, QString::number(typeId));
+        if (typeAt >= 0) {
+            type->setCurrentIndex(typeAt);
+            return true;
+        }
+    }
+    category->setCurrentIndex(-1);
+    category->setEditText(QStringLiteral("не указана"));
+    type->clear();
+    type->setEditText(QStringLiteral("не выбран"));
+    type->setEnabled(false);
+    return false;
+}
+
+bool TFrmTuning::loadColumn(const ColumnDesc& c, const QString& value)
+{
+    if (c.column == QLatin1String("id_s_typetuning")) {
+        const int typeId = StoredInt(value, 0);
+        if (!SelectTuningType(typeId)) {
+            QString name;
+            GetFieldById(QString::number(typeId), QStringLiteral("s_typetuning"), QStringLiteral("name"), QString(), name);
+            if (name == QLatin1String("-1"))
+                name.clear();
+            SkinMessageDlg(QStringLiteral("Текущий тип тюнинга: \"%1\"\r\nДанный тип больше не существует. "
+                                          "Выберите другой тип тюнинга.")
+                               .arg(UnicodeToStr(name)),
+                ftInformation, {bOK});
+        }
+        return true;
+    }
+    // A maker, model or town the lists no longer hold shows the first item.
+    if (c.codec == Codec::Id) {
+        setColumnValue(c, value);
+        if (QComboBox* list = combo(c.controls.value(0)); list && list->currentIndex() < 0)
+            list->setCurrentIndex(list->count() > 0 ? 0 : -1);
+        return true;
+    }
+    return false;
+}
+
+void NewNoticeTuning()
+{
+    if (!FrmTuning)
+        return;
+    TuningMode = QStringLiteral("add");
+    RunModal(FrmTuning);
+    if (FrmMain)
+        FrmMain->UpdateFace();
+}
+
+void EditNoticeTuning()
+{
+    if (!FrmTuning || SelectedAdId(kSection).isEmpty())
+        return;
+    FrmTuning->setReady(false);
+    TuningMode = QStringLiteral("edit");
+    RunModal(FrmTuning);
+    if (FrmMain)
+        FrmMain->UpdateFace();
+}
+
+} // namespace vx
