@@ -336,9 +336,11 @@ ColumnFilterList ColumnFilterItems(int section, int column)
     const int list = listNumber(d.Srcfield);
     if (key == QLatin1String("NTCBARRAY")) {
         if (list >= 0 && list < NTCBValueLists.size())
+            // The record operations store values trimmed (" - " is kept as
+            // "-"): the filter looks for what is stored.
             for (const RNTCBValues& e : NTCBValueLists[list]) {
                 out.shown << e.ListValues;
-                out.stored << e.RealValues;
+                out.stored << e.RealValues.trimmed();
             }
     } else if (key == QLatin1String("YESNOARRAY")) {
         if (list >= 0 && list < YesNoValueLists.size() && !YesNoValueLists[list].isEmpty()) {
@@ -382,8 +384,10 @@ int ItemOfFilterValue(const ColumnFilterList& list, const QString& value)
         return list.stored.isEmpty() ? -1 : 0;
     const Qt::CaseSensitivity cs = list.referenceTable ? Qt::CaseSensitive : Qt::CaseInsensitive;
     int found = -1;
+    // A value list's item is found whatever blanks surround the value.
+    const QString wanted = list.referenceTable ? value : value.trimmed();
     for (int i = 1; i < list.stored.size(); ++i)
-        if (list.stored[i].compare(value, cs) == 0)
+        if (list.stored[i].compare(wanted, cs) == 0)
             found = i;
     return found;
 }

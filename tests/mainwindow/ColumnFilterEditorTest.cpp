@@ -112,10 +112,33 @@ TEST(ColumnFilterEditor, Items)
     EXPECT_EQ(FilterValueOfItem(saled, 2), "0");
     const ColumnFilterList pieces = ColumnFilterItems(8, 9); // "Шт."
     EXPECT_EQ(pieces.shown.value(1), "-");
-    EXPECT_EQ(FilterValueOfItem(pieces, 1), " - ");
+    // Stored values are trimmed: the filter looks for "-", and a value kept
+    // with its blanks still names the item.
+    EXPECT_EQ(FilterValueOfItem(pieces, 1), "-");
+    EXPECT_EQ(ItemOfFilterValue(pieces, " - "), 1);
+    EXPECT_EQ(ItemOfFilterValue(pieces, "-"), 1);
     EXPECT_TRUE(ColumnFilterItems(0, Volume).shown.isEmpty()); // an edit column
     EXPECT_TRUE(ColumnFilterItems(0, 10).shown.isEmpty());     // no filter
     EXPECT_TRUE(ColumnFilterItems(0, 99).shown.isEmpty());
+}
+
+// The "-" of the completeness list finds the tyre ads stored with it, as the
+// record operations store it (trimmed), and only those.
+TEST(ColumnFilterEditor, DashFindsTheStoredDash)
+{
+    vxtest::SectionFixture f;
+    const QString dash = f.addAd(8);
+    const QString set = f.addAd(8);
+    f.folder.sql(QString("update basetyre set compl = '-' where id = %1; update basetyre set compl = '1' where id = %2")
+                     .arg(dash, set));
+    const ColumnFilterList pieces = ColumnFilterItems(8, 9);
+    vx::ResetFilterState();
+    FilterValues[8][9] = FilterValueOfItem(pieces, 1);
+    vx::CurrentSection = 8;
+    vx::ApplyFilters();
+    ASSERT_EQ(vx::SectionRows[8].size(), 1);
+    EXPECT_EQ(vx::SectionRows[8][0].value(1), dash);
+    vx::ResetFilterState();
 }
 
 // The text filter: typed text and Enter filter the ads; the edit shows the
