@@ -42,11 +42,9 @@ public:
     void UpdateAllHandbooks();
     void UpdateHandbook(const QString& table);
 
-    // The unit's state: the stop flag, the run flag (an update ran to its end
-    // in this showing) and the caption of the table being updated.
+    // The stop flag (no further table is updated), and whether an update is
+    // under way.
     bool StopFlag() const { return m_update && m_update->stop; }
-    bool RunFlag() const { return m_ran; }
-    QString CurrentCaption() const { return m_update ? m_update->caption : QString(); }
     bool Running() const { return m_running; }
 
 protected:

@@ -24,7 +24,6 @@ public:
     QStringList statuses;
     QList<QPair<QString, vx::TMsgDlgType>> boxes;
     int answersRead = 0;
-    int progressCalls = 0;
     std::function<void()> onEvents; // runs where the window lets its events run
 
     void status(const QString& text) override { statuses << text; }
@@ -35,7 +34,6 @@ public:
         if (onEvents)
             onEvents();
     }
-    void progress(int) override { ++progressCalls; }
 };
 
 // Every table's rows and the schema, as text.

@@ -217,6 +217,8 @@ TEST(HandbookAnswers, EachAnswerIsReadAndAppliedAsTheGateMeantIt)
         EXPECT_EQ(f.requestedTables(), c.nextAsked ? QStringList({"s_typeauto", "s_firms"}) : QStringList({"s_typeauto"}));
         EXPECT_TRUE(update.stop);
         EXPECT_FALSE(update.failure.has_value());
+        // Each answer read, even an empty one, lets the window be closed.
+        EXPECT_EQ(view.answersRead, f.requestedTables().size());
     }
 }
 

@@ -456,35 +456,45 @@ TEST_F(NewsTest, Painted)
     };
     SkinData skin;
     ASSERT_TRUE(skin.loadFromFile(folder.file("Skins/first/skin.ini")));
-    show(&skin);
-    shot("news-empty.png");
-    window.reset();
-    add({"1", "45292", "Обновление справочников", "information", "VX", "", "x", "plain", "read"});
-    add({"2", "45300", "Новые правила размещения объявлений на сайте с длинным заголовком, который не помещается",
-        "warning", "VX", "", "x", "plain", ""});
-    add({"3", "45310", "Плановые работы", "error", "VX", "", "x", "plain", "not read"});
-    add({"4", "45320", "Вопрос", "question", "VX", "", "x", "plain", "read"});
-    add({"5", "45330", "Программа", "application", "VX", "", "x", "plain", ""});
-    show(&skin);
-    shot("news-closed.png");
-    window.reset();
-    dm.DB1.exec("DELETE FROM news");
-    add({"21", "45292", "Простое сообщение", "information", "Сайт VX", "https://example.com/",
-        "Здравствуйте!\nСправочники программы обновлены. Чтобы увидеть новые марки и модели, обновите "
-        "справочники в меню «Сервис».",
-        "plain", ""});
-    add({"22", "45293", "Второе", "warning", "VX", "", "x", "plain", ""});
-    show(&skin);
-    clickTitle(panel("b21"));
-    shot("news-open-plain.png");
-    window.reset();
-    dm.DB1.exec("DELETE FROM news");
-    add({"31", "45292", "Rich message", "question", "VX", "",
-        "{\\rtf1\\ansi Plain start, {\\b bold part} and the rest of a rather long line that wraps\\par Second "
-        "paragraph\\par}",
-        "rtf", "read"});
-    add({"32", "45293", "Next", "error", "VX", "", "x", "plain", ""});
-    show(&skin);
-    clickTitle(panel("b31"));
-    shot("news-open-rtf.png");
+    struct Scene {
+        const char* file;
+        QList<StoredNews> rows;
+        const char* open; // the panel opened before the picture; none when empty
+    };
+    const QList<Scene> scenes = {
+        {"news-empty.png", {}, ""},
+        {"news-closed.png",
+            {{"1", "45292", "Обновление справочников", "information", "VX", "", "x", "plain", "read"},
+                {"2", "45300", "Новые правила размещения объявлений на сайте с длинным заголовком, который не помещается",
+                    "warning", "VX", "", "x", "plain", ""},
+                {"3", "45310", "Плановые работы", "error", "VX", "", "x", "plain", "not read"},
+                {"4", "45320", "Вопрос", "question", "VX", "", "x", "plain", "read"},
+                {"5", "45330", "Программа", "application", "VX", "", "x", "plain", ""}},
+            ""},
+        {"news-open-plain.png",
+            {{"21", "45292", "Простое сообщение", "information", "Сайт VX", "https://example.com/",
+                 "Здравствуйте!\nСправочники программы обновлены. Чтобы увидеть новые марки и модели, обновите "
+                 "справочники в меню «Сервис».",
+                 "plain", ""},
+                {"22", "45293", "Второе", "warning", "VX", "", "x", "plain", ""}},
+            "b21"},
+        {"news-open-rtf.png",
+            {{"31", "45292", "Rich message", "question", "VX", "",
+                 "{\\rtf1\\ansi Plain start, {\\b bold part} and the rest of a rather long line that wraps\\par Second "
+                 "paragraph\\par}",
+                 "rtf", "read"},
+                {"32", "45293", "Next", "error", "VX", "", "x", "plain", ""}},
+            "b31"},
+    };
+    for (const Scene& scene : scenes) {
+        SCOPED_TRACE(scene.file);
+        window.reset();
+        dm.DB1.exec("DELETE FROM news");
+        for (const StoredNews& n : scene.rows)
+            add(n);
+        show(&skin);
+        if (*scene.open)
+            clickTitle(panel(scene.open));
+        shot(scene.file);
+    }
 }
