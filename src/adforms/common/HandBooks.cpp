@@ -2,9 +2,13 @@
 
 #include "adforms/common/AdDialog.h"
 #include "mainwindow/MyDialogs.h"
+#include "mainwindow/Volumes.h"
+#include "sections/Catalogue.h"
+#include "sections/Filters.h"
 #include "sections/DM.h"
 #include "sections/SData2.h"
 
+#include <QDate>
 #include <QList>
 
 namespace vx {
@@ -44,6 +48,51 @@ QList<Row> readRows(int step)
         rows << row;
     }
     return rows;
+}
+
+// The steps without SQL: the years, the value lists of the sets and of the
+// condition, the sections of the contacts dialog; the size lists stay empty.
+void fixedFill(int step, QComboBox* list)
+{
+    const auto addValueList = [list](int n) {
+        if (n < NTCBValueLists.size())
+            for (const RNTCBValues& v : NTCBValueLists[n])
+                list->addItem(v.ListValues);
+    };
+    switch (step) {
+    case HbPartsYears:
+        for (int year = QDate::currentDate().year(); year >= 1970; --year)
+            list->addItem(QString::number(year));
+        break;
+    case HbTyreCounts:
+        addValueList(2);
+        break;
+    case HbSoundConditions:
+        addValueList(1);
+        break;
+    case HbContactChapters: {
+        list->addItem(QStringLiteral("Все разделы"));
+        list->setItemData(0, QString::number(SectionCount), IdRole);
+        list->setItemData(0, QVariant::fromValue(TDataEnum {SectionCount, QStringLiteral("Все разделы"), QStringLiteral("all")}));
+        for (int k = 0; k < SectionCount; ++k) {
+            int volume = -1, chapter = -1;
+            // Half-cuts and constructor sets keep the contacts of cars; a
+            // section that no volume shows is not offered either.
+            if (k == 4 || k == 6 || !VolumeOfSection(k, &volume, &chapter))
+                continue;
+            const RVolum& v = Volumes[volume][chapter];
+            const QString name = v.desc.trimmed().isEmpty() ? v.volume : v.volume + QStringLiteral("/") + v.desc;
+            const int i = list->count();
+            list->addItem(name);
+            list->setItemData(i, QString::number(k), IdRole);
+            list->setItemData(i, QVariant::fromValue(TDataEnum {k, name, SectionCodes[k]}));
+        }
+        list->setEnabled(list->count() > 0);
+        break;
+    }
+    default:
+        break;
+    }
 }
 
 } // namespace
@@ -123,6 +172,8 @@ void LoadHandbooks()
                 t.fill(list);
                 continue;
             }
+            if (HandbookSql(step).isEmpty())
+                fixedFill(step, list);
             if (!t.leadText.isEmpty()) {
                 list->addItem(t.leadText);
                 list->setItemData(0, t.leadId, IdRole);
