@@ -1,5 +1,6 @@
 #include "mainwindow/Windows.h"
 
+#include "adforms/parts/FormPartsSpec.h"
 #include "adforms/parts/FormTuning.h"
 #include "adforms/vehicles/FormEditAuto.h"
 #include "adforms/vehicles/FormEditConstr.h"
@@ -70,7 +71,7 @@ const std::vector<WindowEntry>& WindowTable()
         VX_PLACEHOLDER("FrmSound"),
         VX_PLACEHOLDER("SoundOptionsFrm"),
         {"FrmProgramcode", [](QWidget* m) { return FrmProgramcode = new TFrmProgramcode(m); }},
-        VX_PLACEHOLDER("FrmPartsSpec"),
+        {"FrmPartsSpec", [](QWidget* m) { return FrmPartsSpec = new TFrmPartsSpec(m); }},
         VX_PLACEHOLDER("FrmPartsMoto"),
         VX_PLACEHOLDER("FrmContactsReset"),
         {"frmBillingUserRequest", [](QWidget* m) { return frmBillingUserRequest = new TfrmBillingUserRequest(m); }},

@@ -125,6 +125,7 @@ constexpr int kCheckedPitch = 36; // room for a validation message under the fie
 constexpr int kPlainPitch = 26;
 constexpr int kButtonWidth = 140; // "Очистить форму" in the skin's font
 constexpr int kPageSlack = 8;
+constexpr int kStoredOnlyRole = 0x0107; // an item only a stored text put in
 
 const QString kCrLf = QStringLiteral("\r\n");
 
@@ -679,6 +680,8 @@ QString TAdDialog::columnValue(const ColumnDesc& c) const
 {
     const QString first = c.controls.value(0);
     QString v;
+    if (saveColumn(c, v))
+        return v;
     switch (c.codec) {
     case Codec::Text:
         if (auto* e = edit(first))
@@ -850,7 +853,12 @@ void TAdDialog::setColumnValue(const ColumnDesc& c, const QString& value)
             const ControlDesc* s = descOf(first);
             if (s && s->yearItems)
                 FillYears(first);
-            const int i = b->findText(value, Qt::MatchExactly);
+            int i = b->findText(value, Qt::MatchExactly);
+            if (i < 0 && c.keepStoredText && !value.isEmpty()) {
+                i = b->count();
+                b->addItem(value);
+                b->setItemData(i, true, kStoredOnlyRole);
+            }
             b->setCurrentIndex(i);
             if (i < 0 && b->isEditable())
                 b->setEditText(QString());
@@ -972,6 +980,8 @@ void TAdDialog::LoadFromRow()
         GetCurrentRowField(m_desc.section, c.column, v);
         if (!loadColumn(c, v))
             setColumnValue(c, v);
+        if (QComboBox* list = combo(c.controls.value(0)); c.firstWhenUnknown && list && list->currentIndex() < 0)
+            list->setCurrentIndex(list->count() > 0 ? 0 : -1);
     }
 }
 
@@ -1014,7 +1024,7 @@ void TAdDialog::FillContactsFromSettings()
         if (auto* b = box(QStringLiteral("chk_private")))
             b->setChecked(true);
     }
-    if (auto* town = combo(QStringLiteral("CBTown")))
+    if (auto* town = combo(QStringLiteral("CBTown")); town && m_desc.townFromSettings)
         town->setCurrentIndex(
             town->findText(InfoGet(QStringLiteral("Common"), QStringLiteral("last_town"), QStringLiteral("Владивосток"))));
 }
@@ -1101,6 +1111,14 @@ void TAdDialog::resetColumn(const ColumnDesc& c)
 void TAdDialog::ClearNoticeForm()
 {
     m_ready = false;
+    // The items an edited ad's stored texts put in go again.
+    for (const ColumnDesc& c : m_desc.columns)
+        if (QComboBox* list = combo(c.controls.value(0)); c.keepStoredText && list) {
+            QSignalBlocker block(list);
+            for (int i = list->count() - 1; i >= 0; --i)
+                if (list->itemData(i, kStoredOnlyRole).toBool())
+                    list->removeItem(i);
+        }
     if (m_photoBlock)
         m_photoBlock->ClearAllBoxes();
     for (const ColumnDesc& c : m_desc.columns)
@@ -1555,6 +1573,7 @@ bool TAdDialog::StoreNewNotice()
         return false; // the dialog keeps what was typed
     }
     ClearNoticeForm();
+    stored();
     return true;
 }
 
@@ -1593,6 +1612,7 @@ bool TAdDialog::StoreEditedNotice()
         dropNewCopies();
         return false; // the dialog stays open with the changes
     }
+    stored();
     accept();
     return true;
 }

@@ -192,6 +192,13 @@ struct ColumnDesc {
     QString value;          // Fixed
     QString separator;      // Joined
     bool load = true;       // read back by the edit opener
+    // Edit fill: a stored value that names no item of the list (a gone
+    // reference row, a value that is no number) selects item 0.
+    bool firstWhenUnknown = false;
+    // ShownText: a stored text the list lacks (a year outside the year list)
+    // is shown as an item of its own until the next reset, so that an
+    // unchanged save stores it again.
+    bool keepStoredText = false;
     QList<SettingDesc> settings;
     ResetDesc reset;
 };
@@ -245,6 +252,9 @@ struct DialogDesc {
     bool resetClearsMarks = true; // "Очистить форму" also clears the marks of a failed check
     bool pipeRefused = false;     // "|" typed into any field is refused
     bool escCancelsAtOnce = false; // Esc cancels also while a field preview is shown
+    // The add show picks the town named by [COMMON] LAST_TOWN; false: the
+    // town stays as the reset left it.
+    bool townFromSettings = true;
     ListGuard emptyListGuard;     // edit save: refused while this list is empty
     QSize size; // the least client size; the dialog is as large as its content needs
     // The photo block of the dialog (its own empty subclass of TPhotoList).
@@ -326,6 +336,8 @@ struct Col : ColumnDesc {
         return *this;
     }
     Col& joinedBy(const QString& s) { codec = Codec::Joined; separator = s; return *this; }
+    Col& orFirstItem() { firstWhenUnknown = true; return *this; }
+    Col& keepsStoredText() { keepStoredText = true; return *this; }
     // The new save remembers one control's text (read back by the opener's prefill).
     Col& rememberPart(const QString& section, const QString& key, const QString& control)
     {
@@ -489,6 +501,10 @@ protected:
     virtual bool loadColumn(const ColumnDesc&, const QString&) { return false; }
     // The edit dialog has closed.
     virtual void editClosed() {}
+    // The save: puts a column's value itself; false leaves it to the description.
+    virtual bool saveColumn(const ColumnDesc&, QString&) const { return false; }
+    // After a store that succeeded (an add after its reset; an edit before it closes).
+    virtual void stored() {}
 
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
