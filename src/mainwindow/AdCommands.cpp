@@ -1,5 +1,6 @@
 #include "mainwindow/AdCommands.h"
 
+#include "adforms/parts/FormPartsMoto.h"
 #include "adforms/parts/FormTuning.h"
 #include "adforms/vehicles/FormEditAuto.h"
 #include "adforms/vehicles/FormEditConstr.h"
@@ -77,6 +78,11 @@ void ResetNoticeOpeners()
         if (k == 7) {
             NewNoticeOpeners[k] = NewNoticeTuning;
             EditNoticeOpeners[k] = EditNoticeTuning;
+            continue;
+        }
+        if (k == 13) {
+            NewNoticeOpeners[k] = NewNoticeMotoParts;
+            EditNoticeOpeners[k] = EditNoticeMotoParts;
             continue;
         }
         const QString newWindow = QString::fromLatin1(kNewWindows[k]);

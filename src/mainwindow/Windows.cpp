@@ -1,5 +1,6 @@
 #include "mainwindow/Windows.h"
 
+#include "adforms/parts/FormPartsMoto.h"
 #include "adforms/parts/FormTuning.h"
 #include "adforms/vehicles/FormEditAuto.h"
 #include "adforms/vehicles/FormEditConstr.h"
@@ -71,7 +72,7 @@ const std::vector<WindowEntry>& WindowTable()
         VX_PLACEHOLDER("SoundOptionsFrm"),
         {"FrmProgramcode", [](QWidget* m) { return FrmProgramcode = new TFrmProgramcode(m); }},
         VX_PLACEHOLDER("FrmPartsSpec"),
-        VX_PLACEHOLDER("FrmPartsMoto"),
+        {"FrmPartsMoto", [](QWidget* m) { return FrmPartsMoto = new TFrmPartsMoto(m); }},
         VX_PLACEHOLDER("FrmContactsReset"),
         {"frmBillingUserRequest", [](QWidget* m) { return frmBillingUserRequest = new TfrmBillingUserRequest(m); }},
         {"frmBillingDisplay", [](QWidget* m) { return new TfrmBillingDisplay(m); }},

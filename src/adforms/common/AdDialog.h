@@ -113,6 +113,9 @@ struct ControlDesc {
     bool hidden = false; // laid out but not shown
     QString enabledWhile;// enabled only while this check box is checked
     bool ownKeys = false;// a list whose own type-ahead also takes a typed key (after the jump; not a refused "|")
+    // A list of texts (the years): a stored text it lacks is added as the
+    // last item and chosen, so that an unchanged save stores it again.
+    bool keepsStoredText = false;
 };
 
 // ---- Columns --------------------------------------------------------------
@@ -192,6 +195,10 @@ struct ColumnDesc {
     QString value;          // Fixed
     QString separator;      // Joined
     bool load = true;       // read back by the edit opener
+    // Id / EnumId lists: a stored id that names no item (a text that is no
+    // number reads as 0), or a remembered position past the end, selects
+    // the first item instead of none.
+    bool firstWhenNone = false;
     QList<SettingDesc> settings;
     ResetDesc reset;
 };
@@ -245,6 +252,14 @@ struct DialogDesc {
     bool resetClearsMarks = true; // "Очистить форму" also clears the marks of a failed check
     bool pipeRefused = false;     // "|" typed into any field is refused
     bool escCancelsAtOnce = false; // Esc cancels also while a field preview is shown
+    // When not empty, Enter saves only in these fields; elsewhere it does
+    // nothing (a memo breaks no line; Ctrl+Enter still does).
+    QStringList enterSavesIn;
+    // Groups of boxes in which ticking one clears the others, while the
+    // ticked one can be cleared again (no box need stay ticked).
+    QStringList freeGroups;
+    // The reset leaves the photo rows (and, with a Keep column, the link).
+    bool resetKeepsPhotos = false;
     ListGuard emptyListGuard;     // edit save: refused while this list is empty
     QSize size; // the least client size; the dialog is as large as its content needs
     // The photo block of the dialog (its own empty subclass of TPhotoList).
@@ -295,6 +310,7 @@ struct Ctl : ControlDesc {
     Ctl& enabledWith(const QString& box) { enabledWhile = box; return *this; }
     Ctl& typeAhead() { ownKeys = true; return *this; }
     Ctl& years() { yearItems = true; return *this; }
+    Ctl& keepsStored() { keepsStoredText = true; return *this; }
     Ctl& captionObject(const QString& n) { captionName = n; return *this; }
     Ctl& invisible() { hidden = true; return *this; }
     // A reference list's leading item with its id, before the loaded rows
@@ -318,6 +334,7 @@ struct Col : ColumnDesc {
     Col& emptyAs(const QString& v) { empty = v; return *this; }
     Col& noneAs(const QString& v, int minPos = 0) { none = v; minPosition = minPos; return *this; }
     Col& elseBox(const QString& b) { otherwise = b; return *this; }
+    Col& orFirst() { firstWhenNone = true; return *this; }
     Col& fixed(const QString& v) { codec = Codec::Fixed; value = v; load = false; return *this; }
     Col& remember(const QString& section, const QString& key, Remember what, const QString& def = {},
         bool readOnReset = true, bool writeOnSave = true)
