@@ -1,6 +1,7 @@
 #include "mainwindow/Windows.h"
 
 #include "adforms/parts/FormPartsSpec.h"
+#include "adforms/parts/FormPartsMoto.h"
 #include "adforms/parts/FormTuning.h"
 #include "adforms/vehicles/FormEditAuto.h"
 #include "adforms/vehicles/FormEditConstr.h"
@@ -72,7 +73,7 @@ const std::vector<WindowEntry>& WindowTable()
         VX_PLACEHOLDER("SoundOptionsFrm"),
         {"FrmProgramcode", [](QWidget* m) { return FrmProgramcode = new TFrmProgramcode(m); }},
         {"FrmPartsSpec", [](QWidget* m) { return FrmPartsSpec = new TFrmPartsSpec(m); }},
-        VX_PLACEHOLDER("FrmPartsMoto"),
+        {"FrmPartsMoto", [](QWidget* m) { return FrmPartsMoto = new TFrmPartsMoto(m); }},
         VX_PLACEHOLDER("FrmContactsReset"),
         {"frmBillingUserRequest", [](QWidget* m) { return frmBillingUserRequest = new TfrmBillingUserRequest(m); }},
         {"frmBillingDisplay", [](QWidget* m) { return new TfrmBillingDisplay(m); }},

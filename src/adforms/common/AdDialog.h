@@ -192,9 +192,10 @@ struct ColumnDesc {
     QString value;          // Fixed
     QString separator;      // Joined
     bool load = true;       // read back by the edit opener
-    // Edit fill: a stored value that names no item of the list (a gone
-    // reference row, a value that is no number) selects item 0.
-    bool firstWhenUnknown = false;
+    // Id / EnumId lists: a stored id that names no item (a text that is no
+    // number reads as 0), or a remembered position past the end, selects
+    // the first item instead of none.
+    bool firstWhenNone = false;
     // ShownText: a stored text the list lacks (a year outside the year list)
     // is shown as an item of its own until the next reset, so that an
     // unchanged save stores it again.
@@ -255,6 +256,14 @@ struct DialogDesc {
     // The add show picks the town named by [COMMON] LAST_TOWN; false: the
     // town stays as the reset left it.
     bool townFromSettings = true;
+    // When not empty, Enter saves only in these fields; elsewhere it does
+    // nothing (a memo breaks no line; Ctrl+Enter still does).
+    QStringList enterSavesIn;
+    // Groups of boxes in which ticking one clears the others, while the
+    // ticked one can be cleared again (no box need stay ticked).
+    QStringList freeGroups;
+    // The reset leaves the photo rows (and, with a Keep column, the link).
+    bool resetKeepsPhotos = false;
     ListGuard emptyListGuard;     // edit save: refused while this list is empty
     QSize size; // the least client size; the dialog is as large as its content needs
     // The photo block of the dialog (its own empty subclass of TPhotoList).
@@ -328,6 +337,7 @@ struct Col : ColumnDesc {
     Col& emptyAs(const QString& v) { empty = v; return *this; }
     Col& noneAs(const QString& v, int minPos = 0) { none = v; minPosition = minPos; return *this; }
     Col& elseBox(const QString& b) { otherwise = b; return *this; }
+    Col& orFirst() { firstWhenNone = true; return *this; }
     Col& fixed(const QString& v) { codec = Codec::Fixed; value = v; load = false; return *this; }
     Col& remember(const QString& section, const QString& key, Remember what, const QString& def = {},
         bool readOnReset = true, bool writeOnSave = true)
@@ -336,7 +346,6 @@ struct Col : ColumnDesc {
         return *this;
     }
     Col& joinedBy(const QString& s) { codec = Codec::Joined; separator = s; return *this; }
-    Col& orFirstItem() { firstWhenUnknown = true; return *this; }
     Col& keepsStoredText() { keepStoredText = true; return *this; }
     // The new save remembers one control's text (read back by the opener's prefill).
     Col& rememberPart(const QString& section, const QString& key, const QString& control)

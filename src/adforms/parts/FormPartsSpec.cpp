@@ -100,7 +100,7 @@ DialogDesc PartsSpecDialogDesc(AdMode mode)
     const QString defaults = QStringLiteral("DEFAULT_DATA");
     // A reference list: the item of the stored id, item 0 when none has it.
     const auto reference = [](const char* column, const char* list) {
-        return Col(QString::fromLatin1(column), {QString::fromLatin1(list)}, C::EnumId).orFirstItem().reset(R::Index, {}, 0);
+        return Col(QString::fromLatin1(column), {QString::fromLatin1(list)}, C::EnumId).orFirst().reset(R::Index, {}, 0);
     };
     // The name: the picked one, or the typed new one (see saveColumn).
     Col name("name", {"cbPartName", "fPartName"});
