@@ -1,5 +1,6 @@
 #include "mainwindow/Windows.h"
 
+#include "adforms/parts/FormContactsReset.h"
 #include "adforms/parts/FormTuning.h"
 #include "adforms/vehicles/FormEditAuto.h"
 #include "adforms/vehicles/FormEditConstr.h"
@@ -72,7 +73,7 @@ const std::vector<WindowEntry>& WindowTable()
         {"FrmProgramcode", [](QWidget* m) { return FrmProgramcode = new TFrmProgramcode(m); }},
         VX_PLACEHOLDER("FrmPartsSpec"),
         VX_PLACEHOLDER("FrmPartsMoto"),
-        VX_PLACEHOLDER("FrmContactsReset"),
+        {"FrmContactsReset", [](QWidget* m) { return FrmContactsReset = new TFrmContactsReset(m); }},
         {"frmBillingUserRequest", [](QWidget* m) { return frmBillingUserRequest = new TfrmBillingUserRequest(m); }},
         {"frmBillingDisplay", [](QWidget* m) { return new TfrmBillingDisplay(m); }},
         {"FrmSelectUser", [](QWidget* m) { return FrmSelectUser = new TFrmSelectUser(m); }},
