@@ -174,6 +174,10 @@ TEST(ContactsResetDialog, TheMenuOpensItOnTheCarsSection)
         EXPECT_EQ(qobject_cast<QLabel*>(d->control("lbl_comment"))->text(),
             "Если эта опция включена, то контакты во всех объявлениях в разделе \"" + cars
                 + "\" будут заменены на те, которые указаны здесь");
+        // A typed letter picks the next section starting with it.
+        const QString sound = list->itemText(IndexOfListId(list, "11"));
+        keys(list, sound.left(1));
+        EXPECT_TRUE(list->currentText().startsWith(sound.left(1))) << list->currentText().toStdString();
         list->setCurrentIndex(0);
         EXPECT_EQ(qobject_cast<QLabel*>(d->control("lbl_comment"))->text(),
             "Если эта опция включена, то контакты во всех объявлениях во всех разделах будут заменены на те, "

@@ -55,7 +55,8 @@ DialogDesc ContactsResetDialogDesc()
     d.contactsSection = kContactsPrefix;
 
     d.controls = {
-        Ctl(kList, CtlKind::EnumList, kPanel, 0, QStringLiteral("Раздел объявлений:")).wide(420).loadedBy(HbContactChapters),
+        Ctl(kList, CtlKind::EnumList, kPanel, 0, QStringLiteral("Раздел объявлений:"))
+            .wide(420).loadedBy(HbContactChapters).typeAhead(),
         Ctl(kApplyToOld, CtlKind::Check, kPanel, 0).says(QStringLiteral("  Изменять контакты в объявлениях")),
         Ctl(kComment, CtlKind::Label, kPanel, 2).rows(2).wide(640),
     };
