@@ -2,6 +2,7 @@
 
 #include "adforms/parts/FormPartsSpec.h"
 #include "adforms/parts/FormPartsMoto.h"
+#include "adforms/parts/FormContactsReset.h"
 #include "adforms/parts/FormTuning.h"
 #include "adforms/vehicles/FormEditAuto.h"
 #include "adforms/vehicles/FormEditConstr.h"
@@ -74,7 +75,7 @@ const std::vector<WindowEntry>& WindowTable()
         {"FrmProgramcode", [](QWidget* m) { return FrmProgramcode = new TFrmProgramcode(m); }},
         {"FrmPartsSpec", [](QWidget* m) { return FrmPartsSpec = new TFrmPartsSpec(m); }},
         {"FrmPartsMoto", [](QWidget* m) { return FrmPartsMoto = new TFrmPartsMoto(m); }},
-        VX_PLACEHOLDER("FrmContactsReset"),
+        {"FrmContactsReset", [](QWidget* m) { return FrmContactsReset = new TFrmContactsReset(m); }},
         {"frmBillingUserRequest", [](QWidget* m) { return frmBillingUserRequest = new TfrmBillingUserRequest(m); }},
         {"frmBillingDisplay", [](QWidget* m) { return new TfrmBillingDisplay(m); }},
         {"FrmSelectUser", [](QWidget* m) { return FrmSelectUser = new TFrmSelectUser(m); }},

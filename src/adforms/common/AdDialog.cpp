@@ -126,6 +126,7 @@ constexpr int kPlainPitch = 26;
 constexpr int kButtonWidth = 140; // "Очистить форму" in the skin's font
 constexpr int kPageSlack = 8;
 constexpr int kStoredOnlyRole = 0x0107; // an item only a stored text put in
+constexpr int kLabelRow = 16; // a row of a label of several rows
 
 const QString kCrLf = QStringLiteral("\r\n");
 
@@ -315,6 +316,8 @@ void TAdDialog::build()
     m_pages->setObjectName(m_desc.pageControl);
     // Room before each tab's caption for the validation's "!" mark.
     m_pages->setStyleSheet(QStringLiteral("QTabBar::tab { padding-left: 20px; }"));
+    // A one-page dialog without its tab shows the page as a panel.
+    m_pages->setTabBarAutoHide(!m_desc.tabsShown);
     for (const PageDesc& p : m_desc.pages) {
         auto* page = new QWidget;
         page->setObjectName(p.name);
@@ -346,7 +349,9 @@ void TAdDialog::build()
     for (const ControlDesc& c : m_desc.controls) {
         auto& y = ys.try_emplace(c.page, std::array<int, 3> {12, 12, 12}).first->second;
         const bool checked = m_desc.check(c.name) != nullptr;
-        const int pitch = (c.kind == CtlKind::Memo ? c.lines * 17 + 10 + (c.caption.isEmpty() ? 0 : 20) : kFieldHeight)
+        const int pitch = (c.kind == CtlKind::Memo ? c.lines * 17 + 10 + (c.caption.isEmpty() ? 0 : 20)
+                                                   : c.kind == CtlKind::Label && c.lines > 1 ? c.lines * kLabelRow
+                                                                                              : kFieldHeight)
             + (checked || c.kind == CtlKind::Edit || isList(c.kind) || c.kind == CtlKind::Memo ? kCheckedPitch - kFieldHeight
                                                                                              : kPlainPitch - kFieldHeight);
         int x, top;
@@ -423,8 +428,14 @@ void TAdDialog::fitToContent(const std::map<QString, std::array<int, 3>>& ys, co
     }
     const int by = shown.height() - buttonRow + 8;
     m_reset->setGeometry(10, by, kButtonWidth, 27);
-    m_save->setGeometry(shown.width() - 2 * kButtonWidth - 20, by, kButtonWidth, 27);
-    m_cancel->setGeometry(shown.width() - kButtonWidth - 10, by, kButtonWidth, 27);
+    // A caption longer than the usual ones widens its button (with room for
+    // the skin's larger font).
+    const auto widthOf = [](const QPushButton* b) {
+        return std::max(kButtonWidth, b->fontMetrics().horizontalAdvance(b->text()) * 5 / 4 + 24);
+    };
+    const int saveWidth = widthOf(m_save), cancelWidth = widthOf(m_cancel);
+    m_save->setGeometry(shown.width() - saveWidth - cancelWidth - 20, by, saveWidth, 27);
+    m_cancel->setGeometry(shown.width() - cancelWidth - 10, by, cancelWidth, 27);
     resize(shown);
     setFixedSize(shown);
 }
@@ -583,7 +594,8 @@ void TAdDialog::buildControl(const ControlDesc& c, int x, int y, int fieldWidth)
     case CtlKind::Label: {
         auto* l = new QLabel(c.text, page);
         l->setProperty("skinElement", QStringLiteral("vx_stdlabel"));
-        l->setGeometry(fx, y + 3, fieldWidth > 0 ? fieldWidth : 620, 16);
+        l->setWordWrap(c.lines > 1);
+        l->setGeometry(fx, y + 3, fieldWidth > 0 ? fieldWidth : 620, c.lines > 1 ? c.lines * kLabelRow : 16);
         w = l;
         break;
     }
@@ -1004,16 +1016,29 @@ void TAdDialog::LoadFromRow()
 
 void TAdDialog::FillContactsFromSettings()
 {
-    const FillScope filling(m_fillDepth);
-    const bool own = IniFile(SettingsFilePath()).sectionExists(m_desc.contactsSection);
     if (m_desc.contactPrefill) {
+        const FillScope filling(m_fillDepth);
         m_desc.contactPrefill(*this);
-    } else if (own) {
+    } else {
+        FillContactPage(m_desc.contactsSection);
+    }
+    if (auto* town = combo(QStringLiteral("CBTown")); town && m_desc.townFromSettings)
+        town->setCurrentIndex(
+            town->findText(InfoGet(QStringLiteral("Common"), QStringLiteral("last_town"), QStringLiteral("Владивосток"))));
+}
+
+void TAdDialog::FillContactPage(const QString& section, const ContactFill& how)
+{
+    const FillScope filling(m_fillDepth);
+    auto* privatePerson = box(QStringLiteral("chk_private"));
+    if (IniFile(SettingsFilePath()).sectionExists(section)) {
+        if (how.privateFirst && privatePerson)
+            privatePerson->setChecked(true);
         for (const ColumnDesc& c : m_desc.columns)
             for (const SettingDesc& s : c.settings) {
                 if (s.section.compare(m_desc.contactsSection, Qt::CaseInsensitive) != 0)
                     continue;
-                const QString v = InfoGet(s.section, s.key, QString());
+                const QString v = InfoGet(section, s.key, QString());
                 if (c.codec == Codec::Choice) {
                     // Only a known value changes the boxes.
                     for (const QString& n : c.controls)
@@ -1024,26 +1049,24 @@ void TAdDialog::FillContactsFromSettings()
                     setColumnValue(c, v);
                 }
             }
-    } else {
-        const QString common = QStringLiteral("COMMON");
-        auto set = [this](const char* name, const QString& text) {
-            if (auto* e = edit(QString::fromLatin1(name)))
-                e->setText(text);
-            else if (auto* m = memo(QString::fromLatin1(name)))
-                m->setPlainText(QString(text).replace(kCrLf, QStringLiteral("\n")));
-        };
-        set("edtnew_maincontact", InfoGet(common, QStringLiteral("CL_NAME"), QString()));
-        set("edtnew_contact_phone", InfoGet(common, QStringLiteral("CL_MAINNAME"), QString()));
-        set("edtnew_contact_email", InfoGet(common, QStringLiteral("CL_EMAIL"), QString()));
-        set("memnew_contact", InfoGet(common, QStringLiteral("CL_REM"), QString()));
+        return;
+    }
+    const QString common = QStringLiteral("COMMON");
+    auto set = [this](const char* name, const QString& text) {
+        if (auto* e = edit(QString::fromLatin1(name)))
+            e->setText(text);
+        else if (auto* m = memo(QString::fromLatin1(name)))
+            m->setPlainText(QString(text).replace(kCrLf, QStringLiteral("\n")));
+    };
+    set("edtnew_maincontact", InfoGet(common, QStringLiteral("CL_NAME"), QString()));
+    set("edtnew_contact_phone", InfoGet(common, QStringLiteral("CL_MAINNAME"), QString()));
+    set("edtnew_contact_email", InfoGet(common, QStringLiteral("CL_EMAIL"), QString()));
+    set("memnew_contact", InfoGet(common, QStringLiteral("CL_REM"), QString()));
+    if (!how.keepWebOnCommon)
         for (const char* n : {"edtnew_contact_web", "edtnew_contact_icq", "edtnew_contact_skype"})
             set(n, QString());
-        if (auto* b = box(QStringLiteral("chk_private")))
-            b->setChecked(true);
-    }
-    if (auto* town = combo(QStringLiteral("CBTown")); town && m_desc.townFromSettings)
-        town->setCurrentIndex(
-            town->findText(InfoGet(QStringLiteral("Common"), QStringLiteral("last_town"), QStringLiteral("Владивосток"))));
+    if (privatePerson)
+        privatePerson->setChecked(true);
 }
 
 // ---- reset ----------------------------------------------------------------------------
@@ -1393,7 +1416,7 @@ bool TAdDialog::handleKey(QObject* watched, QKeyEvent* key)
         // A dialog that saves on Enter in some fields only.
         if (!m_desc.enterSavesIn.isEmpty() && !(w && m_desc.enterSavesIn.contains(w->objectName())))
             return true;
-        if (m_save->isEnabled())
+        if (m_desc.enterSaves && m_save->isEnabled())
             m_save->click();
         return true;
     }
@@ -1483,6 +1506,8 @@ bool TAdDialog::SaveClick()
 
 bool TAdDialog::saveNow()
 {
+    if (const std::optional<bool> own = ownSave())
+        return *own;
     if (m_desc.mode == AdMode::New) {
         if (m_errorBox && !m_errorBox->Check())
             return false;

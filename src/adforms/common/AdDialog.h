@@ -88,7 +88,7 @@ struct ControlDesc {
     QString captionName; // caption label objectName (default "lbl" + name)
     QString text;        // box or label text
     int width = 0;       // control width (0: the column's field width)
-    int lines = 1;       // height in rows (memos, option grids)
+    int lines = 1;       // height in rows (memos, option grids; a label of more rows wraps its words)
     int maxLength = 0;
     KeyFilter filter = KeyFilter::None;
     KbLayout layout = KbLayout::Keep;
@@ -264,6 +264,11 @@ struct DialogDesc {
     QStringList freeGroups;
     // The reset leaves the photo rows (and, with a Keep column, the link).
     bool resetKeepsPhotos = false;
+    // Enter saves from any field; false: Enter does nothing (a memo breaks
+    // its lines on Ctrl+Enter only).
+    bool enterSaves = true;
+    // False: a dialog of one page shows it as a panel, without its tab.
+    bool tabsShown = true;
     ListGuard emptyListGuard;     // edit save: refused while this list is empty
     QSize size; // the least client size; the dialog is as large as its content needs
     // The photo block of the dialog (its own empty subclass of TPhotoList).
@@ -367,6 +372,16 @@ struct Chk : CheckDesc {
     Chk& named() { byName = true; return *this; }
 };
 
+// How FillContactPage fills the contact page from the settings.
+struct ContactFill {
+    // "Частное лицо " is ticked before NCL_COMPANY is read, so that a
+    // section without that key shows a private person.
+    bool privateFirst = false;
+    // The [COMMON] fallback leaves the web, ICQ and Skype editors as they are
+    // (else they are emptied).
+    bool keepWebOnCommon = false;
+};
+
 // The item data role of a reference list item's id.
 constexpr int IdRole = 0x0101; // Qt::UserRole + 1
 
@@ -468,6 +483,12 @@ public:
     // The new-ad opener: the contact block from "CONTACTS_<KEY>", else from
     // the common contacts; then the last town.
     void FillContactsFromSettings();
+    // The contact page alone, from the settings section `section` ("CONTACTS_"
+    // and a section key; the keys are those the contact columns remember in
+    // the description's contactsSection) when the settings file has it, else
+    // from [COMMON] CL_NAME, CL_MAINNAME, CL_EMAIL, CL_REM with "Частное лицо "
+    // ticked. A missing key reads as empty.
+    void FillContactPage(const QString& section, const ContactFill& how = {});
 
     // Refills a dependent list (the models of the picked maker); false when
     // no maker is picked.
@@ -514,6 +535,10 @@ protected:
     virtual bool saveColumn(const ColumnDesc&, QString&) const { return false; }
     // After a store that succeeded (an add after its reset; an edit before it closes).
     virtual void stored() {}
+    // A dialog that keeps something other than an ad saves here: a value
+    // replaces the checks and the store of the record and is the save's
+    // result (the validation box is ErrorBox()); none saves the ad.
+    virtual std::optional<bool> ownSave() { return std::nullopt; }
 
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
