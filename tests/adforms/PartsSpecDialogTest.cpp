@@ -408,6 +408,62 @@ TEST(PartsSpecDialog, ARefusedOrFailedStoreKeepsWhatWasTyped)
         [](TAdDialog* d) { EXPECT_EQ(d->edit("fMarka")->text(), "PC300"); });
 }
 
+// The contacts a new ad starts with: the section's own, else the common
+// ones, else none; the town is the first one in every case.
+TEST(PartsSpecDialog, AnAddTakesTheSectionsContactsElseTheCommonOnes)
+{
+    struct Case {
+        const char* name;
+        bool own, common;
+        QString mainContact, phone, web;
+        bool privatePerson;
+    };
+    const Case cases[] = {
+        {"own section", true, true, "Пётр", "+7 900 1", "parts.example", false},
+        {"common only", false, true, "Иван", "222", "", true},
+        {"neither", false, false, "", "", "", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DialogFixture f;
+        if (c.own) {
+            rememberContacts();
+            InfoSave("CONTACTS_POWERPARTS", "NCL_COMPANY", "1");
+            InfoSave("CONTACTS_POWERPARTS", "NCL_WEB", "parts.example");
+        }
+        if (c.common) {
+            InfoSave("COMMON", "CL_NAME", "Иван");
+            InfoSave("COMMON", "CL_MAINNAME", "222");
+            InfoSave("COMMON", "LAST_TOWN", "Москва");
+        }
+        addAd([&](TAdDialog* d) {
+            EXPECT_EQ(d->edit("edtnew_maincontact")->text(), c.mainContact);
+            EXPECT_EQ(d->edit("edtnew_contact_phone")->text(), c.phone);
+            EXPECT_EQ(d->edit("edtnew_contact_web")->text(), c.web);
+            EXPECT_EQ(d->box("chk_private")->isChecked(), c.privatePerson);
+            EXPECT_EQ(d->box("chk_org")->isChecked(), !c.privatePerson);
+            EXPECT_EQ(d->combo("CBTown")->currentIndex(), 0);
+        });
+    }
+}
+
+// Esc with the price preview shown only hides it; the next Esc cancels.
+TEST(PartsSpecDialog, EscHidesThePreviewFirst)
+{
+    DialogFixture f;
+    addAd([&](TAdDialog* d) {
+        d->edit("fPricein")->setFocus();
+        d->edit("fPricein")->setText("1500");
+        ASSERT_FALSE(TAdDialog::PreviewShown().isEmpty());
+        QTest::keyClick(d->edit("fPricein"), Qt::Key_Escape);
+        EXPECT_TRUE(d->isVisible());
+        EXPECT_EQ(TAdDialog::PreviewShown(), "");
+        QTest::keyClick(d->edit("fPricein"), Qt::Key_Escape);
+        EXPECT_FALSE(d->isVisible());
+    });
+    EXPECT_EQ(f.adCount(kParts), 0);
+}
+
 TEST(PartsSpecDialog, TheEditOpenerDoesNothingWithoutASelectedAd)
 {
     DialogFixture f;
