@@ -661,3 +661,52 @@ TEST(PartsMotoDialog, PagesOfBothModes)
         layout::checkPages(d, "partsmoto_edit");
     });
 }
+
+// The price must be given, be a number and not be zero.
+TEST(PartsMotoDialog, ThePriceIsRequiredANumberAndNotZero)
+{
+    struct Case {
+        const char* price; // put in as pasted
+        const char* message;
+    };
+    const Case cases[] = {
+        {"", "обязательно для заполнения"},
+        {"0", "обязательно для заполнения"},
+        {"0,00", "обязательно для заполнения"},
+        {"12a", "обязательно для заполнения"}, // no number: read as 0 by the rule tested first
+        {"1,5", "<none>"},
+    };
+    DialogFixture f;
+    rememberContacts();
+    addAd([&](TAdDialog* d) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.price);
+            fillLeast(d);
+            d->edit("fPricein")->setText(c.price);
+            EXPECT_EQ(d->SaveClick(), QString(c.message) == "<none>");
+            EXPECT_EQ(messageOf(d, "fPricein"), c.message);
+        }
+    });
+    EXPECT_EQ(f.adCount(kMotoParts), 1);
+    EXPECT_EQ(f.value(kMotoParts, f.lastId(kMotoParts), "pricein"), "1,5");
+}
+
+// A dialog left open over the new year lists that year first after its next
+// reset.
+TEST(PartsMotoDialog, TheYearListFollowsTheCalendar)
+{
+    struct NextYear : vx::Clock {
+        QDateTime now() const override { return QDateTime(QDate(2025, 1, 1), QTime(0, 5)); }
+    } nextYear;
+    DialogFixture f;
+    rememberContacts();
+    addAd([&](TAdDialog* d) {
+        EXPECT_EQ(d->combo("cbYear")->itemText(0), "2024");
+        setClock(&nextYear);
+        d->resetButton()->click();
+        EXPECT_EQ(d->combo("cbYear")->itemText(0), "2025");
+        EXPECT_EQ(d->combo("cbYear")->currentText(), "2025");
+        EXPECT_EQ(d->combo("cbYear")->count(), 2025 - 1970 + 1);
+        setClock(&f.clock);
+    });
+}
