@@ -22,6 +22,7 @@ struct PartsDialog {
     const char* text;     // a free text an edit changes ...
     const char* textColumn; // ... stored in this column
     const char* price;    // the price edit, previewed while typed
+    const char* enter;    // a field in which Enter saves
     bool escAtOnce;       // Esc cancels also with a preview shown
     // Fills the ad fields so that the checks pass (the contacts come from
     // the settings).
@@ -31,11 +32,20 @@ struct PartsDialog {
 const QList<PartsDialog>& dialogs()
 {
     static const QList<PartsDialog> all = {
-        {7, "FrmTuning", "CONTACTS_TUNING", "CBTown", "fName", "name", "fPricein", false,
+        {7, "FrmTuning", "CONTACTS_TUNING", "CBTown", "fName", "name", "fPricein", "fName", false,
             [](TAdDialog* d) {
                 fillIn(d, {{"CBFirms", "TOYOTA"}, {"CBMarks", "Camry"}, {"fcattuning", "Салон"},
                               {"ftypetuning", "чехлы"}, {"fName", "Чехлы"}, {"cb_use_new", ""}});
             }},
+        {12, "FrmPartsSpec", "CONTACTS_POWERPARTS", "CBTown", "fMarka", "mark", "fPricein", "fMarka", false,
+            [](TAdDialog* d) {
+                if (d->combo("cbPartName")->currentIndex() != 0)
+                    pick(d, "cbPartName", "<Нет в списке>");
+                fillIn(d, {{"fPartName", "Гидромотор"}, {"cb_use_new", ""}, {"rb_present", ""}, {"cbYear", "2010"},
+                              {"fPricein", "500"}});
+            }},
+        {13, "FrmPartsMoto", "CONTACTS_MOTOPARTS", "CBTown", "fMark", "mark", "fPricein", "fPHOTO_1", false,
+            [](TAdDialog* d) { fillIn(d, {{"cb_use_new", ""}, {"rb_present", ""}, {"fPricein", "1500"}}); }},
     };
     return all;
 }
@@ -209,7 +219,9 @@ TEST(PartsDialogs, EnterSavesOnce)
         rememberContacts(p);
         addAd(p, [&](TAdDialog* d) {
             p.fill(d);
-            QTest::keyClick(d->control(p.text), Qt::Key_Return);
+            QWidget* field = d->findChild<QWidget*>(p.enter);
+            ASSERT_TRUE(field) << p.enter;
+            QTest::keyClick(field, Qt::Key_Return);
             EXPECT_EQ(f.adCount(p.section), 1);
             EXPECT_TRUE(d->isVisible());
         });
