@@ -42,7 +42,7 @@ TEST(OneWindowModes, TheModeWordPicksTheDescriptionAtEachShow)
     // button; the save writes the edit's columns.
     f.dm.DB1.exec("UPDATE specbase SET local_value = '1', local_param = 'add' WHERE id = " + id);
     f.select(1, id);
-    word = "edit";
+    word = "Edit"; // the word is taken whatever its case
     both.show();
     EXPECT_EQ(both.windowTitle(), editDesc.title);
     EXPECT_EQ(both.saveButton()->text(), editDesc.saveCaption);

@@ -1190,7 +1190,8 @@ void TAdDialog::showEvent(QShowEvent* event)
 
 void TAdDialog::takeMode()
 {
-    const bool edit = *m_modeWord == QLatin1String("edit");
+    // The word is compared without regard to case ("Edit" edits too).
+    const bool edit = m_modeWord->compare(QLatin1String("edit"), Qt::CaseInsensitive) == 0;
     m_desc = edit ? m_editDesc : m_addDesc;
     setWindowTitle(m_desc.title);
     m_save->setText(m_desc.saveCaption);
