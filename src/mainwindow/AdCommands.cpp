@@ -1,6 +1,7 @@
 #include "mainwindow/AdCommands.h"
 
 #include "adforms/parts/FormTuning.h"
+#include "adforms/parts/FormWheel.h"
 #include "adforms/vehicles/FormEditAuto.h"
 #include "adforms/vehicles/FormEditConstr.h"
 #include "adforms/vehicles/FormEditHalf.h"
@@ -77,6 +78,11 @@ void ResetNoticeOpeners()
         if (k == 7) {
             NewNoticeOpeners[k] = NewNoticeTuning;
             EditNoticeOpeners[k] = EditNoticeTuning;
+            continue;
+        }
+        if (k == 9) {
+            NewNoticeOpeners[k] = NewNoticeWheel;
+            EditNoticeOpeners[k] = EditNoticeWheel;
             continue;
         }
         const QString newWindow = QString::fromLatin1(kNewWindows[k]);

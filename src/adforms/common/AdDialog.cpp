@@ -14,6 +14,7 @@
 #include "platform/IniFile.h"
 #include "sections/Catalogue.h"
 #include "sections/DM.h"
+#include "sections/Filters.h"
 #include "sections/Records.h"
 #include "sections/Rights.h"
 #include "sections/SData2.h"
@@ -760,6 +761,10 @@ QString TAdDialog::columnValue(const ColumnDesc& c) const
             v = parts.join(c.separator);
         break;
     }
+    case Codec::ValueList:
+        if (auto* b = combo(first))
+            v = NTCBListToReal(b->currentText(), c.valueList);
+        break;
     }
     if (c.trim)
         v = v.trimmed();
@@ -901,6 +906,11 @@ void TAdDialog::setColumnValue(const ColumnDesc& c, const QString& value)
         }
         break;
     }
+    case Codec::ValueList:
+        // The record layer stores values trimmed (" - " comes back as "-").
+        if (auto* b = combo(first))
+            b->setCurrentIndex(b->findText(NTCBRealToList(value, c.valueList), Qt::MatchExactly));
+        break;
     case Codec::Photos:
     case Codec::Fixed:
     case Codec::ProgramId:
@@ -975,7 +985,7 @@ void TAdDialog::LoadFromRow()
     }
 }
 
-void TAdDialog::FillContactsFromSettings()
+void TAdDialog::FillContactsFromSettings(bool withTown)
 {
     const FillScope filling(m_fillDepth);
     const bool own = IniFile(SettingsFilePath()).sectionExists(m_desc.contactsSection);
@@ -1014,7 +1024,7 @@ void TAdDialog::FillContactsFromSettings()
         if (auto* b = box(QStringLiteral("chk_private")))
             b->setChecked(true);
     }
-    if (auto* town = combo(QStringLiteral("CBTown")))
+    if (auto* town = combo(QStringLiteral("CBTown")); town && withTown)
         town->setCurrentIndex(
             town->findText(InfoGet(QStringLiteral("Common"), QStringLiteral("last_town"), QStringLiteral("Владивосток"))));
 }
@@ -1155,7 +1165,7 @@ void TAdDialog::FormShow()
     if (m_desc.mode == AdMode::New) {
         ClearNoticeForm();
         if (m_modeWord)
-            FillContactsFromSettings();
+            FillContactsFromSettings(false);
         m_ready = false;
     } else {
         if (m_modeWord) {
