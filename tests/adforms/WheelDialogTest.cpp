@@ -272,6 +272,88 @@ TEST(WheelDialog, AStoredRadiusFindsItsItemAcrossTheDecimalSeparator)
     }
 }
 
+// A stored value that names no item of its list leaves the list without a
+// choice (never the choice of the ad edited before), and the save asks for it.
+TEST(WheelDialog, AStoredValueOfNoItemLeavesItsListWithoutAChoice)
+{
+    struct Case {
+        const char* list;
+        const char* change; // of the stored ad
+    };
+    const Case cases[] = {
+        {"cbPCD", "wh_pcb = '3x98'"},
+        {"CBCount", "compl = '7'"},
+        {"CBTown", "id_s_town = 99"},
+        {"fCurrType", "id_s_typecurrency = 99"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.list);
+        DialogFixture f;
+        const QString good = insertAd(f, "R15");
+        const QString id = insertAd(f, "R15");
+        f.folder.sql(QString("UPDATE basetyre SET %1 WHERE id = %2").arg(c.change, id));
+        f.select(kWheel, good);
+        editAd(kWheel, [&](TAdDialog* d) { EXPECT_GE(d->combo(c.list)->currentIndex(), 0); });
+        f.select(kWheel, id);
+        editAd(kWheel, [&](TAdDialog* d) {
+            EXPECT_EQ(d->combo(c.list)->currentIndex(), -1);
+            EXPECT_EQ(d->combo(c.list)->currentText(), "");
+            EXPECT_FALSE(d->SaveClick());
+            EXPECT_EQ(messageOf(d, c.list), "поле не заполнено");
+        });
+    }
+}
+
+// What each field lets the keyboard put in.
+TEST(WheelDialog, TheFieldsTakeTheirOwnKeys)
+{
+    struct Case {
+        const char* field;
+        const char* typed;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"fFlanec", "7.5x", "7,5"},
+        {"fPricein", "1.5|", "1,5"},
+        {"fHole", "1,2a.", "12"},
+        {"fMarka", "O|Z", "OZ"},
+        {"fModel", "A|1", "A1"},
+        {"fOff", "+4|5", "+45"},
+        {"fORIGCODE", "E|-1", "E-1"},
+    };
+    DialogFixture f;
+    addAd([&](TAdDialog* d) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.field);
+            type(d, c.field, c.typed);
+            EXPECT_EQ(d->edit(c.field)->text(), c.shown);
+        }
+    });
+}
+
+// The lists the reference loader fills: the radii of passenger tyres, the
+// PCDs, the sets of the value list, by their texts.
+TEST(WheelDialog, TheListsAfterLoadingTheReferenceTables)
+{
+    DialogFixture f;
+    f.folder.sql("INSERT INTO s_typetyre_pcd (id, name) VALUES (7, '3x98')");
+    LoadHandbooks();
+    auto items = [](QComboBox* b) {
+        QStringList r;
+        for (int i = 0; b && i < b->count(); ++i)
+            r << b->itemText(i);
+        return r;
+    };
+    addAd([&](TAdDialog* d) {
+        EXPECT_EQ(items(d->combo("CBRadius")), QStringList({"R13", "R14", "R15", "R16", "R17", "R18", "R19", "R20"}));
+        EXPECT_EQ(items(d->combo("cbPCD")),
+            QStringList({"3x98", "4x100", "4x114.3", "5x100", "5x114.3", "5x139.7", "6x139.7"}));
+        EXPECT_EQ(items(d->combo("CBCount")), QStringList({"-", "Разнопарка", "2", "3", "4", "5"}));
+        EXPECT_EQ(items(d->combo("fCurrType")), QStringList({"руб.", "USD", "EUR", "у.е."}));
+        EXPECT_EQ(d->combo("CBTown")->count(), 10);
+    });
+}
+
 // Without a remembered town the list starts at its first item; there is no
 // default town name.
 TEST(WheelDialog, ANewAdStartsAtTheRememberedTownElseTheFirstOne)
