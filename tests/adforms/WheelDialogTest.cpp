@@ -480,6 +480,36 @@ TEST(WheelDialog, EnterSavesOnceAndTheEditSaveNeedsItsRight)
     EXPECT_EQ(f.adCount(kWheel), 1);
 }
 
+// The marks an edit leaves on an ad, from the marks it had (photos unchanged).
+TEST(WheelDialog, AnEditMarksTheAdAsWaitingForItsUpdate)
+{
+    struct Case {
+        const char* param;
+        const char* value;
+        const char* after; // local_param || local_value
+    };
+    const Case cases[] = {
+        {"add", "0", "add0"},
+        {"update", "0", "update0"},
+        {"add", "1", "update0"},
+        {"update_photo", "2", "update0"},
+    };
+    DialogFixture f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.param) + "/" + c.value);
+        const QString id = insertAd(f, "R15");
+        f.folder.sql(QString("UPDATE basetyre SET local_param = '%1', local_value = '%2' WHERE id = %3")
+                         .arg(c.param, c.value, id));
+        f.select(kWheel, id);
+        editAd(kWheel, [&](TAdDialog* d) {
+            type(d, "fMarka", "OZ");
+            ASSERT_TRUE(d->SaveClick()) << failures(d).toStdString();
+        });
+        EXPECT_EQ(f.value(kWheel, id, "local_param || local_value"), c.after);
+        EXPECT_EQ(f.value(kWheel, id, "wh_marka"), "OZ");
+    }
+}
+
 TEST(WheelDialog, TheEditOpenerDoesNothingWithoutASelectedAd)
 {
     DialogFixture f;
