@@ -531,6 +531,10 @@ TEST(WheelDialog, PagesOfBothModes)
     addAd([&](TAdDialog* d) {
         layout::skinned(*d);
         layout::checkPages(d, "wheel_add");
+        // The messages under the two parts of the size.
+        EXPECT_FALSE(d->SaveClick());
+        d->pageControl()->setCurrentIndex(0);
+        layout::shoot(*d, "wheel_add_refused");
         fillSize(d, "7", "R15");
         ASSERT_TRUE(d->SaveClick()) << failures(d).toStdString();
     });

@@ -56,6 +56,8 @@ DialogDesc WheelDialogDesc(AdMode mode)
         return Ctl(QString::fromLatin1(name), K::Edit, notice, column, QString::fromUtf8(caption))
             .max(255).keys(KeyFilter::NoPipe);
     };
+    // The two parts of the size and the price take rows across the page, so
+    // that a message under the width has room beside the radius's.
     d.controls = {
         text("fMarka", "Марка:", 0),
         Ctl("cbPCD", K::RefList, notice, 1, QStringLiteral("P.C.D.:")).loadedBy(HbPcd),
@@ -63,15 +65,15 @@ DialogDesc WheelDialogDesc(AdMode mode)
         Ctl("fHole", K::Edit, notice, 1, QStringLiteral("Количество отв.:")).max(255).keys(KeyFilter::Digits),
         text("fORIGCODE", "Код заказа:", 0),
         Ctl("CBCount", K::RefList, notice, 1, QStringLiteral("Комплектность:")).loadedBy(HbTyreCounts),
-        // One caption for both parts of the size: the width, then the radius.
-        Ctl("fFlanec", K::Edit, notice, 0, QStringLiteral("Размер диска:")).wide(80).max(255).keys(KeyFilter::Decimal),
-        Ctl("CBRadius", K::PickList, notice, 0).beside(83).loadedBy(HbRadius, QStringLiteral("-"))
-            .placeholderText(kRadiusPlaceholder),
-        Ctl("CBTown", K::RefList, notice, 1, QStringLiteral("Местонахождение:")).loadedBy(HbTowns),
         text("fOff", "Вынос:", 0),
-        Ctl("fPricein", K::Edit, notice, 1, QStringLiteral("Цена:"))
-            .wide(100).max(255).keys(KeyFilter::Decimal).previewed(QStringLiteral("fCurrType")),
-        Ctl("fCurrType", K::EnumList, notice, 1).beside(63).loadedBy(HbCurrencies),
+        Ctl("CBTown", K::RefList, notice, 1, QStringLiteral("Местонахождение:")).loadedBy(HbTowns),
+        // One caption for both parts of the size: the width, then the radius.
+        Ctl("fFlanec", K::Edit, notice, 2, QStringLiteral("Размер диска:")).wide(120).max(255).keys(KeyFilter::Decimal),
+        Ctl("CBRadius", K::PickList, notice, 2).beside(120).loadedBy(HbRadius, QStringLiteral("-"))
+            .placeholderText(kRadiusPlaceholder),
+        Ctl("fPricein", K::Edit, notice, 2, QStringLiteral("Цена:"))
+            .wide(120).max(255).keys(KeyFilter::Decimal).previewed(QStringLiteral("fCurrType")),
+        Ctl("fCurrType", K::EnumList, notice, 2).beside(63).loadedBy(HbCurrencies),
         Ctl("PhotoBlock", K::Photos, notice, 2),
     };
     d.controls << StateControls(notice);
