@@ -3,6 +3,7 @@
 #include "adforms/parts/FormPartsSpec.h"
 #include "adforms/parts/FormPartsMoto.h"
 #include "adforms/parts/FormTuning.h"
+#include "adforms/parts/FormWheel.h"
 #include "adforms/vehicles/FormEditAuto.h"
 #include "adforms/vehicles/FormEditConstr.h"
 #include "adforms/vehicles/FormEditHalf.h"
@@ -64,31 +65,19 @@ const DefaultOpeners defaultOpeners;
 
 void ResetNoticeOpeners()
 {
-    // The vehicle sections' own openers (they test the right themselves).
+    // The sections' own openers: the vehicle ones test the right
+    // themselves; those of the parts and accessories sections test none.
     using Opener = void (*)();
-    static const Opener vehicleNew[7] = {NewNoticeAuto, NewNoticeSpec, NewNoticeMoto, NewNoticeWater, NewNoticeHalf,
-        NewNoticeHlam, NewNoticeConstr};
-    static const Opener vehicleEdit[7] = {EditNoticeAuto, EditNoticeSpec, EditNoticeMoto, EditNoticeWater,
-        EditNoticeHalf, EditNoticeHlam, EditNoticeConstr};
+    static const Opener sectionNew[SectionCount] = {NewNoticeAuto, NewNoticeSpec, NewNoticeMoto, NewNoticeWater,
+        NewNoticeHalf, NewNoticeHlam, NewNoticeConstr, NewNoticeTuning, nullptr, NewNoticeWheel, nullptr, nullptr,
+        NewNoticePowerParts, NewNoticeMotoParts};
+    static const Opener sectionEdit[SectionCount] = {EditNoticeAuto, EditNoticeSpec, EditNoticeMoto, EditNoticeWater,
+        EditNoticeHalf, EditNoticeHlam, EditNoticeConstr, EditNoticeTuning, nullptr, EditNoticeWheel, nullptr, nullptr,
+        EditNoticePowerParts, EditNoticeMotoParts};
     for (int k = 0; k < SectionCount; ++k) {
-        if (k < 7) {
-            NewNoticeOpeners[k] = vehicleNew[k];
-            EditNoticeOpeners[k] = vehicleEdit[k];
-            continue;
-        }
-        if (k == 7) {
-            NewNoticeOpeners[k] = NewNoticeTuning;
-            EditNoticeOpeners[k] = EditNoticeTuning;
-            continue;
-        }
-        if (k == 12) {
-            NewNoticeOpeners[k] = NewNoticePowerParts;
-            EditNoticeOpeners[k] = EditNoticePowerParts;
-            continue;
-        }
-        if (k == 13) {
-            NewNoticeOpeners[k] = NewNoticeMotoParts;
-            EditNoticeOpeners[k] = EditNoticeMotoParts;
+        if (sectionNew[k]) {
+            NewNoticeOpeners[k] = sectionNew[k];
+            EditNoticeOpeners[k] = sectionEdit[k];
             continue;
         }
         const QString newWindow = QString::fromLatin1(kNewWindows[k]);

@@ -4,6 +4,7 @@
 #include "adforms/parts/FormPartsMoto.h"
 #include "adforms/parts/FormContactsReset.h"
 #include "adforms/parts/FormTuning.h"
+#include "adforms/parts/FormWheel.h"
 #include "adforms/vehicles/FormEditAuto.h"
 #include "adforms/vehicles/FormEditConstr.h"
 #include "adforms/vehicles/FormEditHalf.h"
@@ -100,7 +101,7 @@ const std::vector<WindowEntry>& WindowTable()
         {"FrmExSearch", [](QWidget* m) { return FrmExSearch = new TFrmExSearch(m); }},
         {"FrmTuning", [](QWidget* m) { return FrmTuning = new TFrmTuning(m); }},
         VX_PLACEHOLDER("FrmTyre"),
-        VX_PLACEHOLDER("FrmWheel"),
+        {"FrmWheel", [](QWidget* m) { return FrmWheel = new TFrmWheel(m); }},
         VX_PLACEHOLDER("FrmTyreWheel"),
         {"RSForm", [](QWidget* m) { return RSForm = new TRSForm(m); }},
     };

@@ -37,6 +37,10 @@ const QList<PartsDialog>& dialogs()
                 fillIn(d, {{"CBFirms", "TOYOTA"}, {"CBMarks", "Camry"}, {"fcattuning", "Салон"},
                               {"ftypetuning", "чехлы"}, {"fName", "Чехлы"}, {"cb_use_new", ""}});
             }},
+        {9, "FrmWheel", "CONTACTS_WHEEL", "CBTown", "fMarka", "wh_marka", "fPricein", "fMarka", true,
+            [](TAdDialog* d) {
+                fillIn(d, {{"fFlanec", "6"}, {"CBRadius", "R16"}, {"cb_use_new", ""}, {"rb_present", ""}});
+            }},
         {12, "FrmPartsSpec", "CONTACTS_POWERPARTS", "CBTown", "fMarka", "mark", "fPricein", "fMarka", false,
             [](TAdDialog* d) {
                 if (d->combo("cbPartName")->currentIndex() != 0)

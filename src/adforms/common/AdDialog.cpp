@@ -14,6 +14,7 @@
 #include "platform/IniFile.h"
 #include "sections/Catalogue.h"
 #include "sections/DM.h"
+#include "sections/Filters.h"
 #include "sections/Records.h"
 #include "sections/Rights.h"
 #include "sections/SData2.h"
@@ -785,6 +786,10 @@ QString TAdDialog::columnValue(const ColumnDesc& c) const
             v = parts.join(c.separator);
         break;
     }
+    case Codec::ValueList:
+        if (auto* b = combo(first))
+            v = NTCBListToReal(b->currentText(), c.valueList);
+        break;
     }
     if (c.trim)
         v = v.trimmed();
@@ -938,6 +943,11 @@ void TAdDialog::setColumnValue(const ColumnDesc& c, const QString& value)
         }
         break;
     }
+    case Codec::ValueList:
+        // The record layer stores values trimmed (" - " comes back as "-").
+        if (auto* b = combo(first))
+            b->setCurrentIndex(b->findText(NTCBRealToList(value, c.valueList), Qt::MatchExactly));
+        break;
     case Codec::Photos:
     case Codec::Fixed:
     case Codec::ProgramId:
@@ -1014,7 +1024,7 @@ void TAdDialog::LoadFromRow()
     }
 }
 
-void TAdDialog::FillContactsFromSettings()
+void TAdDialog::FillContactsFromSettings(bool withTown)
 {
     if (m_desc.contactPrefill) {
         const FillScope filling(m_fillDepth);
@@ -1022,7 +1032,7 @@ void TAdDialog::FillContactsFromSettings()
     } else {
         FillContactPage(m_desc.contactsSection);
     }
-    if (auto* town = combo(QStringLiteral("CBTown")); town && m_desc.townFromSettings)
+    if (auto* town = combo(QStringLiteral("CBTown")); town && withTown)
         town->setCurrentIndex(
             town->findText(InfoGet(QStringLiteral("Common"), QStringLiteral("last_town"), QStringLiteral("Владивосток"))));
 }
@@ -1214,8 +1224,9 @@ void TAdDialog::FormShow()
     if (m_desc.mode == AdMode::New) {
         ClearNoticeForm();
         if (m_modeWord) {
-            FillContactsFromSettings();
-            // A remembered town the list lacks leaves the reset's first town.
+            // The town is the reset's: the town column's own remembered
+            // town, else its first item.
+            FillContactsFromSettings(false);
             if (QComboBox* town = combo(QStringLiteral("CBTown")); town && town->currentIndex() < 0 && town->count() > 0)
                 town->setCurrentIndex(0);
         }

@@ -135,6 +135,8 @@ enum class Codec {
     ProgramId,       // GetProgramId
     Integer,         // the edit's text read as a whole number (0 when none), written back as text
     Joined,          // the texts of the controls joined by `separator`; empty when every one is
+    ValueList,       // a list of a value list (Filters.h): the stored value of the shown text,
+                     // read back as the item of that value (compared trimmed); ColumnDesc::valueList
 };
 
 enum class When {
@@ -191,6 +193,7 @@ struct ColumnDesc {
     QString otherwise;      // Choice: the box a stored value of no box checks
     QString value;          // Fixed
     QString separator;      // Joined
+    int valueList = 0;      // ValueList: the number of the value list
     bool load = true;       // read back by the edit opener
     // Id / EnumId lists: a stored id that names no item (a text that is no
     // number reads as 0), or a remembered position past the end, selects
@@ -253,9 +256,6 @@ struct DialogDesc {
     bool resetClearsMarks = true; // "Очистить форму" also clears the marks of a failed check
     bool pipeRefused = false;     // "|" typed into any field is refused
     bool escCancelsAtOnce = false; // Esc cancels also while a field preview is shown
-    // The add show picks the town named by [COMMON] LAST_TOWN; false: the
-    // town stays as the reset left it.
-    bool townFromSettings = true;
     // When not empty, Enter saves only in these fields; elsewhere it does
     // nothing (a memo breaks no line; Ctrl+Enter still does).
     QStringList enterSavesIn;
@@ -352,6 +352,7 @@ struct Col : ColumnDesc {
     }
     Col& joinedBy(const QString& s) { codec = Codec::Joined; separator = s; return *this; }
     Col& keepsStoredText() { keepStoredText = true; return *this; }
+    Col& ofValueList(int n) { codec = Codec::ValueList; valueList = n; return *this; }
     // The new save remembers one control's text (read back by the opener's prefill).
     Col& rememberPart(const QString& section, const QString& key, const QString& control)
     {
@@ -481,8 +482,10 @@ public:
     // After the edit dialog closed (the edit opener).
     void EditClosed() { editClosed(); }
     // The new-ad opener: the contact block from "CONTACTS_<KEY>", else from
-    // the common contacts; then the last town.
-    void FillContactsFromSettings();
+    // the common contacts; then, with withTown, the last town. The window of
+    // both modes leaves the town to its reset, which takes the town column's
+    // own default and the first item when the remembered town is not there.
+    void FillContactsFromSettings(bool withTown = true);
     // The contact page alone, from the settings section `section` ("CONTACTS_"
     // and a section key; the keys are those the contact columns remember in
     // the description's contactsSection) when the settings file has it, else

@@ -56,7 +56,6 @@ DialogDesc PartsSpecDialogDesc(AdMode mode)
     d.focusOnActivate = QStringLiteral("cbPartName");
     d.contactsSection = QStringLiteral("CONTACTS_") + SectionKeys[kSection];
     // A new ad starts with the first town, whatever the other dialogs remember.
-    d.townFromSettings = false;
     d.size = {677, 480};
     d.photoBlock = [](QWidget* page) -> TPhotoList* { return new TPowerPartsPL(page); };
 

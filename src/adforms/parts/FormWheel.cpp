@@ -1,0 +1,198 @@
+#include "adforms/parts/FormWheel.h"
+
+#include "adforms/common/ContactBlock.h"
+#include "adforms/common/ErrorRules.h"
+#include "adforms/common/HandBooks.h"
+#include "adforms/common/PhotoList.h"
+#include "adforms/parts/TyreLists.h"
+#include "mainwindow/FormMain.h"
+#include "mainwindow/Windows.h"
+#include "sections/Catalogue.h"
+#include "sections/Records.h"
+
+#include <QComboBox>
+
+namespace vx {
+
+TFrmWheel* FrmWheel = nullptr;
+QString WheelMode;
+
+namespace {
+
+constexpr int kSection = 9;
+// Texts the width and the radius show until the user gives them; neither is
+// a number or an item, so the checks ask for both.
+const QString kWidthPlaceholder = QStringLiteral("Ширина");
+const QString kRadiusPlaceholder = QStringLiteral("Радиус");
+
+} // namespace
+
+DialogDesc WheelDialogDesc(AdMode mode)
+{
+    const bool isNew = mode == AdMode::New;
+    DialogDesc d;
+    d.window = QStringLiteral("FrmWheel");
+    d.mode = mode;
+    d.section = kSection;
+    d.title = (isNew ? QStringLiteral("Добавление объявления ") : QStringLiteral("Редактирование объявления "))
+        + QStringLiteral("\"Литье\"");
+    d.pageControl = QStringLiteral("WheelPC");
+    const QString notice = QStringLiteral("NoticeTS"), more = QStringLiteral("AdditionalTS"),
+                  contacts = QStringLiteral("PrivateTS");
+    d.pages = {{notice, QStringLiteral("Основные параметры")}, {more, QStringLiteral("Дополнительные параметры")},
+        {contacts, QStringLiteral("Контактная информация")}};
+    d.saveButton = QStringLiteral("SaveBtn");
+    d.saveCaption = isNew ? QStringLiteral("Добавить") : QStringLiteral("Сохранить");
+    d.cancelButton = QStringLiteral("CancelBtn");
+    d.resetButton = QStringLiteral("ClearFormBtn");
+    d.focusOnActivate = QStringLiteral("fMarka");
+    d.contactsSection = QStringLiteral("CONTACTS_") + SectionKeys[kSection];
+    d.escCancelsAtOnce = true;
+    d.size = {677, 480};
+    d.photoBlock = [](QWidget* page) -> TPhotoList* { return new TWheelPL(page); };
+
+    using K = CtlKind;
+    const auto text = [&](const char* name, const char* caption, int column) {
+        return Ctl(QString::fromLatin1(name), K::Edit, notice, column, QString::fromUtf8(caption))
+            .max(255).keys(KeyFilter::NoPipe);
+    };
+    // The two parts of the size and the price take rows across the page, so
+    // that a message under the width has room beside the radius's.
+    d.controls = {
+        text("fMarka", "Марка:", 0),
+        Ctl("cbPCD", K::RefList, notice, 1, QStringLiteral("P.C.D.:")).loadedBy(HbPcd),
+        text("fModel", "Модель:", 0),
+        Ctl("fHole", K::Edit, notice, 1, QStringLiteral("Количество отв.:")).max(255).keys(KeyFilter::Digits),
+        text("fORIGCODE", "Код заказа:", 0),
+        Ctl("CBCount", K::RefList, notice, 1, QStringLiteral("Комплектность:")).loadedBy(HbTyreCounts),
+        text("fOff", "Вынос:", 0),
+        Ctl("CBTown", K::RefList, notice, 1, QStringLiteral("Местонахождение:")).loadedBy(HbTowns),
+        // One caption for both parts of the size: the width, then the radius.
+        Ctl("fFlanec", K::Edit, notice, 2, QStringLiteral("Размер диска:")).wide(120).max(255).keys(KeyFilter::Decimal),
+        Ctl("CBRadius", K::PickList, notice, 2).beside(120).loadedBy(HbRadius, QStringLiteral("-"))
+            .placeholderText(kRadiusPlaceholder),
+        Ctl("fPricein", K::Edit, notice, 2, QStringLiteral("Цена:"))
+            .wide(120).max(255).keys(KeyFilter::Decimal).previewed(QStringLiteral("fCurrType")),
+        Ctl("fCurrType", K::EnumList, notice, 2).beside(63).loadedBy(HbCurrencies),
+        Ctl("PhotoBlock", K::Photos, notice, 2),
+    };
+    d.controls << StateControls(notice);
+    QList<ControlDesc> presence = PresenceControls(notice, {"rb_present", "rb_byorder", "rb_ontheway"});
+    presence[0].captionName = QStringLiteral("lbl_presence");
+    d.controls << presence;
+    d.controls << NoteMemo(more, QStringLiteral("Дополнительные сведения:"), 12) << NoteKeysLabel(more);
+    d.controls << ModernContactControls(contacts);
+
+    // ---- columns, in the order they are stored ----
+    using C = Codec;
+    using R = ResetKind;
+    const QString defaults = QStringLiteral("DEFAULT_DATA");
+    // Free texts an add stores only when given; an edit stores them always,
+    // so that a field the user emptied is stored empty.
+    const auto optional = [isNew](const char* column, const char* control, Codec codec = Codec::Text) {
+        Col c(QString::fromLatin1(column), {QString::fromLatin1(control)}, codec);
+        if (isNew)
+            c.notEmpty();
+        return c;
+    };
+    d.columns = {
+        Col("id_s_typetyre", {}).fixed(QStringLiteral("2")),
+        Col("compl", {"CBCount"}).ofValueList(2)
+            .remember(defaults, QStringLiteral("COMPL_W"), Remember::Index, QStringLiteral("0")).reset(R::Setting),
+        optional("wh_marka", "fMarka").reset(R::Clear),
+        optional("wh_model", "fModel").reset(R::Clear),
+        optional("origcode", "fORIGCODE").reset(R::Clear),
+        // The radius and the PCD are stored as the texts of their items.
+        Col("wh_size", {"CBRadius"}, C::ShownText).reset(R::Clear),
+        optional("wh_flanec", "fFlanec").reset(R::Text, kWidthPlaceholder),
+        optional("wh_hole", "fHole").reset(R::Clear),
+        StateColumn(QStringLiteral("1"), QStringLiteral("cb_use_use")),
+        PresenceColumn(),
+        optional("wh_off", "fOff").reset(R::Clear),
+        Col("wh_pcb", {"cbPCD"}, C::ShownText)
+            .remember(defaults, QStringLiteral("PCD_W"), Remember::Index, QStringLiteral("0")).reset(R::Setting),
+        optional("pricein", "fPricein").reset(R::Text, QStringLiteral("0")),
+        // No default town: without a remembered one the list starts at its first item.
+        Col("id_s_town", {"CBTown"}, C::Id)
+            .remember(QStringLiteral("COMMON"), QStringLiteral("LAST_TOWN"), Remember::Text, QStringLiteral("-1"))
+            .reset(R::Setting),
+        // The same key as the water-craft dialogs' currency: one choice for both.
+        Col("id_s_typecurrency", {"fCurrType"}, C::EnumId)
+            .remember(defaults, QStringLiteral("W_CURR"), Remember::Index, QStringLiteral("0")).reset(R::Setting),
+        optional("note", "fNOTE", C::Memo).reset(R::Clear),
+        Col("video_url", {"fVideo"}, C::Video).reset(R::Clear),
+    };
+    d.columns << (isNew ? Col("PHOTO", {"PhotoBlock"}, C::Photos).notEmpty() : Col("photo", {"PhotoBlock"}, C::Photos));
+    d.columns << ModernContactColumns(mode, d.contactsSection);
+    if (isNew) {
+        Col user("id_user", {}, C::ProgramId);
+        user.load = false;
+        d.columns << user << Col("SALED", {}).fixed(QStringLiteral("0")) << Col("LOCAL_PARAM", {}).fixed(QStringLiteral("add"))
+                  << Col("LOCAL_VALUE", {}).fixed(QStringLiteral("0"));
+    }
+
+    // ---- checks, in the order they are tested ----
+    const RuleDesc bad {QStringLiteral("incorrect_value"), MsgIncorrectValue};
+    const RuleDesc notFilled {QStringLiteral("null"), MsgNotFilled};
+    d.checks = ModernContactChecks();
+    d.checks << StateChecks(MsgChooseOne);
+    QList<CheckDesc> presenceChecks = PresenceChecks(QStringLiteral("rb_present"));
+    presenceChecks[0].signLabel = QStringLiteral("lbl_presence");
+    d.checks << presenceChecks;
+    for (const char* field : {"fNOTE", "fORIGCODE", "fMarka", "fModel"})
+        d.checks << Chk(QString::fromLatin1(field), {bad});
+    d.checks << Chk("CBCount", {notFilled, bad}) << Chk("fHole", {{QStringLiteral("not_int"), MsgIncorrectValue}})
+             << Chk("fFlanec", {{QStringLiteral("not_float"), MsgIncorrectValue}})
+             << Chk("CBRadius", {notFilled, bad}).signAt(QStringLiteral("lblfFlanec"))
+             << Chk("fOff", {{QStringLiteral("not_float_sp"), MsgIncorrectValue}});
+    for (const char* list : {"cbPCD", "CBTown"})
+        d.checks << Chk(QString::fromLatin1(list), {notFilled, bad});
+    d.checks << Chk("fPricein", {{QStringLiteral("not_float"), MsgIncorrectValue}}) << Chk("fCurrType", {notFilled, bad});
+    d.checks << PhotoRowChecks();
+    return d;
+}
+
+TFrmWheel::TFrmWheel(QWidget* parent)
+    : TAdDialog(WheelDialogDesc(AdMode::New), WheelDialogDesc(AdMode::Edit), &WheelMode, parent)
+    , m_variable(FrmWheel, this)
+{
+}
+
+bool TFrmWheel::loadColumn(const ColumnDesc& c, const QString& value)
+{
+    if (c.column != QLatin1String("wh_size"))
+        return false;
+    // The stored radius, or its item written with the other decimal
+    // separator; else the placeholder, so that the save asks for a radius.
+    QComboBox* radius = combo(QStringLiteral("CBRadius"));
+    const int at = radius->findText(value, Qt::MatchExactly);
+    radius->setCurrentIndex(at);
+    if (at < 0 && !SelectBySeparatorSwap(value, radius)) {
+        radius->setCurrentIndex(-1);
+        radius->setEditText(kRadiusPlaceholder);
+    }
+    return true;
+}
+
+void NewNoticeWheel()
+{
+    if (!FrmWheel)
+        return;
+    WheelMode = QStringLiteral("add");
+    RunModal(FrmWheel);
+    if (FrmMain)
+        FrmMain->UpdateFace();
+}
+
+void EditNoticeWheel()
+{
+    if (!FrmWheel || SelectedAdId(kSection).isEmpty())
+        return;
+    FrmWheel->setReady(false);
+    WheelMode = QStringLiteral("edit");
+    RunModal(FrmWheel);
+    if (FrmMain)
+        FrmMain->UpdateFace();
+}
+
+} // namespace vx
