@@ -1,5 +1,6 @@
 #include "mainwindow/AdCommands.h"
 
+#include "adforms/parts/FormSound.h"
 #include "adforms/parts/FormTuning.h"
 #include "adforms/vehicles/FormEditAuto.h"
 #include "adforms/vehicles/FormEditConstr.h"
@@ -77,6 +78,11 @@ void ResetNoticeOpeners()
         if (k == 7) {
             NewNoticeOpeners[k] = NewNoticeTuning;
             EditNoticeOpeners[k] = EditNoticeTuning;
+            continue;
+        }
+        if (k == 11) {
+            NewNoticeOpeners[k] = NewNoticeSound;
+            EditNoticeOpeners[k] = EditNoticeSound;
             continue;
         }
         const QString newWindow = QString::fromLatin1(kNewWindows[k]);

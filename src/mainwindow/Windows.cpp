@@ -1,6 +1,8 @@
 #include "mainwindow/Windows.h"
 
+#include "adforms/parts/FormSound.h"
 #include "adforms/parts/FormTuning.h"
+#include "adforms/parts/SoundOptionsForm.h"
 #include "adforms/vehicles/FormEditAuto.h"
 #include "adforms/vehicles/FormEditConstr.h"
 #include "adforms/vehicles/FormEditHalf.h"
@@ -67,8 +69,8 @@ const std::vector<WindowEntry>& WindowTable()
 {
     static const std::vector<WindowEntry> table = {
         {"FrmNews", [](QWidget* m) { return FrmNews = new TFrmNews(m); }},
-        VX_PLACEHOLDER("FrmSound"),
-        VX_PLACEHOLDER("SoundOptionsFrm"),
+        {"FrmSound", [](QWidget* m) { return FrmSound = new TFrmSound(m); }},
+        {"SoundOptionsFrm", [](QWidget* m) { return SoundOptionsFrm = new TSoundOptionsFrm(m); }},
         {"FrmProgramcode", [](QWidget* m) { return FrmProgramcode = new TFrmProgramcode(m); }},
         VX_PLACEHOLDER("FrmPartsSpec"),
         VX_PLACEHOLDER("FrmPartsMoto"),

@@ -278,7 +278,9 @@ TAdDialog::TAdDialog(DialogDesc desc, QWidget* parent)
             for (const ControlDesc& d : m_desc.controls)
                 if (d.dependsOn == c.name)
                     children << d.name;
-            if (!children.isEmpty()) {
+            // A list the loader leaves without a pick (pick "-") has its
+            // children filled by the dialog's reset instead.
+            if (!children.isEmpty() && c.handbookPick != QLatin1String("-")) {
                 t.afterPick = [this, children] {
                     bool filled = true;
                     for (const QString& n : children)
@@ -1538,6 +1540,11 @@ bool TAdDialog::collectLists(QString& names, QString& values, bool& photosChange
     return true;
 }
 
+AdRows TAdDialog::storedRows() const
+{
+    return {};
+}
+
 bool TAdDialog::StoreNewNotice()
 {
     // Nothing is copied or remembered for a user who may not add ads.
@@ -1550,7 +1557,7 @@ bool TAdDialog::StoreNewNotice()
     m_lastNames = names;
     m_lastValues = values;
     QString hash;
-    if (!CreateNotice(m_desc.section, names, values, hash)) {
+    if (!CreateNotice(m_desc.section, names, values, hash, storedRows())) {
         dropNewCopies();
         return false; // the dialog keeps what was typed
     }
@@ -1589,7 +1596,7 @@ bool TAdDialog::StoreEditedNotice()
     }
     m_lastNames = names;
     m_lastValues = values;
-    if (!SaveNotice(m_desc.section, names, values)) {
+    if (!SaveNotice(m_desc.section, names, values, storedRows())) {
         dropNewCopies();
         return false; // the dialog stays open with the changes
     }
