@@ -463,14 +463,15 @@ TEST(SoundDialog, ARefusedAddLeavesNoOptionRow)
         const char* name;
         const char* refusal; // SQL; empty: the user may not add ads
         const char* lift;
+        bool remembered; // the settings were written on the way
     };
     const Case cases[] = {
-        {"no right to add", "", ""},
+        {"no right to add", "", "", false},
         {"an option row refused",
             "CREATE TRIGGER refuse BEFORE INSERT ON basesound_options BEGIN SELECT RAISE(ABORT, 'refused'); END",
-            "DROP TRIGGER refuse"},
+            "DROP TRIGGER refuse", true},
         {"the ad refused", "CREATE TRIGGER refuse BEFORE INSERT ON basesound BEGIN SELECT RAISE(ABORT, 'refused'); END",
-            "DROP TRIGGER refuse"},
+            "DROP TRIGGER refuse", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -491,6 +492,7 @@ TEST(SoundDialog, ARefusedAddLeavesNoOptionRow)
             EXPECT_EQ(optionRows(f), 0);
             EXPECT_EQ(d->edit("fModel")->text(), "KDC-300");
             EXPECT_EQ(d->edit("fOptions")->text(), "CD / Bluetooth");
+            EXPECT_EQ(InfoGet("DEFAULT_DATA", "Snd_Typ", "-") != "-", c.remembered);
 
             if (*c.lift)
                 f.folder.sql(c.lift);
@@ -703,4 +705,105 @@ TEST(SoundDialog, PagesOfBothModesAndTheOptions)
         layout::skinned(*d);
         layout::checkPages(d, "sound_edit");
     });
+}
+
+// Enter in a field saves once (also in the shown options); Esc hides a shown
+// price preview first, and cancels with the next press.
+TEST(SoundDialog, EnterSavesOnceAndEscHidesThePreviewFirst)
+{
+    DialogFixture f;
+    rememberContacts();
+    addAd([&](TAdDialog* d) {
+        fillAd(d, "KDC-300");
+        QTest::keyClick(d->edit("fModel"), Qt::Key_Return);
+        EXPECT_EQ(f.adCount(kSound), 1);
+        fillAd(d, "KDC-400");
+        QTest::keyClick(d->edit("fOptions"), Qt::Key_Return);
+        EXPECT_EQ(f.adCount(kSound), 2);
+        EXPECT_TRUE(d->isVisible());
+
+        d->edit("fPricein")->setFocus();
+        d->edit("fPricein")->setText("1500");
+        ASSERT_FALSE(TAdDialog::PreviewShown().isEmpty());
+        QTest::keyClick(d->edit("fPricein"), Qt::Key_Escape);
+        EXPECT_TRUE(d->isVisible());
+        EXPECT_EQ(TAdDialog::PreviewShown(), "");
+        QTest::keyClick(d->edit("fPricein"), Qt::Key_Escape);
+        EXPECT_FALSE(d->isVisible());
+    });
+    EXPECT_EQ(f.adCount(kSound), 2);
+}
+
+// The contacts a new ad starts with: the section's own, else the common
+// ones, else none.
+TEST(SoundDialog, AnAddTakesTheSectionsContactsElseTheCommonOnes)
+{
+    struct Case {
+        const char* name;
+        bool own, common;
+        QString mainContact, phone, web;
+        bool privatePerson;
+    };
+    const Case cases[] = {
+        {"own section", true, true, "Пётр", "+7 900 1", "sound.example", false},
+        {"common only", false, true, "Иван", "222", "", true},
+        {"neither", false, false, "", "", "", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DialogFixture f;
+        if (c.own) {
+            InfoSave("CONTACTS_SOUND", "NCL_MAINCONTACT", "Пётр");
+            InfoSave("CONTACTS_SOUND", "NCL_COMPANY", "1");
+            InfoSave("CONTACTS_SOUND", "NCL_PHONE", "+7 900 1");
+            InfoSave("CONTACTS_SOUND", "NCL_WEB", "sound.example");
+        }
+        if (c.common) {
+            InfoSave("COMMON", "CL_NAME", "Иван");
+            InfoSave("COMMON", "CL_MAINNAME", "222");
+        }
+        addAd([&](TAdDialog* d) {
+            EXPECT_EQ(d->edit("edtnew_maincontact")->text(), c.mainContact);
+            EXPECT_EQ(d->edit("edtnew_contact_phone")->text(), c.phone);
+            EXPECT_EQ(d->edit("edtnew_contact_web")->text(), c.web);
+            EXPECT_EQ(d->box("chk_private")->isChecked(), c.privatePerson);
+            EXPECT_EQ(d->box("chk_org")->isChecked(), !c.privatePerson);
+        });
+    }
+}
+
+// The marks an edit leaves on an ad, from the marks it had (photos unchanged).
+TEST(SoundDialog, AnEditMarksTheAdAsWaitingForItsUpdate)
+{
+    struct Case {
+        const char* param;
+        const char* value;
+        const char* after; // local_param || local_value
+    };
+    const Case cases[] = {
+        {"add", "0", "add0"},
+        {"update", "0", "update0"},
+        {"update_photo", "0", "update_photo0"},
+        {"add", "1", "update0"},
+        {"update_photo", "2", "update0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.param) + "/" + c.value);
+        DialogFixture f;
+        rememberContacts();
+        addAd([&](TAdDialog* d) {
+            fillAd(d, "KDC-300");
+            ASSERT_TRUE(d->SaveClick()) << failures(d).toStdString();
+        });
+        const QString id = f.lastId(kSound);
+        f.folder.sql(QString("UPDATE basesound SET local_param = '%1', local_value = '%2' WHERE id = %3")
+                         .arg(c.param, c.value, id));
+        f.select(kSound, id);
+        editSound([&](TAdDialog* d) {
+            type(d, "fModel", "KDC-400");
+            ASSERT_TRUE(d->SaveClick()) << failures(d).toStdString();
+        });
+        EXPECT_EQ(f.value(kSound, id, "local_param || local_value"), c.after);
+        EXPECT_EQ(f.value(kSound, id, "model"), "KDC-400");
+    }
 }
