@@ -51,8 +51,10 @@ void runSound(const std::function<void()>& opener, const std::function<void(TAdD
     optionsScript = nullptr;
 }
 
+// The section's "Добавить объявление", with the section shown.
 void addAd(const std::function<void(TAdDialog*)>& script)
 {
+    CurrentSection = kSound;
     runSound([] { AddNoticeCommand(kSound); }, script);
 }
 
@@ -184,12 +186,15 @@ TEST(SoundDialog, TwoAddsInARowStoreTheirColumnsAndOptions)
         // A model with the inch sign, another type without options picked.
         fillIn(d, {{"cbType", "акустика"}, {"cbSize", "16 см"}, {"cbShMarka", "MAZDA"}, {"fModel", "6,5\" KFC"},
                       {"fORIGCODE", "A-17"}, {"cb_use_use", ""}, {"rb_byorder", ""}, {"fNOTE", "пара\nновые"}});
+        f.chooser.files = {f.picture("a.jpg")};
+        d->findChild<QPushButton*>("ReView_1")->click();
+        d->findChild<QLineEdit*>("fVideo")->setText("youtu.be/q");
         ASSERT_TRUE(d->SaveClick()) << failures(d).toStdString();
         EXPECT_EQ(d->lastNames(), "id_s_typecurrency|id_s_sound_type|id_s_sound_class|id_s_sound_size|id_s_town|"
-                                  "id_a_firms|id_s_firms|origcode|model|pricein|use_|id_s_presence|note|video_url|"
+                                  "id_a_firms|id_s_firms|origcode|model|pricein|use_|id_s_presence|note|video_url|photo|"
                 + kContacts + "|id_user|saled|LOCAL_PARAM|LOCAL_VALUE");
         EXPECT_EQ(d->lastValues(), "\"1\"|\"2\"|\"0\"|\"5\"|\"2\"|\"4\"|\"0\"|\"A-17\"|\"6,5\"\" KFC\"|\"0\"|\"1\"|\"2\"|"
-                                   "\"пара\r\nновые\"|\"\"|" + kContactValues + "|\"D1U1\"|\"0\"|\"add\"|\"0\"");
+                                   "\"пара\r\nновые\"|\"youtu.be/q\"|\"sound000000000000001.jpg\"|" + kContactValues + "|\"D1U1\"|\"0\"|\"add\"|\"0\"");
         EXPECT_TRUE(d->isVisible());
     });
     ASSERT_EQ(f.adCount(kSound), 2);
@@ -371,10 +376,13 @@ TEST(SoundDialog, AnEditShowsAndRewritesTheOptions)
         town->setCurrentIndex(IndexOfListId(town, "11"));
         ASSERT_EQ(town->currentText(), "Находка");
         chooseOptions(d, {"CD", "USB"});
+        f.chooser.files = {f.picture("a.jpg")};
+        d->findChild<QPushButton*>("ReView_1")->click();
         ASSERT_TRUE(d->SaveClick()) << failures(d).toStdString();
     });
     const QString id = f.lastId(kSound);
     ASSERT_EQ(f.value(kSound, id, "id_s_town"), "11");
+    ASSERT_EQ(f.value(kSound, id, "photo"), "sound000000000000001.jpg");
     ASSERT_EQ(storedOptions(f, id), "1,3");
     f.select(kSound, id);
     const QStringList before = f.row(kSound, id, {"datein", "l_vxuser"});
