@@ -1,6 +1,8 @@
 #include "mainwindow/AdCommands.h"
 
 #include "adforms/parts/FormSound.h"
+#include "adforms/parts/FormPartsSpec.h"
+#include "adforms/parts/FormPartsMoto.h"
 #include "adforms/parts/FormTuning.h"
 #include "adforms/vehicles/FormEditAuto.h"
 #include "adforms/vehicles/FormEditConstr.h"
@@ -83,6 +85,16 @@ void ResetNoticeOpeners()
         if (k == 11) {
             NewNoticeOpeners[k] = NewNoticeSound;
             EditNoticeOpeners[k] = EditNoticeSound;
+            continue;
+        }
+        if (k == 12) {
+            NewNoticeOpeners[k] = NewNoticePowerParts;
+            EditNoticeOpeners[k] = EditNoticePowerParts;
+            continue;
+        }
+        if (k == 13) {
+            NewNoticeOpeners[k] = NewNoticeMotoParts;
+            EditNoticeOpeners[k] = EditNoticeMotoParts;
             continue;
         }
         const QString newWindow = QString::fromLatin1(kNewWindows[k]);

@@ -1,6 +1,8 @@
 #include "mainwindow/Windows.h"
 
 #include "adforms/parts/FormSound.h"
+#include "adforms/parts/FormPartsSpec.h"
+#include "adforms/parts/FormPartsMoto.h"
 #include "adforms/parts/FormTuning.h"
 #include "adforms/parts/SoundOptionsForm.h"
 #include "adforms/vehicles/FormEditAuto.h"
@@ -72,8 +74,8 @@ const std::vector<WindowEntry>& WindowTable()
         {"FrmSound", [](QWidget* m) { return FrmSound = new TFrmSound(m); }},
         {"SoundOptionsFrm", [](QWidget* m) { return SoundOptionsFrm = new TSoundOptionsFrm(m); }},
         {"FrmProgramcode", [](QWidget* m) { return FrmProgramcode = new TFrmProgramcode(m); }},
-        VX_PLACEHOLDER("FrmPartsSpec"),
-        VX_PLACEHOLDER("FrmPartsMoto"),
+        {"FrmPartsSpec", [](QWidget* m) { return FrmPartsSpec = new TFrmPartsSpec(m); }},
+        {"FrmPartsMoto", [](QWidget* m) { return FrmPartsMoto = new TFrmPartsMoto(m); }},
         VX_PLACEHOLDER("FrmContactsReset"),
         {"frmBillingUserRequest", [](QWidget* m) { return frmBillingUserRequest = new TfrmBillingUserRequest(m); }},
         {"frmBillingDisplay", [](QWidget* m) { return new TfrmBillingDisplay(m); }},

@@ -1,8 +1,14 @@
-// The reference lists of the car dialogs, filled once from the database.
+// The reference lists of the ad dialogs, filled once from the database.
 #include "mainwindow/GridHelpers.h"
 #include "CarFixture.h"
 
+#include "sections/Catalogue.h"
 #include "sections/SData2.h"
+
+#include <QDate>
+#include <map>
+#include <memory>
+#include <vector>
 
 using namespace vx;
 using namespace cartest;
@@ -111,4 +117,56 @@ TEST(HandBooks, GridLookUpsFindIdsInTheCarLists)
         EXPECT_EQ(c.lookUp(ids.at(1), -7), ids.lastIndexOf(ids.at(1)));
         EXPECT_EQ(c.lookUp("no such id", -7), -7);
     }
+}
+
+// The steps without a statement fill their lists themselves: the years, the
+// value lists of the sets and of the condition, the sections of the contacts
+// dialog (each carrying its number and code), and the tyre sizes emptied.
+TEST(HandBooks, StepsWithoutAStatementFillTheirOwnItems)
+{
+    CarFixture f;
+    std::map<int, QComboBox*> lists;
+    std::vector<std::unique_ptr<QComboBox>> owned;
+    for (int step : {HbPartsYears, HbTyreSizes, HbTyreCounts, HbSoundConditions, HbContactChapters}) {
+        owned.push_back(std::make_unique<QComboBox>());
+        lists[step] = owned.back().get();
+        lists[step]->addItem(QStringLiteral("left from before"));
+        HandbookTarget t;
+        t.step = step;
+        t.list = lists[step];
+        RegisterHandbookList(t);
+    }
+    LoadHandbooks();
+    const auto items = [](QComboBox* list) {
+        QStringList r;
+        for (int i = 0; i < list->count(); ++i)
+            r << list->itemText(i);
+        return r;
+    };
+    QComboBox* years = lists[HbPartsYears];
+    ASSERT_EQ(years->count(), QDate::currentDate().year() - 1970 + 1);
+    EXPECT_EQ(years->itemText(0), QString::number(QDate::currentDate().year()));
+    EXPECT_EQ(years->itemText(years->count() - 1), "1970");
+    EXPECT_EQ(years->currentIndex(), 0);
+    EXPECT_EQ(lists[HbTyreSizes]->count(), 0);
+    EXPECT_EQ(items(lists[HbTyreCounts]), QStringList({"-", "Разнопарка", "2", "3", "4", "5"}));
+    EXPECT_EQ(items(lists[HbSoundConditions]), QStringList({"Новая", "Б/у"}));
+
+    QComboBox* chapters = lists[HbContactChapters];
+    ASSERT_EQ(chapters->count(), 13);
+    EXPECT_TRUE(chapters->isEnabled());
+    EXPECT_EQ(chapters->currentIndex(), 0);
+    const TDataEnum all = chapters->itemData(0).value<TDataEnum>();
+    EXPECT_EQ(all.Name, "Все разделы");
+    EXPECT_EQ(all.Id, 14);
+    EXPECT_EQ(all.StrTag, "all");
+    QList<int> sections;
+    for (int i = 1; i < chapters->count(); ++i) {
+        const TDataEnum e = chapters->itemData(i).value<TDataEnum>();
+        sections << e.Id;
+        EXPECT_EQ(e.StrTag, SectionCodes[e.Id]);
+        EXPECT_EQ(e.Name, chapters->itemText(i));
+        EXPECT_FALSE(e.Name.isEmpty());
+    }
+    EXPECT_EQ(sections, QList<int>({0, 1, 2, 3, 5, 7, 8, 9, 10, 11, 12, 13}));
 }

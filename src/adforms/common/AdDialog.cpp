@@ -125,6 +125,7 @@ constexpr int kCheckedPitch = 36; // room for a validation message under the fie
 constexpr int kPlainPitch = 26;
 constexpr int kButtonWidth = 140; // "Очистить форму" in the skin's font
 constexpr int kPageSlack = 8;
+constexpr int kStoredOnlyRole = 0x0107; // an item only a stored text put in
 
 const QString kCrLf = QStringLiteral("\r\n");
 
@@ -278,16 +279,16 @@ TAdDialog::TAdDialog(DialogDesc desc, QWidget* parent)
             for (const ControlDesc& d : m_desc.controls)
                 if (d.dependsOn == c.name)
                     children << d.name;
-            // A list the loader leaves without a pick (pick "-") has its
-            // children filled by the dialog's reset instead.
-            if (!children.isEmpty() && c.handbookPick != QLatin1String("-")) {
+            if (!children.isEmpty()) {
                 t.afterPick = [this, children] {
                     bool filled = true;
                     for (const QString& n : children)
                         filled = SetMarks(n) && filled;
                     return filled;
                 };
-                t.guarded = true;
+                // A list the loader leaves without a choice ("-") empties
+                // its children; that is no failure.
+                t.guarded = c.handbookPick != QLatin1String("-");
             }
             RegisterHandbookList(t);
         }
@@ -560,12 +561,20 @@ void TAdDialog::buildControl(const ControlDesc& c, int x, int y, int fieldWidth)
             box->setProperty("Tag", c.tag);
         if (!c.group.isEmpty()) {
             QButtonGroup*& g = m_groups[c.group];
+            const bool free = m_desc.freeGroups.contains(c.group);
             if (!g) {
                 g = new QButtonGroup(this);
                 g->setObjectName(c.group);
-                g->setExclusive(true);
+                g->setExclusive(!free);
             }
             g->addButton(box);
+            if (free) // ticking it clears the others; it can be cleared again
+                connect(box, &QAbstractButton::toggled, this, [g, box](bool on) {
+                    if (on)
+                        for (QAbstractButton* other : g->buttons())
+                            if (other != box)
+                                other->setChecked(false);
+                });
         }
         box->setGeometry(fx, y, fieldWidth > 0 ? fieldWidth : std::max(22, box->sizeHint().width() + 4), kFieldHeight);
         w = box;
@@ -681,6 +690,8 @@ QString TAdDialog::columnValue(const ColumnDesc& c) const
 {
     const QString first = c.controls.value(0);
     QString v;
+    if (saveColumn(c, v))
+        return v;
     switch (c.codec) {
     case Codec::Text:
         if (auto* e = edit(first))
@@ -778,10 +789,11 @@ void TAdDialog::clearGroup(const QString& group)
     if (it == m_groups.end())
         return;
     QButtonGroup* g = it->second;
+    const bool exclusive = g->exclusive();
     g->setExclusive(false);
     for (QAbstractButton* b : g->buttons())
         b->setChecked(false);
-    g->setExclusive(true);
+    g->setExclusive(exclusive);
 }
 
 void TAdDialog::setColumnValue(const ColumnDesc& c, const QString& value)
@@ -814,7 +826,11 @@ void TAdDialog::setColumnValue(const ColumnDesc& c, const QString& value)
         break;
     case Codec::Id:
         if (auto* b = combo(first)) {
-            const int i = IndexOfListId(b, value);
+            int i = IndexOfListId(b, value);
+            if (i < 0 && c.firstWhenNone && b->count() > 0)
+                i = IndexOfListId(b, QString::number(StoredInt(value, 0)));
+            if (i < 0 && c.firstWhenNone && b->count() > 0)
+                i = 0;
             const bool same = b->currentIndex() == i;
             b->setCurrentIndex(i);
             if (same) // the models follow the maker even when it did not change
@@ -825,13 +841,15 @@ void TAdDialog::setColumnValue(const ColumnDesc& c, const QString& value)
         break;
     case Codec::EnumId:
         if (auto* b = combo(first)) {
-            const int id = StoredInt(value, -1);
+            const int id = StoredInt(value, c.firstWhenNone ? 0 : -1);
             int found = -1;
             for (int i = 0; i < b->count() && found < 0; ++i) {
                 const QVariant d = b->itemData(i);
                 if (d.typeId() == qMetaTypeId<TDataEnum>() && d.value<TDataEnum>().Id == id)
                     found = i;
             }
+            if (found < 0 && c.firstWhenNone && b->count() > 0)
+                found = 0;
             b->setCurrentIndex(found);
         }
         break;
@@ -852,7 +870,12 @@ void TAdDialog::setColumnValue(const ColumnDesc& c, const QString& value)
             const ControlDesc* s = descOf(first);
             if (s && s->yearItems)
                 FillYears(first);
-            const int i = b->findText(value, Qt::MatchExactly);
+            int i = b->findText(value, Qt::MatchExactly);
+            if (i < 0 && c.keepStoredText && !value.isEmpty()) {
+                i = b->count();
+                b->addItem(value);
+                b->setItemData(i, true, kStoredOnlyRole);
+            }
             b->setCurrentIndex(i);
             if (i < 0 && b->isEditable())
                 b->setEditText(QString());
@@ -974,6 +997,8 @@ void TAdDialog::LoadFromRow()
         GetCurrentRowField(m_desc.section, c.column, v);
         if (!loadColumn(c, v))
             setColumnValue(c, v);
+        if (QComboBox* list = combo(c.controls.value(0)); c.firstWhenNone && list && list->currentIndex() < 0)
+            list->setCurrentIndex(list->count() > 0 ? 0 : -1);
     }
 }
 
@@ -1016,7 +1041,7 @@ void TAdDialog::FillContactsFromSettings()
         if (auto* b = box(QStringLiteral("chk_private")))
             b->setChecked(true);
     }
-    if (auto* town = combo(QStringLiteral("CBTown")))
+    if (auto* town = combo(QStringLiteral("CBTown")); town && m_desc.townFromSettings)
         town->setCurrentIndex(
             town->findText(InfoGet(QStringLiteral("Common"), QStringLiteral("last_town"), QStringLiteral("Владивосток"))));
 }
@@ -1027,9 +1052,9 @@ void TAdDialog::resetColumn(const ColumnDesc& c)
 {
     const QString first = c.controls.value(0);
     QComboBox* list = combo(first);
-    auto select = [list](int i) {
+    auto select = [list, &c](int i) {
         if (list)
-            list->setCurrentIndex(i >= 0 && i < list->count() ? i : -1);
+            list->setCurrentIndex(i >= 0 && i < list->count() ? i : (c.firstWhenNone && list->count() > 0 ? 0 : -1));
     };
     switch (c.reset.kind) {
     case ResetKind::Keep:
@@ -1103,7 +1128,15 @@ void TAdDialog::resetColumn(const ColumnDesc& c)
 void TAdDialog::ClearNoticeForm()
 {
     m_ready = false;
-    if (m_photoBlock)
+    // The items an edited ad's stored texts put in go again.
+    for (const ColumnDesc& c : m_desc.columns)
+        if (QComboBox* list = combo(c.controls.value(0)); c.keepStoredText && list) {
+            QSignalBlocker block(list);
+            for (int i = list->count() - 1; i >= 0; --i)
+                if (list->itemData(i, kStoredOnlyRole).toBool())
+                    list->removeItem(i);
+        }
+    if (m_photoBlock && !m_desc.resetKeepsPhotos)
         m_photoBlock->ClearAllBoxes();
     for (const ColumnDesc& c : m_desc.columns)
         resetColumn(c);
@@ -1156,8 +1189,12 @@ void TAdDialog::FormShow()
     m_cancel->setEnabled(true);
     if (m_desc.mode == AdMode::New) {
         ClearNoticeForm();
-        if (m_modeWord)
+        if (m_modeWord) {
             FillContactsFromSettings();
+            // A remembered town the list lacks leaves the reset's first town.
+            if (QComboBox* town = combo(QStringLiteral("CBTown")); town && town->currentIndex() < 0 && town->count() > 0)
+                town->setCurrentIndex(0);
+        }
         m_ready = false;
     } else {
         if (m_modeWord) {
@@ -1353,6 +1390,9 @@ bool TAdDialog::handleKey(QObject* watched, QKeyEvent* key)
                 return true;
             }
         }
+        // A dialog that saves on Enter in some fields only.
+        if (!m_desc.enterSavesIn.isEmpty() && !(w && m_desc.enterSavesIn.contains(w->objectName())))
+            return true;
         if (m_save->isEnabled())
             m_save->click();
         return true;
@@ -1562,6 +1602,7 @@ bool TAdDialog::StoreNewNotice()
         return false; // the dialog keeps what was typed
     }
     ClearNoticeForm();
+    stored();
     return true;
 }
 
@@ -1600,6 +1641,7 @@ bool TAdDialog::StoreEditedNotice()
         dropNewCopies();
         return false; // the dialog stays open with the changes
     }
+    stored();
     accept();
     return true;
 }

@@ -193,6 +193,14 @@ struct ColumnDesc {
     QString value;          // Fixed
     QString separator;      // Joined
     bool load = true;       // read back by the edit opener
+    // Id / EnumId lists: a stored id that names no item (a text that is no
+    // number reads as 0), or a remembered position past the end, selects
+    // the first item instead of none.
+    bool firstWhenNone = false;
+    // ShownText: a stored text the list lacks (a year outside the year list)
+    // is shown as an item of its own until the next reset, so that an
+    // unchanged save stores it again.
+    bool keepStoredText = false;
     QList<SettingDesc> settings;
     ResetDesc reset;
 };
@@ -246,6 +254,17 @@ struct DialogDesc {
     bool resetClearsMarks = true; // "Очистить форму" also clears the marks of a failed check
     bool pipeRefused = false;     // "|" typed into any field is refused
     bool escCancelsAtOnce = false; // Esc cancels also while a field preview is shown
+    // The add show picks the town named by [COMMON] LAST_TOWN; false: the
+    // town stays as the reset left it.
+    bool townFromSettings = true;
+    // When not empty, Enter saves only in these fields; elsewhere it does
+    // nothing (a memo breaks no line; Ctrl+Enter still does).
+    QStringList enterSavesIn;
+    // Groups of boxes in which ticking one clears the others, while the
+    // ticked one can be cleared again (no box need stay ticked).
+    QStringList freeGroups;
+    // The reset leaves the photo rows (and, with a Keep column, the link).
+    bool resetKeepsPhotos = false;
     ListGuard emptyListGuard;     // edit save: refused while this list is empty
     QSize size; // the least client size; the dialog is as large as its content needs
     // The photo block of the dialog (its own empty subclass of TPhotoList).
@@ -319,6 +338,7 @@ struct Col : ColumnDesc {
     Col& emptyAs(const QString& v) { empty = v; return *this; }
     Col& noneAs(const QString& v, int minPos = 0) { none = v; minPosition = minPos; return *this; }
     Col& elseBox(const QString& b) { otherwise = b; return *this; }
+    Col& orFirst() { firstWhenNone = true; return *this; }
     Col& fixed(const QString& v) { codec = Codec::Fixed; value = v; load = false; return *this; }
     Col& remember(const QString& section, const QString& key, Remember what, const QString& def = {},
         bool readOnReset = true, bool writeOnSave = true)
@@ -327,6 +347,7 @@ struct Col : ColumnDesc {
         return *this;
     }
     Col& joinedBy(const QString& s) { codec = Codec::Joined; separator = s; return *this; }
+    Col& keepsStoredText() { keepStoredText = true; return *this; }
     // The new save remembers one control's text (read back by the opener's prefill).
     Col& rememberPart(const QString& section, const QString& key, const QString& control)
     {
@@ -490,6 +511,10 @@ protected:
     virtual bool loadColumn(const ColumnDesc&, const QString&) { return false; }
     // The edit dialog has closed.
     virtual void editClosed() {}
+    // The save: puts a column's value itself; false leaves it to the description.
+    virtual bool saveColumn(const ColumnDesc&, QString&) const { return false; }
+    // After a store that succeeded (an add after its reset; an edit before it closes).
+    virtual void stored() {}
     // Rows of another table that belong to the ad (AdRows, sections/Records.h), asked
     // for by every save once the checks passed: a new ad's are stored with
     // it, an edit's replace the ad's earlier ones, in the ad's transaction.

@@ -107,9 +107,11 @@ DialogDesc SoundDialogDesc(AdMode mode)
             c.notEmpty();
         return c;
     };
+    // The town of the last ad of the other dialogs ([COMMON] LAST_TOWN); this
+    // dialog remembers only its own position. The town and the currency show
+    // nothing for a stored id they do not hold, so that the check asks for
+    // one; the lists with a first item show that item.
     Col town("id_s_town", {"cbPlace"}, C::EnumId);
-    // The town of the last ad of the other dialogs; this one remembers only
-    // its own position.
     town.remember(QStringLiteral("COMMON"), QStringLiteral("LAST_TOWN"), Remember::Text, QStringLiteral("Владивосток"), true, false)
         .remember(kDefaults, QStringLiteral("snd_town"), Remember::Index, {}, false, true)
         .reset(R::Setting);
@@ -119,13 +121,13 @@ DialogDesc SoundDialogDesc(AdMode mode)
     d.columns = {
         Col("id_s_typecurrency", {"cbTypeCurrency"}, C::EnumId)
             .remember(kDefaults, QStringLiteral("Snd_CURR"), Remember::Index, QStringLiteral("0")).reset(R::Setting),
-        Col("id_s_sound_type", {"cbType"}, C::EnumId)
+        Col("id_s_sound_type", {"cbType"}, C::EnumId).orFirst()
             .remember(kDefaults, QStringLiteral("Snd_Typ"), Remember::Index, QStringLiteral("0")).reset(R::Setting),
-        Col("id_s_sound_class", {"cbClass"}, C::EnumId),
-        Col("id_s_sound_size", {"cbSize"}, C::EnumId).reset(R::Index, {}, 0),
+        Col("id_s_sound_class", {"cbClass"}, C::EnumId).orFirst(),
+        Col("id_s_sound_size", {"cbSize"}, C::EnumId).orFirst().reset(R::Index, {}, 0),
         town,
-        Col("id_a_firms", {"cbShMarka"}, C::EnumId).reset(R::Index, {}, 0),
-        Col("id_s_firms", {"cbProducer"}, C::EnumId).reset(R::Index, {}, 0),
+        Col("id_a_firms", {"cbShMarka"}, C::EnumId).orFirst().reset(R::Index, {}, 0),
+        Col("id_s_firms", {"cbProducer"}, C::EnumId).orFirst().reset(R::Index, {}, 0),
         optional("origcode", "fORIGCODE").reset(R::Clear),
         optional("model", "fModel").reset(R::Clear),
         optional("pricein", "fPricein").reset(R::Text, QStringLiteral("0")),
@@ -251,24 +253,6 @@ void TFrmSound::afterReset()
             if (const QVariant d = classes->itemData(i); d.typeId() == qMetaTypeId<TDataEnum>() && d.value<TDataEnum>().Id == m_classId)
                 classes->setCurrentIndex(i);
     RefreshOptions();
-}
-
-bool TFrmSound::loadColumn(const ColumnDesc& c, const QString& value)
-{
-    if (c.codec != Codec::EnumId)
-        return false;
-    // A stored id that is no number reads as 0.
-    const QString id = QString::number(StoredInt(value.trimmed(), 0));
-    setColumnValue(c, id);
-    const QString& name = c.controls.value(0);
-    QComboBox* list = combo(name);
-    // The lists with a first item show it for an id they do not hold; the
-    // town and the currency show nothing, so that the check asks for one.
-    if (list && list->currentIndex() < 0 && name != QLatin1String("cbPlace") && name != QLatin1String("cbTypeCurrency"))
-        list->setCurrentIndex(list->count() > 0 ? 0 : -1);
-    if (name == QLatin1String("cbType"))
-        RefreshOptions();
-    return true;
 }
 
 void TFrmSound::beforeChecks()

@@ -38,7 +38,6 @@ public slots:
 protected:
     void afterReset() override;
     void beforeChecks() override;
-    bool loadColumn(const ColumnDesc& c, const QString& value) override;
     AdRows storedRows() const override;
 
 private:
