@@ -1,7 +1,8 @@
 #include "mainwindow/AdCommands.h"
 
-#include "adforms/parts/FormPartsSpec.h"
 #include "adforms/parts/FormPartsMoto.h"
+#include "adforms/parts/FormPartsSpec.h"
+#include "adforms/parts/FormSound.h"
 #include "adforms/parts/FormTuning.h"
 #include "adforms/parts/FormWheel.h"
 #include "adforms/vehicles/FormEditAuto.h"
@@ -69,10 +70,10 @@ void ResetNoticeOpeners()
     // themselves; those of the parts and accessories sections test none.
     using Opener = void (*)();
     static const Opener sectionNew[SectionCount] = {NewNoticeAuto, NewNoticeSpec, NewNoticeMoto, NewNoticeWater,
-        NewNoticeHalf, NewNoticeHlam, NewNoticeConstr, NewNoticeTuning, nullptr, NewNoticeWheel, nullptr, nullptr,
+        NewNoticeHalf, NewNoticeHlam, NewNoticeConstr, NewNoticeTuning, nullptr, NewNoticeWheel, nullptr, NewNoticeSound,
         NewNoticePowerParts, NewNoticeMotoParts};
     static const Opener sectionEdit[SectionCount] = {EditNoticeAuto, EditNoticeSpec, EditNoticeMoto, EditNoticeWater,
-        EditNoticeHalf, EditNoticeHlam, EditNoticeConstr, EditNoticeTuning, nullptr, EditNoticeWheel, nullptr, nullptr,
+        EditNoticeHalf, EditNoticeHlam, EditNoticeConstr, EditNoticeTuning, nullptr, EditNoticeWheel, nullptr, EditNoticeSound,
         EditNoticePowerParts, EditNoticeMotoParts};
     for (int k = 0; k < SectionCount; ++k) {
         if (sectionNew[k]) {

@@ -1,10 +1,12 @@
 #include "mainwindow/Windows.h"
 
-#include "adforms/parts/FormPartsSpec.h"
-#include "adforms/parts/FormPartsMoto.h"
 #include "adforms/parts/FormContactsReset.h"
+#include "adforms/parts/FormPartsMoto.h"
+#include "adforms/parts/FormPartsSpec.h"
+#include "adforms/parts/FormSound.h"
 #include "adforms/parts/FormTuning.h"
 #include "adforms/parts/FormWheel.h"
+#include "adforms/parts/SoundOptionsForm.h"
 #include "adforms/vehicles/FormEditAuto.h"
 #include "adforms/vehicles/FormEditConstr.h"
 #include "adforms/vehicles/FormEditHalf.h"
@@ -71,8 +73,8 @@ const std::vector<WindowEntry>& WindowTable()
 {
     static const std::vector<WindowEntry> table = {
         {"FrmNews", [](QWidget* m) { return FrmNews = new TFrmNews(m); }},
-        VX_PLACEHOLDER("FrmSound"),
-        VX_PLACEHOLDER("SoundOptionsFrm"),
+        {"FrmSound", [](QWidget* m) { return FrmSound = new TFrmSound(m); }},
+        {"SoundOptionsFrm", [](QWidget* m) { return SoundOptionsFrm = new TSoundOptionsFrm(m); }},
         {"FrmProgramcode", [](QWidget* m) { return FrmProgramcode = new TFrmProgramcode(m); }},
         {"FrmPartsSpec", [](QWidget* m) { return FrmPartsSpec = new TFrmPartsSpec(m); }},
         {"FrmPartsMoto", [](QWidget* m) { return FrmPartsMoto = new TFrmPartsMoto(m); }},

@@ -50,6 +50,11 @@ const QList<PartsDialog>& dialogs()
             }},
         {13, "FrmPartsMoto", "CONTACTS_MOTOPARTS", "CBTown", "fMark", "mark", "fPricein", "fPHOTO_1", false,
             [](TAdDialog* d) { fillIn(d, {{"cb_use_new", ""}, {"rb_present", ""}, {"fPricein", "1500"}}); }},
+        {11, "FrmSound", "CONTACTS_SOUND", "cbPlace", "fModel", "model", "fPricein", "fModel", false,
+            [](TAdDialog* d) {
+                fillIn(d, {{"cbType", "головное устройство"}, {"cbClass", "2 DIN"}, {"fModel", "KDC-300"},
+                              {"cb_use_new", ""}, {"rb_present", ""}});
+            }},
     };
     return all;
 }

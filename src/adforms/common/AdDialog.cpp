@@ -1617,6 +1617,11 @@ bool TAdDialog::collectLists(QString& names, QString& values, bool& photosChange
     return true;
 }
 
+AdRows TAdDialog::storedRows() const
+{
+    return {};
+}
+
 bool TAdDialog::StoreNewNotice()
 {
     // Nothing is copied or remembered for a user who may not add ads.
@@ -1629,7 +1634,7 @@ bool TAdDialog::StoreNewNotice()
     m_lastNames = names;
     m_lastValues = values;
     QString hash;
-    if (!CreateNotice(m_desc.section, names, values, hash)) {
+    if (!CreateNotice(m_desc.section, names, values, hash, storedRows())) {
         dropNewCopies();
         return false; // the dialog keeps what was typed
     }
@@ -1669,7 +1674,7 @@ bool TAdDialog::StoreEditedNotice()
     }
     m_lastNames = names;
     m_lastValues = values;
-    if (!SaveNotice(m_desc.section, names, values)) {
+    if (!SaveNotice(m_desc.section, names, values, storedRows())) {
         dropNewCopies();
         return false; // the dialog stays open with the changes
     }

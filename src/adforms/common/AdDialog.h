@@ -38,6 +38,7 @@ namespace vx {
 class TErrorBox;
 class TPhotoList;
 class TAdDialog;
+struct AdRows;
 
 enum class AdMode { New, Edit };
 
@@ -542,6 +543,11 @@ protected:
     // replaces the checks and the store of the record and is the save's
     // result (the validation box is ErrorBox()); none saves the ad.
     virtual std::optional<bool> ownSave() { return std::nullopt; }
+    // Rows of another table that belong to the ad (AdRows, sections/Records.h), asked
+    // for by every save once the checks passed: a new ad's are stored with
+    // it, an edit's replace the ad's earlier ones, in the ad's transaction.
+    // None by default (an empty table: no other table is touched).
+    virtual AdRows storedRows() const;
 
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
