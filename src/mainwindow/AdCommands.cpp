@@ -1,6 +1,8 @@
 #include "mainwindow/AdCommands.h"
 
 #include "adforms/parts/FormTuning.h"
+#include "adforms/parts/FormTyre.h"
+#include "adforms/parts/FormTyreWheel.h"
 #include "adforms/vehicles/FormEditAuto.h"
 #include "adforms/vehicles/FormEditConstr.h"
 #include "adforms/vehicles/FormEditHalf.h"
@@ -77,6 +79,16 @@ void ResetNoticeOpeners()
         if (k == 7) {
             NewNoticeOpeners[k] = NewNoticeTuning;
             EditNoticeOpeners[k] = EditNoticeTuning;
+            continue;
+        }
+        if (k == 8) {
+            NewNoticeOpeners[k] = NewNoticeTyre;
+            EditNoticeOpeners[k] = EditNoticeTyre;
+            continue;
+        }
+        if (k == 10) {
+            NewNoticeOpeners[k] = NewNoticeTyreWheel;
+            EditNoticeOpeners[k] = EditNoticeTyreWheel;
             continue;
         }
         const QString newWindow = QString::fromLatin1(kNewWindows[k]);

@@ -1,6 +1,8 @@
 #include "mainwindow/Windows.h"
 
 #include "adforms/parts/FormTuning.h"
+#include "adforms/parts/FormTyre.h"
+#include "adforms/parts/FormTyreWheel.h"
 #include "adforms/vehicles/FormEditAuto.h"
 #include "adforms/vehicles/FormEditConstr.h"
 #include "adforms/vehicles/FormEditHalf.h"
@@ -96,9 +98,9 @@ const std::vector<WindowEntry>& WindowTable()
         {"FrmMes", [](QWidget* m) { return FrmMes = new TFrmMes(m); }},
         {"FrmExSearch", [](QWidget* m) { return FrmExSearch = new TFrmExSearch(m); }},
         {"FrmTuning", [](QWidget* m) { return FrmTuning = new TFrmTuning(m); }},
-        VX_PLACEHOLDER("FrmTyre"),
+        {"FrmTyre", [](QWidget* m) { return FrmTyre = new TFrmTyre(m); }},
         VX_PLACEHOLDER("FrmWheel"),
-        VX_PLACEHOLDER("FrmTyreWheel"),
+        {"FrmTyreWheel", [](QWidget* m) { return FrmTyreWheel = new TFrmTyreWheel(m); }},
         {"RSForm", [](QWidget* m) { return RSForm = new TRSForm(m); }},
     };
     return table;

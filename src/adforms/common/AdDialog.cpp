@@ -285,7 +285,7 @@ TAdDialog::TAdDialog(DialogDesc desc, QWidget* parent)
                         filled = SetMarks(n) && filled;
                     return filled;
                 };
-                t.guarded = true;
+                t.guarded = c.handbookPick != QLatin1String("-");
             }
             RegisterHandbookList(t);
         }
@@ -760,6 +760,10 @@ QString TAdDialog::columnValue(const ColumnDesc& c) const
             v = parts.join(c.separator);
         break;
     }
+    case Codec::Composed:
+        if (c.compose)
+            v = c.compose(*this);
+        break;
     }
     if (c.trim)
         v = v.trimmed();
@@ -812,7 +816,9 @@ void TAdDialog::setColumnValue(const ColumnDesc& c, const QString& value)
         break;
     case Codec::Id:
         if (auto* b = combo(first)) {
-            const int i = IndexOfListId(b, value);
+            int i = IndexOfListId(b, value);
+            if (i < 0 && c.firstWhenGone && b->count() > 0)
+                i = 0;
             const bool same = b->currentIndex() == i;
             b->setCurrentIndex(i);
             if (same) // the models follow the maker even when it did not change
@@ -850,7 +856,9 @@ void TAdDialog::setColumnValue(const ColumnDesc& c, const QString& value)
             const ControlDesc* s = descOf(first);
             if (s && s->yearItems)
                 FillYears(first);
-            const int i = b->findText(value, Qt::MatchExactly);
+            int i = b->findText(value, Qt::MatchExactly);
+            if (i < 0 && c.firstWhenGone && b->count() > 0)
+                i = 0;
             b->setCurrentIndex(i);
             if (i < 0 && b->isEditable())
                 b->setEditText(QString());
@@ -901,6 +909,10 @@ void TAdDialog::setColumnValue(const ColumnDesc& c, const QString& value)
         }
         break;
     }
+    case Codec::Composed:
+        if (c.restore)
+            c.restore(*this, value);
+        break;
     case Codec::Photos:
     case Codec::Fixed:
     case Codec::ProgramId:
@@ -915,6 +927,8 @@ void TAdDialog::FillYears(const QString& list)
         return;
     QSignalBlocker block(b);
     b->clear();
+    if (const ControlDesc* s = descOf(list); s && !s->leadText.isEmpty())
+        b->addItem(s->leadText);
     for (int year = clock().now().date().year(); year >= 1970; --year)
         b->addItem(QString::number(year));
     b->setCurrentIndex(-1);
@@ -929,6 +943,10 @@ bool TAdDialog::SetMarks(const QString& list)
         return false;
     QSignalBlocker block(marks);
     marks->clear();
+    // A pick list with a placeholder shows it until the user picks an item.
+    const bool placeholder = s->kind == CtlKind::PickList && !s->placeholder.isEmpty();
+    if (placeholder)
+        marks->setEditText(s->placeholder);
     if (parent->currentIndex() < 0)
         return false;
     // A leading item ("Не имеет значения") stands before the rows.
@@ -955,7 +973,9 @@ bool TAdDialog::SetMarks(const QString& list)
         }
         marks->setEnabled(!none);
     }
-    marks->setCurrentIndex(marks->count() > 0 ? 0 : -1);
+    marks->setCurrentIndex(marks->count() > 0 && !placeholder ? 0 : -1);
+    if (placeholder)
+        marks->setEditText(s->placeholder);
     return true;
 }
 
@@ -964,15 +984,16 @@ bool TAdDialog::SetMarks(const QString& list)
 void TAdDialog::LoadFromRow()
 {
     m_ready = false; // the dialog sets it once it is shown
-    for (const ColumnDesc& c : m_desc.columns) {
-        if (c.column.isEmpty() || !c.load || c.codec == Codec::Photos || c.codec == Codec::Video || c.codec == Codec::Fixed
-            || c.codec == Codec::ProgramId)
-            continue;
-        QString v;
-        GetCurrentRowField(m_desc.section, c.column, v);
-        if (!loadColumn(c, v))
-            setColumnValue(c, v);
-    }
+    for (const bool last : {false, true})
+        for (const ColumnDesc& c : m_desc.columns) {
+            if (c.loadLast != last || c.column.isEmpty() || !c.load || c.codec == Codec::Photos || c.codec == Codec::Video
+                || c.codec == Codec::Fixed || c.codec == Codec::ProgramId)
+                continue;
+            QString v;
+            GetCurrentRowField(m_desc.section, c.column, v);
+            if (!loadColumn(c, v))
+                setColumnValue(c, v);
+        }
 }
 
 void TAdDialog::FillContactsFromSettings()
@@ -1082,7 +1103,9 @@ void TAdDialog::resetColumn(const ColumnDesc& c)
                 if (QAbstractButton* b = box(first))
                     b->setChecked(StoredInt(v, 0) != 0);
             } else if (s.what == Remember::Index) {
-                select(StoredInt(v, StoredInt(s.def, 0)));
+                const int i = StoredInt(v, StoredInt(s.def, 0));
+                const bool bad = !list || i < 0 || i >= list->count();
+                select(bad && c.reset.fallbackOnBadIndex ? c.reset.fallback : i);
             } else if (s.what == Remember::Text) {
                 const int i = list ? list->findText(v, Qt::MatchExactly) : -1;
                 select(i >= 0 ? i : 0);
