@@ -5,6 +5,7 @@
 
 #include "adforms/parts/FormTyreWheel.h"
 #include "mainwindow/Users.h"
+#include "sections/SData2.h"
 
 using namespace vx;
 using namespace vxtest;
@@ -51,6 +52,11 @@ TEST(TyreWheelDialog, TwoAddsInARowStoreTheirColumnsAndKeepTheContacts)
         EXPECT_TRUE(d->box("cb_use_new")->isChecked());
         EXPECT_FALSE(d->box("rb_present")->isChecked());
         EXPECT_EQ(d->edit("edtnew_maincontact")->text(), "Пётр");
+        // The next ad's contacts show their preview again while typed.
+        d->edit("edtnew_contact_web")->setFocus();
+        type(d, "edtnew_contact_web", "w");
+        EXPECT_EQ(TAdDialog::PreviewShown(), "w");
+        type(d, "edtnew_contact_web", "");
 
         fillIn(d, {{"cbCategory", "мото"}, {"CBSize1", "120"}, {"CBSize2", "70"}, {"CBSize3", "R17"},
                       {"fFlanec", "3,5"}, {"CBRadius", "R17"}, {"cbPCD", "5x114.3"}, {"fHole", "5"}, {"fOff", "-10"},
@@ -227,4 +233,56 @@ TEST(TyreWheelDialog, PagesOfBothModes)
         layout::skinned(*d);
         layout::checkPages(d, "tyrewheel_edit");
     });
+}
+
+// The lists of both tyre dialogs as the loader leaves them: nothing picked
+// but the town, the sizes empty, the sets as texts, the radii carrying their
+// names only.
+TEST(TyreWheelDialog, TheListsAfterLoading)
+{
+    DialogFixture f;
+    for (const char* window : {"FrmTyre", "FrmTyreWheel"}) {
+        SCOPED_TRACE(window);
+        TAdDialog* d = DialogFixture::dialog(window);
+        ASSERT_TRUE(d);
+        for (const char* list : {"cbCategory", "CBSeason", "CBCount", "fCurrType"})
+            EXPECT_EQ(d->combo(list)->currentIndex(), -1) << list;
+        EXPECT_EQ(d->combo("CBTown")->currentIndex(), 0);
+        EXPECT_EQ(d->combo("cbCategory")->count(), 3);
+        EXPECT_EQ(d->combo("CBCount")->itemText(1), "Разнопарка");
+        for (const char* list : {"CBSize1", "CBSize2", "CBSize3"})
+            EXPECT_EQ(d->combo(list)->count(), 0) << list;
+    }
+    TAdDialog* d = DialogFixture::dialog("FrmTyreWheel");
+    QComboBox* radius = d->combo("CBRadius");
+    ASSERT_EQ(radius->count(), 8);
+    EXPECT_EQ(radius->itemText(0), "R13");
+    EXPECT_EQ(ComboSelectedId(radius), 0);
+    radius->setCurrentIndex(2);
+    EXPECT_EQ(ComboSelectedId(radius), 0);
+    EXPECT_EQ(d->combo("cbPCD")->count(), 6);
+    EXPECT_EQ(d->combo("cbPCD")->currentIndex(), -1);
+}
+
+// A new ad starts with the contacts of its own section, else the common ones.
+TEST(TyreWheelDialog, AnAddTakesItsSectionsContactsElseTheCommonOnes)
+{
+    struct Case {
+        int section;
+        const char* own; // the settings section holding contacts
+        QString mainContact;
+    };
+    const Case cases[] = {
+        {kTyre, "CONTACTS_TYRE", "Шинник"},
+        {kTyre, "CONTACTS_TYREWHEEL", "Иван"},
+        {kTyreWheel, "CONTACTS_TYREWHEEL", "Шинник"},
+        {kTyreWheel, "CONTACTS_TYRE", "Иван"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.section) + " " + c.own);
+        DialogFixture f;
+        InfoSave(c.own, "NCL_MAINCONTACT", "Шинник");
+        InfoSave("COMMON", "CL_NAME", "Иван");
+        addAd(c.section, [&](TAdDialog* d) { EXPECT_EQ(d->edit("edtnew_maincontact")->text(), c.mainContact); });
+    }
 }

@@ -65,8 +65,8 @@ DialogDesc TyreWheelDialogDesc(AdMode mode)
         text("fORIGCODE", "Код заказа:", 1),
     };
     d.controls << TyreSizeControls(notice, 2, QStringLiteral("Размер резины:"), category);
-    d.controls << Ctl("fFlanec", K::Edit, notice, 2, QStringLiteral("Размер диска:")).wide(62).max(255).keys(KeyFilter::Decimal)
-               << Ctl("CBRadius", K::PickList, notice, 2).beside(62).placeholderText(TyreRadiusPlaceholder)
+    d.controls << Ctl("fFlanec", K::Edit, notice, 2, QStringLiteral("Размер диска:")).wide(80).max(255).keys(KeyFilter::Decimal)
+               << Ctl("CBRadius", K::PickList, notice, 2).beside(80).placeholderText(TyreRadiusPlaceholder)
                       .loadedBy(HbRadius, QStringLiteral("-"))
                << Ctl("CBTown", K::RefList, notice, 0, QStringLiteral("Местонахождение:")).loadedBy(HbTowns)
                << Ctl("fPricein", K::Edit, notice, 1, QStringLiteral("Цена:"))

@@ -81,9 +81,9 @@ QList<ControlDesc> TyreSizeControls(const QString& page, int column, const QStri
     const auto size = [&](int n, const QString& table, const QString& placeholder) {
         Ctl c(kSizeLists[n], CtlKind::PickList, page, column, n == 0 ? caption : QString());
         if (n > 0)
-            c.beside(62);
+            c.beside(80);
         else
-            c.wide(62);
+            c.wide(80);
         return c.follows(category, sql.arg(table, QStringLiteral("%1")))
             .placeholderText(placeholder)
             .loadedBy(HbTyreSizes, QStringLiteral("-"));
