@@ -379,3 +379,28 @@ TEST(TyreDialog, AnEditMarksTheAdAsWaitingForItsUpdate)
             EXPECT_EQ(f.value(section, id, "tr_marka"), "Nokian");
         }
 }
+
+// A suffix kept apart from a stored size is not written a second time when
+// the user picks a radius item that already carries it, nor lost with another
+// radius.
+TEST(TyreDialog, ASuffixIsNeverWrittenTwice)
+{
+    struct Case {
+        const char* radius;
+        QString saved;
+    };
+    const Case cases[] = {{"R16 LT", "185/65/R16 LT"}, {"R15", "185/65/R15 LT"}};
+    for (const int section : {kTyre, kTyreWheel})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::to_string(section) + " " + c.radius);
+            DialogFixture f;
+            f.folder.sql("INSERT INTO s_typetyre_size03 (id, name, id_s_typetyre_category) VALUES (17, 'R16 LT', 1)");
+            LoadHandbooks();
+            const QString id = storeAd(f, section, "185/65/R14 LT");
+            editAd(section, [&](TAdDialog* d) {
+                pick(d, "CBSize3", c.radius);
+                ASSERT_TRUE(d->SaveClick()) << failures(d).toStdString();
+            });
+            EXPECT_EQ(f.value(section, id, "tr_size"), c.saved);
+        }
+}
