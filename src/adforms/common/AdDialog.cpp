@@ -984,11 +984,18 @@ bool TAdDialog::SetMarks(const QString& list)
 void TAdDialog::LoadFromRow()
 {
     m_ready = false; // the dialog sets it once it is shown
-    for (const bool last : {false, true})
-        for (const ColumnDesc& c : m_desc.columns) {
-            if (c.loadLast != last || c.column.isEmpty() || !c.load || c.codec == Codec::Photos || c.codec == Codec::Video
-                || c.codec == Codec::Fixed || c.codec == Codec::ProgramId)
-                continue;
+    for (const ColumnDesc& c : m_desc.columns) {
+        if (c.loadLast || c.column.isEmpty() || !c.load || c.codec == Codec::Photos || c.codec == Codec::Video || c.codec == Codec::Fixed
+            || c.codec == Codec::ProgramId)
+            continue;
+        QString v;
+        GetCurrentRowField(m_desc.section, c.column, v);
+        if (!loadColumn(c, v))
+            setColumnValue(c, v);
+    }
+    // Then the columns whose values need the lists the others filled.
+    for (const ColumnDesc& c : m_desc.columns)
+        if (c.loadLast && !c.column.isEmpty() && c.load) {
             QString v;
             GetCurrentRowField(m_desc.section, c.column, v);
             if (!loadColumn(c, v))
