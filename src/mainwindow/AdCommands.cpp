@@ -4,6 +4,8 @@
 #include "adforms/parts/FormPartsSpec.h"
 #include "adforms/parts/FormSound.h"
 #include "adforms/parts/FormTuning.h"
+#include "adforms/parts/FormTyre.h"
+#include "adforms/parts/FormTyreWheel.h"
 #include "adforms/parts/FormWheel.h"
 #include "adforms/vehicles/FormEditAuto.h"
 #include "adforms/vehicles/FormEditConstr.h"
@@ -35,19 +37,6 @@ NoticeOpener SendNoticesOpener;
 
 namespace {
 
-const char* const kNewWindows[SectionCount] = {"FrmNewAuto", "FrmNewSpec", "FrmNewMoto", "FrmNewWater", "FrmNewHalf",
-    "FrmNewHlam", "FrmNewConstr", "FrmTuning", "FrmTyre", "FrmWheel", "FrmTyreWheel", "FrmSound", "FrmPartsSpec",
-    "FrmPartsMoto"};
-const char* const kEditWindows[SectionCount] = {"FrmEditAuto", "FrmEditSpec", "FrmEditMoto", "FrmEditWater",
-    "FrmEditHalf", "FrmEditHlam", "FrmEditConstr", "FrmTuning", "FrmTyre", "FrmWheel", "FrmTyreWheel", "FrmSound",
-    "FrmPartsSpec", "FrmPartsMoto"};
-
-void updateFace()
-{
-    if (FrmMain)
-        FrmMain->UpdateFace();
-}
-
 bool validSection(int section) { return section >= 0 && section < SectionCount; }
 
 // The grid and its controls after a command changed the section's rows.
@@ -70,27 +59,14 @@ void ResetNoticeOpeners()
     // themselves; those of the parts and accessories sections test none.
     using Opener = void (*)();
     static const Opener sectionNew[SectionCount] = {NewNoticeAuto, NewNoticeSpec, NewNoticeMoto, NewNoticeWater,
-        NewNoticeHalf, NewNoticeHlam, NewNoticeConstr, NewNoticeTuning, nullptr, NewNoticeWheel, nullptr, NewNoticeSound,
-        NewNoticePowerParts, NewNoticeMotoParts};
+        NewNoticeHalf, NewNoticeHlam, NewNoticeConstr, NewNoticeTuning, NewNoticeTyre, NewNoticeWheel,
+        NewNoticeTyreWheel, NewNoticeSound, NewNoticePowerParts, NewNoticeMotoParts};
     static const Opener sectionEdit[SectionCount] = {EditNoticeAuto, EditNoticeSpec, EditNoticeMoto, EditNoticeWater,
-        EditNoticeHalf, EditNoticeHlam, EditNoticeConstr, EditNoticeTuning, nullptr, EditNoticeWheel, nullptr, EditNoticeSound,
-        EditNoticePowerParts, EditNoticeMotoParts};
+        EditNoticeHalf, EditNoticeHlam, EditNoticeConstr, EditNoticeTuning, EditNoticeTyre, EditNoticeWheel,
+        EditNoticeTyreWheel, EditNoticeSound, EditNoticePowerParts, EditNoticeMotoParts};
     for (int k = 0; k < SectionCount; ++k) {
-        if (sectionNew[k]) {
-            NewNoticeOpeners[k] = sectionNew[k];
-            EditNoticeOpeners[k] = sectionEdit[k];
-            continue;
-        }
-        const QString newWindow = QString::fromLatin1(kNewWindows[k]);
-        NewNoticeOpeners[k] = [newWindow] {
-            ShowModalWindow(newWindow);
-            updateFace();
-        };
-        const QString editWindow = QString::fromLatin1(kEditWindows[k]);
-        EditNoticeOpeners[k] = [editWindow] {
-            ShowModalWindow(editWindow);
-            updateFace();
-        };
+        NewNoticeOpeners[k] = sectionNew[k];
+        EditNoticeOpeners[k] = sectionEdit[k];
     }
     SendNoticesOpener = [] { ShowModalWindow(QStringLiteral("frmBillingDisplay")); };
 }

@@ -5,6 +5,8 @@
 #include "adforms/parts/FormPartsSpec.h"
 #include "adforms/parts/FormSound.h"
 #include "adforms/parts/FormTuning.h"
+#include "adforms/parts/FormTyre.h"
+#include "adforms/parts/FormTyreWheel.h"
 #include "adforms/parts/FormWheel.h"
 #include "adforms/parts/SoundOptionsForm.h"
 #include "adforms/vehicles/FormEditAuto.h"
@@ -42,19 +44,6 @@
 namespace vx {
 
 namespace {
-
-// A window whose part of the program is not there yet.
-QWidget* placeholder(const char* name, QWidget* mainWindow)
-{
-    auto* d = new QDialog(mainWindow);
-    d->setObjectName(QString::fromLatin1(name));
-    d->setWindowTitle(QStringLiteral("Vx Offline"));
-    auto* l = new QVBoxLayout(d);
-    l->addWidget(new QLabel(QStringLiteral("Эта функция пока недоступна."), d));
-    return d;
-}
-
-#define VX_PLACEHOLDER(n) {n, [](QWidget* m) { return placeholder(n, m); }}
 
 QHash<QString, QPointer<QWidget>>& registry()
 {
@@ -102,9 +91,9 @@ const std::vector<WindowEntry>& WindowTable()
         {"FrmMes", [](QWidget* m) { return FrmMes = new TFrmMes(m); }},
         {"FrmExSearch", [](QWidget* m) { return FrmExSearch = new TFrmExSearch(m); }},
         {"FrmTuning", [](QWidget* m) { return FrmTuning = new TFrmTuning(m); }},
-        VX_PLACEHOLDER("FrmTyre"),
+        {"FrmTyre", [](QWidget* m) { return FrmTyre = new TFrmTyre(m); }},
         {"FrmWheel", [](QWidget* m) { return FrmWheel = new TFrmWheel(m); }},
-        VX_PLACEHOLDER("FrmTyreWheel"),
+        {"FrmTyreWheel", [](QWidget* m) { return FrmTyreWheel = new TFrmTyreWheel(m); }},
         {"RSForm", [](QWidget* m) { return RSForm = new TRSForm(m); }},
     };
     return table;

@@ -37,9 +37,25 @@ const QList<PartsDialog>& dialogs()
                 fillIn(d, {{"CBFirms", "TOYOTA"}, {"CBMarks", "Camry"}, {"fcattuning", "Салон"},
                               {"ftypetuning", "чехлы"}, {"fName", "Чехлы"}, {"cb_use_new", ""}});
             }},
+        {8, "FrmTyre", "CONTACTS_TYRE", "CBTown", "fMarka", "tr_marka", "fPricein", "fMarka", false,
+            [](TAdDialog* d) {
+                fillIn(d, {{"CBSize1", "185"}, {"CBSize2", "65"}, {"CBSize3", "R14"}, {"cb_use_new", ""},
+                              {"rb_present", ""}});
+            }},
         {9, "FrmWheel", "CONTACTS_WHEEL", "CBTown", "fMarka", "wh_marka", "fPricein", "fMarka", true,
             [](TAdDialog* d) {
                 fillIn(d, {{"fFlanec", "6"}, {"CBRadius", "R16"}, {"cb_use_new", ""}, {"rb_present", ""}});
+            }},
+        {10, "FrmTyreWheel", "CONTACTS_TYREWHEEL", "CBTown", "fWheelMarka", "wh_marka", "fPricein", "fWheelMarka",
+            false,
+            [](TAdDialog* d) {
+                fillIn(d, {{"CBSize1", "185"}, {"CBSize2", "65"}, {"CBSize3", "R14"}, {"fFlanec", "6"},
+                              {"CBRadius", "R14"}, {"cb_use_new", ""}, {"rb_present", ""}});
+            }},
+        {11, "FrmSound", "CONTACTS_SOUND", "cbPlace", "fModel", "model", "fPricein", "fModel", false,
+            [](TAdDialog* d) {
+                fillIn(d, {{"cbType", "головное устройство"}, {"cbClass", "2 DIN"}, {"fModel", "KDC-300"},
+                              {"cb_use_new", ""}, {"rb_present", ""}});
             }},
         {12, "FrmPartsSpec", "CONTACTS_POWERPARTS", "CBTown", "fMarka", "mark", "fPricein", "fMarka", false,
             [](TAdDialog* d) {
@@ -50,11 +66,6 @@ const QList<PartsDialog>& dialogs()
             }},
         {13, "FrmPartsMoto", "CONTACTS_MOTOPARTS", "CBTown", "fMark", "mark", "fPricein", "fPHOTO_1", false,
             [](TAdDialog* d) { fillIn(d, {{"cb_use_new", ""}, {"rb_present", ""}, {"fPricein", "1500"}}); }},
-        {11, "FrmSound", "CONTACTS_SOUND", "cbPlace", "fModel", "model", "fPricein", "fModel", false,
-            [](TAdDialog* d) {
-                fillIn(d, {{"cbType", "головное устройство"}, {"cbClass", "2 DIN"}, {"fModel", "KDC-300"},
-                              {"cb_use_new", ""}, {"rb_present", ""}});
-            }},
     };
     return all;
 }

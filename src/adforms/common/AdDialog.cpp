@@ -789,6 +789,9 @@ QString TAdDialog::columnValue(const ColumnDesc& c) const
     case Codec::ValueList:
         if (auto* b = combo(first))
             v = NTCBListToReal(b->currentText(), c.valueList);
+    case Codec::Composed:
+        if (c.compose)
+            v = c.compose(*this);
         break;
     }
     if (c.trim)
@@ -893,6 +896,8 @@ void TAdDialog::setColumnValue(const ColumnDesc& c, const QString& value)
                 b->addItem(value);
                 b->setItemData(i, true, kStoredOnlyRole);
             }
+            if (i < 0 && c.firstWhenNone && b->count() > 0)
+                i = 0;
             b->setCurrentIndex(i);
             if (i < 0 && b->isEditable())
                 b->setEditText(QString());
@@ -947,6 +952,9 @@ void TAdDialog::setColumnValue(const ColumnDesc& c, const QString& value)
         // The record layer stores values trimmed (" - " comes back as "-").
         if (auto* b = combo(first))
             b->setCurrentIndex(b->findText(NTCBRealToList(value, c.valueList), Qt::MatchExactly));
+    case Codec::Composed:
+        if (c.restore)
+            c.restore(*this, value);
         break;
     case Codec::Photos:
     case Codec::Fixed:
@@ -962,6 +970,8 @@ void TAdDialog::FillYears(const QString& list)
         return;
     QSignalBlocker block(b);
     b->clear();
+    if (const ControlDesc* s = descOf(list); s && !s->leadText.isEmpty())
+        b->addItem(s->leadText);
     for (int year = clock().now().date().year(); year >= 1970; --year)
         b->addItem(QString::number(year));
     b->setCurrentIndex(-1);
@@ -976,6 +986,10 @@ bool TAdDialog::SetMarks(const QString& list)
         return false;
     QSignalBlocker block(marks);
     marks->clear();
+    // A pick list with a placeholder shows it until the user picks an item.
+    const bool placeholder = s->kind == CtlKind::PickList && !s->placeholder.isEmpty();
+    if (placeholder)
+        marks->setEditText(s->placeholder);
     if (parent->currentIndex() < 0)
         return false;
     // A leading item ("Не имеет значения") stands before the rows.
@@ -1002,7 +1016,9 @@ bool TAdDialog::SetMarks(const QString& list)
         }
         marks->setEnabled(!none);
     }
-    marks->setCurrentIndex(marks->count() > 0 ? 0 : -1);
+    marks->setCurrentIndex(marks->count() > 0 && !placeholder ? 0 : -1);
+    if (placeholder)
+        marks->setEditText(s->placeholder);
     return true;
 }
 
@@ -1012,7 +1028,7 @@ void TAdDialog::LoadFromRow()
 {
     m_ready = false; // the dialog sets it once it is shown
     for (const ColumnDesc& c : m_desc.columns) {
-        if (c.column.isEmpty() || !c.load || c.codec == Codec::Photos || c.codec == Codec::Video || c.codec == Codec::Fixed
+        if (c.loadLast || c.column.isEmpty() || !c.load || c.codec == Codec::Photos || c.codec == Codec::Video || c.codec == Codec::Fixed
             || c.codec == Codec::ProgramId)
             continue;
         QString v;
@@ -1022,6 +1038,14 @@ void TAdDialog::LoadFromRow()
         if (QComboBox* list = combo(c.controls.value(0)); c.firstWhenNone && list && list->currentIndex() < 0)
             list->setCurrentIndex(list->count() > 0 ? 0 : -1);
     }
+    // Then the columns whose values need the lists the others filled.
+    for (const ColumnDesc& c : m_desc.columns)
+        if (c.loadLast && !c.column.isEmpty() && c.load) {
+            QString v;
+            GetCurrentRowField(m_desc.section, c.column, v);
+            if (!loadColumn(c, v))
+                setColumnValue(c, v);
+        }
 }
 
 void TAdDialog::FillContactsFromSettings(bool withTown)
@@ -1142,7 +1166,9 @@ void TAdDialog::resetColumn(const ColumnDesc& c)
                 if (QAbstractButton* b = box(first))
                     b->setChecked(StoredInt(v, 0) != 0);
             } else if (s.what == Remember::Index) {
-                select(StoredInt(v, StoredInt(s.def, 0)));
+                const int i = StoredInt(v, StoredInt(s.def, 0));
+                const bool bad = !list || i < 0 || i >= list->count();
+                select(bad && c.reset.fallbackOnBadIndex ? c.reset.fallback : i);
             } else if (s.what == Remember::Text) {
                 const int i = list ? list->findText(v, Qt::MatchExactly) : -1;
                 select(i >= 0 ? i : 0);

@@ -95,7 +95,7 @@ struct ControlDesc {
     KbLayout layout = KbLayout::Keep;
     QStringList items;   // FixedList / PickList
     bool yearItems = false; // list of the years, current year down to 1970
-    QString placeholder; // PickList: the text shown with nothing picked
+    QString placeholder; // PickList: the text shown with nothing picked, also after a refill of a dependent list
     QString group;       // Radio / PairCheck
     int tag = 0;         // "Tag" property
     QString value;       // Choice codec: the column value this box stands for
@@ -106,8 +106,13 @@ struct ControlDesc {
     QString dependsOn;   // RefList refilled when this list changes ...
     QString dependentSql;// ... with this SELECT ("%1" = parent id): id, NAME
     int handbookStep = 0;// loader step filling the list (0: none)
-    QString handbookPick;// after loading: "" the first item, "-" none, else the last item of that text (first when none)
-    QString leadText, leadId; // a loaded list's first item before the rows ("<Нет в списке>", "-1")
+    // After loading: "" the first item, "-" none, else the last item of that
+    // text (first when none). A list left without an item by "-" empties the
+    // lists that follow it; only a pick is guarded.
+    QString handbookPick;
+    // A loaded list's first item before the rows ("<Нет в списке>", "-1");
+    // in a year list, the item before the years ("-").
+    QString leadText, leadId;
     // A dependent list whose parent has no rows shows only this item,
     // selected and without an id, and is disabled ("<нет значений>").
     QString noRowsText;
@@ -138,6 +143,7 @@ enum class Codec {
     Joined,          // the texts of the controls joined by `separator`; empty when every one is
     ValueList,       // a list of a value list (Filters.h): the stored value of the shown text,
                      // read back as the item of that value (compared trimmed); ColumnDesc::valueList
+    Composed,        // ColumnDesc::compose gives the value, ColumnDesc::restore puts it back
 };
 
 enum class When {
@@ -178,6 +184,9 @@ struct ResetDesc {
     ResetKind kind = ResetKind::Keep;
     QString value;
     int fallback = 0;
+    // Setting of a list position: a remembered position the list does not
+    // have selects position `fallback` instead of nothing.
+    bool fallbackOnBadIndex = false;
 };
 
 struct ColumnDesc {
@@ -196,14 +205,21 @@ struct ColumnDesc {
     QString separator;      // Joined
     int valueList = 0;      // ValueList: the number of the value list
     bool load = true;       // read back by the edit opener
-    // Id / EnumId lists: a stored id that names no item (a text that is no
-    // number reads as 0), or a remembered position past the end, selects
-    // the first item instead of none.
+    // Id / EnumId / ShownText lists: a stored value that names no item (an
+    // id that is no number reads as 0), or a remembered position past the
+    // end, selects the first item instead of none.
     bool firstWhenNone = false;
     // ShownText: a stored text the list lacks (a year outside the year list)
     // is shown as an item of its own until the next reset, so that an
     // unchanged save stores it again.
     bool keepStoredText = false;
+    // Read back after every other column: its value needs the lists those
+    // fill (the sizes of the stored tyre category).
+    bool loadLast = false;
+    // Composed: a value made of several controls in a way no codec says (a
+    // tyre size of three lists and a suffix).
+    std::function<QString(const TAdDialog&)> compose;
+    std::function<void(TAdDialog&, const QString&)> restore;
     QList<SettingDesc> settings;
     ResetDesc reset;
 };
@@ -361,6 +377,16 @@ struct Col : ColumnDesc {
         return *this;
     }
     Col& reset(ResetKind k, const QString& v = {}, int fallback = 0) { ColumnDesc::reset = {k, v, fallback}; return *this; }
+    // The reset takes the remembered list position, `item` when the list has no such position.
+    Col& resetOr(int item) { ColumnDesc::reset = {ResetKind::Setting, {}, item, true}; return *this; }
+    Col& composedBy(std::function<QString(const TAdDialog&)> c, std::function<void(TAdDialog&, const QString&)> r)
+    {
+        codec = Codec::Composed;
+        compose = std::move(c);
+        restore = std::move(r);
+        return *this;
+    }
+    Col& readLast() { loadLast = true; return *this; }
 };
 
 struct Chk : CheckDesc {

@@ -1,0 +1,175 @@
+#include "adforms/parts/FormTyre.h"
+
+#include "adforms/common/ContactBlock.h"
+#include "adforms/common/ErrorRules.h"
+#include "adforms/common/HandBooks.h"
+#include "adforms/common/PhotoList.h"
+#include "adforms/parts/TyreLists.h"
+#include "mainwindow/FormMain.h"
+#include "mainwindow/Windows.h"
+#include "sections/Catalogue.h"
+#include "sections/Records.h"
+
+namespace vx {
+
+TFrmTyre* FrmTyre = nullptr;
+QString TyreMode;
+
+namespace {
+
+constexpr int kSection = 8;
+
+} // namespace
+
+DialogDesc TyreDialogDesc(AdMode mode)
+{
+    const bool isNew = mode == AdMode::New;
+    DialogDesc d;
+    d.window = QStringLiteral("FrmTyre");
+    d.mode = mode;
+    d.section = kSection;
+    d.title = (isNew ? QStringLiteral("Добавление объявления ") : QStringLiteral("Редактирование объявления "))
+        + QStringLiteral("\"Резина\"");
+    d.pageControl = QStringLiteral("TyrePC");
+    const QString notice = QStringLiteral("NoticeTS"), more = QStringLiteral("AdditionalTS"),
+                  contacts = QStringLiteral("PrivateTS");
+    d.pages = {{notice, QStringLiteral("Основные параметры")}, {more, QStringLiteral("Дополнительные параметры")},
+        {contacts, QStringLiteral("Контактная информация")}};
+    d.saveButton = QStringLiteral("SaveBtn");
+    d.saveCaption = isNew ? QStringLiteral("Добавить") : QStringLiteral("Сохранить");
+    d.cancelButton = QStringLiteral("CancelBtn");
+    d.resetButton = QStringLiteral("ClearFormBtn");
+    d.contactsSection = QStringLiteral("CONTACTS_") + SectionKeys[kSection];
+    // "|" cannot be typed anywhere in this dialog, the contacts included.
+    d.pipeRefused = true;
+    d.size = {677, 480};
+    d.photoBlock = [](QWidget* page) -> TPhotoList* { return new TTyrePL(page); };
+
+    using K = CtlKind;
+    const auto text = [&](const char* name, const char* caption, int column) {
+        return Ctl(QString::fromLatin1(name), K::Edit, notice, column, QString::fromUtf8(caption))
+            .max(255).keys(KeyFilter::NoPipe);
+    };
+    const QString category = QStringLiteral("cbCategory");
+    d.controls = {
+        Ctl(category, K::EnumList, notice, 0, QStringLiteral("Категория:")).loadedBy(HbTyreCategories, QStringLiteral("-")),
+        text("fMarka", "Марка:", 1),
+        Ctl("CBSeason", K::EnumList, notice, 0, QStringLiteral("Сезонность:")).loadedBy(HbSeasons, QStringLiteral("-")),
+        text("fModel", "Модель:", 1),
+        TyreYearControl(notice, 0),
+        text("fORIGCODE", "Код заказа:", 1),
+        TyreSetControl(notice, 0),
+        Ctl("CBTown", K::RefList, notice, 1, QStringLiteral("Местонахождение:")).loadedBy(HbTowns),
+        Ctl("fPricein", K::Edit, notice, 1, QStringLiteral("Цена:"))
+            .wide(100).max(255).keys(KeyFilter::Decimal).previewed(QStringLiteral("fCurrType")),
+        Ctl("fCurrType", K::EnumList, notice, 1).beside(63).loadedBy(HbCurrencies, QStringLiteral("-")),
+    };
+    d.controls << TyreSizeControls(notice, 2, QStringLiteral("Размер:"), category);
+    d.controls << StateControls(notice);
+    QList<ControlDesc> presence = PresenceControls(notice, {"rb_present", "rb_byorder", "rb_ontheway"});
+    presence[0].captionName = QStringLiteral("lbl_presence");
+    d.controls << presence;
+    d.controls << Ctl("PhotoBlock", K::Photos, notice, 2);
+    d.controls << NoteMemo(more, QStringLiteral("Дополнительные сведения"), 12) << NoteKeysLabel(more);
+    d.controls << ModernContactControls(contacts);
+
+    // ---- columns, in the order they are stored ----
+    using C = Codec;
+    using R = ResetKind;
+    const QString defaults = QStringLiteral("DEFAULT_DATA");
+    // Free texts an add stores only when typed; an edit stores them always,
+    // so that a field the user emptied is stored empty.
+    const auto optional = [isNew](const char* column, const char* control, Codec codec = Codec::Text) {
+        Col c(QString::fromLatin1(column), {QString::fromLatin1(control)}, codec);
+        if (isNew)
+            c.notEmpty();
+        return c;
+    };
+    // A stored town the list no longer holds shows the first town.
+    ColumnDesc town = TownColumn(QStringLiteral("id_s_town"));
+    town.firstWhenNone = true;
+    d.columns = {
+        Col("id_s_typetyre", {}).fixed(QStringLiteral("1")),
+        TyreSetColumn(QStringLiteral("COMPL_T")),
+        optional("tr_marka", "fMarka").reset(R::Clear),
+        optional("tr_model", "fModel").reset(R::Clear),
+        optional("origcode", "fORIGCODE").reset(R::Clear),
+        TyreSizeColumn(),
+        Col("id_s_typetyre_weather", {"CBSeason"}, C::EnumId)
+            .remember(defaults, QStringLiteral("SEAS_T"), Remember::Index, QStringLiteral("0")).reset(R::Setting),
+        TyreYearColumn(),
+        // Selected by its id; the size lists follow it.
+        Col("id_s_typetyre_category", {category}, C::Id)
+            .remember(defaults, QStringLiteral("CAT_T"), Remember::Index, QStringLiteral("0")).resetOr(0),
+        town,
+        optional("pricein", "fPricein").reset(R::Text, QStringLiteral("0")),
+        Col("id_s_typecurrency", {"fCurrType"}, C::EnumId)
+            .remember(defaults, QStringLiteral("Ty_CURR"), Remember::Index, QStringLiteral("0")).reset(R::Setting),
+        optional("note", "fNOTE", C::Memo).reset(R::Clear),
+        Col("video_url", {"fVideo"}, C::Video).reset(R::Clear),
+        StateColumn(QStringLiteral("1"), QStringLiteral("cb_use_use")),
+        PresenceColumn(),
+        TyreSuffixReset(),
+    };
+    d.columns << (isNew ? Col("PHOTO", {"PhotoBlock"}, C::Photos).notEmpty() : Col("photo", {"PhotoBlock"}, C::Photos));
+    d.columns << ModernContactColumns(mode, d.contactsSection);
+    if (isNew) {
+        Col user("id_user", {}, C::ProgramId);
+        user.load = false;
+        d.columns << user << Col("SALED", {}).fixed(QStringLiteral("0")) << Col("LOCAL_PARAM", {}).fixed(QStringLiteral("add"))
+                  << Col("LOCAL_VALUE", {}).fixed(QStringLiteral("0"));
+    }
+
+    // ---- checks, in the order they are tested ----
+    const RuleDesc bad {QStringLiteral("incorrect_value"), MsgIncorrectValue};
+    const RuleDesc notFilled {QStringLiteral("null"), MsgNotFilled};
+    d.checks = ModernContactChecks();
+    d.checks << Chk("fNOTE", {bad}) << StateChecks(MsgChooseOne);
+    QList<CheckDesc> presenceChecks = PresenceChecks(QStringLiteral("rb_present"));
+    presenceChecks[0].signLabel = QStringLiteral("lbl_presence");
+    d.checks << presenceChecks;
+    d.checks << Chk("fPricein", {{QStringLiteral("not_float"), MsgIncorrectValue}});
+    d.checks << Chk("CBSize1", {notFilled, bad}).signAt(QStringLiteral("lblCBSize1"));
+    for (const char* list : {"CBSize2", "CBSize3", "CBCount"})
+        d.checks << Chk(QString::fromLatin1(list), {notFilled, bad});
+    for (const char* field : {"fMarka", "fModel"})
+        d.checks << Chk(QString::fromLatin1(field), {bad});
+    for (const char* list : {"CBTown", "fCurrType", "cbCategory"})
+        d.checks << Chk(QString::fromLatin1(list), {notFilled, bad});
+    for (const char* field : {"fSizeAP", "fORIGCODE"})
+        d.checks << Chk(QString::fromLatin1(field), {bad});
+    for (const char* list : {"CBSeason", "CBYear"})
+        d.checks << Chk(QString::fromLatin1(list), {notFilled, bad});
+    d.checks << PhotoRowChecks();
+    return d;
+}
+
+TFrmTyre::TFrmTyre(QWidget* parent)
+    : TAdDialog(TyreDialogDesc(AdMode::New), TyreDialogDesc(AdMode::Edit), &TyreMode, parent)
+    , m_variable(FrmTyre, this)
+{
+    FollowTyreCategory(*this, QStringLiteral("cbCategory"));
+}
+
+void NewNoticeTyre()
+{
+    if (!FrmTyre)
+        return;
+    TyreMode = QStringLiteral("add");
+    RunModal(FrmTyre);
+    if (FrmMain)
+        FrmMain->UpdateFace();
+}
+
+void EditNoticeTyre()
+{
+    if (!FrmTyre || SelectedAdId(kSection).isEmpty())
+        return;
+    FrmTyre->setReady(false);
+    TyreMode = QStringLiteral("edit");
+    RunModal(FrmTyre);
+    if (FrmMain)
+        FrmMain->UpdateFace();
+}
+
+} // namespace vx
