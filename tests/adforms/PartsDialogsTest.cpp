@@ -224,8 +224,9 @@ TEST(PartsDialogs, AnEditMarksTheAdAsWaitingForItsUpdate)
             });
             EXPECT_EQ(f.value(p.section, id, "local_param || local_value"), c.after);
             EXPECT_EQ(f.value(p.section, id, p.textColumn), text);
-            if (c.newPhoto)
+            if (c.newPhoto) {
                 EXPECT_FALSE(f.value(p.section, id, "photo").isEmpty());
+            }
         }
     }
 }
@@ -304,5 +305,23 @@ TEST(PartsDialogs, ARefusedRightChangesNothingAndKeepsWhatWasTyped)
             EXPECT_EQ(d->edit(p.text)->text(), "не сохранится");
         });
         EXPECT_EQ(f.row(p.section, id, {}), before);
+    }
+}
+
+// "Редактировать" with no ad selected in the section shows nothing.
+TEST(PartsDialogs, TheEditOpenerDoesNothingWithoutASelectedAd)
+{
+    for (const PartsDialog& p : dialogs()) {
+        SCOPED_TRACE(traceOf(p));
+        DialogFixture f;
+        CurrentSection = p.section;
+        bool shown = false;
+        setModalRunner([&](QWidget*) {
+            shown = true;
+            return 0;
+        });
+        EditNoticeCommand(p.section);
+        setModalRunner(nullptr);
+        EXPECT_FALSE(shown);
     }
 }

@@ -247,11 +247,13 @@ TEST(PartsMotoDialog, TheNewUsedPairIsFree)
             EXPECT_EQ(d->box("cb_use_new")->isChecked(), c.isNew);
             EXPECT_EQ(d->box("cb_use_old")->isChecked(), c.used);
             EXPECT_EQ(d->SaveClick(), *c.stored != 0);
-            if (!*c.stored)
+            if (!*c.stored) {
                 EXPECT_EQ(messageOf(d, "cb_use_new"), "Укажите один из вариантов");
+            }
         });
-        if (*c.stored)
+        if (*c.stored) {
             EXPECT_EQ(f.value(kMotoParts, f.lastId(kMotoParts), "use_"), c.stored);
+        }
         else
             EXPECT_EQ(f.adCount(kMotoParts), 0);
     }
@@ -292,8 +294,9 @@ TEST(PartsMotoDialog, AStoredYearOutsideTheListRoundTrips)
         edit(f, id, [&](TAdDialog* d) {
             EXPECT_EQ(d->combo("cbYear")->currentText(), c.shown);
             EXPECT_EQ(d->SaveClick(), c.saves);
-            if (!c.saves)
+            if (!c.saves) {
                 EXPECT_EQ(messageOf(d, "cbYear"), "поле не заполнено");
+            }
         });
         EXPECT_EQ(f.row(kMotoParts, id, {"datein", "l_vxuser"}), before);
         addAd([&](TAdDialog* d) {
@@ -561,88 +564,6 @@ TEST(PartsMotoDialog, ARefusedOrFailedSaveKeepsTheDialogAsTyped)
         f.folder.sql("DROP TRIGGER refuse");
     });
     EXPECT_EQ(f.row(kMotoParts, id), row);
-}
-
-// The contacts a new ad starts with: the section's own, else the common
-// ones, else none.
-TEST(PartsMotoDialog, AnAddTakesTheSectionsContactsElseTheCommonOnes)
-{
-    struct Case {
-        const char* name;
-        bool own, common;
-        QString mainContact, phone, web;
-        bool privatePerson;
-    };
-    const Case cases[] = {
-        {"own section", true, true, "Пётр", "+7 900 1", "moto.example", false},
-        {"common only", false, true, "Иван", "222", "", true},
-        {"neither", false, false, "", "", "", true},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        DialogFixture f;
-        if (c.own) {
-            InfoSave("CONTACTS_MOTOPARTS", "NCL_MAINCONTACT", "Пётр");
-            InfoSave("CONTACTS_MOTOPARTS", "NCL_COMPANY", "1");
-            InfoSave("CONTACTS_MOTOPARTS", "NCL_PHONE", "+7 900 1");
-            InfoSave("CONTACTS_MOTOPARTS", "NCL_WEB", "moto.example");
-        }
-        if (c.common) {
-            InfoSave("COMMON", "CL_NAME", "Иван");
-            InfoSave("COMMON", "CL_MAINNAME", "222");
-        }
-        addAd([&](TAdDialog* d) {
-            EXPECT_EQ(d->edit("edtnew_maincontact")->text(), c.mainContact);
-            EXPECT_EQ(d->edit("edtnew_contact_phone")->text(), c.phone);
-            EXPECT_EQ(d->edit("edtnew_contact_web")->text(), c.web);
-            EXPECT_EQ(d->box("chk_private")->isChecked(), c.privatePerson);
-            EXPECT_EQ(d->box("chk_org")->isChecked(), !c.privatePerson);
-        });
-    }
-}
-
-// The marks an edit leaves on an ad, from the marks it had.
-TEST(PartsMotoDialog, AnEditMarksTheAdAsWaitingForItsUpdate)
-{
-    struct Case {
-        const char* param;
-        const char* value;
-        const char* after; // local_param || local_value
-    };
-    const Case cases[] = {
-        {"add", "0", "add0"},
-        {"update", "0", "update0"},
-        {"add", "1", "update0"},
-        {"update_photo", "2", "update0"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.param) + "/" + c.value);
-        DialogFixture f;
-        rememberContacts();
-        const QString id = addLeast(f);
-        f.folder.sql(QString("UPDATE basemotoparts SET local_param = '%1', local_value = '%2' WHERE id = %3")
-                         .arg(c.param, c.value, id));
-        edit(f, id, [&](TAdDialog* d) {
-            type(d, "fPartName", "новое");
-            ASSERT_TRUE(d->SaveClick()) << failures(d).toStdString();
-        });
-        EXPECT_EQ(f.value(kMotoParts, id, "local_param || local_value"), c.after);
-        EXPECT_EQ(f.value(kMotoParts, id, "name"), "новое");
-    }
-}
-
-TEST(PartsMotoDialog, TheEditOpenerDoesNothingWithoutASelectedAd)
-{
-    DialogFixture f;
-    CurrentSection = kMotoParts;
-    bool shown = false;
-    setModalRunner([&](QWidget*) {
-        shown = true;
-        return 0;
-    });
-    EditNoticeCommand(kMotoParts);
-    setModalRunner(nullptr);
-    EXPECT_FALSE(shown);
 }
 
 TEST(PartsMotoDialog, PagesOfBothModes)

@@ -557,20 +557,6 @@ TEST(SoundDialog, ARefusedEditKeepsTheAdAndItsOptions)
     }
 }
 
-TEST(SoundDialog, TheEditOpenerDoesNothingWithoutASelectedAd)
-{
-    DialogFixture f;
-    CurrentSection = kSound;
-    bool shown = false;
-    setModalRunner([&](QWidget*) {
-        shown = true;
-        return 0;
-    });
-    EditNoticeCommand(kSound);
-    setModalRunner(nullptr);
-    EXPECT_FALSE(shown);
-}
-
 // The lists as the loader leaves them: first items without an id, nothing
 // picked where the reset picks, the hidden condition list filled; no
 // loading error.
@@ -740,78 +726,4 @@ TEST(SoundDialog, EnterSavesOnceAndEscHidesThePreviewFirst)
         EXPECT_FALSE(d->isVisible());
     });
     EXPECT_EQ(f.adCount(kSound), 2);
-}
-
-// The contacts a new ad starts with: the section's own, else the common
-// ones, else none.
-TEST(SoundDialog, AnAddTakesTheSectionsContactsElseTheCommonOnes)
-{
-    struct Case {
-        const char* name;
-        bool own, common;
-        QString mainContact, phone, web;
-        bool privatePerson;
-    };
-    const Case cases[] = {
-        {"own section", true, true, "Пётр", "+7 900 1", "sound.example", false},
-        {"common only", false, true, "Иван", "222", "", true},
-        {"neither", false, false, "", "", "", true},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        DialogFixture f;
-        if (c.own) {
-            InfoSave("CONTACTS_SOUND", "NCL_MAINCONTACT", "Пётр");
-            InfoSave("CONTACTS_SOUND", "NCL_COMPANY", "1");
-            InfoSave("CONTACTS_SOUND", "NCL_PHONE", "+7 900 1");
-            InfoSave("CONTACTS_SOUND", "NCL_WEB", "sound.example");
-        }
-        if (c.common) {
-            InfoSave("COMMON", "CL_NAME", "Иван");
-            InfoSave("COMMON", "CL_MAINNAME", "222");
-        }
-        addAd([&](TAdDialog* d) {
-            EXPECT_EQ(d->edit("edtnew_maincontact")->text(), c.mainContact);
-            EXPECT_EQ(d->edit("edtnew_contact_phone")->text(), c.phone);
-            EXPECT_EQ(d->edit("edtnew_contact_web")->text(), c.web);
-            EXPECT_EQ(d->box("chk_private")->isChecked(), c.privatePerson);
-            EXPECT_EQ(d->box("chk_org")->isChecked(), !c.privatePerson);
-        });
-    }
-}
-
-// The marks an edit leaves on an ad, from the marks it had (photos unchanged).
-TEST(SoundDialog, AnEditMarksTheAdAsWaitingForItsUpdate)
-{
-    struct Case {
-        const char* param;
-        const char* value;
-        const char* after; // local_param || local_value
-    };
-    const Case cases[] = {
-        {"add", "0", "add0"},
-        {"update", "0", "update0"},
-        {"update_photo", "0", "update_photo0"},
-        {"add", "1", "update0"},
-        {"update_photo", "2", "update0"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.param) + "/" + c.value);
-        DialogFixture f;
-        rememberContacts();
-        addAd([&](TAdDialog* d) {
-            fillAd(d, "KDC-300");
-            ASSERT_TRUE(d->SaveClick()) << failures(d).toStdString();
-        });
-        const QString id = f.lastId(kSound);
-        f.folder.sql(QString("UPDATE basesound SET local_param = '%1', local_value = '%2' WHERE id = %3")
-                         .arg(c.param, c.value, id));
-        f.select(kSound, id);
-        editSound([&](TAdDialog* d) {
-            type(d, "fModel", "KDC-400");
-            ASSERT_TRUE(d->SaveClick()) << failures(d).toStdString();
-        });
-        EXPECT_EQ(f.value(kSound, id, "local_param || local_value"), c.after);
-        EXPECT_EQ(f.value(kSound, id, "model"), "KDC-400");
-    }
 }

@@ -213,20 +213,6 @@ TEST(TuningDialog, EnterSavesOnceAndTheEditSaveNeedsItsRight)
     EXPECT_EQ(f.adCount(kTuning), 1);
 }
 
-TEST(TuningDialog, TheEditOpenerDoesNothingWithoutASelectedAd)
-{
-    DialogFixture f;
-    CurrentSection = kTuning;
-    bool shown = false;
-    setModalRunner([&](QWidget*) {
-        shown = true;
-        return 0;
-    });
-    EditNoticeCommand(kTuning);
-    setModalRunner(nullptr);
-    EXPECT_FALSE(shown);
-}
-
 TEST(TuningDialog, PagesOfBothModes)
 {
     DialogFixture f;
@@ -262,95 +248,4 @@ TEST(TuningDialog, AGoneMakerModelOrTownShowsTheFirstItem)
         ASSERT_TRUE(d->SaveClick()) << failures(d).toStdString();
     });
     EXPECT_EQ(f.value(kTuning, id, "id_s_firms || '/' || id_s_marks || '/' || id_s_town"), "0/0/4");
-}
-
-// The marks an edit leaves on an ad, from the marks it had (photos unchanged).
-TEST(TuningDialog, AnEditMarksTheAdAsWaitingForItsUpdate)
-{
-    struct Case {
-        const char* param;
-        const char* value;
-        const char* after; // local_param || local_value
-    };
-    const Case cases[] = {
-        {"add", "0", "add0"},
-        {"update", "0", "update0"},
-        {"update_photo", "0", "update_photo0"},
-        {"add", "1", "update0"},
-        {"update_photo", "2", "update0"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.param) + "/" + c.value);
-        DialogFixture f;
-        rememberContacts();
-        addAd([&](TAdDialog* d) {
-            fillAd(d, "Чехлы");
-            ASSERT_TRUE(d->SaveClick()) << failures(d).toStdString();
-        });
-        const QString id = f.lastId(kTuning);
-        f.folder.sql(QString("UPDATE basetuning SET local_param = '%1', local_value = '%2' WHERE id = %3")
-                         .arg(c.param, c.value, id));
-        f.select(kTuning, id);
-        editAd(kTuning, [&](TAdDialog* d) {
-            type(d, "fName", "Чехлы кожаные");
-            ASSERT_TRUE(d->SaveClick()) << failures(d).toStdString();
-        });
-        EXPECT_EQ(f.value(kTuning, id, "local_param || local_value"), c.after);
-        EXPECT_EQ(f.value(kTuning, id, "name"), "Чехлы кожаные");
-    }
-}
-
-// The contacts a new ad starts with: the tuning section's own, else the
-// common ones, else none.
-TEST(TuningDialog, AnAddTakesTheSectionsContactsElseTheCommonOnes)
-{
-    struct Case {
-        const char* name;
-        bool own, common;
-        QString mainContact, phone, web;
-        bool privatePerson;
-    };
-    const Case cases[] = {
-        {"own section", true, true, "Пётр", "+7 900 1", "tuning.example", false},
-        {"common only", false, true, "Иван", "222", "", true},
-        {"neither", false, false, "", "", "", true},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        DialogFixture f;
-        if (c.own) {
-            InfoSave("CONTACTS_TUNING", "NCL_MAINCONTACT", "Пётр");
-            InfoSave("CONTACTS_TUNING", "NCL_COMPANY", "1");
-            InfoSave("CONTACTS_TUNING", "NCL_PHONE", "+7 900 1");
-            InfoSave("CONTACTS_TUNING", "NCL_WEB", "tuning.example");
-        }
-        if (c.common) {
-            InfoSave("COMMON", "CL_NAME", "Иван");
-            InfoSave("COMMON", "CL_MAINNAME", "222");
-        }
-        addAd([&](TAdDialog* d) {
-            EXPECT_EQ(d->edit("edtnew_maincontact")->text(), c.mainContact);
-            EXPECT_EQ(d->edit("edtnew_contact_phone")->text(), c.phone);
-            EXPECT_EQ(d->edit("edtnew_contact_web")->text(), c.web);
-            EXPECT_EQ(d->box("chk_private")->isChecked(), c.privatePerson);
-            EXPECT_EQ(d->box("chk_org")->isChecked(), !c.privatePerson);
-        });
-    }
-}
-
-// Esc with the price preview shown only hides it; the next Esc cancels.
-TEST(TuningDialog, EscHidesThePreviewFirst)
-{
-    DialogFixture f;
-    addAd([&](TAdDialog* d) {
-        d->edit("fPricein")->setFocus();
-        d->edit("fPricein")->setText("1500");
-        ASSERT_FALSE(TAdDialog::PreviewShown().isEmpty());
-        QTest::keyClick(d->edit("fPricein"), Qt::Key_Escape);
-        EXPECT_TRUE(d->isVisible());
-        EXPECT_EQ(TAdDialog::PreviewShown(), "");
-        QTest::keyClick(d->edit("fPricein"), Qt::Key_Escape);
-        EXPECT_FALSE(d->isVisible());
-    });
-    EXPECT_EQ(f.adCount(kTuning), 0);
 }

@@ -321,22 +321,6 @@ TEST(TyreDialog, EnterSavesOnceAndTheEditSaveNeedsItsRight)
     EXPECT_EQ(f.adCount(kTyre), 1);
 }
 
-TEST(TyreDialog, TheEditOpenerDoesNothingWithoutASelectedAd)
-{
-    for (const int section : {kTyre, kTyreWheel}) {
-        DialogFixture f;
-        CurrentSection = section;
-        bool shown = false;
-        setModalRunner([&](QWidget*) {
-            shown = true;
-            return 0;
-        });
-        EditNoticeCommand(section);
-        setModalRunner(nullptr);
-        EXPECT_FALSE(shown) << section;
-    }
-}
-
 TEST(TyreDialog, PagesOfBothModes)
 {
     DialogFixture f;
@@ -352,32 +336,6 @@ TEST(TyreDialog, PagesOfBothModes)
         layout::skinned(*d);
         layout::checkPages(d, "tyre_edit");
     });
-}
-
-// The marks an edit leaves on an ad of either tyre section, from the marks
-// it had (photos unchanged).
-TEST(TyreDialog, AnEditMarksTheAdAsWaitingForItsUpdate)
-{
-    struct Case {
-        const char* param;
-        const char* value;
-        const char* after; // local_param || local_value
-    };
-    const Case cases[] = {{"add", "0", "add0"}, {"update", "0", "update0"}, {"add", "1", "update0"},
-        {"update_photo", "2", "update0"}};
-    for (const int section : {kTyre, kTyreWheel})
-        for (const Case& c : cases) {
-            SCOPED_TRACE(std::to_string(section) + " " + c.param + "/" + c.value);
-            DialogFixture f;
-            const QString id = storeAd(f, section, "185/65/R14",
-                QString("local_param = '%1', local_value = '%2'").arg(c.param, c.value));
-            editAd(section, [&](TAdDialog* d) {
-                type(d, section == kTyre ? "fMarka" : "fTyreMarka", "Nokian");
-                ASSERT_TRUE(d->SaveClick()) << failures(d).toStdString();
-            });
-            EXPECT_EQ(f.value(section, id, "local_param || local_value"), c.after);
-            EXPECT_EQ(f.value(section, id, "tr_marka"), "Nokian");
-        }
 }
 
 // A suffix kept apart from a stored size is not written a second time when

@@ -265,8 +265,9 @@ TEST(WheelDialog, AStoredRadiusFindsItsItemAcrossTheDecimalSeparator)
             EXPECT_EQ(d->combo("CBRadius")->currentText(), c.shown);
             EXPECT_EQ(d->combo("CBRadius")->currentIndex() >= 0, c.found);
             EXPECT_EQ(d->SaveClick(), c.found);
-            if (!c.found)
+            if (!c.found) {
                 EXPECT_EQ(messageOf(d, "CBRadius"), "поле не заполнено");
+            }
         });
         EXPECT_EQ(f.value(kWheel, id, "wh_size"), c.found ? c.shown : c.stored);
     }
@@ -419,42 +420,6 @@ TEST(WheelDialog, TheCurrencyChosenLastIsTheWaterCraftDefaultToo)
     water->reject();
 }
 
-// The contacts a new ad starts with: the wheel section's own, else the
-// common ones, else none.
-TEST(WheelDialog, ANewAdTakesTheSectionsContactsElseTheCommonOnes)
-{
-    struct Case {
-        const char* name;
-        bool own, common;
-        QString mainContact, phone;
-        bool privatePerson;
-    };
-    const Case cases[] = {
-        {"own section", true, true, "Пётр", "+7 900 1", false},
-        {"common only", false, true, "Иван", "222", true},
-        {"neither", false, false, "", "", true},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        DialogFixture f;
-        if (c.own) {
-            rememberContacts();
-            InfoSave("CONTACTS_WHEEL", "NCL_COMPANY", "1");
-        }
-        InfoSave("CONTACTS_TUNING", "NCL_MAINCONTACT", "Тюнинг");
-        if (c.common) {
-            InfoSave("COMMON", "CL_NAME", "Иван");
-            InfoSave("COMMON", "CL_MAINNAME", "222");
-        }
-        addAd([&](TAdDialog* d) {
-            EXPECT_EQ(d->edit("edtnew_maincontact")->text(), c.mainContact);
-            EXPECT_EQ(d->edit("edtnew_contact_phone")->text(), c.phone);
-            EXPECT_EQ(d->box("chk_private")->isChecked(), c.privatePerson);
-            EXPECT_EQ(d->box("chk_org")->isChecked(), !c.privatePerson);
-        });
-    }
-}
-
 TEST(WheelDialog, EnterSavesOnceAndTheEditSaveNeedsItsRight)
 {
     DialogFixture f;
@@ -478,50 +443,6 @@ TEST(WheelDialog, EnterSavesOnceAndTheEditSaveNeedsItsRight)
     });
     EXPECT_EQ(f.value(kWheel, id, "wh_marka"), "Enkei");
     EXPECT_EQ(f.adCount(kWheel), 1);
-}
-
-// The marks an edit leaves on an ad, from the marks it had (photos unchanged).
-TEST(WheelDialog, AnEditMarksTheAdAsWaitingForItsUpdate)
-{
-    struct Case {
-        const char* param;
-        const char* value;
-        const char* after; // local_param || local_value
-    };
-    const Case cases[] = {
-        {"add", "0", "add0"},
-        {"update", "0", "update0"},
-        {"add", "1", "update0"},
-        {"update_photo", "2", "update0"},
-    };
-    DialogFixture f;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.param) + "/" + c.value);
-        const QString id = insertAd(f, "R15");
-        f.folder.sql(QString("UPDATE basetyre SET local_param = '%1', local_value = '%2' WHERE id = %3")
-                         .arg(c.param, c.value, id));
-        f.select(kWheel, id);
-        editAd(kWheel, [&](TAdDialog* d) {
-            type(d, "fMarka", "OZ");
-            ASSERT_TRUE(d->SaveClick()) << failures(d).toStdString();
-        });
-        EXPECT_EQ(f.value(kWheel, id, "local_param || local_value"), c.after);
-        EXPECT_EQ(f.value(kWheel, id, "wh_marka"), "OZ");
-    }
-}
-
-TEST(WheelDialog, TheEditOpenerDoesNothingWithoutASelectedAd)
-{
-    DialogFixture f;
-    CurrentSection = kWheel;
-    bool shown = false;
-    setModalRunner([&](QWidget*) {
-        shown = true;
-        return 0;
-    });
-    EditNoticeCommand(kWheel);
-    setModalRunner(nullptr);
-    EXPECT_FALSE(shown);
 }
 
 TEST(WheelDialog, PagesOfBothModes)

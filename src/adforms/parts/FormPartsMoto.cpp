@@ -4,6 +4,7 @@
 #include "adforms/common/ErrorRules.h"
 #include "adforms/common/HandBooks.h"
 #include "adforms/common/PhotoList.h"
+#include "adforms/parts/PartsDialog.h"
 #include "mainwindow/FormMain.h"
 #include "mainwindow/Windows.h"
 #include "sections/Catalogue.h"
@@ -23,26 +24,10 @@ constexpr int kSection = 13;
 
 DialogDesc PartsMotoDialogDesc(AdMode mode)
 {
-    const bool isNew = mode == AdMode::New;
-    DialogDesc d;
-    d.window = QStringLiteral("FrmPartsMoto");
-    d.mode = mode;
-    d.section = kSection;
-    d.title = (isNew ? QStringLiteral("Добавление объявления ") : QStringLiteral("Редактирование объявления "))
-        + QStringLiteral("\"Запчасти для мотоциклов\"");
-    d.pageControl = QStringLiteral("MotoPartsPC");
-    const QString notice = QStringLiteral("NoticeTS"), more = QStringLiteral("AdditionalTS"),
-                  contacts = QStringLiteral("PrivateTS");
-    d.pages = {{notice, QStringLiteral("Основные параметры")}, {more, QStringLiteral("Дополнительные параметры")},
-        {contacts, QStringLiteral("Контактная информация")}};
-    d.saveButton = QStringLiteral("SaveBtn");
-    d.saveCaption = isNew ? QStringLiteral("Добавить") : QStringLiteral("Сохранить");
-    d.cancelButton = QStringLiteral("CancelBtn");
-    d.resetButton = QStringLiteral("ClearFormBtn");
+    DialogDesc d = PartsDialogFrame(mode, kSection, QStringLiteral("FrmPartsMoto"), QStringLiteral("Запчасти для мотоциклов"),
+        QStringLiteral("MotoPartsPC"), [](QWidget* page) -> TPhotoList* { return new TMotoPartsPL(page); });
+    const QString &notice = NoticePage, &more = MorePage, &contacts = ContactsPage;
     d.focusOnActivate = QStringLiteral("cbPartCat");
-    d.contactsSection = QStringLiteral("CONTACTS_") + SectionKeys[kSection];
-    d.size = {677, 480};
-    d.photoBlock = [](QWidget* page) -> TPhotoList* { return new TMotoPartsPL(page); };
     // Only the first photo row saves on Enter; the other fields take it as
     // they would anywhere.
     d.enterSavesIn = {QStringLiteral("fPHOTO_1")};
@@ -87,9 +72,7 @@ DialogDesc PartsMotoDialogDesc(AdMode mode)
         Ctl("cb_use_old", K::PairCheck, notice, 2).beside().says(QStringLiteral("б/у"))
             .inGroup(QStringLiteral("UseGroup"), QStringLiteral("1")),
     };
-    QList<ControlDesc> presence = PresenceControls(notice, {"rb_present", "rb_byorder", "rb_ontheway"});
-    presence[0].captionName = QStringLiteral("lbl_presence");
-    d.controls << presence;
+    d.controls << PartsPresenceControls(notice);
     d.controls << Ctl("PhotoBlock", K::Photos, notice, 2);
     d.controls << note << NoteKeysLabel(more);
     d.controls << ModernContactControls(contacts);
@@ -128,14 +111,7 @@ DialogDesc PartsMotoDialogDesc(AdMode mode)
         Col("note", {"fNOTE"}, C::Memo).reset(R::Clear),
         Col("video_url", {"fVideo"}, C::Video),
     };
-    d.columns << (isNew ? Col("PHOTO", {"PhotoBlock"}, C::Photos).notEmpty() : Col("photo", {"PhotoBlock"}, C::Photos));
-    d.columns << ModernContactColumns(mode, d.contactsSection);
-    if (isNew) {
-        Col user("id_user", {}, C::ProgramId);
-        user.load = false;
-        d.columns << user << Col("SALED", {}).fixed(QStringLiteral("0")) << Col("LOCAL_PARAM", {}).fixed(QStringLiteral("add"))
-                  << Col("LOCAL_VALUE", {}).fixed(QStringLiteral("0"));
-    }
+    d.columns << PartsTrailerColumns(mode, d.contactsSection);
 
     // ---- checks, in the order they are tested ----
     const RuleDesc bad {QStringLiteral("incorrect_value"), MsgIncorrectValue};
@@ -148,9 +124,7 @@ DialogDesc PartsMotoDialogDesc(AdMode mode)
         d.checks << Chk(QString::fromLatin1(l), {notFilled, bad});
     d.checks << Chk("cb_use_new", {{QStringLiteral("null"), MsgChooseOne, true}}, 2).signAt("lblcb_use_new")
              << Chk("cb_use_old", {{QStringLiteral("null"), QString(), true}}, 2);
-    QList<CheckDesc> presenceChecks = PresenceChecks(QStringLiteral("rb_present"));
-    presenceChecks[0].signLabel = QStringLiteral("lbl_presence");
-    d.checks << presenceChecks;
+    d.checks << PartsPresenceChecks();
     for (const char* l : {"cbFirm", "cbType"})
         d.checks << Chk(QString::fromLatin1(l), {notFilled, bad});
     for (const char* field : {"fMark", "fFrame", "fEngine"})
@@ -186,25 +160,8 @@ bool TFrmPartsMoto::loadColumn(const ColumnDesc& c, const QString& value)
     return true;
 }
 
-void NewNoticeMotoParts()
-{
-    if (!FrmPartsMoto)
-        return;
-    GlobalMode = QStringLiteral("add");
-    RunModal(FrmPartsMoto);
-    if (FrmMain)
-        FrmMain->UpdateFace();
-}
+void NewNoticeMotoParts() { OpenForNew(FrmPartsMoto, GlobalMode); }
 
-void EditNoticeMotoParts()
-{
-    if (!FrmPartsMoto || SelectedAdId(kSection).isEmpty())
-        return;
-    FrmPartsMoto->setReady(false);
-    GlobalMode = QStringLiteral("edit");
-    RunModal(FrmPartsMoto);
-    if (FrmMain)
-        FrmMain->UpdateFace();
-}
+void EditNoticeMotoParts() { OpenForEdit(FrmPartsMoto, GlobalMode); }
 
 } // namespace vx

@@ -5,6 +5,7 @@
 #include "adforms/common/ErrorRules.h"
 #include "adforms/common/HandBooks.h"
 #include "adforms/common/PhotoList.h"
+#include "adforms/parts/PartsDialog.h"
 #include "mainwindow/FormMain.h"
 #include "mainwindow/Settings.h"
 #include "mainwindow/Windows.h"
@@ -37,27 +38,11 @@ const char* const kBelowNameRow[] = {"cbProducer", "lblcbProducer", "fMarka", "l
 
 DialogDesc PartsSpecDialogDesc(AdMode mode)
 {
-    const bool isNew = mode == AdMode::New;
-    DialogDesc d;
-    d.window = QStringLiteral("FrmPartsSpec");
-    d.mode = mode;
-    d.section = kSection;
-    d.title = (isNew ? QStringLiteral("Добавление объявления ") : QStringLiteral("Редактирование объявления "))
-        + QStringLiteral("\"Запчасти для спецтехники\"");
-    d.pageControl = QStringLiteral("PowerPartsPC");
-    const QString notice = QStringLiteral("NoticeTS"), more = QStringLiteral("AdditionalTS"),
-                  contacts = QStringLiteral("PrivateTS");
-    d.pages = {{notice, QStringLiteral("Основные параметры")}, {more, QStringLiteral("Дополнительные параметры")},
-        {contacts, QStringLiteral("Контактная информация")}};
-    d.saveButton = QStringLiteral("SaveBtn");
-    d.saveCaption = isNew ? QStringLiteral("Добавить") : QStringLiteral("Сохранить");
-    d.cancelButton = QStringLiteral("CancelBtn");
-    d.resetButton = QStringLiteral("ClearFormBtn");
+    DialogDesc d = PartsDialogFrame(mode, kSection, QStringLiteral("FrmPartsSpec"), QStringLiteral("Запчасти для спецтехники"),
+        QStringLiteral("PowerPartsPC"), [](QWidget* page) -> TPhotoList* { return new TPowerPartsPL(page); });
+    const QString &notice = NoticePage, &more = MorePage, &contacts = ContactsPage;
     d.focusOnActivate = QStringLiteral("cbPartName");
-    d.contactsSection = QStringLiteral("CONTACTS_") + SectionKeys[kSection];
     // A new ad starts with the first town, whatever the other dialogs remember.
-    d.size = {677, 480};
-    d.photoBlock = [](QWidget* page) -> TPhotoList* { return new TPowerPartsPL(page); };
 
     using K = CtlKind;
     // The texts have no key rule of their own: a "|" is refused by the checks.
@@ -84,9 +69,7 @@ DialogDesc PartsSpecDialogDesc(AdMode mode)
     QList<ControlDesc> state = StateControls(notice);
     state[0].column = 0;
     d.controls << state;
-    QList<ControlDesc> presence = PresenceControls(notice, {"rb_present", "rb_byorder", "rb_ontheway"});
-    presence[0].captionName = QStringLiteral("lbl_presence");
-    d.controls << presence;
+    d.controls << PartsPresenceControls(notice);
     d.controls << Ctl("PhotoBlock", K::Photos, notice, 2);
     ControlDesc note = NoteMemo(more, QStringLiteral("Дополнительные сведения"), 12);
     note.filter = KeyFilter::None;
@@ -125,14 +108,7 @@ DialogDesc PartsSpecDialogDesc(AdMode mode)
         // The reset leaves the link: the next ad starts with the last one's.
         Col("video_url", {"fVideo"}, C::Video),
     };
-    d.columns << (isNew ? Col("PHOTO", {"PhotoBlock"}, C::Photos).notEmpty() : Col("photo", {"PhotoBlock"}, C::Photos));
-    d.columns << ModernContactColumns(mode, d.contactsSection);
-    if (isNew) {
-        Col user("id_user", {}, C::ProgramId);
-        user.load = false;
-        d.columns << user << Col("SALED", {}).fixed(QStringLiteral("0")) << Col("LOCAL_PARAM", {}).fixed(QStringLiteral("add"))
-                  << Col("LOCAL_VALUE", {}).fixed(QStringLiteral("0"));
-    }
+    d.columns << PartsTrailerColumns(mode, d.contactsSection);
 
     // ---- checks, in the order they are tested ----
     const RuleDesc bad {QStringLiteral("incorrect_value"), MsgIncorrectValue};
@@ -143,9 +119,7 @@ DialogDesc PartsSpecDialogDesc(AdMode mode)
     // closed row is hidden and disabled, so it passes).
     d.checks << Chk("cbPartName", {required, bad}, 2).signAt(QStringLiteral("lblcbPartName"))
              << Chk("fPartName", {required, bad}, 2);
-    QList<CheckDesc> presenceChecks = PresenceChecks(QStringLiteral("rb_present"));
-    presenceChecks[0].signLabel = QStringLiteral("lbl_presence");
-    d.checks << presenceChecks << StateChecks(MsgChooseOne) << Chk("fMarka", {bad});
+    d.checks << PartsPresenceChecks() << StateChecks(MsgChooseOne) << Chk("fMarka", {bad});
     d.checks << Chk("fPricein", {notFilled, {QStringLiteral("not_float"), MsgIncorrectValue}, {QStringLiteral("zero"), MsgRequired}})
                     .signAt(QStringLiteral("lblfPricein"));
     d.checks << Chk("fOEM", {bad}) << Chk("fNOTE", {bad});
@@ -274,23 +248,14 @@ void TFrmPartsSpec::stored() { FillPartNames(false); }
 
 void NewNoticePowerParts()
 {
-    if (!FrmPartsSpec)
-        return;
-    FrmPartsSpec->GlobalMode = QStringLiteral("add");
-    RunModal(FrmPartsSpec);
-    if (FrmMain)
-        FrmMain->UpdateFace();
+    if (FrmPartsSpec)
+        OpenForNew(FrmPartsSpec, FrmPartsSpec->GlobalMode);
 }
 
 void EditNoticePowerParts()
 {
-    if (!FrmPartsSpec || SelectedAdId(kSection).isEmpty())
-        return;
-    FrmPartsSpec->setReady(false);
-    FrmPartsSpec->GlobalMode = QStringLiteral("edit");
-    RunModal(FrmPartsSpec);
-    if (FrmMain)
-        FrmMain->UpdateFace();
+    if (FrmPartsSpec)
+        OpenForEdit(FrmPartsSpec, FrmPartsSpec->GlobalMode);
 }
 
 } // namespace vx

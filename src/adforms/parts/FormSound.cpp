@@ -4,6 +4,7 @@
 #include "adforms/common/ErrorRules.h"
 #include "adforms/common/HandBooks.h"
 #include "adforms/common/PhotoList.h"
+#include "adforms/parts/PartsDialog.h"
 #include "mainwindow/FormMain.h"
 #include "mainwindow/Settings.h"
 #include "mainwindow/Windows.h"
@@ -32,26 +33,10 @@ const QString kDefaults = QStringLiteral("DEFAULT_DATA");
 
 DialogDesc SoundDialogDesc(AdMode mode)
 {
-    const bool isNew = mode == AdMode::New;
-    DialogDesc d;
-    d.window = QStringLiteral("FrmSound");
-    d.mode = mode;
-    d.section = kSection;
-    d.title = (isNew ? QStringLiteral("Добавление объявления ") : QStringLiteral("Редактирование объявления "))
-        + QStringLiteral("\"Автозвук\"");
-    d.pageControl = QStringLiteral("SoundPC");
-    const QString notice = QStringLiteral("NoticeTS"), more = QStringLiteral("AdditionalTS"),
-                  contacts = QStringLiteral("PrivateTS");
-    d.pages = {{notice, QStringLiteral("Основные параметры")}, {more, QStringLiteral("Дополнительные параметры")},
-        {contacts, QStringLiteral("Контактная информация")}};
-    d.saveButton = QStringLiteral("SaveBtn");
-    d.saveCaption = isNew ? QStringLiteral("Добавить") : QStringLiteral("Сохранить");
-    d.cancelButton = QStringLiteral("CancelBtn");
-    d.resetButton = QStringLiteral("ClearFormBtn");
+    DialogDesc d = PartsDialogFrame(mode, kSection, QStringLiteral("FrmSound"), QStringLiteral("Автозвук"),
+        QStringLiteral("SoundPC"), [](QWidget* page) -> TPhotoList* { return new TSoundPL(page); });
+    const QString &notice = NoticePage, &more = MorePage, &contacts = ContactsPage;
     d.focusOnActivate = QStringLiteral("fORIGCODE");
-    d.contactsSection = QStringLiteral("CONTACTS_") + SectionKeys[kSection];
-    d.size = {677, 480};
-    d.photoBlock = [](QWidget* page) -> TPhotoList* { return new TSoundPL(page); };
 
     using K = CtlKind;
     const auto text = [&](const char* name, const char* caption, int column) {
@@ -87,9 +72,7 @@ DialogDesc SoundDialogDesc(AdMode mode)
         Ctl("PhotoBlock", K::Photos, notice, 2),
     };
     d.controls << StateControls(notice);
-    QList<ControlDesc> presence = PresenceControls(notice, {"rb_present", "rb_byorder", "rb_ontheway"});
-    presence[0].captionName = QStringLiteral("lbl_presence");
-    d.controls << presence;
+    d.controls << PartsPresenceControls(notice);
     // "|" may be typed into the note: its check refuses it.
     ControlDesc note = NoteMemo(more, QStringLiteral("Дополнительные сведения:"), 12);
     note.filter = KeyFilter::None;
@@ -99,13 +82,8 @@ DialogDesc SoundDialogDesc(AdMode mode)
     // ---- columns, in the order they are stored ----
     using C = Codec;
     using R = ResetKind;
-    // Free texts an add stores only when typed; an edit stores them always,
-    // so that a field the user emptied is stored empty.
-    const auto optional = [isNew](const char* column, const char* control, Codec codec = Codec::Text) {
-        Col c(QString::fromLatin1(column), {QString::fromLatin1(control)}, codec);
-        if (isNew)
-            c.notEmpty();
-        return c;
+    const auto optional = [mode](const char* column, const char* control, Codec codec = Codec::Text) {
+        return TypedColumn(mode, column, control, codec);
     };
     // The town of the last ad of the other dialogs ([COMMON] LAST_TOWN); this
     // dialog remembers only its own position. The town and the currency show
@@ -136,14 +114,7 @@ DialogDesc SoundDialogDesc(AdMode mode)
         optional("note", "fNOTE", C::Memo).reset(R::Clear),
         Col("video_url", {"fVideo"}, C::Video).reset(R::Clear),
     };
-    d.columns << (isNew ? Col("photo", {"PhotoBlock"}, C::Photos).notEmpty() : Col("photo", {"PhotoBlock"}, C::Photos));
-    d.columns << ModernContactColumns(mode, d.contactsSection);
-    if (isNew) {
-        Col user("id_user", {}, C::ProgramId);
-        user.load = false;
-        d.columns << user << Col("saled", {}).fixed(QStringLiteral("0")) << Col("LOCAL_PARAM", {}).fixed(QStringLiteral("add"))
-                  << Col("LOCAL_VALUE", {}).fixed(QStringLiteral("0"));
-    }
+    d.columns << PartsTrailerColumns(mode, d.contactsSection, QStringLiteral("photo"), QStringLiteral("saled"));
 
     // ---- checks, in the order they are tested ----
     const RuleDesc bad {QStringLiteral("incorrect_value"), MsgIncorrectValue};
@@ -151,9 +122,7 @@ DialogDesc SoundDialogDesc(AdMode mode)
     d.checks = ModernContactChecks();
     d.checks << Chk("fNOTE", {bad}) << Chk("fPricein", {{QStringLiteral("not_float"), MsgIncorrectValue}})
              << StateChecks(MsgChooseOne);
-    QList<CheckDesc> presenceChecks = PresenceChecks(QStringLiteral("rb_present"));
-    presenceChecks[0].signLabel = QStringLiteral("lbl_presence");
-    d.checks << presenceChecks;
+    d.checks << PartsPresenceChecks();
     for (const char* field : {"fModel", "fORIGCODE"})
         d.checks << Chk(QString::fromLatin1(field), {bad});
     for (const char* list : {"cbPlace", "cbTypeCurrency", "cbShMarka", "cbProducer", "cbType", "cbClass", "cbSize"})
@@ -306,25 +275,8 @@ void TFrmSound::done(int result)
     SoundOptions.clear();
 }
 
-void NewNoticeSound()
-{
-    if (!FrmSound)
-        return;
-    SoundMode = QStringLiteral("add");
-    RunModal(FrmSound);
-    if (FrmMain)
-        FrmMain->UpdateFace();
-}
+void NewNoticeSound() { OpenForNew(FrmSound, SoundMode); }
 
-void EditNoticeSound()
-{
-    if (!FrmSound || SelectedAdId(kSection).isEmpty())
-        return;
-    FrmSound->setReady(false);
-    SoundMode = QStringLiteral("edit");
-    RunModal(FrmSound);
-    if (FrmMain)
-        FrmMain->UpdateFace();
-}
+void EditNoticeSound() { OpenForEdit(FrmSound, SoundMode); }
 
 } // namespace vx

@@ -4,6 +4,7 @@
 #include "adforms/common/ErrorRules.h"
 #include "adforms/common/HandBooks.h"
 #include "adforms/common/PhotoList.h"
+#include "adforms/parts/PartsDialog.h"
 #include "mainwindow/FormMain.h"
 #include "mainwindow/MyDialogs.h"
 #include "mainwindow/Windows.h"
@@ -26,26 +27,10 @@ constexpr int kSection = 7;
 
 DialogDesc TuningDialogDesc(AdMode mode)
 {
-    const bool isNew = mode == AdMode::New;
-    DialogDesc d;
-    d.window = QStringLiteral("FrmTuning");
-    d.mode = mode;
-    d.section = kSection;
-    d.title = (isNew ? QStringLiteral("Добавление объявления ") : QStringLiteral("Редактирование объявления "))
-        + QStringLiteral("\"Тюнинг\"");
-    d.pageControl = QStringLiteral("TuningPC");
-    const QString notice = QStringLiteral("NoticeTS"), more = QStringLiteral("AdditionalTS"),
-                  contacts = QStringLiteral("PrivateTS");
-    d.pages = {{notice, QStringLiteral("Основные параметры")}, {more, QStringLiteral("Дополнительные параметры")},
-        {contacts, QStringLiteral("Контактная информация")}};
-    d.saveButton = QStringLiteral("SaveBtn");
-    d.saveCaption = isNew ? QStringLiteral("Добавить") : QStringLiteral("Сохранить");
-    d.cancelButton = QStringLiteral("CancelBtn");
-    d.resetButton = QStringLiteral("ClearFormBtn");
+    DialogDesc d = PartsDialogFrame(mode, kSection, QStringLiteral("FrmTuning"), QStringLiteral("Тюнинг"),
+        QStringLiteral("TuningPC"), [](QWidget* page) -> TPhotoList* { return new TTuningPL(page); });
+    const QString &notice = NoticePage, &more = MorePage, &contacts = ContactsPage;
     d.focusOnActivate = QStringLiteral("CBFirms");
-    d.contactsSection = QStringLiteral("CONTACTS_") + SectionKeys[kSection];
-    d.size = {677, 480};
-    d.photoBlock = [](QWidget* page) -> TPhotoList* { return new TTuningPL(page); };
 
     using K = CtlKind;
     const auto text = [&](const char* name, const char* caption, int column) {
@@ -74,9 +59,7 @@ DialogDesc TuningDialogDesc(AdMode mode)
         Ctl("PhotoBlock", K::Photos, notice, 2),
     };
     d.controls << StateControls(notice);
-    QList<ControlDesc> presence = PresenceControls(notice, {"rb_present", "rb_byorder", "rb_ontheway"});
-    presence[0].captionName = QStringLiteral("lbl_presence");
-    d.controls << presence;
+    d.controls << PartsPresenceControls(notice);
     d.controls << NoteMemo(more, QStringLiteral("Дополнительные сведения"), 12) << NoteKeysLabel(more);
     d.controls << ModernContactControls(contacts);
 
@@ -84,13 +67,8 @@ DialogDesc TuningDialogDesc(AdMode mode)
     using C = Codec;
     using R = ResetKind;
     const QString defaults = QStringLiteral("DEFAULT_DATA");
-    // Free texts an add stores only when typed; an edit stores them always,
-    // so that a field the user emptied is stored empty.
-    const auto optional = [isNew](const char* column, const char* control, Codec codec = Codec::Text) {
-        Col c(QString::fromLatin1(column), {QString::fromLatin1(control)}, codec);
-        if (isNew)
-            c.notEmpty();
-        return c;
+    const auto optional = [mode](const char* column, const char* control, Codec codec = Codec::Text) {
+        return TypedColumn(mode, column, control, codec);
     };
     d.columns = {
         Col("id_s_firms", {"CBFirms"}, C::Id).reset(R::Index, {}, 0),
@@ -116,14 +94,7 @@ DialogDesc TuningDialogDesc(AdMode mode)
     ColumnDesc& presenceColumn = d.columns[12];
     presenceColumn.settings << SettingDesc {defaults, QStringLiteral("PRES_Tu"), Remember::Value, QStringLiteral("1"), true, true, {}};
     presenceColumn.reset = {R::Setting, {}, 0};
-    d.columns << (isNew ? Col("PHOTO", {"PhotoBlock"}, C::Photos).notEmpty() : Col("photo", {"PhotoBlock"}, C::Photos));
-    d.columns << ModernContactColumns(mode, d.contactsSection);
-    if (isNew) {
-        Col user("id_user", {}, C::ProgramId);
-        user.load = false;
-        d.columns << user << Col("SALED", {}).fixed(QStringLiteral("0")) << Col("LOCAL_PARAM", {}).fixed(QStringLiteral("add"))
-                  << Col("LOCAL_VALUE", {}).fixed(QStringLiteral("0"));
-    }
+    d.columns << PartsTrailerColumns(mode, d.contactsSection);
 
     // ---- checks, in the order they are tested ----
     const RuleDesc bad {QStringLiteral("incorrect_value"), MsgIncorrectValue};
@@ -131,9 +102,7 @@ DialogDesc TuningDialogDesc(AdMode mode)
     d.checks = ModernContactChecks();
     d.checks << Chk("fNOTE", {bad}) << Chk("fPricein", {{QStringLiteral("not_float"), MsgIncorrectValue}})
              << Chk("fBody", {bad}) << StateChecks(MsgChooseOne);
-    QList<CheckDesc> presenceChecks = PresenceChecks(QStringLiteral("rb_present"));
-    presenceChecks[0].signLabel = QStringLiteral("lbl_presence");
-    d.checks << presenceChecks;
+    d.checks << PartsPresenceChecks();
     for (const char* field : {"fModel", "fName", "fORIGCODE"})
         d.checks << Chk(QString::fromLatin1(field), {bad});
     for (const char* list : {"fcattuning", "CBFirms", "CBMarks", "CBTown", "fCurrType", "ftypetuning"})
@@ -208,25 +177,8 @@ bool TFrmTuning::loadColumn(const ColumnDesc& c, const QString& value)
     return false;
 }
 
-void NewNoticeTuning()
-{
-    if (!FrmTuning)
-        return;
-    TuningMode = QStringLiteral("add");
-    RunModal(FrmTuning);
-    if (FrmMain)
-        FrmMain->UpdateFace();
-}
+void NewNoticeTuning() { OpenForNew(FrmTuning, TuningMode); }
 
-void EditNoticeTuning()
-{
-    if (!FrmTuning || SelectedAdId(kSection).isEmpty())
-        return;
-    FrmTuning->setReady(false);
-    TuningMode = QStringLiteral("edit");
-    RunModal(FrmTuning);
-    if (FrmMain)
-        FrmMain->UpdateFace();
-}
+void EditNoticeTuning() { OpenForEdit(FrmTuning, TuningMode); }
 
 } // namespace vx

@@ -4,6 +4,7 @@
 #include "adforms/common/ErrorRules.h"
 #include "adforms/common/HandBooks.h"
 #include "adforms/common/PhotoList.h"
+#include "adforms/parts/PartsDialog.h"
 #include "adforms/parts/TyreLists.h"
 #include "mainwindow/FormMain.h"
 #include "mainwindow/Windows.h"
@@ -23,27 +24,11 @@ constexpr int kSection = 8;
 
 DialogDesc TyreDialogDesc(AdMode mode)
 {
-    const bool isNew = mode == AdMode::New;
-    DialogDesc d;
-    d.window = QStringLiteral("FrmTyre");
-    d.mode = mode;
-    d.section = kSection;
-    d.title = (isNew ? QStringLiteral("Добавление объявления ") : QStringLiteral("Редактирование объявления "))
-        + QStringLiteral("\"Резина\"");
-    d.pageControl = QStringLiteral("TyrePC");
-    const QString notice = QStringLiteral("NoticeTS"), more = QStringLiteral("AdditionalTS"),
-                  contacts = QStringLiteral("PrivateTS");
-    d.pages = {{notice, QStringLiteral("Основные параметры")}, {more, QStringLiteral("Дополнительные параметры")},
-        {contacts, QStringLiteral("Контактная информация")}};
-    d.saveButton = QStringLiteral("SaveBtn");
-    d.saveCaption = isNew ? QStringLiteral("Добавить") : QStringLiteral("Сохранить");
-    d.cancelButton = QStringLiteral("CancelBtn");
-    d.resetButton = QStringLiteral("ClearFormBtn");
-    d.contactsSection = QStringLiteral("CONTACTS_") + SectionKeys[kSection];
+    DialogDesc d = PartsDialogFrame(mode, kSection, QStringLiteral("FrmTyre"), QStringLiteral("Резина"),
+        QStringLiteral("TyrePC"), [](QWidget* page) -> TPhotoList* { return new TTyrePL(page); });
+    const QString &notice = NoticePage, &more = MorePage, &contacts = ContactsPage;
     // "|" cannot be typed anywhere in this dialog, the contacts included.
     d.pipeRefused = true;
-    d.size = {677, 480};
-    d.photoBlock = [](QWidget* page) -> TPhotoList* { return new TTyrePL(page); };
 
     using K = CtlKind;
     const auto text = [&](const char* name, const char* caption, int column) {
@@ -66,9 +51,7 @@ DialogDesc TyreDialogDesc(AdMode mode)
     };
     d.controls << TyreSizeControls(notice, 2, QStringLiteral("Размер:"), category);
     d.controls << StateControls(notice);
-    QList<ControlDesc> presence = PresenceControls(notice, {"rb_present", "rb_byorder", "rb_ontheway"});
-    presence[0].captionName = QStringLiteral("lbl_presence");
-    d.controls << presence;
+    d.controls << PartsPresenceControls(notice);
     d.controls << Ctl("PhotoBlock", K::Photos, notice, 2);
     d.controls << NoteMemo(more, QStringLiteral("Дополнительные сведения"), 12) << NoteKeysLabel(more);
     d.controls << ModernContactControls(contacts);
@@ -77,13 +60,8 @@ DialogDesc TyreDialogDesc(AdMode mode)
     using C = Codec;
     using R = ResetKind;
     const QString defaults = QStringLiteral("DEFAULT_DATA");
-    // Free texts an add stores only when typed; an edit stores them always,
-    // so that a field the user emptied is stored empty.
-    const auto optional = [isNew](const char* column, const char* control, Codec codec = Codec::Text) {
-        Col c(QString::fromLatin1(column), {QString::fromLatin1(control)}, codec);
-        if (isNew)
-            c.notEmpty();
-        return c;
+    const auto optional = [mode](const char* column, const char* control, Codec codec = Codec::Text) {
+        return TypedColumn(mode, column, control, codec);
     };
     // A stored town the list no longer holds shows the first town.
     ColumnDesc town = TownColumn(QStringLiteral("id_s_town"));
@@ -111,23 +89,14 @@ DialogDesc TyreDialogDesc(AdMode mode)
         PresenceColumn(),
         TyreSuffixReset(),
     };
-    d.columns << (isNew ? Col("PHOTO", {"PhotoBlock"}, C::Photos).notEmpty() : Col("photo", {"PhotoBlock"}, C::Photos));
-    d.columns << ModernContactColumns(mode, d.contactsSection);
-    if (isNew) {
-        Col user("id_user", {}, C::ProgramId);
-        user.load = false;
-        d.columns << user << Col("SALED", {}).fixed(QStringLiteral("0")) << Col("LOCAL_PARAM", {}).fixed(QStringLiteral("add"))
-                  << Col("LOCAL_VALUE", {}).fixed(QStringLiteral("0"));
-    }
+    d.columns << PartsTrailerColumns(mode, d.contactsSection);
 
     // ---- checks, in the order they are tested ----
     const RuleDesc bad {QStringLiteral("incorrect_value"), MsgIncorrectValue};
     const RuleDesc notFilled {QStringLiteral("null"), MsgNotFilled};
     d.checks = ModernContactChecks();
     d.checks << Chk("fNOTE", {bad}) << StateChecks(MsgChooseOne);
-    QList<CheckDesc> presenceChecks = PresenceChecks(QStringLiteral("rb_present"));
-    presenceChecks[0].signLabel = QStringLiteral("lbl_presence");
-    d.checks << presenceChecks;
+    d.checks << PartsPresenceChecks();
     d.checks << Chk("fPricein", {{QStringLiteral("not_float"), MsgIncorrectValue}});
     d.checks << Chk("CBSize1", {notFilled, bad}).signAt(QStringLiteral("lblCBSize1"));
     for (const char* list : {"CBSize2", "CBSize3", "CBCount"})
@@ -151,25 +120,8 @@ TFrmTyre::TFrmTyre(QWidget* parent)
     FollowTyreCategory(*this, QStringLiteral("cbCategory"));
 }
 
-void NewNoticeTyre()
-{
-    if (!FrmTyre)
-        return;
-    TyreMode = QStringLiteral("add");
-    RunModal(FrmTyre);
-    if (FrmMain)
-        FrmMain->UpdateFace();
-}
+void NewNoticeTyre() { OpenForNew(FrmTyre, TyreMode); }
 
-void EditNoticeTyre()
-{
-    if (!FrmTyre || SelectedAdId(kSection).isEmpty())
-        return;
-    FrmTyre->setReady(false);
-    TyreMode = QStringLiteral("edit");
-    RunModal(FrmTyre);
-    if (FrmMain)
-        FrmMain->UpdateFace();
-}
+void EditNoticeTyre() { OpenForEdit(FrmTyre, TyreMode); }
 
 } // namespace vx

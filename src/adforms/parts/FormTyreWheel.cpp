@@ -4,6 +4,7 @@
 #include "adforms/common/ErrorRules.h"
 #include "adforms/common/HandBooks.h"
 #include "adforms/common/PhotoList.h"
+#include "adforms/parts/PartsDialog.h"
 #include "adforms/parts/TyreLists.h"
 #include "mainwindow/FormMain.h"
 #include "mainwindow/Windows.h"
@@ -23,26 +24,10 @@ constexpr int kSection = 10;
 
 DialogDesc TyreWheelDialogDesc(AdMode mode)
 {
-    const bool isNew = mode == AdMode::New;
-    DialogDesc d;
-    d.window = QStringLiteral("FrmTyreWheel");
-    d.mode = mode;
-    d.section = kSection;
-    d.title = (isNew ? QStringLiteral("Добавление объявления ") : QStringLiteral("Редактирование объявления "))
-        + QStringLiteral("\"Резина с литьем\"");
-    d.pageControl = QStringLiteral("TyreWheelPC");
-    const QString notice = QStringLiteral("NoticeTS"), more = QStringLiteral("AdditionalTS"),
-                  contacts = QStringLiteral("PrivateTS");
-    d.pages = {{notice, QStringLiteral("Основные параметры")}, {more, QStringLiteral("Дополнительные параметры")},
-        {contacts, QStringLiteral("Контактная информация")}};
-    d.saveButton = QStringLiteral("SaveBtn");
-    d.saveCaption = isNew ? QStringLiteral("Добавить") : QStringLiteral("Сохранить");
-    d.cancelButton = QStringLiteral("CancelBtn");
-    d.resetButton = QStringLiteral("ClearFormBtn");
+    DialogDesc d = PartsDialogFrame(mode, kSection, QStringLiteral("FrmTyreWheel"), QStringLiteral("Резина с литьем"),
+        QStringLiteral("TyreWheelPC"), [](QWidget* page) -> TPhotoList* { return new TNewTyreWheelPL(page); });
+    const QString &notice = NoticePage, &more = MorePage, &contacts = ContactsPage;
     d.focusOnActivate = QStringLiteral("fWheelMarka");
-    d.contactsSection = QStringLiteral("CONTACTS_") + SectionKeys[kSection];
-    d.size = {677, 480};
-    d.photoBlock = [](QWidget* page) -> TPhotoList* { return new TNewTyreWheelPL(page); };
 
     using K = CtlKind;
     const auto text = [&](const char* name, const char* caption, int column) {
@@ -73,9 +58,7 @@ DialogDesc TyreWheelDialogDesc(AdMode mode)
                       .wide(100).max(255).keys(KeyFilter::Decimal).previewed(QStringLiteral("fCurrType"))
                << Ctl("fCurrType", K::EnumList, notice, 1).beside(63).loadedBy(HbCurrencies, QStringLiteral("-"));
     d.controls << StateControls(notice);
-    QList<ControlDesc> presence = PresenceControls(notice, {"rb_present", "rb_byorder", "rb_ontheway"});
-    presence[0].captionName = QStringLiteral("lbl_presence");
-    d.controls << presence;
+    d.controls << PartsPresenceControls(notice);
     d.controls << Ctl("PhotoBlock", K::Photos, notice, 2);
     d.controls << NoteMemo(more, QStringLiteral("Дополнительные сведения:"), 12) << NoteKeysLabel(more);
     d.controls << ModernContactControls(contacts);
@@ -84,13 +67,8 @@ DialogDesc TyreWheelDialogDesc(AdMode mode)
     using C = Codec;
     using R = ResetKind;
     const QString defaults = QStringLiteral("DEFAULT_DATA");
-    // Free texts an add stores only when typed; an edit stores them always,
-    // so that a field the user emptied is stored empty.
-    const auto optional = [isNew](const char* column, const char* control, Codec codec = Codec::Text) {
-        Col c(QString::fromLatin1(column), {QString::fromLatin1(control)}, codec);
-        if (isNew)
-            c.notEmpty();
-        return c;
+    const auto optional = [mode](const char* column, const char* control, Codec codec = Codec::Text) {
+        return TypedColumn(mode, column, control, codec);
     };
     // A stored town the list no longer holds shows the first town.
     ColumnDesc town = TownColumn(QStringLiteral("id_s_town"));
@@ -131,23 +109,14 @@ DialogDesc TyreWheelDialogDesc(AdMode mode)
         Col("video_url", {"fVideo"}, C::Video).reset(R::Clear),
         TyreSuffixReset(),
     };
-    d.columns << (isNew ? Col("PHOTO", {"PhotoBlock"}, C::Photos).notEmpty() : Col("photo", {"PhotoBlock"}, C::Photos));
-    d.columns << ModernContactColumns(mode, d.contactsSection);
-    if (isNew) {
-        Col user("id_user", {}, C::ProgramId);
-        user.load = false;
-        d.columns << user << Col("SALED", {}).fixed(QStringLiteral("0")) << Col("LOCAL_PARAM", {}).fixed(QStringLiteral("add"))
-                  << Col("LOCAL_VALUE", {}).fixed(QStringLiteral("0"));
-    }
+    d.columns << PartsTrailerColumns(mode, d.contactsSection);
 
     // ---- checks, in the order they are tested ----
     const RuleDesc bad {QStringLiteral("incorrect_value"), MsgIncorrectValue};
     const RuleDesc notFilled {QStringLiteral("null"), MsgNotFilled};
     d.checks = ModernContactChecks();
     d.checks << StateChecks(MsgChooseOne);
-    QList<CheckDesc> presenceChecks = PresenceChecks(QStringLiteral("rb_present"));
-    presenceChecks[0].signLabel = QStringLiteral("lbl_presence");
-    d.checks << presenceChecks;
+    d.checks << PartsPresenceChecks();
     for (const char* field : {"fNOTE", "fSizeAP", "fORIGCODE", "fWheelMarka", "fWheelModel", "fTyreMarka", "fTyreModel"})
         d.checks << Chk(QString::fromLatin1(field), {bad});
     // The width is a whole number here.
@@ -172,25 +141,8 @@ TFrmTyreWheel::TFrmTyreWheel(QWidget* parent)
     FollowTyreCategory(*this, QStringLiteral("cbCategory"));
 }
 
-void NewNoticeTyreWheel()
-{
-    if (!FrmTyreWheel)
-        return;
-    TyreWheelMode = QStringLiteral("add");
-    RunModal(FrmTyreWheel);
-    if (FrmMain)
-        FrmMain->UpdateFace();
-}
+void NewNoticeTyreWheel() { OpenForNew(FrmTyreWheel, TyreWheelMode); }
 
-void EditNoticeTyreWheel()
-{
-    if (!FrmTyreWheel || SelectedAdId(kSection).isEmpty())
-        return;
-    FrmTyreWheel->setReady(false);
-    TyreWheelMode = QStringLiteral("edit");
-    RunModal(FrmTyreWheel);
-    if (FrmMain)
-        FrmMain->UpdateFace();
-}
+void EditNoticeTyreWheel() { OpenForEdit(FrmTyreWheel, TyreWheelMode); }
 
 } // namespace vx

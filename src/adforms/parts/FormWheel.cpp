@@ -4,6 +4,7 @@
 #include "adforms/common/ErrorRules.h"
 #include "adforms/common/HandBooks.h"
 #include "adforms/common/PhotoList.h"
+#include "adforms/parts/PartsDialog.h"
 #include "adforms/parts/TyreLists.h"
 #include "mainwindow/FormMain.h"
 #include "mainwindow/Windows.h"
@@ -29,27 +30,11 @@ const QString kRadiusPlaceholder = QStringLiteral("Радиус");
 
 DialogDesc WheelDialogDesc(AdMode mode)
 {
-    const bool isNew = mode == AdMode::New;
-    DialogDesc d;
-    d.window = QStringLiteral("FrmWheel");
-    d.mode = mode;
-    d.section = kSection;
-    d.title = (isNew ? QStringLiteral("Добавление объявления ") : QStringLiteral("Редактирование объявления "))
-        + QStringLiteral("\"Литье\"");
-    d.pageControl = QStringLiteral("WheelPC");
-    const QString notice = QStringLiteral("NoticeTS"), more = QStringLiteral("AdditionalTS"),
-                  contacts = QStringLiteral("PrivateTS");
-    d.pages = {{notice, QStringLiteral("Основные параметры")}, {more, QStringLiteral("Дополнительные параметры")},
-        {contacts, QStringLiteral("Контактная информация")}};
-    d.saveButton = QStringLiteral("SaveBtn");
-    d.saveCaption = isNew ? QStringLiteral("Добавить") : QStringLiteral("Сохранить");
-    d.cancelButton = QStringLiteral("CancelBtn");
-    d.resetButton = QStringLiteral("ClearFormBtn");
+    DialogDesc d = PartsDialogFrame(mode, kSection, QStringLiteral("FrmWheel"), QStringLiteral("Литье"),
+        QStringLiteral("WheelPC"), [](QWidget* page) -> TPhotoList* { return new TWheelPL(page); });
+    const QString &notice = NoticePage, &more = MorePage, &contacts = ContactsPage;
     d.focusOnActivate = QStringLiteral("fMarka");
-    d.contactsSection = QStringLiteral("CONTACTS_") + SectionKeys[kSection];
     d.escCancelsAtOnce = true;
-    d.size = {677, 480};
-    d.photoBlock = [](QWidget* page) -> TPhotoList* { return new TWheelPL(page); };
 
     using K = CtlKind;
     const auto text = [&](const char* name, const char* caption, int column) {
@@ -77,9 +62,7 @@ DialogDesc WheelDialogDesc(AdMode mode)
         Ctl("PhotoBlock", K::Photos, notice, 2),
     };
     d.controls << StateControls(notice);
-    QList<ControlDesc> presence = PresenceControls(notice, {"rb_present", "rb_byorder", "rb_ontheway"});
-    presence[0].captionName = QStringLiteral("lbl_presence");
-    d.controls << presence;
+    d.controls << PartsPresenceControls(notice);
     d.controls << NoteMemo(more, QStringLiteral("Дополнительные сведения:"), 12) << NoteKeysLabel(more);
     d.controls << ModernContactControls(contacts);
 
@@ -87,13 +70,8 @@ DialogDesc WheelDialogDesc(AdMode mode)
     using C = Codec;
     using R = ResetKind;
     const QString defaults = QStringLiteral("DEFAULT_DATA");
-    // Free texts an add stores only when given; an edit stores them always,
-    // so that a field the user emptied is stored empty.
-    const auto optional = [isNew](const char* column, const char* control, Codec codec = Codec::Text) {
-        Col c(QString::fromLatin1(column), {QString::fromLatin1(control)}, codec);
-        if (isNew)
-            c.notEmpty();
-        return c;
+    const auto optional = [mode](const char* column, const char* control, Codec codec = Codec::Text) {
+        return TypedColumn(mode, column, control, codec);
     };
     d.columns = {
         Col("id_s_typetyre", {}).fixed(QStringLiteral("2")),
@@ -122,23 +100,14 @@ DialogDesc WheelDialogDesc(AdMode mode)
         optional("note", "fNOTE", C::Memo).reset(R::Clear),
         Col("video_url", {"fVideo"}, C::Video).reset(R::Clear),
     };
-    d.columns << (isNew ? Col("PHOTO", {"PhotoBlock"}, C::Photos).notEmpty() : Col("photo", {"PhotoBlock"}, C::Photos));
-    d.columns << ModernContactColumns(mode, d.contactsSection);
-    if (isNew) {
-        Col user("id_user", {}, C::ProgramId);
-        user.load = false;
-        d.columns << user << Col("SALED", {}).fixed(QStringLiteral("0")) << Col("LOCAL_PARAM", {}).fixed(QStringLiteral("add"))
-                  << Col("LOCAL_VALUE", {}).fixed(QStringLiteral("0"));
-    }
+    d.columns << PartsTrailerColumns(mode, d.contactsSection);
 
     // ---- checks, in the order they are tested ----
     const RuleDesc bad {QStringLiteral("incorrect_value"), MsgIncorrectValue};
     const RuleDesc notFilled {QStringLiteral("null"), MsgNotFilled};
     d.checks = ModernContactChecks();
     d.checks << StateChecks(MsgChooseOne);
-    QList<CheckDesc> presenceChecks = PresenceChecks(QStringLiteral("rb_present"));
-    presenceChecks[0].signLabel = QStringLiteral("lbl_presence");
-    d.checks << presenceChecks;
+    d.checks << PartsPresenceChecks();
     for (const char* field : {"fNOTE", "fORIGCODE", "fMarka", "fModel"})
         d.checks << Chk(QString::fromLatin1(field), {bad});
     d.checks << Chk("CBCount", {notFilled, bad}) << Chk("fHole", {{QStringLiteral("not_int"), MsgIncorrectValue}})
@@ -174,25 +143,8 @@ bool TFrmWheel::loadColumn(const ColumnDesc& c, const QString& value)
     return true;
 }
 
-void NewNoticeWheel()
-{
-    if (!FrmWheel)
-        return;
-    WheelMode = QStringLiteral("add");
-    RunModal(FrmWheel);
-    if (FrmMain)
-        FrmMain->UpdateFace();
-}
+void NewNoticeWheel() { OpenForNew(FrmWheel, WheelMode); }
 
-void EditNoticeWheel()
-{
-    if (!FrmWheel || SelectedAdId(kSection).isEmpty())
-        return;
-    FrmWheel->setReady(false);
-    WheelMode = QStringLiteral("edit");
-    RunModal(FrmWheel);
-    if (FrmMain)
-        FrmMain->UpdateFace();
-}
+void EditNoticeWheel() { OpenForEdit(FrmWheel, WheelMode); }
 
 } // namespace vx
