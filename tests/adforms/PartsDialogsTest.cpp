@@ -4,10 +4,19 @@
 // a preview shown, and the rights.
 #include "DialogFixture.h"
 
+#include "adforms/parts/FormContactsReset.h"
+#include "exchange/UnitBillingDisplay.h"
+#include "exchange/UnitSendNotice.h"
+#include "mainwindow/SectionGrid.h"
 #include "mainwindow/Settings.h"
 #include "mainwindow/Users.h"
+#include "sections/ColumnDescriptors.h"
+#include "support/TestGate.h"
+
+#include "../mainwindow/ShownSections.h"
 
 #include <QFile>
+#include <QUrlQuery>
 
 using namespace vx;
 using namespace vxtest;
@@ -323,5 +332,127 @@ TEST(PartsDialogs, TheEditOpenerDoesNothingWithoutASelectedAd)
         EditNoticeCommand(p.section);
         setModalRunner(nullptr);
         EXPECT_FALSE(shown);
+    }
+}
+
+// A seller's day in each section, from the main window: two ads added in a
+// row (the dialog stays open), both shown as waiting and sent to the gate;
+// then the contacts of every section rewritten in the stored ads, one ad
+// edited from a double click on its row, and both sent again with the new
+// contacts.
+TEST(PartsDialogs, ASellersDayFromTheMainWindow)
+{
+    for (const PartsDialog& p : dialogs()) {
+        SCOPED_TRACE(traceOf(p));
+        const int k = p.section;
+        DialogFixture f;
+        TestGate gate;
+        gate.pointSettingsHere();
+        rememberContacts(p);
+        f.main->resize(1000, 640);
+        f.main->show();
+        f.main->StartUpDone = true;
+        f.main->StartUpOk = true;
+        f.main->FormActivate();
+        f.main->SetupCategories();
+        OpenSectionPage(f.main.get(), k);
+        ASSERT_EQ(CurrentSection, k);
+        f.boxes.shown.clear();
+
+        QStringList seen;
+        setModalRunner([&](QWidget* w) {
+            w->show();
+            auto* d = qobject_cast<TAdDialog*>(w);
+            if (d) {
+                for (const char* text : {"WALK-1", "WALK-2"}) {
+                    p.fill(d);
+                    type(d, p.text, text);
+                    seen << QString("%1 %2").arg(text).arg(d->SaveClick()) << failures(d);
+                }
+                seen << QString("open %1").arg(d->isVisible());
+            }
+            if (w->isVisible())
+                static_cast<QDialog*>(w)->reject();
+            return 0;
+        });
+        AddNoticeCommand(k);
+        EXPECT_EQ(seen.join(" | "), "WALK-1 1 |  | WALK-2 1 |  | open 1");
+        ASSERT_EQ(f.adCount(k), 2);
+        EXPECT_EQ(f.folder.scalar(QString("select group_concat(local_param || local_value || %1, ' ') from %2")
+                                      .arg(p.textColumn, SectionTables[k])),
+            "add0WALK-1 add0WALK-2");
+        LoadSection(k);
+        EXPECT_EQ(SectionRows[k].size(), 2);
+
+        const auto send = [&] {
+            TfrmBillingDisplay* dialog = frmBillingDisplay;
+            dialog->show();
+            dialog->BitBtn3Click();
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog->SendThread && dialog->ButtonsState() == 0; }, 60000));
+            dialog->hide();
+        };
+        send();
+        QList<GateRequest> posts = gate.requests("ad");
+        ASSERT_EQ(posts.size(), 2);
+        for (const GateRequest& post : posts) {
+            const QUrlQuery q(QString::fromLatin1(post.body));
+            EXPECT_EQ(q.queryItemValue("TYPE_DATA"), GateTypeData[k]);
+            EXPECT_EQ(q.queryItemValue("ACT"), "add");
+        }
+        EXPECT_EQ(f.folder.scalar(QString("select group_concat(local_value, ' ') from %1").arg(SectionTables[k])), "1 1");
+
+        // Every section's contacts, and the stored ads with them.
+        setModalRunner([&](QWidget* w) {
+            w->show();
+            auto* d = qobject_cast<TAdDialog*>(w);
+            EXPECT_TRUE(d);
+            if (d) {
+                d->combo("lb_ChapterList")->setCurrentIndex(0);
+                fillIn(d, {{"edtnew_maincontact", "New Seller"}, {"chk_private", ""},
+                              {"edtnew_contact_phone", "+7 900 555"}, {"cb_apply_to_old", ""}});
+                EXPECT_TRUE(d->SaveClick()) << failures(d).toStdString();
+            }
+            if (w->isVisible())
+                static_cast<QDialog*>(w)->reject();
+            return 0;
+        });
+        f.main->N9Click();
+        EXPECT_EQ(f.folder.scalar(QString("select group_concat(local_param || local_value || maincontact, ' ') from %1")
+                                      .arg(SectionTables[k])),
+            "update0New Seller update0New Seller");
+
+        // The first ad edited from its row.
+        const QString id = f.folder.scalar(QString("select min(id) from %1").arg(SectionTables[k]));
+        LoadSection(k);
+        FillSectionGrid(k, -1);
+        f.select(k, id);
+        QStringList edit;
+        setModalRunner([&](QWidget* w) {
+            w->show();
+            if (auto* d = qobject_cast<TAdDialog*>(w)) {
+                edit << d->objectName() << d->edit(p.text)->text() << d->edit("edtnew_maincontact")->text();
+                type(d, p.text, "WALK-1 edited");
+                edit << QString("stored %1").arg(d->SaveClick()) << failures(d);
+            }
+            if (w->isVisible())
+                static_cast<QDialog*>(w)->reject();
+            return 0;
+        });
+        int column = 0; // a cell that is neither the photos nor the site number
+        while (column == PhotoCols[k] || column == ServerIdCols[k])
+            ++column;
+        emit f.main->SectionGrids[k]->cellDoubleClicked(RowSel[k].currRow - 1, column);
+        EXPECT_EQ(edit.join(" | "), QString("%1 | WALK-1 | New Seller | stored 1 | ").arg(p.window));
+        EXPECT_EQ(f.value(k, id, p.textColumn), "WALK-1 edited");
+
+        send();
+        posts = gate.requests("ad");
+        ASSERT_EQ(posts.size(), 4);
+        for (const GateRequest& post : posts.mid(2)) {
+            const QUrlQuery q(QString::fromLatin1(post.body));
+            EXPECT_EQ(q.queryItemValue("ACT"), "update");
+            EXPECT_EQ(q.queryItemValue("MAINCONTACT").replace('+', ' '), "New Seller");
+        }
+        EXPECT_TRUE(f.boxes.shown.size() <= 1) << f.boxes.texts().join("; ").toStdString(); // "Контакты успешно изменены"
     }
 }
