@@ -163,10 +163,11 @@ TEST(TyreDialog, AStoredSizeComesBackAndAnUnchangedSaveKeepsIt)
         {"another suffix", "195/60/R15 XL", "195/60/R15 [XL]", "195/60/R15 XL"},
         {"radius item ending in the suffix", "205/65/R16 LT", "205/65/R16 LT []", "205/65/R16 LT"},
         {"radius item ending in the suffix, final blank", "205/65/R16 LT ", "205/65/R16 LT []", "205/65/R16 LT"},
-        // The other decimal separator finds the item; the save writes the item.
-        {"comma for the list's point", "185/65/R17,5", "185/65/R17.5 []", "185/65/R17.5"},
-        {"point for the list's comma", "185/77.5/R14 LT", "185/77,5/R14 [LT]", "185/77,5/R14 LT"},
-        {"comma radius with a suffix", "185/65/R17,5 LT", "185/65/R17.5 [LT]", "185/65/R17.5 LT"},
+        // The other decimal separator finds the item; the save keeps the
+        // size as it was stored.
+        {"comma for the list's point", "185/65/R17,5", "185/65/R17.5 []", "185/65/R17,5"},
+        {"point for the list's comma", "185/77.5/R14 LT", "185/77,5/R14 [LT]", "185/77.5/R14 LT"},
+        {"comma radius with a suffix", "185/65/R17,5 LT", "185/65/R17.5 [LT]", "185/65/R17,5 LT"},
     };
     for (const int section : {kTyre, kTyreWheel})
         for (const Case& c : cases) {
@@ -185,6 +186,44 @@ TEST(TyreDialog, AStoredSizeComesBackAndAnUnchangedSaveKeepsIt)
             EXPECT_EQ(f.value(section, id, "tr_size"), c.saved);
             EXPECT_EQ(f.row(section, id, {"datein", "l_vxuser", "tr_size"}), before);
         }
+}
+
+// A size found through the other decimal separator keeps its spelling only
+// while its item stays chosen in that edit: another item chosen, or a new
+// ad in the same window, stores the items' texts.
+TEST(TyreDialog, AStoredSpellingLastsOnlyForItsOwnItemAndEdit)
+{
+    DialogFixture f;
+    f.folder.sql("INSERT INTO s_typetyre_size03 (id, name, id_s_typetyre_category) VALUES (18, 'R17.5', 1)");
+    LoadHandbooks();
+    const QString id = storeAd(f, kTyre, "185/65/R17,5");
+    editAd(kTyre, [&](TAdDialog* d) {
+        pick(d, "CBSize1", "195");
+        ASSERT_TRUE(d->SaveClick()) << failures(d).toStdString();
+    });
+    EXPECT_EQ(f.value(kTyre, id, "tr_size"), "195/65/R17,5");
+    f.select(kTyre, id);
+    editAd(kTyre, [&](TAdDialog* d) {
+        pick(d, "CBSize3", "R14");
+        pick(d, "CBSize3", "R17.5");
+        ASSERT_TRUE(d->SaveClick()) << failures(d).toStdString();
+    });
+    EXPECT_EQ(f.value(kTyre, id, "tr_size"), "195/65/R17,5");
+    f.select(kTyre, id);
+    editAd(kTyre, [&](TAdDialog* d) {
+        pick(d, "CBSize3", "R14");
+        ASSERT_TRUE(d->SaveClick()) << failures(d).toStdString();
+    });
+    EXPECT_EQ(f.value(kTyre, id, "tr_size"), "195/65/R14");
+    f.folder.sql("UPDATE basetyre SET tr_size = '185/65/R17,5' WHERE id = " + id);
+    f.select(kTyre, id);
+    editAd(kTyre, [&](TAdDialog*) {});
+    rememberContacts(kTyre);
+    addAd(kTyre, [&](TAdDialog* d) {
+        fillIn(d, {{"CBSize1", "185"}, {"CBSize2", "65"}, {"CBSize3", "R17.5"}, {"cb_use_new", ""}, {"rb_present", ""}});
+        ASSERT_TRUE(d->SaveClick()) << failures(d).toStdString();
+    });
+    EXPECT_EQ(f.value(kTyre, f.lastId(kTyre), "tr_size"), "185/65/R17.5");
 }
 
 // A part of the stored size that no item matches shows its placeholder,

@@ -47,6 +47,32 @@ int findSizeItem(const QComboBox* list, const QString& text)
     return at;
 }
 
+// An edited ad's size part found through the other decimal separator keeps
+// the spelling it was stored with while its item stays chosen, so that an
+// unchanged save stores the size as it was: the item's text and the stored
+// text, on the list.
+const char* const kStoredSpelling = "vxStoredSpelling";
+
+void keepSpelling(QComboBox* list, const QString& stored)
+{
+    if (list->currentIndex() >= 0 && list->currentText() != stored)
+        list->setProperty(kStoredSpelling, QStringList {list->currentText(), stored});
+}
+
+// The text a size list gives the size: the stored spelling of an edited ad
+// while its item is chosen, else the shown text.
+QString sizeText(const TAdDialog& d, const QString& name)
+{
+    const QComboBox* list = d.combo(name);
+    if (!list)
+        return QString();
+    const QStringList spelling = list->property(kStoredSpelling).toStringList();
+    if (d.mode() == AdMode::Edit && spelling.size() == 2 && list->currentIndex() >= 0
+        && list->currentText() == spelling[0])
+        return spelling[1];
+    return list->currentText();
+}
+
 void showPlaceholder(QComboBox* list, const QString& placeholder)
 {
     list->setCurrentIndex(-1);
@@ -101,8 +127,13 @@ void RestoreTyreSize(TAdDialog& d, const QString& stored)
     QString width, profile, radius, suffix;
     SplitTyreSize(stored, width, profile, radius, suffix);
     radius = radius.trimmed();
-    SelectSizeItem(d.combo(kSizeLists[0]), width.trimmed(), TyreWidthPlaceholder);
-    SelectSizeItem(d.combo(kSizeLists[1]), profile.trimmed(), TyreProfilePlaceholder);
+    for (const QString& name : kSizeLists)
+        if (QComboBox* list = d.combo(name))
+            list->setProperty(kStoredSpelling, QVariant());
+    if (QComboBox* list = d.combo(kSizeLists[0]); SelectSizeItem(list, width.trimmed(), TyreWidthPlaceholder))
+        keepSpelling(list, width.trimmed());
+    if (QComboBox* list = d.combo(kSizeLists[1]); SelectSizeItem(list, profile.trimmed(), TyreProfilePlaceholder))
+        keepSpelling(list, profile.trimmed());
     QComboBox* radiusList = d.combo(kSizeLists[2]);
     QLineEdit* suffixEdit = d.edit(kSuffix);
     if (!radiusList)
@@ -115,10 +146,12 @@ void RestoreTyreSize(TAdDialog& d, const QString& stored)
     const bool suffixInItem = at >= 0;
     if (at < 0)
         at = findSizeItem(radiusList, radius);
-    if (at >= 0)
+    if (at >= 0) {
         radiusList->setCurrentIndex(at);
-    else
+        keepSpelling(radiusList, suffixInItem ? radius + QLatin1Char(' ') + suffix : radius);
+    } else {
         showPlaceholder(radiusList, TyreRadiusPlaceholder);
+    }
     if (suffixEdit)
         suffixEdit->setText(suffixInItem ? QString() : suffix);
 }
@@ -128,10 +161,7 @@ ColumnDesc TyreSizeColumn()
     return Col("tr_size", {kSizeLists[0], kSizeLists[1], kSizeLists[2], kSuffix})
         .composedBy(
             [](const TAdDialog& d) {
-                const auto text = [&d](const QString& name) {
-                    return d.combo(name) ? d.combo(name)->currentText() : QString();
-                };
-                return ComposeTyreSize(text(kSizeLists[0]), text(kSizeLists[1]), text(kSizeLists[2]),
+                return ComposeTyreSize(sizeText(d, kSizeLists[0]), sizeText(d, kSizeLists[1]), sizeText(d, kSizeLists[2]),
                     d.edit(kSuffix) ? d.edit(kSuffix)->text() : QString());
             },
             RestoreTyreSize)
