@@ -69,10 +69,10 @@ DialogDesc SoundDialogDesc(AdMode mode)
         Ctl("cbTypeCurrency", K::EnumList, notice, 1).beside(63).loadedBy(HbCurrencies, QStringLiteral("-")),
         // Filled by the loader; nothing shows, reads or stores it.
         Ctl("cbCondition", K::EnumList, notice, 1).loadedBy(HbSoundConditions).invisible(),
-        Ctl("PhotoBlock", K::Photos, notice, 2),
     };
     d.controls << StateControls(notice);
     d.controls << PartsPresenceControls(notice);
+    d.controls << Ctl("PhotoBlock", K::Photos, notice, 2);
     // "|" may be typed into the note: its check refuses it.
     ControlDesc note = NoteMemo(more, QStringLiteral("Дополнительные сведения:"), 12);
     note.filter = KeyFilter::None;
