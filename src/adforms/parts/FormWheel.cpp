@@ -59,10 +59,10 @@ DialogDesc WheelDialogDesc(AdMode mode)
         Ctl("fPricein", K::Edit, notice, 2, QStringLiteral("Цена:"))
             .wide(120).max(255).keys(KeyFilter::Decimal).previewed(QStringLiteral("fCurrType")),
         Ctl("fCurrType", K::EnumList, notice, 2).beside(63).loadedBy(HbCurrencies),
-        Ctl("PhotoBlock", K::Photos, notice, 2),
     };
     d.controls << StateControls(notice);
     d.controls << PartsPresenceControls(notice);
+    d.controls << Ctl("PhotoBlock", K::Photos, notice, 2);
     d.controls << NoteMemo(more, QStringLiteral("Дополнительные сведения:"), 12) << NoteKeysLabel(more);
     d.controls << ModernContactControls(contacts);
 
