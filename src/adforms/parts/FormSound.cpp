@@ -70,9 +70,7 @@ DialogDesc SoundDialogDesc(AdMode mode)
         // Filled by the loader; nothing shows, reads or stores it.
         Ctl("cbCondition", K::EnumList, notice, 1).loadedBy(HbSoundConditions).invisible(),
     };
-    d.controls << StateControls(notice);
-    d.controls << PartsPresenceControls(notice);
-    d.controls << Ctl("PhotoBlock", K::Photos, notice, 2);
+    d.controls << PartsStatePresencePhotos(notice);
     // "|" may be typed into the note: its check refuses it.
     ControlDesc note = NoteMemo(more, QStringLiteral("Дополнительные сведения:"), 12);
     note.filter = KeyFilter::None;

@@ -56,10 +56,8 @@ DialogDesc TuningDialogDesc(AdMode mode)
             .follows(QStringLiteral("fcattuning"),
                 QStringLiteral("SELECT * FROM s_typetuning WHERE id_s_typetuning_category = \"%1\" ORDER BY name")),
         text("fName", "Название:", 0),
-        Ctl("PhotoBlock", K::Photos, notice, 2),
     };
-    d.controls << StateControls(notice);
-    d.controls << PartsPresenceControls(notice);
+    d.controls << PartsStatePresencePhotos(notice);
     d.controls << NoteMemo(more, QStringLiteral("Дополнительные сведения"), 12) << NoteKeysLabel(more);
     d.controls << ModernContactControls(contacts);
 

@@ -50,9 +50,7 @@ DialogDesc TyreDialogDesc(AdMode mode)
         Ctl("fCurrType", K::EnumList, notice, 1).beside(63).loadedBy(HbCurrencies, QStringLiteral("-")),
     };
     d.controls << TyreSizeControls(notice, 2, QStringLiteral("Размер:"), category);
-    d.controls << StateControls(notice);
-    d.controls << PartsPresenceControls(notice);
-    d.controls << Ctl("PhotoBlock", K::Photos, notice, 2);
+    d.controls << PartsStatePresencePhotos(notice);
     d.controls << NoteMemo(more, QStringLiteral("Дополнительные сведения"), 12) << NoteKeysLabel(more);
     d.controls << ModernContactControls(contacts);
 

@@ -57,9 +57,7 @@ DialogDesc TyreWheelDialogDesc(AdMode mode)
                << Ctl("fPricein", K::Edit, notice, 1, QStringLiteral("Цена:"))
                       .wide(100).max(255).keys(KeyFilter::Decimal).previewed(QStringLiteral("fCurrType"))
                << Ctl("fCurrType", K::EnumList, notice, 1).beside(63).loadedBy(HbCurrencies, QStringLiteral("-"));
-    d.controls << StateControls(notice);
-    d.controls << PartsPresenceControls(notice);
-    d.controls << Ctl("PhotoBlock", K::Photos, notice, 2);
+    d.controls << PartsStatePresencePhotos(notice);
     d.controls << NoteMemo(more, QStringLiteral("Дополнительные сведения:"), 12) << NoteKeysLabel(more);
     d.controls << ModernContactControls(contacts);
 

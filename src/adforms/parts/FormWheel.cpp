@@ -60,9 +60,7 @@ DialogDesc WheelDialogDesc(AdMode mode)
             .wide(120).max(255).keys(KeyFilter::Decimal).previewed(QStringLiteral("fCurrType")),
         Ctl("fCurrType", K::EnumList, notice, 2).beside(63).loadedBy(HbCurrencies),
     };
-    d.controls << StateControls(notice);
-    d.controls << PartsPresenceControls(notice);
-    d.controls << Ctl("PhotoBlock", K::Photos, notice, 2);
+    d.controls << PartsStatePresencePhotos(notice);
     d.controls << NoteMemo(more, QStringLiteral("Дополнительные сведения:"), 12) << NoteKeysLabel(more);
     d.controls << ModernContactControls(contacts);
 

@@ -66,6 +66,11 @@ QList<CheckDesc> PartsPresenceChecks()
     return checks;
 }
 
+QList<ControlDesc> PartsStatePresencePhotos(const QString& page)
+{
+    return StateControls(page) << PartsPresenceControls(page) << Ctl("PhotoBlock", CtlKind::Photos, page, 2);
+}
+
 Col TypedColumn(AdMode mode, const char* column, const char* control, Codec codec)
 {
     Col c(QString::fromLatin1(column), {QString::fromLatin1(control)}, codec);

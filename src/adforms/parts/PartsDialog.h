@@ -30,6 +30,8 @@ QList<ColumnDesc> PartsTrailerColumns(AdMode mode, const QString& contactsSectio
 // "lbl_presence", and their checks, the sign on that caption.
 QList<ControlDesc> PartsPresenceControls(const QString& page);
 QList<CheckDesc> PartsPresenceChecks();
+// New or used, the presence boxes and under them the photo rows.
+QList<ControlDesc> PartsStatePresencePhotos(const QString& page);
 
 // A free text column: a new ad stores it only when typed; an edit stores it
 // always, so that a field the user emptied is stored empty.
