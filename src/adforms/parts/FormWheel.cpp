@@ -49,7 +49,7 @@ DialogDesc WheelDialogDesc(AdMode mode)
         text("fModel", "Модель:", 0),
         Ctl("fHole", K::Edit, notice, 1, QStringLiteral("Количество отв.:")).max(255).keys(KeyFilter::Digits),
         text("fORIGCODE", "Код заказа:", 0),
-        Ctl("CBCount", K::RefList, notice, 1, QStringLiteral("Комплектность:")).loadedBy(HbTyreCounts),
+        TyreSetControl(notice, 1),
         text("fOff", "Вынос:", 0),
         Ctl("CBTown", K::RefList, notice, 1, QStringLiteral("Местонахождение:")).loadedBy(HbTowns),
         // One caption for both parts of the size: the width, then the radius.
@@ -73,8 +73,7 @@ DialogDesc WheelDialogDesc(AdMode mode)
     };
     d.columns = {
         Col("id_s_typetyre", {}).fixed(QStringLiteral("2")),
-        Col("compl", {"CBCount"}).ofValueList(2)
-            .remember(defaults, QStringLiteral("COMPL_W"), Remember::Index, QStringLiteral("0")).reset(R::Setting),
+        TyreSetColumn(QStringLiteral("COMPL_W")),
         optional("wh_marka", "fMarka").reset(R::Clear),
         optional("wh_model", "fModel").reset(R::Clear),
         optional("origcode", "fORIGCODE").reset(R::Clear),

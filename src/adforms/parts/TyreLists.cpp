@@ -2,7 +2,6 @@
 
 #include "adforms/common/HandBooks.h"
 #include "mainwindow/GridHelpers.h"
-#include "sections/Filters.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -206,17 +205,7 @@ ControlDesc TyreSetControl(const QString& page, int column)
 ColumnDesc TyreSetColumn(const QString& key)
 {
     return Col("compl", {"CBCount"})
-        .composedBy(
-            [](const TAdDialog& d) {
-                return d.combo(QStringLiteral("CBCount")) ? NTCBListToReal(d.combo(QStringLiteral("CBCount"))->currentText(), 2)
-                                                          : QString();
-            },
-            [](TAdDialog& d, const QString& stored) {
-                if (QComboBox* list = d.combo(QStringLiteral("CBCount"))) {
-                    const QString shown = NTCBRealToList(stored, 2);
-                    list->setCurrentIndex(shown.isEmpty() ? -1 : list->findText(shown, Qt::MatchExactly));
-                }
-            })
+        .ofValueList(2)
         .remember(QStringLiteral("DEFAULT_DATA"), key, Remember::Index, QStringLiteral("0"))
         .reset(ResetKind::Setting);
 }
