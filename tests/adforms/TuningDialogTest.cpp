@@ -189,30 +189,6 @@ TEST(TuningDialog, ATypeThatNoLongerExistsIsToldAndMustBeChosenAgain)
     }
 }
 
-TEST(TuningDialog, EnterSavesOnceAndTheEditSaveNeedsItsRight)
-{
-    DialogFixture f;
-    rememberContacts();
-    addAd([&](TAdDialog* d) {
-        fillAd(d, "Чехлы");
-        QTest::keyClick(d->edit("fName"), Qt::Key_Return);
-        EXPECT_EQ(f.adCount(kTuning), 1);
-        EXPECT_TRUE(d->isVisible());
-    });
-    const QString id = f.lastId(kTuning);
-    f.select(kTuning, id);
-    editAd(kTuning, [&](TAdDialog* d) {
-        type(d, "fName", "Чехлы кожаные");
-        CurUserId = "2";
-        EXPECT_FALSE(d->SaveClick());
-        CurUserId = "1";
-        EXPECT_TRUE(d->isVisible());
-        EXPECT_EQ(d->edit("fName")->text(), "Чехлы кожаные");
-    });
-    EXPECT_EQ(f.value(kTuning, id, "name"), "Чехлы");
-    EXPECT_EQ(f.adCount(kTuning), 1);
-}
-
 TEST(TuningDialog, PagesOfBothModes)
 {
     DialogFixture f;

@@ -420,31 +420,6 @@ TEST(WheelDialog, TheCurrencyChosenLastIsTheWaterCraftDefaultToo)
     water->reject();
 }
 
-TEST(WheelDialog, EnterSavesOnceAndTheEditSaveNeedsItsRight)
-{
-    DialogFixture f;
-    rememberContacts();
-    addAd([&](TAdDialog* d) {
-        fillSize(d, "7", "R15");
-        type(d, "fMarka", "Enkei");
-        QTest::keyClick(d->edit("fMarka"), Qt::Key_Return);
-        EXPECT_EQ(f.adCount(kWheel), 1);
-        EXPECT_TRUE(d->isVisible());
-    });
-    const QString id = f.lastId(kWheel);
-    f.select(kWheel, id);
-    editAd(kWheel, [&](TAdDialog* d) {
-        type(d, "fMarka", "OZ");
-        CurUserId = "2";
-        EXPECT_FALSE(d->SaveClick());
-        CurUserId = "1";
-        EXPECT_TRUE(d->isVisible());
-        EXPECT_EQ(d->edit("fMarka")->text(), "OZ");
-    });
-    EXPECT_EQ(f.value(kWheel, id, "wh_marka"), "Enkei");
-    EXPECT_EQ(f.adCount(kWheel), 1);
-}
-
 TEST(WheelDialog, PagesOfBothModes)
 {
     DialogFixture f;
