@@ -1,27 +1,140 @@
 #pragma once
-// The plug-in manager. Until plug-in libraries are hosted it finds nothing,
-// so every start by name does nothing and the plug-in menu stays empty.
+// The plug-in manager: finds the plug-in libraries, reads their descriptions,
+// sorts them into kinds, starts them and unloads them. It knows nothing of the
+// program: a start asks InfoFunc for the block the plug-in receives, and the
+// program relays its messages and idle moments through OnMessage and OnIdle.
+// Everything runs on the user-interface thread.
 #include <QString>
 #include <QStringList>
+#include <QVector>
+
+#include <cstdint>
+#include <functional>
+
+#include "plugins/VxPlugin.h"
 
 class QMenu;
 class QWidget;
 
 namespace vx {
 
-enum TModuleType { tmtCasual = 0, tmtInfo = 1, tmtExec = 2, tmtUndefined = 3 };
-enum TMenuStyle { msIncluded = 0 };
+enum TModuleType : quint8 { tmtCasual = 0, tmtInfo = 1, tmtExec = 2, tmtUndefined = 3 };
+enum TMenuStyle : quint8 { msIncluded = 0, msGrouped = 1 };
+
+// A version: up to four "."-separated whole numbers; a missing or unreadable
+// part counts as 0, parts after the fourth are ignored.
+struct RVXModuleInfo {
+    quint32 BuildMain = 0;
+    quint32 MajorMain = 0;
+    quint32 MinorMain = 0;
+    quint32 BuildModule = 0;
+    static RVXModuleInfo parse(const QString& version);
+    // <0, 0, >0: the first differing number decides.
+    static int compare(const RVXModuleInfo& a, const RVXModuleInfo& b);
+};
+
+// The host's copy of one found plug-in's description.
+class TVXInfoObj {
+public:
+    QString FNameModule, FTypeModule, FVersionModule, FOwnerModule, FTagModule, FTableModule, FIconModule;
+    const QString& NameModule() const { return FNameModule; }
+    const QString& TypeModule() const { return FTypeModule; }
+    const QString& VersionModule() const { return FVersionModule; }
+    const QString& OwnerModule() const { return FOwnerModule; }
+    const QString& TagModule() const { return FTagModule; }
+    const QString& TableModule() const { return FTableModule; }
+    const QString& IconModule() const { return FIconModule; }
+    RVXModuleInfo DetailVersion() const { return RVXModuleInfo::parse(FVersionModule); }
+    QString Text() const;
+};
+
+// One entry of a kind list: the library's full path and its description.
+struct TPluginEntry {
+    QString path;
+    TVXInfoObj info;
+};
+
+// One started plug-in.
+struct TLoadedPlugInfo {
+    void* LibHandle = nullptr;
+    int ListIndex = -1;
+    TModuleType ModuleType = tmtUndefined;
+};
+
+// A message as the relay hands it on: its target (an opaque window id), the
+// code and both parameters.
+struct TPluginMsg {
+    quint64 target = 0;
+    quint32 msg = 0;
+    quint64 wParam = 0;
+    qint64 lParam = 0;
+};
 
 class TVXPlug {
 public:
-    void AddMask(const QString& mask) { m_masks << mask; }
+    // Called at a start, before "Initalize"; its result is what "Initalize"
+    // receives (nullptr: the plug-in is unloaded without being called).
+    using TVXPlugInfo = std::function<void*(TModuleType kind, const QString& name, int index,
+        const QVector<TPluginEntry>& list, void* handle)>;
+    using TPluginMessage = std::function<void(const TPluginMsg&)>;
+    using TPluginIdle = std::function<void()>;
+
+    TVXPlug();
+    ~TVXPlug(); // started plug-ins stay loaded
+    TVXPlug(const TVXPlug&) = delete;
+    TVXPlug& operator=(const TVXPlug&) = delete;
+
+    void AddMask(const QString& mask);
+    // Scans the folders of PATH (read, never written), the include folders
+    // not on it, then the program folder; sorts the descriptions into kinds
+    // and drops older versions. Refusals go to the log file.
     void Load(const QStringList& includeFolders);
+    // Starts the entry at that index of the kind's list; an index outside the
+    // list does nothing.
+    bool Run(int listIndex, TModuleType kind);
+    // Starts the last entry of the kind whose name equals name, without regard
+    // to case; nothing when none matches.
     bool Run(const QString& name, TModuleType kind);
+    // Removes a started plug-in from the loaded list and unloads its library,
+    // once every call into it has returned. An unknown handle is ignored.
+    void UnloadLib(void* handle);
+    // The casual plug-ins grouped by type; a click starts one.
     QMenu* CreateMenu(const QString& caption, TMenuStyle style, bool sorted, QWidget* parent);
+    // True, with its handle, when an exec plug-in of that name is started.
+    bool ExecuteLoaded(const QString& name, void** handle) const;
+    // The description of an entry as fresh text copies (Var_array cleared).
+    bool GetInfo(TModuleType kind, int index, TPluginInfo* info) const;
+    void DoMessage(const TPluginMsg& msg);
+    void DoIdle();
+    void CloseAll();
+
+    const QVector<TPluginEntry>& list(TModuleType kind) const; // casual, info, exec; else empty
+    const QVector<TPluginEntry>& Casuals() const { return m_casuals; }
+    const QVector<TPluginEntry>& Executes() const { return m_executes; }
+    const QVector<TPluginEntry>& Structures() const { return m_structures; }
+    const QVector<TPluginEntry>& Informs() const { return m_informs; }
+    const QVector<TLoadedPlugInfo>& LoadedList() const { return m_loaded; }
+
+    // Calls fn inside a call into the plug-in of that handle: an unload asked
+    // for meanwhile waits until the outermost such call has returned.
+    void callInto(void* handle, const std::function<void()>& fn);
+
+    // Where refusals are written ("plugin_log.txt" in the program folder by
+    // default; emptied by Load).
+    void setLogFile(const QString& path) { m_logFile = path; }
+    // The program folder scanned last (the program's own by default).
+    void setProgramFolder(const QString& folder) { m_programFolder = folder; }
+
+    TVXPlugInfo InfoFunc;
+    TPluginMessage OnMessage;
+    TPluginIdle OnIdle;
 
 private:
     QStringList m_masks;
-    QStringList m_folders;
+    QVector<TPluginEntry> m_casuals, m_executes, m_structures, m_informs;
+    QVector<TLoadedPlugInfo> m_loaded;
+    QString m_logFile;
+    QString m_programFolder;
 };
 
 } // namespace vx
