@@ -33,6 +33,10 @@ extern "C" {
 
 #define VX_PLUGIN_API_VERSION 1
 
+/* Marks a plug-in's exports, also when it builds with hidden visibility:
+ *   VX_PLUGIN_EXPORT TPluginInfo* GetInfo(void) { ... } */
+#define VX_PLUGIN_EXPORT __attribute__((visibility("default")))
+
 /* The one message code the host acts on; its lParam says what is asked. */
 #define VX_WM_USER 0x400
 
