@@ -1,46 +1,587 @@
 #include "plugins/PluginSwitcher.h"
 
+#include "mainwindow/MyDialogs.h"
+#include "platform/Clock.h"
+#include "platform/Paths.h"
+
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
 #include <QMenu>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QSet>
+
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/uio.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <exception>
+#include <mutex>
+#include <string>
+#include <unordered_set>
 
 namespace vx {
 
-RVXModuleInfo RVXModuleInfo::parse(const QString&) { return {}; }
-int RVXModuleInfo::compare(const RVXModuleInfo&, const RVXModuleInfo&) { return 0; }
-QString TVXInfoObj::Text() const { return {}; }
+namespace {
 
-TVXPlug::TVXPlug() = default;
-TVXPlug::~TVXPlug() = default;
+// A text of a description must end within this many bytes (its NUL included).
+constexpr size_t TextLimit = 4096;
+
+// Copies n bytes from an address a plug-in handed over without touching it
+// directly: an address that is not readable gives false instead of a crash.
+bool readForeign(const void* from, void* to, size_t n)
+{
+    if (n == 0)
+        return true;
+    if (!from)
+        return false;
+    iovec local{to, n};
+    iovec remote{const_cast<void*>(from), n};
+    const ssize_t got = process_vm_readv(getpid(), &local, 1, &remote, 1, 0);
+    if (got == static_cast<ssize_t>(n))
+        return true;
+    if (got >= 0 || (errno != ENOSYS && errno != EPERM))
+        return false;
+    // Where that call is not allowed, a pipe refuses unreadable memory alike
+    // (EFAULT). n never exceeds a page here, well within a pipe's capacity.
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0)
+        return false;
+    const bool ok = write(fds[1], from, n) == static_cast<ssize_t>(n)
+        && read(fds[0], to, n) == static_cast<ssize_t>(n);
+    close(fds[0]);
+    close(fds[1]);
+    return ok;
+}
+
+// Reads a NUL-terminated UTF-8 text at a plug-in's address, a page at a time
+// so that no read crosses into memory past the text. NULL reads as "".
+bool readText(const char* text, QString* out, QString* problem)
+{
+    out->clear();
+    if (!text)
+        return true;
+    static const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    std::string bytes;
+    auto at = reinterpret_cast<uintptr_t>(text);
+    std::array<char, TextLimit> buf{};
+    while (bytes.size() < TextLimit) {
+        const size_t chunk = std::min(page - at % page, TextLimit - bytes.size());
+        if (!readForeign(reinterpret_cast<const void*>(at), buf.data(), chunk)) {
+            *problem = QStringLiteral("не читается");
+            return false;
+        }
+        if (const void* nul = std::memchr(buf.data(), 0, chunk)) {
+            bytes.append(buf.data(), static_cast<const char*>(nul) - buf.data());
+            *out = QString::fromStdString(bytes);
+            return true;
+        }
+        bytes.append(buf.data(), chunk);
+        at += chunk;
+    }
+    *problem = QStringLiteral("не заканчивается в пределах %1 байт").arg(TextLimit);
+    return false;
+}
+
+QString exceptionText(const char* what)
+{
+    return what && *what ? QStringLiteral("исключение: ") + QString::fromUtf8(what) : QStringLiteral("исключение");
+}
+
+QString dlText()
+{
+    const char* e = dlerror();
+    return e ? QString::fromLocal8Bit(e) : QString();
+}
+
+// Reads the description of one library: loads it, calls "GetInfo", copies
+// the texts and releases it again. False with the reason when refused.
+bool readDescription(const QString& path, TVXInfoObj* info, QString* reason)
+{
+    void* handle = dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
+        *reason = QStringLiteral("не загружается: ") + dlText();
+        return false;
+    }
+    const auto release = qScopeGuard([handle] { dlclose(handle); });
+    const auto getInfo = reinterpret_cast<VxGetInfoFn>(dlsym(handle, "GetInfo"));
+    if (!getInfo) {
+        *reason = QStringLiteral("нет функции GetInfo");
+        return false;
+    }
+    const TPluginInfo* record = nullptr;
+    try {
+        record = getInfo();
+    } catch (const std::exception& e) {
+        *reason = QStringLiteral("GetInfo: ") + exceptionText(e.what());
+        return false;
+    } catch (...) {
+        *reason = QStringLiteral("GetInfo: ") + exceptionText(nullptr);
+        return false;
+    }
+    if (!record) {
+        *reason = QStringLiteral("GetInfo вернула NULL");
+        return false;
+    }
+    static_assert(offsetof(TPluginInfo, ModuleIcon) == 6 * sizeof(const char*));
+    const char* texts[7] = {};
+    if (!readForeign(record, texts, sizeof texts)) {
+        *reason = QStringLiteral("описание, которое вернула GetInfo, не читается");
+        return false;
+    }
+    static const char* const names[7] = {"Name", "ModuleType", "ModuleVersion", "Owner", "Tag", "UseTable", "ModuleIcon"};
+    QString* fields[7] = {&info->FNameModule, &info->FTypeModule, &info->FVersionModule, &info->FOwnerModule,
+        &info->FTagModule, &info->FTableModule, &info->FIconModule};
+    for (int i = 0; i < 7; ++i) {
+        QString problem;
+        if (!readText(texts[i], fields[i], &problem)) {
+            *reason = QStringLiteral("текст %1 %2").arg(QLatin1String(names[i]), problem);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool samePlugin(const TVXInfoObj& a, const TVXInfoObj& b)
+{
+    return a.OwnerModule().toLower() == b.OwnerModule().toLower() && a.NameModule().toLower() == b.NameModule().toLower()
+        && a.TypeModule().toLower() == b.TypeModule().toLower();
+}
+
+// Of the entries of one plug-in (same owner, name and type) the newest
+// version stays, of equal newest ones the last found; the others go.
+void dropOlder(QVector<TPluginEntry>& list)
+{
+    QVector<TPluginEntry> kept;
+    for (int i = 0; i < list.size(); ++i) {
+        const RVXModuleInfo mine = list[i].info.DetailVersion();
+        bool older = false;
+        for (int j = 0; j < list.size() && !older; ++j) {
+            if (j == i || !samePlugin(list[i].info, list[j].info))
+                continue;
+            const int c = RVXModuleInfo::compare(list[j].info.DetailVersion(), mine);
+            older = c > 0 || (c == 0 && j > i);
+        }
+        if (!older)
+            kept.append(list[i]);
+    }
+    list = kept;
+}
+
+QString folderKey(const QString& folder)
+{
+    return QDir::cleanPath(folder);
+}
+
+} // namespace
+
+const char* PluginText(const QString& text)
+{
+    static std::mutex lock;
+    static std::unordered_set<std::string> pool; // nodes never move: the pointers last
+    const std::lock_guard<std::mutex> guard(lock);
+    return pool.insert(text.toStdString()).first->c_str();
+}
+
+RVXModuleInfo RVXModuleInfo::parse(const QString& version)
+{
+    RVXModuleInfo r;
+    quint32* numbers[4] = {&r.BuildMain, &r.MajorMain, &r.MinorMain, &r.BuildModule};
+    const QStringList parts = version.split(QLatin1Char('.'));
+    for (int i = 0; i < 4 && i < parts.size(); ++i) {
+        bool ok = false;
+        const uint value = parts[i].toUInt(&ok, 10);
+        *numbers[i] = ok ? value : 0;
+    }
+    return r;
+}
+
+int RVXModuleInfo::compare(const RVXModuleInfo& a, const RVXModuleInfo& b)
+{
+    const quint32 x[4] = {a.BuildMain, a.MajorMain, a.MinorMain, a.BuildModule};
+    const quint32 y[4] = {b.BuildMain, b.MajorMain, b.MinorMain, b.BuildModule};
+    for (int i = 0; i < 4; ++i)
+        if (x[i] != y[i])
+            return x[i] < y[i] ? -1 : 1;
+    return 0;
+}
+
+QString TVXInfoObj::Text() const
+{
+    return QStringLiteral("Информация о модуле: \nName: %1\nModuleType: %2\nModuleVersion: %3\nOwner: %4\nTag: %5\n"
+                          "UseTable: %6\nModuleIcon: %7")
+        .arg(FNameModule, FTypeModule, FVersionModule, FOwnerModule, FTagModule, FTableModule, FIconModule);
+}
+
+TVXPlug::TVXPlug()
+    : m_alive(std::make_shared<bool>(true))
+    , m_context(std::make_unique<QObject>())
+{
+    if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance())
+        QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, m_context.get(), [this] { DoIdle(); });
+}
+
+TVXPlug::~TVXPlug()
+{
+    *m_alive = false;
+    m_context.reset();
+    InfoFunc = nullptr;
+    OnMessage = nullptr;
+    OnIdle = nullptr;
+}
+
 void TVXPlug::AddMask(const QString& mask) { m_masks << mask; }
-void TVXPlug::Load(const QStringList&) {}
-bool TVXPlug::Run(int, TModuleType) { return false; }
-bool TVXPlug::Run(const QString&, TModuleType) { return false; }
-void TVXPlug::UnloadLib(void*) {}
+
+QString TVXPlug::logFile() const
+{
+    return m_logFile.isEmpty() ? ProgramPath(QStringLiteral("plugin_log.txt")) : m_logFile;
+}
+
+QString TVXPlug::programFolder() const
+{
+    return m_programFolder.isEmpty() ? ProgramDir() : m_programFolder;
+}
+
+void TVXPlug::log(const QString& path, const QString& reason) const
+{
+    QFile f(logFile());
+    if (!f.open(QIODevice::Append | QIODevice::Text))
+        return;
+    const QString stamp = clock().now().toString(QStringLiteral("dd.MM.yyyy hh:mm:ss"));
+    f.write((stamp + QLatin1Char(' ') + path + QStringLiteral(": ") + reason + QLatin1Char('\n')).toUtf8());
+}
+
+QStringList TVXPlug::folders(const QStringList& includeFolders) const
+{
+    QStringList result;
+    const auto listed = [&result](const QString& folder) {
+        const QString key = folderKey(folder);
+        return std::any_of(result.cbegin(), result.cend(),
+            [&key](const QString& f) { return folderKey(f).compare(key, Qt::CaseInsensitive) == 0; });
+    };
+    // Only absolute entries: a relative one would depend on the current folder.
+    for (const QString& entry : qEnvironmentVariable("PATH").split(QDir::listSeparator()))
+        if (!entry.isEmpty() && QDir::isAbsolutePath(entry))
+            result << entry;
+    for (const QString& folder : includeFolders) {
+        if (folder.isEmpty())
+            continue;
+        const QString absolute = QFileInfo(folder).absoluteFilePath();
+        if (QFileInfo(absolute).isDir() && !listed(absolute))
+            result << absolute;
+    }
+    result << programFolder();
+    return result;
+}
+
+void TVXPlug::Load(const QStringList& includeFolders)
+{
+    QFile::remove(logFile());
+    m_casuals.clear();
+    m_executes.clear();
+    m_structures.clear();
+    m_informs.clear();
+
+    QVector<QRegularExpression> masks;
+    for (const QString& mask : m_masks)
+        masks << QRegularExpression(QRegularExpression::wildcardToRegularExpression(mask),
+            QRegularExpression::CaseInsensitiveOption);
+
+    // The candidates in folder order, per folder mask by mask in name order.
+    // A file met again (a folder listed twice, a link) is read once.
+    QStringList candidates;
+    QSet<QPair<quint64, quint64>> seen;
+    for (const QString& folder : folders(includeFolders)) {
+        const QDir dir(folder);
+        if (!dir.exists())
+            continue;
+        const QFileInfoList entries = dir.entryInfoList(QDir::Files | QDir::Hidden, QDir::Name);
+        for (const QRegularExpression& mask : masks) {
+            for (const QFileInfo& entry : entries) {
+                if (!mask.match(entry.fileName()).hasMatch())
+                    continue;
+                const QString path = entry.absoluteFilePath();
+                struct stat st {};
+                if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+                    continue;
+                if (seen.contains({quint64(st.st_dev), quint64(st.st_ino)}))
+                    continue;
+                seen.insert({quint64(st.st_dev), quint64(st.st_ino)});
+                candidates << path;
+            }
+        }
+    }
+
+    for (const QString& path : candidates) {
+        TPluginEntry entry{path, {}};
+        QString reason;
+        if (!readDescription(path, &entry.info, &reason)) {
+            log(path, reason);
+            continue;
+        }
+        const QString owner = entry.info.OwnerModule().toLower();
+        if (owner == QLatin1String("exec") || entry.info.TypeModule().toLower() == QLatin1String("exec"))
+            m_executes << entry;
+        else if (owner == QLatin1String("struct"))
+            m_structures << entry;
+        else if (owner == QLatin1String("info"))
+            m_informs << entry;
+        else
+            m_casuals << entry;
+    }
+    dropOlder(m_casuals);
+    dropOlder(m_executes);
+    dropOlder(m_structures);
+    dropOlder(m_informs);
+}
+
+int TVXPlug::loadedIndex(void* handle) const
+{
+    for (int i = 0; i < m_loaded.size(); ++i)
+        if (m_loaded[i].LibHandle == handle)
+            return i;
+    return -1;
+}
+
+bool TVXPlug::unloadPending(void* handle) const { return m_unloadAsked.value(handle, false); }
+
+bool TVXPlug::Run(int listIndex, TModuleType kind) { return RunModule(listIndex, kind); }
+
+bool TVXPlug::Run(const QString& name, TModuleType kind)
+{
+    const QVector<TPluginEntry>& entries = list(kind);
+    for (int i = entries.size() - 1; i >= 0; --i)
+        if (entries[i].info.NameModule().compare(name, Qt::CaseInsensitive) == 0)
+            return RunModule(i, kind);
+    return false;
+}
+
+bool TVXPlug::RunModule(int index, TModuleType kind)
+{
+    const QVector<TPluginEntry>& entries = list(kind);
+    if (index < 0 || index >= entries.size())
+        return false;
+    for (const TLoadedPlugInfo& loaded : m_loaded)
+        if (loaded.ListIndex == index && loaded.ModuleType == kind)
+            return false; // runs at most once at a time
+    const TPluginEntry entry = entries[index];
+
+    const bool cursor = qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
+    if (cursor)
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto restoreCursor = qScopeGuard([cursor] {
+        if (cursor)
+            QGuiApplication::restoreOverrideCursor();
+    });
+
+    void* handle = dlopen(QFile::encodeName(entry.path).constData(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
+        log(entry.path, QStringLiteral("не загружается при запуске: ") + dlText());
+        return false;
+    }
+    if (loadedIndex(handle) >= 0) {
+        dlclose(handle); // the same library is started through another entry
+        return false;
+    }
+
+    const std::shared_ptr<bool> alive = m_alive;
+    void* block = nullptr;
+    if (InfoFunc) {
+        try {
+            block = InfoFunc(kind, entry.info.NameModule(), index, entries, handle);
+        } catch (...) {
+            block = nullptr;
+        }
+        if (!*alive)
+            return false;
+    }
+    m_loaded.append({handle, index, kind});
+
+    const auto fail = [&](const QString& reason) {
+        log(entry.path, reason);
+        UnloadLib(handle);
+        return false;
+    };
+    // Calls into the plug-in; false with the reason when it threw.
+    const auto call = [&](const char* what, const std::function<void()>& fn, QString* reason) {
+        try {
+            callInto(handle, fn);
+            return true;
+        } catch (const std::exception& e) {
+            *reason = QLatin1String(what) + QStringLiteral(": ") + exceptionText(e.what());
+        } catch (...) {
+            *reason = QLatin1String(what) + QStringLiteral(": ") + exceptionText(nullptr);
+        }
+        return false;
+    };
+
+    const auto initalize = reinterpret_cast<VxInitalizeFn>(dlsym(handle, "Initalize"));
+    if (!initalize)
+        return fail(QStringLiteral("нет функции Initalize"));
+    if (!block)
+        return fail(QStringLiteral("запуск отменён: нет сведений для Initalize"));
+    int32_t result = 0;
+    QString reason;
+    const bool initalized = call("Initalize", [&] { result = initalize(static_cast<void***>(block)); }, &reason);
+    if (!*alive)
+        return false;
+    if (loadedIndex(handle) < 0)
+        return false; // it had itself unloaded meanwhile
+    if (!initalized)
+        return fail(reason);
+    if (result == 0)
+        return fail(QStringLiteral("Initalize вернула 0"));
+    const auto run = reinterpret_cast<VxRunFn>(dlsym(handle, "Run"));
+    if (!run)
+        return fail(QStringLiteral("нет функции Run"));
+    const bool ran = call("Run", [&] { run(); }, &reason);
+    if (!*alive)
+        return false;
+    if (loadedIndex(handle) < 0)
+        return false;
+    if (!ran)
+        return fail(reason);
+    return true;
+}
+
+void TVXPlug::UnloadLib(void* handle)
+{
+    const int i = loadedIndex(handle);
+    if (i < 0)
+        return;
+    if (m_depth.value(handle) > 0) {
+        m_unloadAsked.insert(handle, true); // done when the outermost call returns
+        return;
+    }
+    const TLoadedPlugInfo loaded = m_loaded.takeAt(i);
+    m_unloadAsked.remove(handle);
+    if (dlclose(handle) != 0) {
+        const QVector<TPluginEntry>& entries = list(loaded.ModuleType);
+        if (loaded.ListIndex >= 0 && loaded.ListIndex < entries.size())
+            log(entries[loaded.ListIndex].path, QStringLiteral("не выгружается: ") + dlText());
+        messages().messageDlg(QStringLiteral("a-a-a-a-a-a"), ftCustom, {bOK});
+    }
+}
 
 QMenu* TVXPlug::CreateMenu(const QString& caption, TMenuStyle, bool, QWidget* parent)
 {
     auto* menu = new QMenu(caption, parent);
     menu->setObjectName(QStringLiteral("PluginMenu"));
+    QStringList types;
+    for (int i = 0; i < m_casuals.size(); ++i) {
+        const QString type = m_casuals[i].info.TypeModule();
+        if (types.contains(type, Qt::CaseInsensitive))
+            continue;
+        types << type;
+        QMenu* group = menu->addMenu(type);
+        group->setObjectName(QStringLiteral("PluginGroup%1").arg(types.size() - 1));
+        for (int j = i; j < m_casuals.size(); ++j) {
+            if (m_casuals[j].info.TypeModule().compare(type, Qt::CaseInsensitive) != 0)
+                continue;
+            QAction* item = group->addAction(m_casuals[j].info.NameModule());
+            item->setObjectName(QStringLiteral("PluginItem%1").arg(j));
+            QObject::connect(item, &QAction::triggered, m_context.get(), [this, j] { Run(j, tmtCasual); });
+        }
+    }
     return menu;
 }
 
-bool TVXPlug::ExecuteLoaded(const QString&, void** handle) const
+bool TVXPlug::ExecuteLoaded(const QString& name, void** handle) const
 {
+    for (const TLoadedPlugInfo& loaded : m_loaded) {
+        if (loaded.ModuleType != tmtExec || loaded.ListIndex < 0 || loaded.ListIndex >= m_executes.size())
+            continue;
+        if (m_executes[loaded.ListIndex].info.NameModule().compare(name, Qt::CaseInsensitive) == 0) {
+            if (handle)
+                *handle = loaded.LibHandle;
+            return true;
+        }
+    }
     if (handle)
         *handle = nullptr;
     return false;
 }
-bool TVXPlug::GetInfo(TModuleType, int, TPluginInfo*) const { return false; }
+
+bool TVXPlug::GetInfo(TModuleType kind, int index, TPluginInfo* info) const
+{
+    const QVector<TPluginEntry>& entries = list(kind);
+    if (!info || index < 0 || index >= entries.size())
+        return false;
+    const TVXInfoObj& d = entries[index].info;
+    info->Name = PluginText(d.NameModule());
+    info->ModuleType = PluginText(d.TypeModule());
+    info->ModuleVersion = PluginText(d.VersionModule());
+    info->Owner = PluginText(d.OwnerModule());
+    info->Tag = PluginText(d.TagModule());
+    info->UseTable = PluginText(d.TableModule());
+    info->ModuleIcon = PluginText(d.IconModule());
+    std::fill(std::begin(info->Var_array), std::end(info->Var_array), nullptr);
+    return true;
+}
+
 void TVXPlug::DoMessage(const TPluginMsg& msg)
 {
     if (OnMessage)
         OnMessage(msg);
 }
+
 void TVXPlug::DoIdle()
 {
-    if (OnIdle)
-        OnIdle();
+    if (m_inIdle || !OnIdle)
+        return;
+    const std::shared_ptr<bool> alive = m_alive;
+    m_inIdle = true;
+    const auto done = qScopeGuard([this, &alive] {
+        if (*alive)
+            m_inIdle = false;
+    });
+    OnIdle();
 }
-void TVXPlug::CloseAll() {}
+
+void TVXPlug::RelayIdle()
+{
+    const std::shared_ptr<bool> alive = m_alive;
+    const QVector<TLoadedPlugInfo> started = m_loaded;
+    for (const TLoadedPlugInfo& loaded : started) {
+        if (!*alive)
+            return;
+        void* handle = loaded.LibHandle;
+        if (loadedIndex(handle) < 0 || unloadPending(handle))
+            continue;
+        const auto idle = reinterpret_cast<VxIdleFn>(dlsym(handle, "MyIdle"));
+        if (!idle)
+            continue;
+        QString reason;
+        try {
+            callInto(handle, idle);
+            continue;
+        } catch (const std::exception& e) {
+            reason = exceptionText(e.what());
+        } catch (...) {
+            reason = exceptionText(nullptr);
+        }
+        const QVector<TPluginEntry>& entries = list(loaded.ModuleType);
+        if (*alive && loaded.ListIndex >= 0 && loaded.ListIndex < entries.size())
+            log(entries[loaded.ListIndex].path, QStringLiteral("MyIdle: ") + reason);
+    }
+}
+
+void TVXPlug::CloseAll()
+{
+    const QVector<TLoadedPlugInfo> started = m_loaded;
+    for (const TLoadedPlugInfo& loaded : started)
+        UnloadLib(loaded.LibHandle);
+}
 
 const QVector<TPluginEntry>& TVXPlug::list(TModuleType kind) const
 {
@@ -53,6 +594,27 @@ const QVector<TPluginEntry>& TVXPlug::list(TModuleType kind) const
     }
 }
 
-void TVXPlug::callInto(void*, const std::function<void()>& fn) { fn(); }
+void TVXPlug::callInto(void* handle, const std::function<void()>& fn)
+{
+    const std::shared_ptr<bool> alive = m_alive;
+    ++m_depth[handle];
+    const auto done = qScopeGuard([this, handle, &alive] {
+        if (!*alive)
+            return;
+        if (--m_depth[handle] > 0)
+            return;
+        m_depth.remove(handle);
+        if (m_unloadAsked.take(handle))
+            UnloadLib(handle);
+    });
+    fn();
+}
+
+void* TVXPlug::symbol(void* handle, const char* name) const
+{
+    if (!handle || !name || loadedIndex(handle) < 0)
+        return nullptr;
+    return dlsym(handle, name);
+}
 
 } // namespace vx

@@ -4,19 +4,26 @@
 // program: a start asks InfoFunc for the block the plug-in receives, and the
 // program relays its messages and idle moments through OnMessage and OnIdle.
 // Everything runs on the user-interface thread.
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVector>
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 #include "plugins/VxPlugin.h"
 
 class QMenu;
+class QObject;
 class QWidget;
 
 namespace vx {
+
+// A lasting 8-bit (UTF-8) copy of a text for a plug-in: the pointer stays
+// valid until the program ends; equal texts share one copy.
+const char* PluginText(const QString& text);
 
 enum TModuleType : quint8 { tmtCasual = 0, tmtInfo = 1, tmtExec = 2, tmtUndefined = 3 };
 enum TMenuStyle : quint8 { msIncluded = 0, msGrouped = 1 };
@@ -79,6 +86,8 @@ public:
     using TPluginMessage = std::function<void(const TPluginMsg&)>;
     using TPluginIdle = std::function<void()>;
 
+    // Hangs the idle calls (DoIdle) on the moments the user-interface
+    // thread's event loop is about to wait; they stop with the manager.
     TVXPlug();
     ~TVXPlug(); // started plug-ins stay loaded
     TVXPlug(const TVXPlug&) = delete;
@@ -90,7 +99,8 @@ public:
     // and drops older versions. Refusals go to the log file.
     void Load(const QStringList& includeFolders);
     // Starts the entry at that index of the kind's list; an index outside the
-    // list does nothing.
+    // list, an entry already started or a failed start does nothing more than
+    // a line in the log. True when the plug-in ran and stays loaded.
     bool Run(int listIndex, TModuleType kind);
     // Starts the last entry of the kind whose name equals name, without regard
     // to case; nothing when none matches.
@@ -102,10 +112,17 @@ public:
     QMenu* CreateMenu(const QString& caption, TMenuStyle style, bool sorted, QWidget* parent);
     // True, with its handle, when an exec plug-in of that name is started.
     bool ExecuteLoaded(const QString& name, void** handle) const;
-    // The description of an entry as fresh text copies (Var_array cleared).
+    // The description of an entry as lasting text copies (PluginText; a
+    // NULL text gives ""), Var_array cleared. False for no such entry.
     bool GetInfo(TModuleType kind, int index, TPluginInfo* info) const;
     void DoMessage(const TPluginMsg& msg);
+    // Calls OnIdle; a call made while one is under way does nothing.
     void DoIdle();
+    // The idle relay: calls "MyIdle" of every started plug-in that exports it,
+    // in LoadedList order, each inside callInto. A plug-in whose unload waits
+    // for its calls to return gets none.
+    void RelayIdle();
+    // Unloads every started plug-in (each as UnloadLib does).
     void CloseAll();
 
     const QVector<TPluginEntry>& list(TModuleType kind) const; // casual, info, exec; else empty
@@ -117,7 +134,11 @@ public:
 
     // Calls fn inside a call into the plug-in of that handle: an unload asked
     // for meanwhile waits until the outermost such call has returned.
+    // An exception fn throws passes on.
     void callInto(void* handle, const std::function<void()>& fn);
+    // An export of a started plug-in; nullptr when the handle is not started
+    // or the library lacks it. Call it inside callInto.
+    void* symbol(void* handle, const char* name) const;
 
     // Where refusals are written ("plugin_log.txt" in the program folder by
     // default; emptied by Load).
@@ -130,11 +151,28 @@ public:
     TPluginIdle OnIdle;
 
 private:
+    bool RunModule(int index, TModuleType kind);
+    int loadedIndex(void* handle) const;
+    bool unloadPending(void* handle) const;
+    void log(const QString& path, const QString& reason) const;
+    QString logFile() const;
+    QString programFolder() const;
+    QStringList folders(const QStringList& includeFolders) const;
+
     QStringList m_masks;
     QVector<TPluginEntry> m_casuals, m_executes, m_structures, m_informs;
     QVector<TLoadedPlugInfo> m_loaded;
     QString m_logFile;
     QString m_programFolder;
+    QHash<void*, int> m_depth;     // calls into a plug-in under way
+    QHash<void*, bool> m_unloadAsked; // unloads waiting for those calls
+    bool m_inIdle = false;
+    // False once the manager is gone: code returning from a plug-in checks it
+    // before touching the manager.
+    std::shared_ptr<bool> m_alive;
+    // The context of the manager's signal connections (idle, menu clicks):
+    // they end with it.
+    std::unique_ptr<QObject> m_context;
 };
 
 } // namespace vx

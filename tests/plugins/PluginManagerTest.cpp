@@ -1,0 +1,786 @@
+// The plug-in manager on real plug-in libraries (tests/vxp/mgr): the scan and
+// its refusals, kinds and versions, starts and unloads, the menu and the idle
+// calls. Each test copies the libraries it needs into a folder of its own.
+#include "plugins/PluginSwitcher.h"
+
+#include "platform/Clock.h"
+#include "support/ScriptedMessages.h"
+#include "vxp/mgr/TestRecord.h"
+
+#include <QAbstractEventDispatcher>
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QMenu>
+#include <QTemporaryDir>
+
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <stdexcept>
+
+using namespace vx;
+
+namespace {
+
+QString built(const QString& file)
+{
+    return QStringLiteral(VX_TEST_PLUGIN_DIR "/") + file;
+}
+
+// True while some code holds the library at path loaded.
+bool resident(const QString& path)
+{
+    void* h = dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_NOLOAD);
+    if (h)
+        dlclose(h);
+    return h != nullptr;
+}
+
+// The test's own hold on a plug-in library: the same file gives the same
+// handle as the manager's, and its record outlives the manager's unload.
+class Held {
+public:
+    explicit Held(const QString& path)
+        : m_handle(dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL))
+    {
+        EXPECT_NE(m_handle, nullptr) << dlerror();
+    }
+    ~Held() { release(); }
+    Held(const Held&) = delete;
+    Held& operator=(const Held&) = delete;
+    void release()
+    {
+        if (m_handle)
+            dlclose(m_handle);
+        m_handle = nullptr;
+    }
+    void* handle() const { return m_handle; }
+    const VxTestRecord& record() const
+    {
+        static const VxTestRecord none{};
+        const auto fn = reinterpret_cast<VxTestRecordFn>(m_handle ? dlsym(m_handle, "vx_test_record") : nullptr);
+        return fn ? *fn() : none;
+    }
+
+private:
+    void* m_handle;
+};
+
+class FixedClock : public Clock {
+public:
+    QDateTime now() const override { return QDateTime(QDate(2026, 3, 14), QTime(9, 26, 53)); }
+};
+
+struct InfoCall {
+    TModuleType kind;
+    QString name;
+    int index;
+    int listSize;
+    void* handle;
+};
+
+// Plays the program's part at a start: hands out a block of 13 slots whose
+// slot 10 carries the hooks through which a test acts from inside the
+// plug-in's calls.
+class TestHost {
+public:
+    void* slotArray[VX_BLOCK_SLOTS] = {};
+    void* first = slotArray; // the variable holding slot 0's address
+    bool giveBlock = true;
+    QList<InfoCall> calls;
+    std::function<void(const char*)> onInitalize, onRun, onIdle;
+    QStringList idled;
+
+    void attach(TVXPlug& manager)
+    {
+        m_hooks = {&TestHost::initalized, &TestHost::ran, &TestHost::idle, this};
+        slotArray[VX_TEST_SLOT_HOOKS] = &m_hooks;
+        manager.InfoFunc = [this](TModuleType kind, const QString& name, int index, const QVector<TPluginEntry>& list,
+                               void* handle) -> void* {
+            calls.append({kind, name, index, int(list.size()), handle});
+            return giveBlock ? &first : nullptr;
+        };
+    }
+    void* block() { return &first; }
+
+private:
+    static void initalized(void* c, const char* name)
+    {
+        auto* h = static_cast<TestHost*>(c);
+        if (h->onInitalize)
+            h->onInitalize(name);
+    }
+    static void ran(void* c, const char* name)
+    {
+        auto* h = static_cast<TestHost*>(c);
+        if (h->onRun)
+            h->onRun(name);
+    }
+    static void idle(void* c, const char* name)
+    {
+        auto* h = static_cast<TestHost*>(c);
+        h->idled << QString::fromUtf8(name);
+        if (h->onIdle)
+            h->onIdle(name);
+    }
+    VxTestHooks m_hooks{};
+};
+
+QStringList fileNames(const QVector<TPluginEntry>& list)
+{
+    QStringList names;
+    for (const TPluginEntry& e : list)
+        names << QFileInfo(e.path).fileName();
+    return names;
+}
+
+// A manager looking only at folders of the test: PATH, the program folder and
+// the log file are the test's own, and PATH is given back afterwards.
+class PluginManager : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_tmp.isValid());
+        m_oldPath = qgetenv("PATH");
+        m_hadPath = qEnvironmentVariableIsSet("PATH");
+        qputenv("PATH", "");
+        setClock(&m_clock);
+        manager = std::make_unique<TVXPlug>();
+        manager->AddMask(QStringLiteral("*.vxp"));
+        manager->setProgramFolder(folder(QStringLiteral("program")));
+        manager->setLogFile(logPath());
+        host.attach(*manager);
+    }
+    void TearDown() override
+    {
+        if (manager)
+            manager->CloseAll();
+        manager.reset();
+        setClock(nullptr);
+        if (m_hadPath)
+            qputenv("PATH", m_oldPath);
+        else
+            qunsetenv("PATH");
+    }
+
+    // A folder below the test's own, created when missing; ends with "/".
+    QString folder(const QString& name) const
+    {
+        const QString path = m_tmp.path() + QLatin1Char('/') + name + QLatin1Char('/');
+        QDir().mkpath(path);
+        return path;
+    }
+    // Copies a built plug-in into a folder, under another name when given.
+    QString put(const QString& file, const QString& folderName = QStringLiteral("Plug-ins"), const QString& as = {}) const
+    {
+        const QString target = folder(folderName) + (as.isEmpty() ? file : as);
+        EXPECT_TRUE(QFile::copy(built(file), target)) << target.toStdString();
+        return target;
+    }
+    void load() { manager->Load({folder(QStringLiteral("Plug-ins"))}); }
+    QString logPath() const { return m_tmp.path() + QStringLiteral("/plugin_log.txt"); }
+    QStringList logLines() const
+    {
+        QFile f(logPath());
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+
+    QTemporaryDir m_tmp;
+    FixedClock m_clock;
+    std::unique_ptr<TVXPlug> manager;
+    TestHost host;
+    vxtest::ScriptedMessages messages;
+
+private:
+    QByteArray m_oldPath;
+    bool m_hadPath = false;
+};
+
+// ---------------------------------------------------------------- versions
+
+TEST(PluginVersion, ParsesUpToFourWholeNumbers)
+{
+    struct Case {
+        const char* text;
+        quint32 n[4];
+    } cases[] = {
+        {"1.2.3.4", {1, 2, 3, 4}},
+        {"2.5", {2, 5, 0, 0}},
+        {"1.2.3.4.5", {1, 2, 3, 4}},
+        {"1.x.3", {1, 0, 3, 0}},
+        {"-1.2", {0, 2, 0, 0}},
+        {"4294967295.4294967296", {4294967295u, 0, 0, 0}},
+        {"", {0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        const RVXModuleInfo v = RVXModuleInfo::parse(QString::fromLatin1(c.text));
+        EXPECT_EQ(v.BuildMain, c.n[0]) << c.text;
+        EXPECT_EQ(v.MajorMain, c.n[1]) << c.text;
+        EXPECT_EQ(v.MinorMain, c.n[2]) << c.text;
+        EXPECT_EQ(v.BuildModule, c.n[3]) << c.text;
+    }
+}
+
+TEST(PluginVersion, FirstDifferingNumberDecides)
+{
+    struct Case {
+        const char* a;
+        const char* b;
+        int sign;
+    } cases[] = {
+        {"1.10.0.0", "1.2.0.0", 1},
+        {"2.0.0.0", "1.5.0.0", 1},
+        {"1.5.0.0", "2.0.0.0", -1},
+        {"1.0.0.9", "1.0.1.0", -1},
+        {"1.2", "1.2.0.0", 0},
+    };
+    for (const Case& c : cases) {
+        const RVXModuleInfo a = RVXModuleInfo::parse(QString::fromLatin1(c.a));
+        const RVXModuleInfo b = RVXModuleInfo::parse(QString::fromLatin1(c.b));
+        const int ab = RVXModuleInfo::compare(a, b);
+        const int ba = RVXModuleInfo::compare(b, a);
+        EXPECT_EQ((ab > 0) - (ab < 0), c.sign) << c.a << " against " << c.b;
+        EXPECT_EQ((ba > 0) - (ba < 0), -c.sign) << c.b << " against " << c.a;
+    }
+}
+
+// Of the versions of one plug-in (owner, name and type alike without regard
+// to case) the newest stays, of equal ones the last found.
+TEST_F(PluginManager, KeepsTheNewestVersion)
+{
+    struct Case {
+        QStringList files; // found in this order
+        QStringList kept;  // their positions that stay, in list order
+    } cases[] = {
+        {{"mgr_ver_1_2.vxp", "mgr_ver_1_10.vxp"}, {"2"}},
+        {{"mgr_ver_1_10.vxp", "mgr_ver_1_2.vxp"}, {"1"}},
+        {{"mgr_ver_2_0.vxp", "mgr_ver_1_5.vxp"}, {"1"}},
+        {{"mgr_ver_1_5.vxp", "mgr_ver_2_0.vxp"}, {"2"}},
+        {{"mgr_ver_1_2.vxp", "mgr_ver_1_2.vxp"}, {"2"}},
+        {{"mgr_ver_1_2.vxp", "mgr_ver_3_upper.vxp", "mgr_ver_1_10.vxp"}, {"2"}},
+        {{"mgr_ver_9_reports.vxp", "mgr_ver_1_2.vxp", "mgr_ver_1_5.vxp"}, {"1", "3"}},
+    };
+    int row = 0;
+    for (const Case& c : cases) {
+        const QString name = QStringLiteral("versions%1").arg(row++);
+        for (int i = 0; i < c.files.size(); ++i)
+            put(c.files[i], name, QStringLiteral("%1.vxp").arg(i + 1));
+        manager->Load({folder(name)});
+        QStringList expected;
+        for (const QString& k : c.kept)
+            expected << k + QStringLiteral(".vxp");
+        EXPECT_EQ(fileNames(manager->Casuals()), expected) << c.files.join(QLatin1Char(' ')).toStdString();
+    }
+}
+
+// ---------------------------------------------------------------- the scan
+
+TEST_F(PluginManager, SortsDescriptionsIntoKinds)
+{
+    enum Kind { Casual, Exec, Struct, Info };
+    struct Case {
+        const char* file;
+        Kind kind;
+    } cases[] = {
+        {"mgr_casual.vxp", Casual},     // any other owner word
+        {"mgr_struct.vxp", Struct},     // "Struct"
+        {"mgr_exec_type.vxp", Exec},    // type "EXEC", owner "tools"
+        {"mgr_exec_owner.vxp", Exec},   // owner "Exec"
+        {"mgr_info.vxp", Info},         // owner "INFO"
+        {"mgr_nulls.vxp", Casual},      // every text NULL
+        {"mgr_name_4095.vxp", Casual},  // the longest name allowed
+    };
+    for (const Case& c : cases)
+        put(QString::fromLatin1(c.file));
+    load();
+    const QVector<TPluginEntry>* lists[] = {&manager->Casuals(), &manager->Executes(), &manager->Structures(),
+        &manager->Informs()};
+    for (const Case& c : cases)
+        for (int k = 0; k < 4; ++k)
+            EXPECT_EQ(fileNames(*lists[k]).count(QString::fromLatin1(c.file)), k == c.kind ? 1 : 0)
+                << c.file << " in list " << k;
+    EXPECT_TRUE(logLines().isEmpty()) << logLines().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(manager->list(tmtUndefined).isEmpty());
+
+    // The texts are copied as they stand; NULL ones read as empty.
+    for (const TPluginEntry& e : manager->Casuals()) {
+        const TVXInfoObj& i = e.info;
+        if (e.path.endsWith(QLatin1String("mgr_casual.vxp"))) {
+            EXPECT_EQ(QStringList({i.NameModule(), i.TypeModule(), i.VersionModule(), i.OwnerModule(), i.TagModule(),
+                          i.TableModule(), i.IconModule()}),
+                QStringList({"Notes", "Tools", "1.0", "user", "tag", "cars", "notes.png"}));
+        } else if (e.path.endsWith(QLatin1String("mgr_nulls.vxp"))) {
+            EXPECT_TRUE(i.NameModule().isEmpty() && i.TypeModule().isEmpty() && i.VersionModule().isEmpty()
+                && i.OwnerModule().isEmpty() && i.TagModule().isEmpty() && i.TableModule().isEmpty()
+                && i.IconModule().isEmpty());
+        } else {
+            EXPECT_EQ(i.NameModule(), QString(4095, QLatin1Char('n')));
+        }
+    }
+
+    // A struct plug-in can never be started.
+    for (TModuleType kind : {tmtCasual, tmtInfo, tmtExec, tmtUndefined})
+        EXPECT_FALSE(manager->Run(QStringLiteral("Layout"), kind));
+    EXPECT_TRUE(host.calls.isEmpty());
+}
+
+// A file that is no plug-in, or whose description cannot be read safely, is
+// left out with a line in the log, and the scan goes on.
+TEST_F(PluginManager, RefusesWhatIsNoSoundPluginWithALogLine)
+{
+    struct Case {
+        const char* file;
+        const char* reason; // a part of its log line
+    } cases[] = {
+        {"mgr_junk.vxp", "не загружается"},
+        {"mgr_no_getinfo.vxp", "нет функции GetInfo"},
+        {"mgr_info_null.vxp", "GetInfo вернула NULL"},
+        {"mgr_info_unreadable.vxp", "не читается"},
+        {"mgr_tag_unreadable.vxp", "Tag не читается"},
+        {"mgr_name_4096.vxp", "Name не заканчивается"},
+        {"mgr_getinfo_throws.vxp", "GetInfo: исключение: no description"},
+    };
+    // The log is new at every scan.
+    QFile old(logPath());
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("a line of the previous start\n");
+    old.close();
+
+    for (const Case& c : cases)
+        put(QString::fromLatin1(c.file));
+    put(QStringLiteral("mgr_casual.vxp"), QStringLiteral("Plug-ins"), QStringLiteral("zz_after.vxp"));
+    load();
+
+    EXPECT_EQ(fileNames(manager->Casuals()), QStringList{QStringLiteral("zz_after.vxp")});
+    EXPECT_TRUE(manager->Executes().isEmpty() && manager->Structures().isEmpty() && manager->Informs().isEmpty());
+    const QStringList lines = logLines();
+    ASSERT_EQ(lines.size(), int(std::size(cases))) << lines.join(QLatin1Char('\n')).toStdString();
+    for (const Case& c : cases) {
+        const QString prefix = QStringLiteral("14.03.2026 09:26:53 ") + folder(QStringLiteral("Plug-ins"))
+            + QString::fromLatin1(c.file) + QStringLiteral(": ");
+        const auto line = std::find_if(lines.begin(), lines.end(), [&](const QString& l) { return l.startsWith(prefix); });
+        ASSERT_NE(line, lines.end()) << c.file;
+        EXPECT_TRUE(line->contains(QString::fromUtf8(c.reason))) << line->toStdString();
+    }
+    EXPECT_TRUE(messages.shown.isEmpty());
+}
+
+// Folders in order: PATH, the include folders not on it, the program folder;
+// a folder's files in name order; a file met twice is read once. Empty and
+// relative PATH entries are skipped, and PATH stays as it was.
+TEST_F(PluginManager, ScansFoldersInOrderAndEachFileOnce)
+{
+    const QString a = folder(QStringLiteral("a"));
+    const QString b = folder(QStringLiteral("b"));
+    const QString program = folder(QStringLiteral("program"));
+    const QString pathA = put(QStringLiteral("mgr_idle_a.vxp"), QStringLiteral("b"), QStringLiteral("2.vxp"));
+    const QString pathB = put(QStringLiteral("mgr_idle_b.vxp"), QStringLiteral("b"), QStringLiteral("1.vxp"));
+    const QString pathC = put(QStringLiteral("mgr_idle_c.vxp"), QStringLiteral("a"));
+    const QString pathD = put(QStringLiteral("mgr_start_ok.vxp"), QStringLiteral("program"));
+    put(QStringLiteral("mgr_watch_a.vxp"), QStringLiteral("relative"));
+    put(QStringLiteral("mgr_watch_b.vxp"), QStringLiteral("."), QStringLiteral("current.vxp"));
+
+    const QString oldCurrent = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(m_tmp.path()));
+    const QByteArray path = QFile::encodeName(QStringLiteral("::relative:%1:%2:%3").arg(b, a, b));
+    qputenv("PATH", path);
+    // Held during the scan, each library keeps the count of its GetInfo calls.
+    Held heldA(pathA), heldB(pathB), heldC(pathC), heldD(pathD);
+    manager->Load({a, program, program});
+    QDir::setCurrent(oldCurrent);
+
+    EXPECT_EQ(qgetenv("PATH"), path);
+    QStringList found;
+    for (const TPluginEntry& e : manager->Executes())
+        found << e.path;
+    EXPECT_EQ(found, QStringList({pathB, pathA, pathC, pathD}));
+    for (const Held* h : {&heldA, &heldB, &heldC, &heldD})
+        EXPECT_EQ(h->record().get_info_calls, 1);
+    EXPECT_TRUE(logLines().isEmpty());
+}
+
+TEST_F(PluginManager, MaskMatchesInAnyCase)
+{
+    put(QStringLiteral("mgr_casual.vxp"), QStringLiteral("Plug-ins"), QStringLiteral("casual.VXP"));
+    put(QStringLiteral("mgr_info.vxp"), QStringLiteral("Plug-ins"), QStringLiteral("info.Vxp"));
+    put(QStringLiteral("mgr_struct.vxp"), QStringLiteral("Plug-ins"), QStringLiteral("struct.vxp.bak"));
+    put(QStringLiteral("mgr_exec_owner.vxp"), QStringLiteral("Plug-ins"), QStringLiteral("exec.so"));
+    folder(QStringLiteral("Plug-ins/folder.vxp"));
+    load();
+    EXPECT_EQ(fileNames(manager->Casuals()), QStringList{QStringLiteral("casual.VXP")});
+    EXPECT_EQ(fileNames(manager->Informs()), QStringList{QStringLiteral("info.Vxp")});
+    EXPECT_TRUE(manager->Structures().isEmpty());
+    EXPECT_TRUE(manager->Executes().isEmpty());
+    EXPECT_TRUE(logLines().isEmpty());
+}
+
+TEST_F(PluginManager, GetInfoGivesLastingCopies)
+{
+    put(QStringLiteral("mgr_casual.vxp"), QStringLiteral("Plug-ins"), QStringLiteral("1.vxp"));
+    put(QStringLiteral("mgr_nulls.vxp"), QStringLiteral("Plug-ins"), QStringLiteral("2.vxp"));
+    load();
+    ASSERT_EQ(manager->Casuals().size(), 2);
+
+    TPluginInfo info;
+    std::fill(std::begin(info.Var_array), std::end(info.Var_array), &info);
+    ASSERT_TRUE(manager->GetInfo(tmtCasual, 0, &info));
+    TPluginInfo empty;
+    ASSERT_TRUE(manager->GetInfo(tmtCasual, 1, &empty));
+    for (int i : {-1, 2})
+        EXPECT_FALSE(manager->GetInfo(tmtCasual, i, &empty)) << i;
+    EXPECT_FALSE(manager->GetInfo(tmtExec, 0, &empty));
+    EXPECT_FALSE(manager->GetInfo(tmtUndefined, 0, &empty));
+    manager.reset(); // the copies outlive the manager
+
+    EXPECT_STREQ(info.Name, "Notes");
+    EXPECT_STREQ(info.ModuleType, "Tools");
+    EXPECT_STREQ(info.ModuleVersion, "1.0");
+    EXPECT_STREQ(info.Owner, "user");
+    EXPECT_STREQ(info.Tag, "tag");
+    EXPECT_STREQ(info.UseTable, "cars");
+    EXPECT_STREQ(info.ModuleIcon, "notes.png");
+    EXPECT_TRUE(std::all_of(std::begin(info.Var_array), std::end(info.Var_array), [](void* p) { return !p; }));
+    for (const char* text : {empty.Name, empty.ModuleType, empty.ModuleVersion, empty.Owner, empty.Tag,
+             empty.UseTable, empty.ModuleIcon})
+        EXPECT_STREQ(text, "");
+    EXPECT_STREQ(PluginText(QStringLiteral("Заметки")), "Заметки");
+}
+
+// ---------------------------------------------------------------- starts
+
+TEST_F(PluginManager, StartsOrUnloadsWithALogLine)
+{
+    struct Case {
+        const char* file;
+        bool block;        // what the program hands out
+        bool started;      // loaded afterwards
+        int initalized;    // calls of "Initalize"
+        int ran;           // calls of "Run"
+        const char* log;   // a part of the log line, or nullptr for none
+    } cases[] = {
+        {"mgr_start_ok.vxp", true, true, 1, 1, nullptr},
+        {"mgr_start_ok.vxp", false, false, 0, 0, "нет сведений"},
+        {"mgr_start_no_init.vxp", true, false, 0, 0, "нет функции Initalize"},
+        {"mgr_start_init_zero.vxp", true, false, 1, 0, "Initalize вернула 0"},
+        {"mgr_start_init_throws.vxp", true, false, 1, 0, "Initalize: исключение: cannot start"},
+        {"mgr_start_no_run.vxp", true, false, 1, 0, "нет функции Run"},
+        {"mgr_start_run_throws.vxp", true, false, 1, 1, "Run: исключение: cannot run"},
+    };
+    int row = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString name = QStringLiteral("start%1").arg(row++);
+        const QString path = put(QString::fromLatin1(c.file), name);
+        manager->Load({folder(name)});
+        ASSERT_EQ(manager->Executes().size(), 1);
+        host.calls.clear();
+        host.giveBlock = c.block;
+        Held held(path);
+
+        EXPECT_EQ(manager->Run(manager->Executes()[0].info.NameModule(), tmtExec), c.started);
+
+        ASSERT_EQ(host.calls.size(), 1);
+        EXPECT_EQ(host.calls[0].kind, tmtExec);
+        EXPECT_EQ(host.calls[0].name, manager->Executes()[0].info.NameModule());
+        EXPECT_EQ(host.calls[0].index, 0);
+        EXPECT_EQ(host.calls[0].listSize, 1);
+        EXPECT_EQ(host.calls[0].handle, held.handle());
+        EXPECT_EQ(held.record().initalize_calls, c.initalized);
+        EXPECT_EQ(held.record().run_calls, c.ran);
+        if (c.initalized) {
+            EXPECT_EQ(static_cast<void*>(held.record().block), host.block());
+        }
+        ASSERT_EQ(manager->LoadedList().size(), c.started ? 1 : 0);
+        if (c.started) {
+            EXPECT_EQ(manager->LoadedList()[0].LibHandle, held.handle());
+            EXPECT_EQ(manager->LoadedList()[0].ListIndex, 0);
+            EXPECT_EQ(manager->LoadedList()[0].ModuleType, tmtExec);
+        }
+        held.release();
+        EXPECT_EQ(resident(path), c.started);
+
+        const QStringList lines = logLines();
+        if (c.log) {
+            ASSERT_EQ(lines.size(), 1);
+            EXPECT_TRUE(lines[0].startsWith(QStringLiteral("14.03.2026 09:26:53 ") + path + QStringLiteral(": ")))
+                << lines[0].toStdString();
+            EXPECT_TRUE(lines[0].contains(QString::fromUtf8(c.log))) << lines[0].toStdString();
+        } else {
+            EXPECT_TRUE(lines.isEmpty());
+        }
+        manager->CloseAll();
+        EXPECT_FALSE(resident(path));
+    }
+    EXPECT_TRUE(messages.shown.isEmpty());
+}
+
+// A start of a started plug-in does nothing; once unloaded it starts again.
+TEST_F(PluginManager, StartsOnceAtATimeAndAgainAfterUnload)
+{
+    const QString path = put(QStringLiteral("mgr_start_ok.vxp"));
+    load();
+    Held held(path);
+    ASSERT_TRUE(manager->Run(0, tmtExec));
+    EXPECT_FALSE(manager->Run(0, tmtExec));
+    EXPECT_FALSE(manager->Run(QStringLiteral("STARTER"), tmtExec));
+    EXPECT_EQ(host.calls.size(), 1);
+    EXPECT_EQ(held.record().initalize_calls, 1);
+    EXPECT_EQ(manager->LoadedList().size(), 1);
+
+    manager->UnloadLib(held.handle());
+    EXPECT_TRUE(manager->LoadedList().isEmpty());
+    EXPECT_TRUE(manager->Run(QStringLiteral("starter"), tmtExec));
+    EXPECT_EQ(held.record().initalize_calls, 2);
+    EXPECT_EQ(held.record().run_calls, 2);
+    EXPECT_EQ(manager->LoadedList().size(), 1);
+    EXPECT_TRUE(logLines().isEmpty());
+}
+
+// Indexes outside the list, unknown names and kinds without a list start
+// nothing.
+TEST_F(PluginManager, StartsNothingOutsideTheLists)
+{
+    put(QStringLiteral("mgr_start_ok.vxp"));
+    put(QStringLiteral("mgr_casual.vxp"));
+    load();
+    ASSERT_EQ(manager->Executes().size(), 1);
+    EXPECT_FALSE(manager->Run(-1, tmtExec));
+    EXPECT_FALSE(manager->Run(1, tmtExec));
+    EXPECT_FALSE(manager->Run(0, tmtUndefined));
+    EXPECT_FALSE(manager->Run(0, tmtInfo));
+    EXPECT_FALSE(manager->Run(QStringLiteral("Starte"), tmtExec));
+    EXPECT_FALSE(manager->Run(QStringLiteral("Starter"), tmtCasual));
+    EXPECT_FALSE(manager->Run(QStringLiteral("Notes"), tmtExec));
+    EXPECT_TRUE(host.calls.isEmpty());
+    EXPECT_TRUE(manager->LoadedList().isEmpty());
+}
+
+// A library gone since the scan: a log line, nothing else.
+TEST_F(PluginManager, LibraryGoneSinceTheScanOnlyLogs)
+{
+    const QString path = put(QStringLiteral("mgr_start_ok.vxp"));
+    load();
+    ASSERT_TRUE(QFile::remove(path));
+    EXPECT_FALSE(manager->Run(QStringLiteral("Starter"), tmtExec));
+    EXPECT_TRUE(host.calls.isEmpty());
+    EXPECT_TRUE(manager->LoadedList().isEmpty());
+    EXPECT_TRUE(messages.shown.isEmpty());
+    const QStringList lines = logLines();
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("14.03.2026 09:26:53 ") + path + QStringLiteral(": ")));
+}
+
+// Run starts the last exec plug-in of a name; ExecuteLoaded finds it.
+TEST_F(PluginManager, ExecuteLoadedFindsTheStartedOneOfTheName)
+{
+    put(QStringLiteral("mgr_watch_a.vxp"), QStringLiteral("Plug-ins"), QStringLiteral("1.vxp"));
+    const QString last = put(QStringLiteral("mgr_watch_b.vxp"), QStringLiteral("Plug-ins"), QStringLiteral("2.vxp"));
+    put(QStringLiteral("mgr_casual.vxp"));
+    load();
+    ASSERT_EQ(manager->Executes().size(), 2);
+
+    void* handle = &handle;
+    EXPECT_FALSE(manager->ExecuteLoaded(QStringLiteral("Watcher"), &handle));
+    EXPECT_EQ(handle, nullptr);
+
+    Held held(last);
+    ASSERT_TRUE(manager->Run(QStringLiteral("watcher"), tmtExec));
+    EXPECT_EQ(host.calls.value(0).index, 1);
+    for (const char* name : {"Watcher", "WATCHER", "watcher"}) {
+        handle = nullptr;
+        EXPECT_TRUE(manager->ExecuteLoaded(QString::fromLatin1(name), &handle)) << name;
+        EXPECT_EQ(handle, held.handle()) << name;
+    }
+    ASSERT_TRUE(manager->Run(0, tmtCasual));
+    handle = &handle;
+    EXPECT_FALSE(manager->ExecuteLoaded(QStringLiteral("Notes"), &handle));
+    EXPECT_EQ(handle, nullptr);
+}
+
+// ---------------------------------------------------------------- unloads
+
+// An unload asked for while the plug-in's code runs waits until its
+// outermost call has returned.
+TEST_F(PluginManager, UnloadInsideACallWaitsForItsReturn)
+{
+    const QString path = put(QStringLiteral("mgr_start_ok.vxp"));
+    load();
+    Held held(path);
+
+    int checks = 0;
+    host.onRun = [&](const char*) {
+        manager->UnloadLib(held.handle());
+        EXPECT_EQ(manager->LoadedList().size(), 1);
+        ++checks;
+    };
+    EXPECT_FALSE(manager->Run(0, tmtExec));
+    EXPECT_EQ(checks, 1);
+    EXPECT_TRUE(manager->LoadedList().isEmpty());
+    EXPECT_TRUE(logLines().isEmpty()); // its own request, no failure
+
+    // Asked for during "Initalize": "Run" is not called any more.
+    host.onRun = nullptr;
+    host.onInitalize = [&](const char*) { manager->UnloadLib(held.handle()); };
+    EXPECT_FALSE(manager->Run(0, tmtExec));
+    EXPECT_EQ(held.record().initalize_calls, 2);
+    EXPECT_EQ(held.record().run_calls, 1);
+    EXPECT_TRUE(manager->LoadedList().isEmpty());
+
+    // Nested calls, the inner one leaving by an exception.
+    host.onInitalize = nullptr;
+    ASSERT_TRUE(manager->Run(0, tmtExec));
+    void* h = held.handle();
+    manager->callInto(h, [&] {
+        EXPECT_THROW(manager->callInto(h,
+                         [&] {
+                             manager->UnloadLib(h);
+                             throw std::runtime_error("leaves");
+                         }),
+            std::runtime_error);
+        EXPECT_EQ(manager->LoadedList().size(), 1);
+        EXPECT_NE(manager->symbol(h, "Run"), nullptr);
+    });
+    EXPECT_TRUE(manager->LoadedList().isEmpty());
+    EXPECT_EQ(manager->symbol(h, "Run"), nullptr);
+    held.release();
+    EXPECT_FALSE(resident(path));
+    EXPECT_TRUE(messages.shown.isEmpty());
+}
+
+TEST_F(PluginManager, UnloadOfAnUnknownHandleIsIgnored)
+{
+    const QString path = put(QStringLiteral("mgr_start_ok.vxp"));
+    load();
+    ASSERT_TRUE(manager->Run(0, tmtExec));
+    int other = 0;
+    manager->UnloadLib(nullptr);
+    manager->UnloadLib(&other);
+    EXPECT_EQ(manager->LoadedList().size(), 1);
+    EXPECT_TRUE(resident(path));
+    EXPECT_TRUE(messages.shown.isEmpty());
+}
+
+// ---------------------------------------------------------------- menu
+
+TEST_F(PluginManager, MenuGroupsCasualsByTypeAndAClickStartsOne)
+{
+    put(QStringLiteral("mgr_menu_sales.vxp"), QStringLiteral("Plug-ins"), QStringLiteral("1.vxp"));
+    put(QStringLiteral("mgr_menu_stock.vxp"), QStringLiteral("Plug-ins"), QStringLiteral("2.vxp"));
+    put(QStringLiteral("mgr_menu_clean.vxp"), QStringLiteral("Plug-ins"), QStringLiteral("3.vxp"));
+    put(QStringLiteral("mgr_start_ok.vxp"));
+    load();
+    const std::unique_ptr<QMenu> menu(manager->CreateMenu(QStringLiteral("Расширения"), msIncluded, false, nullptr));
+    EXPECT_EQ(menu->title(), QStringLiteral("Расширения"));
+
+    QStringList groups;
+    QList<QStringList> items;
+    for (QAction* a : menu->actions()) {
+        ASSERT_NE(a->menu(), nullptr);
+        groups << a->menu()->title();
+        QStringList names;
+        for (QAction* item : a->menu()->actions())
+            names << item->text();
+        items << names;
+    }
+    EXPECT_EQ(groups, QStringList({"Reports", "Tools"}));
+    EXPECT_EQ(items, QList<QStringList>({{"Sales", "Stock"}, {"Clean"}}));
+
+    QAction* stock = menu->actions().value(0)->menu()->actions().value(1);
+    ASSERT_NE(stock, nullptr);
+    stock->trigger();
+    ASSERT_EQ(host.calls.size(), 1);
+    EXPECT_EQ(host.calls[0].kind, tmtCasual);
+    EXPECT_EQ(host.calls[0].name, QStringLiteral("Stock"));
+    ASSERT_EQ(manager->LoadedList().size(), 1);
+    EXPECT_EQ(manager->LoadedList()[0].ListIndex, 1);
+    EXPECT_EQ(manager->LoadedList()[0].ModuleType, tmtCasual);
+    stock->trigger(); // still started
+    EXPECT_EQ(host.calls.size(), 1);
+
+    manager->CloseAll();
+    manager.reset();
+    stock->trigger(); // the manager is gone
+    EXPECT_EQ(host.calls.size(), 1);
+}
+
+TEST_F(PluginManager, MenuWithoutCasualsIsEmpty)
+{
+    put(QStringLiteral("mgr_start_ok.vxp"));
+    load();
+    const std::unique_ptr<QMenu> menu(manager->CreateMenu(QStringLiteral("Расширения"), msGrouped, true, nullptr));
+    EXPECT_TRUE(menu->actions().isEmpty());
+}
+
+// ---------------------------------------------------------------- idle
+
+// Every idle moment calls "MyIdle" of the started plug-ins in the order of
+// their starts; no more once the manager is gone.
+TEST_F(PluginManager, IdleCallsFollowTheLoadingOrder)
+{
+    put(QStringLiteral("mgr_idle_a.vxp"));
+    put(QStringLiteral("mgr_idle_b.vxp"));
+    put(QStringLiteral("mgr_idle_c.vxp"));
+    const QString plain = put(QStringLiteral("mgr_start_ok.vxp"));
+    load();
+    int idles = 0;
+    manager->OnIdle = [&] {
+        ++idles;
+        manager->RelayIdle();
+    };
+    for (const char* name : {"idle_b", "Starter", "idle_c", "idle_a"})
+        ASSERT_TRUE(manager->Run(QString::fromLatin1(name), tmtExec)) << name;
+
+    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+    ASSERT_NE(dispatcher, nullptr);
+    emit dispatcher->aboutToBlock();
+    EXPECT_EQ(idles, 1);
+    EXPECT_EQ(host.idled, QStringList({"idle_b", "idle_c", "idle_a"}));
+
+    // A plug-in that has itself unloaded from its idle call gets no more.
+    host.idled.clear();
+    void* c = nullptr;
+    ASSERT_TRUE(manager->ExecuteLoaded(QStringLiteral("idle_c"), &c));
+    host.onIdle = [&](const char* name) {
+        if (QString::fromUtf8(name) == QLatin1String("idle_c"))
+            manager->UnloadLib(c);
+    };
+    manager->DoIdle();
+    manager->DoIdle();
+    EXPECT_EQ(host.idled, QStringList({"idle_b", "idle_c", "idle_a", "idle_b", "idle_a"}));
+    host.onIdle = nullptr;
+
+    manager.reset();
+    host.idled.clear();
+    emit dispatcher->aboutToBlock();
+    EXPECT_EQ(idles, 3);
+    EXPECT_TRUE(host.idled.isEmpty());
+    EXPECT_TRUE(resident(plain)); // started plug-ins stay loaded
+    // Let them go: the test's folder is removed.
+    for (const char* file : {"mgr_idle_a.vxp", "mgr_idle_b.vxp", "mgr_start_ok.vxp"}) {
+        void* h = dlopen(QFile::encodeName(folder(QStringLiteral("Plug-ins")) + QLatin1String(file)).constData(),
+            RTLD_NOW | RTLD_NOLOAD);
+        ASSERT_NE(h, nullptr) << file;
+        dlclose(h);
+        dlclose(h);
+    }
+}
+
+// An idle moment met inside an idle call (a window's own event loop) does
+// not call the plug-ins again.
+TEST_F(PluginManager, IdleCallsDoNotNest)
+{
+    put(QStringLiteral("mgr_idle_a.vxp"));
+    load();
+    ASSERT_TRUE(manager->Run(0, tmtExec));
+    host.onIdle = [&](const char*) { emit QAbstractEventDispatcher::instance()->aboutToBlock(); };
+    manager->OnIdle = [&] { manager->RelayIdle(); };
+    manager->DoIdle();
+    EXPECT_EQ(host.idled, QStringList{QStringLiteral("idle_a")});
+}
+
+} // namespace

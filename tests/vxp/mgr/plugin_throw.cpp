@@ -1,0 +1,2 @@
+// The test plug-in as C++, for the variants whose exports throw.
+#include "plugin.c"
