@@ -5,6 +5,7 @@
 #include "mainwindow/Splash_Unit.h"
 #include "mainwindow/VxOffline.h"
 #include "mainwindow/SectionViews.h"
+#include "sections/ReserveUnit.h"
 
 #include "../mainwindow/ProgramStart.h"
 #include "../mainwindow/ShownSections.h"
@@ -194,4 +195,48 @@ TEST(PluginHostMainWindow, TheLoginWindowOffersTheIdentityManagement)
     QTest::mouseClick(dialog.spSkinStdLabel1, Qt::LeftButton);
     EXPECT_EQ(login.record().runCalls, 1);
     EXPECT_TRUE(f.boxes.shown.isEmpty());
+}
+
+// "History" gets the grid of the current section, shows it in a window of
+// its own and asks for a copy to be restored: the ad takes the copy's values
+// and gets a copy of its own.
+TEST(PluginHostMainWindow, HistoryShowsTheGridAndRestoresACopy)
+{
+    MainWithPlugins f;
+    const QString id = f.addAd(0);
+    f.folder.sql(QStringLiteral("update autobase set model = 'Now' where id = %1;"
+                                "insert into autobase_res (id, par_id, pr, dateres, id_user, model, local_param, "
+                                "local_value) values (900, %1, 'edit', '39000', 'D1U1', 'Then', 'add', '0');")
+                     .arg(id));
+    InitRestoreRecipes();
+    LoadAllSections("1");
+
+    QWidget gridWidget;
+    VxHistoryGrid grid{};
+    grid.size = sizeof grid;
+    grid.widget = &gridWidget;
+    QList<int> madeFor;
+    f.main->PluginServices->setHistoryGridFactory([&](int section) {
+        madeFor << section;
+        return &grid;
+    });
+    Plugin history("host_history.vxp");
+    history.setRequests({{HOST_TO_MAIN, 1, 0, 0, 900, VX_REQ_RESTORE, 0}});
+    CurrentSection = 0;
+    f.start(history);
+
+    EXPECT_EQ(madeFor, QList<int>{0});
+    EXPECT_EQ(history.record().grid, &grid);
+    EXPECT_EQ(history.record().gridParented, 1);
+    ASSERT_TRUE(gridWidget.window() && gridWidget.window() != &gridWidget);
+    EXPECT_EQ(gridWidget.window()->objectName(), "HostHistoryWindow");
+    EXPECT_EQ(f.folder.scalar(QStringLiteral("select model from autobase where id = %1").arg(id)), "Then");
+    EXPECT_EQ(f.folder.scalar(QStringLiteral("select count(*) from autobase_res where par_id = %1").arg(id)), "2");
+    EXPECT_EQ(f.folder.scalar(QStringLiteral("select pr from autobase_res where par_id = %1 order by id desc limit 1")
+                                  .arg(id)),
+        "update");
+    // The plug-in's window goes with the test; the grid widget is ours.
+    QWidget* window = gridWidget.window();
+    gridWidget.setParent(nullptr);
+    delete window;
 }
