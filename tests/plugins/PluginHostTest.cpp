@@ -8,6 +8,7 @@
 #include "platform/Paths.h"
 #include "sections/DM.h"
 #include "sections/SectionModel.h"
+#include "support/QtPrinters.h"
 #include "support/ScriptedMessages.h"
 #include "support/TestFolder.h"
 

@@ -10,6 +10,7 @@
 #include "../mainwindow/ProgramStart.h"
 #include "../mainwindow/ShownSections.h"
 #include "HostPlugins.h"
+#include "support/QtPrinters.h"
 
 #include <QDir>
 #include <QLabel>
