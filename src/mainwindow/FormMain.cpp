@@ -18,6 +18,7 @@
 #include "mainwindow/SectionViews.h"
 #include "mainwindow/Volumes.h"
 #include "mainwindow/Settings.h"
+#include "mainwindow/Splash_Unit.h"
 #include "mainwindow/Users.h"
 #include "mainwindow/Windows.h"
 #include "platform/Paths.h"
@@ -114,10 +115,51 @@ const char* buttonForSection(int section)
     }
 }
 
+// What the plug-in services ask of the main window.
+class MainPluginWindow final : public PluginHostWindow {
+public:
+    explicit MainPluginWindow(TFrmMain& w)
+        : m(w)
+    {
+    }
+    bool UserEnter() const override { return m.UserEnter; }
+    QString SkinFileName() const override { return m.SkinFileName; }
+    QString StyleSheet() const override { return m.spSkinData1 ? m.spSkinData1->styleSheet() : QString(); }
+    sqlite3* Connection() const override { return DtModMain() ? DtModMain()->DB1.handle() : nullptr; }
+    void UpdateFace() override { m.UpdateFace(); }
+    void LoadAllSections(const QString& mode) override { vx::LoadAllSections(mode); }
+    void FillSectionGrid(int section, int mode) override { vx::FillSectionGrid(section, mode); }
+    int ActiveTab() const override { return m.PageControl->currentIndex(); }
+    void RefreshSectionView(int section) override
+    {
+        if (section >= 0 && section < SectionCount)
+            vx::RefreshSectionView(section);
+    }
+    void RestoreNotice(int section, qint64 historyId) override { vx::RestoreNotice(section, historyId); }
+    bool SplashShown() const override { return Splash != nullptr; }
+    void DrawSplashStatus(const QString& text) override
+    {
+        if (Splash)
+            Splash->draw_status_string(text);
+    }
+    void BringToFront() override
+    {
+        if (m.isMinimized())
+            m.showNormal();
+        m.raise();
+        m.activateWindow();
+    }
+    void Minimize() override { m.showMinimized(); }
+
+private:
+    TFrmMain& m;
+};
+
 } // namespace
 
 TFrmMain::TFrmMain(QWidget* parent)
     : QMainWindow(parent)
+    , m_pluginWindow(std::make_unique<MainPluginWindow>(*this))
 {
     FrmMain = this;
     setObjectName(QStringLiteral("FrmMain"));
@@ -134,6 +176,7 @@ TFrmMain::TFrmMain(QWidget* parent)
 
 TFrmMain::~TFrmMain()
 {
+    PluginServices.reset();
     if (FrmMain == this)
         FrmMain = nullptr;
 }
@@ -153,6 +196,8 @@ void TFrmMain::buildMenu()
     N16->setObjectName(QStringLiteral("N16"));
     N7 = action(N16, "N7", QStringLiteral("Настройка соединений"), &TFrmMain::N16Click);
     N9 = action(N16, "N9", QStringLiteral("Контактные данные ..."), &TFrmMain::N9Click);
+    N5 = action(N16, "N5", QStringLiteral("Управление пользователями"), &TFrmMain::N5Click);
+    N6 = action(N16, "N6", QStringLiteral("История изменений"), &TFrmMain::N6Click);
     N20 = action(N16, "N20", QStringLiteral("Выход"), &TFrmMain::N4Click);
     N10 = N16->addMenu(QStringLiteral("Передача данных на сторонний сайт"));
     N10->setObjectName(QStringLiteral("N10"));
@@ -396,6 +441,15 @@ void TFrmMain::FormCreate()
     UserEnter = false;
 
     PlugManager = std::make_unique<TVXPlug>();
+    m_pluginModules = std::make_unique<ManagerModules>(*PlugManager);
+    PluginServices = std::make_unique<PluginHost>(*m_pluginWindow, *m_pluginModules);
+    PluginServices->setHistoryGridFactory(m_historyGrids);
+    PlugManager->InfoFunc = [this](TModuleType kind, const QString& name, int index,
+                                const QVector<TPluginEntry>& list, void* handle) {
+        return PluginInfo(kind, name, index, list, handle);
+    };
+    PlugManager->OnMessage = [this](const TPluginMsg& msg) { PluginMessage(msg); };
+    PlugManager->OnIdle = [this] { PluginIdle(); };
     SkinFileName = ProgramPath(InfoGet(QStringLiteral("Path"), QStringLiteral("Skin"), QStringLiteral("Skins\\first\\skin.ini")));
     PlugManager->AddMask(QStringLiteral("*.vxp"));
     PlugManager->Load({ProgramPath(QStringLiteral("Plug-ins/"))});
@@ -963,7 +1017,57 @@ void TFrmMain::FormClose()
     CloseColumnFilter();
     ReleaseGridScroll();
     SaveColumnWidths();
+    // Requests still queued and idle moments from now on find nobody.
+    PluginServices.reset();
+    m_pluginModules.reset();
     PlugManager.reset();
 }
+
+// ---- plug-in services ----
+
+void* TFrmMain::PluginInfo(TModuleType kind, const QString& name, int index, const QVector<TPluginEntry>& list,
+    void* handle)
+{
+    return PluginServices ? PluginServices->PluginInfo(kind, name, index, list, handle) : nullptr;
+}
+
+void TFrmMain::PluginMessage(const TPluginMsg& msg)
+{
+    if (PluginServices)
+        PluginServices->PluginMessage(msg);
+}
+
+void TFrmMain::WMUser(quint64 wParam, qint64 lParam)
+{
+    if (PluginServices)
+        PluginServices->WMUser(wParam, lParam);
+}
+
+void TFrmMain::PluginIdle()
+{
+    if (PluginServices)
+        PluginServices->PluginIdle();
+}
+
+void TFrmMain::RunPlugin(const QString& name, const QString& right)
+{
+    if (PluginServices)
+        PluginServices->RunNamed(name, right);
+}
+
+void TFrmMain::setHistoryGridFactory(HistoryGridFactory factory)
+{
+    m_historyGrids = std::move(factory);
+    if (PluginServices)
+        PluginServices->setHistoryGridFactory(m_historyGrids);
+}
+
+void TFrmMain::N5Click()
+{
+    RunPlugin(QStringLiteral("users"), QStringLiteral("manag_users"));
+    spSkinMainMenuBar1->update();
+}
+
+void TFrmMain::N6Click() { RunPlugin(QStringLiteral("History"), QStringLiteral("hist_view")); }
 
 } // namespace vx

@@ -2,6 +2,7 @@
 // The main window: starts and ends the program's work, shows the sections and
 // offers the shared services the rest of the program calls.
 #include "mainwindow/MyDialogs.h"
+#include "plugins/PluginHost.h"
 #include "plugins/PluginSwitcher.h"
 
 #include <QMainWindow>
@@ -77,6 +78,22 @@ public:
     void N8Click();
     void N11Click();
     void N12Click();
+    void N5Click(); // "users", with the right manag_users
+    void N6Click(); // "History", with the right hist_view
+
+    // Plug-in services: the manager's events and the requests of plug-ins.
+    void* PluginInfo(TModuleType kind, const QString& name, int index, const QVector<TPluginEntry>& list,
+        void* handle);
+    void PluginMessage(const TPluginMsg& msg);
+    void WMUser(quint64 wParam, qint64 lParam);
+    void PluginIdle();
+    // Starts an exec plug-in by name when the right (if any) is held; nothing
+    // without the plug-in services.
+    void RunPlugin(const QString& name, const QString& right = QString());
+    // The history grid handed to the plug-in "History".
+    void setHistoryGridFactory(HistoryGridFactory factory);
+    // What the plug-in services ask of this window.
+    PluginHostWindow& pluginWindow() { return *m_pluginWindow; }
 
     // Sections and volumes.
     void SetupCategories();
@@ -120,6 +137,7 @@ public:
     QString SkinFileName;
     QString BuildDate;
     std::unique_ptr<TVXPlug> PlugManager;
+    std::unique_ptr<PluginHost> PluginServices; // lives as long as PlugManager
     std::unique_ptr<SkinData> spSkinData1;
 
     // Controls named as the rest of the program reaches them.
@@ -127,7 +145,8 @@ public:
     QMenu* N16 = nullptr;
     QMenu* N18 = nullptr;
     QMenu* N10 = nullptr;
-    QAction *N7 = nullptr, *N9 = nullptr, *N20 = nullptr, *N11 = nullptr, *N12 = nullptr;
+    QAction *N7 = nullptr, *N9 = nullptr, *N5 = nullptr, *N6 = nullptr, *N20 = nullptr, *N11 = nullptr,
+            *N12 = nullptr;
     QAction *N1 = nullptr, *N3 = nullptr, *itmMessages = nullptr, *N8 = nullptr;
     QWidget* MainPanel = nullptr;
     QLabel* MainLabel = nullptr;
@@ -178,6 +197,9 @@ private:
     void sectionButtonClicked(int button);
 
     UserChooser* m_chooser = nullptr;
+    std::unique_ptr<PluginHostWindow> m_pluginWindow;
+    std::unique_ptr<PluginModules> m_pluginModules;
+    HistoryGridFactory m_historyGrids;
     bool m_shown = false;
     bool m_activated = false;
     bool m_closed = false;

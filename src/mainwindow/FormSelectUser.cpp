@@ -1,5 +1,6 @@
 #include "mainwindow/FormSelectUser.h"
 
+#include "mainwindow/FormMain.h"
 #include "mainwindow/Windows.h"
 
 #include <QHBoxLayout>
@@ -7,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -45,7 +47,13 @@ TFrmSelectUser::TFrmSelectUser(QWidget* parent)
     buttons->addWidget(CancelBtn);
     layout->addWidget(caption);
     layout->addWidget(Login, 1);
+    spSkinStdLabel1 = new QLabel(QStringLiteral("Управление удостоверениями"), this);
+    spSkinStdLabel1->setObjectName(QStringLiteral("spSkinStdLabel1"));
+    spSkinStdLabel1->setProperty("skinElement", QStringLiteral("vx_stdlabel"));
+    spSkinStdLabel1->setCursor(Qt::PointingHandCursor);
+    spSkinStdLabel1->installEventFilter(this);
     layout->addLayout(passRow);
+    layout->addWidget(spSkinStdLabel1);
     layout->addLayout(buttons);
     resize(300, 260);
     connect(SelectBtn, &QPushButton::clicked, this, [this] { done(1); });
@@ -54,8 +62,19 @@ TFrmSelectUser::TFrmSelectUser(QWidget* parent)
     Pass->installEventFilter(this);
 }
 
+void TFrmSelectUser::spSkinStdLabel1Click()
+{
+    if (FrmMain)
+        FrmMain->RunPlugin(QStringLiteral("Users"));
+}
+
 bool TFrmSelectUser::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == spSkinStdLabel1 && event->type() == QEvent::MouseButtonRelease
+        && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        spSkinStdLabel1Click();
+        return true;
+    }
     if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {

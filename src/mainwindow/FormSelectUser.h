@@ -3,6 +3,7 @@
 
 #include <QDialog>
 
+class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
@@ -19,6 +20,9 @@ public:
     QLineEdit* Pass;
     QPushButton* SelectBtn;
     QPushButton* CancelBtn;
+    QLabel* spSkinStdLabel1; // "Управление удостоверениями": starts the plug-in "Users"
+
+    void spSkinStdLabel1Click();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

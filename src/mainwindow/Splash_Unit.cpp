@@ -53,10 +53,19 @@ QRect drawTextAt(QImage& image, const QPoint& at, int pixels, const QColor& colo
 
 } // namespace
 
+TSplash* Splash = nullptr;
+
 TSplash::TSplash(QWidget* parent)
     : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint)
 {
+    Splash = this;
     FormCreate();
+}
+
+TSplash::~TSplash()
+{
+    if (Splash == this)
+        Splash = nullptr;
 }
 
 void TSplash::FormCreate()

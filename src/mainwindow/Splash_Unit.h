@@ -19,6 +19,7 @@ public:
     static constexpr int FadeStep = 256;
 
     explicit TSplash(QWidget* parent = nullptr);
+    ~TSplash() override;
 
     // A screen this small gets the resolution warning when the splash shows:
     // narrower than 800 and at the same time lower than 600 pixels.
@@ -47,5 +48,8 @@ private:
     QRect m_lastStatusRect;
     int m_fadeLevel = 0;
 };
+
+// The splash window while it exists (the latest one made), else nullptr.
+extern TSplash* Splash;
 
 } // namespace vx

@@ -54,8 +54,9 @@ TEST(Menu, ItemsInTheirOrderWithTheirNamesAndCaptions)
     EXPECT_EQ(f.main->N18->objectName(), "N18");
     EXPECT_EQ(f.main->N18->title(), "Сервис");
     EXPECT_EQ(describe(f.main->N16), QStringList({"N7|Настройка соединений", "N9|Контактные данные ...",
-                                         "N20|Выход", "|Передача данных на сторонний сайт"}));
-    EXPECT_EQ(f.main->N16->actions()[3]->menu(), f.main->N10);
+                                         "N5|Управление пользователями", "N6|История изменений", "N20|Выход",
+                                         "|Передача данных на сторонний сайт"}));
+    EXPECT_EQ(f.main->N16->actions()[5]->menu(), f.main->N10);
     EXPECT_EQ(f.main->N10->objectName(), "N10");
     EXPECT_EQ(describe(f.main->N10), QStringList({"N11|включена", "N12|отключена"}));
     EXPECT_EQ(describe(f.main->N18), QStringList({"N1|Обновить справочники", "N2|-",
