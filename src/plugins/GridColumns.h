@@ -51,6 +51,15 @@ public:
     TColKind Kind = ckNormal;
     TColumnSort SortDirection = csNone;
 
+    // Kind := kind; any kind but the drop mark ckDest is the BaseKind too.
+    void SetKind(TColKind kind)
+    {
+        Kind = kind;
+        if (kind != ckDest)
+            BaseKind = kind;
+    }
+    void RestoreKind() { Kind = BaseKind; }
+
     // The field whose value a cell of this column shows: master or history
     // row, main or additional value. Empty when the column has none.
     const QString& cellField(bool historyRow, bool additional) const;

@@ -321,6 +321,11 @@ void RunScalarFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv, con
     }
 }
 
+std::shared_ptr<Rows> SelectOn(sqlite3* db, const QString& sql)
+{
+    return run(db, sql, {});
+}
+
 std::shared_ptr<Rows> Database::select(const QString& sql, const QVariantList& binds)
 {
     return run(m_db, sql, binds);

@@ -144,6 +144,10 @@ private:
     std::vector<std::unique_ptr<ScalarFunction>> m_functions;
 };
 
+// Runs every statement of the text on a connection the caller owns (as
+// Database::select does). Throws SqlError, also for a null connection.
+std::shared_ptr<Rows> SelectOn(sqlite3* db, const QString& sql);
+
 // One call of a scalar SQL function: SQLite's argument (text as its UTF-8
 // bytes, numbers, NULL) given to fn, and fn's result (or its exception)
 // handed back to SQLite.
