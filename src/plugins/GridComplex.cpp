@@ -270,7 +270,7 @@ void TGridExtView::updateScrollBars()
     if (!h || !v || !isVisible())
         return;
     const int cols = gridColumnCount();
-    const bool hShown = fullyVisibleColumns() < cols - m_leftCol || m_leftCol > 0;
+    const bool hShown = fullyVisibleColumns() < cols;
     h->setRange(0, std::max(0, cols - RightFitCount() + 1));
     h->setVisible(hShown);
     const int rows = gridRowCount();

@@ -181,57 +181,59 @@ TEST(GridViewFactory, EverySectionGetsItsConfiguredSkinnedGrid)
 
 TEST_F(GridViewFixture, HeaderClicksCycleTheSortAndCtrlKeepsTheOthers)
 {
-    const int ident = gridColumnOf(QStringLiteral("№"));
-    const int code = gridColumnOf(QStringLiteral("     Код заказа"));
-    ASSERT_GT(ident, 0);
-    ASSERT_GT(code, 0);
+    const QString code = QStringLiteral("     Код заказа");
+    const QString volume = QStringLiteral("Объем");
+    ASSERT_GT(gridColumnOf(code), 0);
+    ASSERT_GT(gridColumnOf(volume), 0);
     auto dir = [&](const QString& caption) { return grid().Column(columnOf(caption))->SortDirection; };
     EXPECT_EQ(rowIds(), (QList<int> {12, 40, 41}));
 
-    click(at(ident, 0));
-    EXPECT_EQ(dir("№"), vx::csDesc);
+    click(at(gridColumnOf(code), 0));
+    EXPECT_EQ(dir(code), vx::csDesc);
     EXPECT_EQ(rowIds(), (QList<int> {41, 40, 12}));
-    click(at(ident, 0));
-    EXPECT_EQ(dir("№"), vx::csAsc);
+    click(at(gridColumnOf(code), 0));
+    EXPECT_EQ(dir(code), vx::csAsc);
     EXPECT_EQ(rowIds(), (QList<int> {12, 40, 41}));
 
     // Ctrl adds the second column after the first.
-    click(at(code, 0), Qt::ControlModifier);
-    EXPECT_EQ(dir("№"), vx::csAsc);
-    EXPECT_EQ(dir("     Код заказа"), vx::csDesc);
-    EXPECT_EQ(grid().SortList(), (QList<int> {columnOf("№"), columnOf("     Код заказа")}));
+    click(at(gridColumnOf(volume), 0), Qt::ControlModifier);
+    EXPECT_EQ(dir(code), vx::csAsc);
+    EXPECT_EQ(dir(volume), vx::csDesc);
+    EXPECT_EQ(grid().SortList(), (QList<int> {columnOf(code), columnOf(volume)}));
 
-    // A plain click starts over with the clicked column alone.
-    click(at(code, 0));
-    EXPECT_EQ(dir("№"), vx::csNone);
-    EXPECT_EQ(dir("     Код заказа"), vx::csAsc);
-    EXPECT_EQ(grid().SortList(), (QList<int> {columnOf("     Код заказа")}));
+    // A plain click starts over with the clicked column alone, going on
+    // from its own direction.
+    click(at(gridColumnOf(volume), 0));
+    EXPECT_EQ(dir(code), vx::csNone);
+    EXPECT_EQ(dir(volume), vx::csAsc);
+    EXPECT_EQ(grid().SortList(), (QList<int> {columnOf(volume)}));
+    EXPECT_EQ(rowIds(), (QList<int> {12, 41, 40}));
 }
 
 TEST_F(GridViewFixture, ASortClickNeedsTheSameHeaderAndTheSameX)
 {
-    const int ident = gridColumnOf(QStringLiteral("№"));
     const int code = gridColumnOf(QStringLiteral("     Код заказа"));
+    const int volume = gridColumnOf(QStringLiteral("Объем"));
     struct Case {
         const char* what;
         QPoint press, release;
         bool sorts;
         bool sortedCleared;
     };
-    const QPoint p = at(ident, 0, 30);
+    const QPoint p = at(code, 0, 30);
     const QList<Case> cases = {
         {"same place", p, p, true, false},
         {"moved down only", p, p + QPoint(0, 5), true, false},
         {"moved one pixel aside", p, p + QPoint(1, 0), false, false},
-        {"released on another header", p, at(code, 0, 30), false, true},
+        {"released on another header", p, at(volume, 0, 30), false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         grid().SetActive(true); // sets the sorted flag again
-        const vx::TColumnSort before = grid().Column(columnOf("№"))->SortDirection;
+        const vx::TColumnSort before = grid().Column(grid().ColumnAt(code))->SortDirection;
         QTest::mousePress(view(), Qt::LeftButton, {}, c.press);
         QTest::mouseRelease(view(), Qt::LeftButton, {}, c.release);
-        const bool sorted = grid().Column(columnOf("№"))->SortDirection != before;
+        const bool sorted = grid().Column(grid().ColumnAt(code))->SortDirection != before;
         EXPECT_EQ(sorted, c.sorts);
         if (c.sortedCleared) {
             EXPECT_FALSE(grid().Sorted());
@@ -243,6 +245,8 @@ TEST_F(GridViewFixture, ThePressedNodeGlyphOpensAndClosesTheCopies)
 {
     auto rowOf = [&](int id) { return int(rowIds().indexOf(id)) + 1; };
     ASSERT_EQ(grid().RowCount(), 4);
+    click(at(2, 3));
+    ASSERT_EQ(view()->currentColumn(), 2);
     click(at(0, rowOf(12)));
     EXPECT_EQ(grid().Row(rowOf(12))->NodeState, vx::nsExpanded);
     EXPECT_EQ(rowIds(), (QList<int> {12, 100, 101, 40, 41}));
@@ -264,15 +268,15 @@ TEST_F(GridViewFixture, ThePressedNodeGlyphOpensAndClosesTheCopies)
     click(at(0, rowOf(12)));
     EXPECT_EQ(rowIds(), (QList<int> {12, 40, 41}));
     // The node column never takes the selection.
-    EXPECT_NE(view()->currentColumn(), 0);
+    EXPECT_EQ(view()->currentColumn(), 2);
     EXPECT_TRUE(boxes.shown.isEmpty());
 }
 
 TEST_F(GridViewFixture, MouseWorkIsIgnoredWhileTheGridLoads)
 {
-    const int ident = gridColumnOf(QStringLiteral("№"));
-    const QPoint header = at(ident, 0);
-    const QPoint next = at(ident + 1, 0);
+    const int code = gridColumnOf(QStringLiteral("     Код заказа"));
+    const QPoint header = at(code, 0);
+    const QPoint next = at(code + 1, 0);
     const QPoint glyph = at(0, 1);
     // While the load runs (its progress is reported), clicks on a header
     // and on a node glyph, double clicks and drags do nothing.
@@ -292,7 +296,7 @@ TEST_F(GridViewFixture, MouseWorkIsIgnoredWhileTheGridLoads)
     grid().SetActive(false);
     grid().SetActive(true);
     ASSERT_TRUE(clicked);
-    EXPECT_EQ(grid().Column(columnOf("№"))->SortDirection, vx::csNone);
+    EXPECT_EQ(grid().Column(grid().ColumnAt(code))->SortDirection, vx::csNone);
     EXPECT_EQ(grid().Row(1)->NodeState, vx::nsCollapsed);
     EXPECT_FALSE(grid().Dragging());
 }
@@ -437,22 +441,18 @@ TEST_F(GridViewFixture, TheColumnMenuHidesAndShowsColumns)
     EXPECT_EQ(gridColumnOf(gone), -1);
     EXPECT_FALSE(headers().contains(gone));
 
-    // With one data column left, its item cannot be unchecked.
-    for (int i = 1; i < grid().RealcolCount() - 1; ++i)
+    // Hiding every data column leaves the node column, whose header still
+    // opens the menu that brings them back.
+    for (int i = 1; i < grid().RealcolCount(); ++i)
         grid().SetColumnVisible(i, false);
+    ASSERT_EQ(grid().VisibleFields().size(), 1);
     QTest::mouseClick(view(), Qt::RightButton, {}, at(0, 0));
-    int enabledChecked = 0, disabledChecked = 0;
+    ASSERT_TRUE(menu->isVisible());
     for (QAction* a : menu->actions())
-        if (a->isChecked())
-            (a->isEnabled() ? enabledChecked : disabledChecked)++;
-    menu->hide();
-    EXPECT_EQ(enabledChecked, 0);
-    EXPECT_EQ(disabledChecked, 1);
-    // Shown again it comes back.
-    QTest::mouseClick(view(), Qt::RightButton, {}, at(0, 0));
+        EXPECT_FALSE(a->isChecked());
     menu->actions().at(captions.indexOf(gone))->trigger();
     menu->hide();
-    EXPECT_GT(gridColumnOf(gone), 0);
+    EXPECT_EQ(headers(), (QStringList {QString(), gone}));
     // A right click on a row opens no menu.
     QTest::mouseClick(view(), Qt::RightButton, {}, at(1, 1));
     EXPECT_FALSE(menu->isVisible());
@@ -485,7 +485,7 @@ TEST_F(GridViewFixture, KeysMoveTheSelectionButNeverOntoTheNodeColumn)
 TEST_F(GridViewFixture, RowsAreDrawnInTheirLooks)
 {
     click(at(0, 1)); // ad 12 opens: rows 12, 100, 101, 40, 41
-    const int ident = gridColumnOf(QStringLiteral("№"));
+    const int ident = gridColumnOf(QStringLiteral("     Код заказа"));
     click(at(ident, 0)); // sorted descending: 41, 40, 12, 100, 101
     ASSERT_EQ(rowIds(), (QList<int> {41, 40, 12, 100, 101}));
     click(at(2, 2)); // ad 40 selected
@@ -508,7 +508,13 @@ TEST_F(GridViewFixture, RowsAreDrawnInTheirLooks)
         for (int y = head.top() + 2; y < head.bottom(); ++y)
             arrow = arrow || image.pixelColor(x, y).lightness() < 150;
     EXPECT_TRUE(arrow);
-    view()->grab(QRect(0, 0, view()->width(), 60)).save(shotsDir() + "/grid-sort-arrows.png");
+    // Both arrows: a second column ascending with Ctrl.
+    const int volume = gridColumnOf(QStringLiteral("Объем"));
+    click(at(volume, 0), Qt::ControlModifier);
+    click(at(volume, 0), Qt::ControlModifier);
+    ASSERT_EQ(grid().Column(grid().ColumnAt(volume))->SortDirection, vx::csAsc);
+    const QPixmap header = view()->grab(QRect(0, 0, view()->width(), 60));
+    header.scaled(header.size() * 2).save(shotsDir() + "/grid-sort-arrows.png");
 
     // Drag marks: the dragged column's and the target's header.
     QTest::mousePress(view(), Qt::LeftButton, {}, at(2, 0));
