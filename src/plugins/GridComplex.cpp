@@ -489,10 +489,10 @@ void TGridExtView::platformRelease(QMouseEvent* event)
 
 void TGridExtView::mousePressEvent(QMouseEvent* event)
 {
+    if (event->button() == Qt::LeftButton && m_model->Busy())
+        return;
     m_pressPoint = event->position().toPoint();
     if (event->button() != Qt::LeftButton)
-        return;
-    if (m_model->Busy())
         return;
     const int p = columnAt(m_pressPoint.x());
     const int r = rowAt(m_pressPoint.y());
@@ -503,8 +503,10 @@ void TGridExtView::mousePressEvent(QMouseEvent* event)
 
 void TGridExtView::mouseDoubleClickEvent(QMouseEvent* event)
 {
+    if (event->button() == Qt::LeftButton && m_model->Busy())
+        return;
     m_pressPoint = event->position().toPoint();
-    if (event->button() != Qt::LeftButton || m_model->Busy())
+    if (event->button() != Qt::LeftButton)
         return;
     m_model->ClearDragMarks();
     m_pressedHeaderCol = -1;

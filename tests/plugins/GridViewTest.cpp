@@ -531,6 +531,49 @@ TEST_F(GridViewFixture, RowsAreDrawnInTheirLooks)
     QTest::mouseRelease(view(), Qt::LeftButton, {}, at(4, 0));
 }
 
+TEST_F(GridViewFixture, TheBarsFollowTheRowsAndColumns)
+{
+    complex->resize(500, 17 + 20 + 3 * view()->rowHeight() + 5);
+    QCoreApplication::processEvents();
+    QScrollBar* v = complex->verticalBar();
+    QScrollBar* h = complex->horizontalBar();
+    // Three rows fit: no vertical bar; the columns do not fit.
+    EXPECT_FALSE(v->isVisible());
+    ASSERT_TRUE(h->isVisible());
+    EXPECT_EQ(h->maximum(), grid().ColCount() - view()->RightFitCount() + 1);
+    click(at(0, 1)); // five rows now
+    ASSERT_TRUE(v->isVisible());
+    EXPECT_EQ(v->maximum(), grid().RowCount() - 3 - 1);
+    v->setValue(2);
+    EXPECT_EQ(view()->topRow(), 3);
+    EXPECT_EQ(view()->rowAt(17 + 1), 3);
+    h->setValue(4);
+    EXPECT_EQ(view()->leftColumn(), 4);
+    EXPECT_EQ(view()->columnAt(1), 4);
+    // Keys scroll the grid, and the bars follow.
+    click(at(5, 3));
+    QTest::keyClick(view(), Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_EQ(view()->topRow(), 1);
+    EXPECT_EQ(v->value(), 0);
+    QTest::keyClick(view(), Qt::Key_End);
+    EXPECT_EQ(h->value(), view()->leftColumn());
+    EXPECT_GT(view()->leftColumn(), 4);
+}
+
+TEST_F(GridViewFixture, AFailedExpandReachesTheUserAndLeavesTheGridReady)
+{
+    folder.sql("DROP TABLE autobase_res;");
+    click(at(0, 1));
+    ASSERT_EQ(boxes.shown.size(), 1);
+    EXPECT_EQ(boxes.shown.at(0).type, vx::ftError);
+    EXPECT_FALSE(grid().Busy());
+    EXPECT_EQ(grid().Row(1)->NodeState, vx::nsCollapsed);
+    // The grid still answers the mouse.
+    const int code = gridColumnOf(QStringLiteral("     Код заказа"));
+    click(at(code, 0));
+    EXPECT_EQ(grid().Column(grid().ColumnAt(code))->SortDirection, vx::csDesc);
+}
+
 // ---------------------------------------------------------------- the C table
 
 TEST_F(GridViewFixture, TheCTableDrivesTheGridAndOutlivesIt)
