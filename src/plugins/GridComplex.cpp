@@ -670,8 +670,6 @@ void TGridExtView::keyPressEvent(QKeyEvent* event)
     selectCell(p, r);
 }
 
-bool TGridExtView::focusNextPrevChild(bool next) { return QWidget::focusNextPrevChild(next); }
-
 void TGridExtView::wheelEvent(QWheelEvent* event)
 {
     const int steps = event->angleDelta().y() / 120;

@@ -65,15 +65,17 @@ int32_t copyText(const QByteArray& text, char* buf, int32_t size)
 }
 
 // Runs a model operation; a failure becomes the table's last error and 0.
+// Reads leave the last error as it is.
 template <typename F>
-int32_t guarded(VxHistoryGrid* g, F&& work)
+int32_t guarded(VxHistoryGrid* g, F&& work, bool operation = true)
 {
     Table* t = tableOf(g);
     TGridExt* m = modelOf(t);
     if (!m)
         return 0;
     try {
-        t->lastError.clear();
+        if (operation)
+            t->lastError.clear();
         return work(*m) ? 1 : 0;
     } catch (const std::exception& e) {
         t->lastError = QByteArray(e.what());
@@ -107,7 +109,7 @@ int32_t setActive(VxHistoryGrid* g, int32_t active)
 
 int32_t isActive(VxHistoryGrid* g)
 {
-    return guarded(g, [](TGridExt& m) { return m.Active(); });
+    return guarded(g, [](TGridExt& m) { return m.Active(); }, false);
 }
 
 int32_t expand(VxHistoryGrid* g, int32_t row)
@@ -165,7 +167,7 @@ int32_t saveInfo(VxHistoryGrid* g, char* buf, int32_t size)
     guarded(g, [&](TGridExt& m) {
         length = copyText(m.SaveInfo().toUtf8(), buf, size);
         return true;
-    });
+    }, false);
     return length;
 }
 
@@ -196,7 +198,7 @@ int32_t rowCount(VxHistoryGrid* g)
     guarded(g, [&](TGridExt& m) {
         n = m.RowCount();
         return true;
-    });
+    }, false);
     return n;
 }
 
@@ -206,7 +208,7 @@ int32_t columnCount(VxHistoryGrid* g)
     guarded(g, [&](TGridExt& m) {
         n = int32_t(m.VisibleFields().size());
         return true;
-    });
+    }, false);
     return n;
 }
 
@@ -223,7 +225,7 @@ int32_t getRow(VxHistoryGrid* g, int32_t row, VxGridRow* out)
         out->SelfIdent = r->SelfIdent;
         out->Rowkind = r->Rowkind;
         return true;
-    });
+    }, false);
 }
 
 int32_t cellText(VxHistoryGrid* g, int32_t column, int32_t row, int32_t additional, char* buf, int32_t size)
@@ -236,7 +238,7 @@ int32_t cellText(VxHistoryGrid* g, int32_t column, int32_t row, int32_t addition
             return false;
         length = copyText((additional ? m.SubCells(column, row) : m.Cells(column, row)).toUtf8(), buf, size);
         return true;
-    });
+    }, false);
     return length;
 }
 
@@ -246,7 +248,7 @@ int32_t selectedRow(VxHistoryGrid* g)
     guarded(g, [&](TGridExt& m) {
         row = m.CurrentRow();
         return true;
-    });
+    }, false);
     return row;
 }
 

@@ -639,8 +639,13 @@ TEST_F(GridViewFixture, TheCTableDrivesTheGridAndOutlivesIt)
 
     // A failing query: 0 and the reason.
     EXPECT_EQ(t->set_main_where(t, "no_such_column = 1"), 0);
+    t->row_count(t); // reads keep the reason
     EXPECT_GT(t->last_error(t, buf, sizeof buf), 0);
-    EXPECT_NE(std::string(buf), "");
+    EXPECT_NE(std::string(buf).find("no_such_column"), std::string::npos) << buf;
+    // The next operation that works clears it.
+    EXPECT_EQ(t->set_main_where(t, ""), 1);
+    EXPECT_EQ(t->last_error(t, buf, sizeof buf), 0);
+    EXPECT_EQ(t->row_count(t), 4);
 
     // Once the widget is gone every function does nothing.
     delete complex;
