@@ -405,11 +405,25 @@ TEST_F(GridViewFixture, SizingAColumnAtItsBorder)
     EXPECT_EQ(grid().GridColumnWidth(0), 40);
     EXPECT_EQ(grid().GridColumnWidth(grid().ColCount() - 1), 1);
     EXPECT_EQ(grid().Column(column)->Width, width + 30);
-    // Narrower than the minimum is not possible.
+    // A column pushed past its left edge keeps a border that can be taken
+    // again.
     const QRect sized = view()->cellRect(2, 0);
     const QPoint b2(sized.right() + 1, sized.center().y());
     drag(b2, {QPoint(sized.left() - 50, b2.y())});
-    EXPECT_GE(grid().Column(column)->Width, 1);
+    const QRect thin = view()->cellRect(2, 0);
+    ASSERT_GE(thin.width(), 1);
+    const QPoint b3(thin.right() + 1, thin.center().y());
+    drag(b3, {QPoint(thin.left() + 60, b3.y())});
+    EXPECT_EQ(grid().Column(column)->Width, 60);
+}
+
+TEST_F(GridViewFixture, TheNodeColumnTakesItsWidthWhenWidthsNextChange)
+{
+    ASSERT_EQ(grid().GridColumnWidth(0), 20);
+    const QRect cell = view()->cellRect(3, 0);
+    const QPoint border(cell.right() + 1, cell.center().y());
+    drag(border, {border + QPoint(10, 0)});
+    EXPECT_EQ(grid().GridColumnWidth(0), 40);
 }
 
 // ---------------------------------------------------------------- column menu
@@ -664,6 +678,42 @@ TEST_F(GridViewFixture, TheCTableDrivesTheGridAndOutlivesIt)
     t->set_on_activate(t, nullptr, nullptr);
     t->set_on_progress(t, nullptr, nullptr);
     EXPECT_EQ(vx::HistoryGridOf(t), nullptr);
+}
+
+TEST_F(GridViewFixture, TheLayoutAUserMadeComesBackInTheNextGrid)
+{
+    // Drag, hide and size with the mouse, then store through the table.
+    drag(at(1, 0), {at(1, 0, 10), at(2, 0), at(3, 0)});
+    QTest::mouseClick(view(), Qt::RightButton, {}, at(2, 0));
+    const QString gone = headers().at(4);
+    for (QAction* a : view()->columnMenu()->actions())
+        if (a->text() == gone)
+            a->trigger();
+    view()->columnMenu()->hide();
+    const QRect cell = view()->cellRect(2, 0);
+    const QPoint border(cell.right() + 1, cell.center().y());
+    drag(border, {border + QPoint(33, 0)});
+    const QStringList shown = headers();
+    QList<int> widths;
+    for (int p = 0; p < grid().ColCount(); ++p)
+        widths << grid().GridColumnWidth(p);
+    ASSERT_FALSE(shown.contains(gone));
+    ASSERT_EQ(complex->table()->save_info_to_table(complex->table()), 1);
+
+    // A new grid of the same section, as at the plug-in's next start.
+    TGridComplex* next = vx::CreateHistoryGrid(0, &skin);
+    VxHistoryGrid* t = next->table();
+    ASSERT_EQ(t->set_connection(t, dm.DB1.handle()), 1);
+    ASSERT_EQ(t->load_info_from_table(t), 1);
+    ASSERT_EQ(t->set_active(t, 1), 1);
+    QStringList nextShown;
+    QList<int> nextWidths;
+    for (const QString& f : next->Grid().VisibleFields())
+        nextShown << next->Grid().Column(f.toInt())->HeaderName;
+    for (int p = 0; p < next->Grid().ColCount(); ++p)
+        nextWidths << next->Grid().GridColumnWidth(p);
+    EXPECT_EQ(nextShown, shown);
+    EXPECT_EQ(nextWidths, widths);
 }
 
 TEST_F(GridViewFixture, ScreenshotOfTheColumnMenu)
