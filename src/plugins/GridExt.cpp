@@ -1,80 +1,1122 @@
 #include "plugins/GridExt.h"
 
+#include "sections/Catalogue.h"
+#include "sections/ColumnTemplates.h"
+#include "sections/DM.h"
+#include "sections/SData2.h"
+#include "sections/SectionSql.h"
+
+#include <QHash>
+
+#include <algorithm>
+
 namespace vx {
 
-struct TGridExt::Private {};
+struct TGridExt::Private {
+    std::vector<std::unique_ptr<TVColumn>> cols;
+    QStringList fields;
+    QStringList visible;
+    std::vector<TVRow> rows = std::vector<TVRow>(1); // entry 0 stands for the header
 
-TGridExt::TGridExt(QObject* parent) : QObject(parent), d(std::make_unique<Private>()) {}
+    sqlite3* db = nullptr;
+    QString mainWhere, sortWhere, globalWhere, globalSort, defaultFieldSort;
+    bool nodeFieldEnabled = false;
+    bool active = false;
+    bool busy = false;
+    bool sorted = false;
+    QList<int> sortList;
+
+    bool dragging = false;
+    int dragOrigin = -1;
+    int lastPassed = -1;
+    bool noDestination = false;
+
+    int currentRow = 1;
+    int currentCol = 0;
+    int previousRow = -1;
+};
+
+namespace {
+
+// Sets the busy flag for the life of an operation, also when it throws.
+class BusyScope {
+public:
+    BusyScope(bool& flag, std::function<void(bool)> notify)
+        : m_flag(flag)
+        , m_notify(std::move(notify))
+    {
+        m_flag = true;
+        m_notify(true);
+    }
+    ~BusyScope()
+    {
+        m_flag = false;
+        m_notify(false);
+    }
+    BusyScope(const BusyScope&) = delete;
+    BusyScope& operator=(const BusyScope&) = delete;
+
+private:
+    bool& m_flag;
+    std::function<void(bool)> m_notify;
+};
+
+QString num(qint64 v) { return QString::number(v); }
+
+// The result columns that a grid column reads, for one result set and one
+// row kind: main and additional value (-1 when the column has no field).
+struct ColumnFields {
+    int main = -1;
+    int additional = -1;
+};
+
+std::vector<ColumnFields> mapFields(const std::vector<std::unique_ptr<TVColumn>>& cols, const Rows& rows, bool history)
+{
+    std::vector<ColumnFields> out(cols.size());
+    for (size_t c = 0; c < cols.size(); ++c) {
+        for (int which = 0; which < 2; ++which) {
+            const QString& field = cols[c]->cellField(history, which == 1);
+            if (field.isEmpty())
+                continue;
+            const int index = rows.columnIndex(field);
+            if (index < 0)
+                throw FieldNotFoundError(field);
+            (which == 0 ? out[c].main : out[c].additional) = index;
+        }
+    }
+    return out;
+}
+
+QString valueText(const QVector<QVariant>& record, int index)
+{
+    return index < 0 ? QString() : Field(record[index]).asString();
+}
+
+// Main and additional texts of every column for one record.
+void recordTexts(const std::vector<std::unique_ptr<TVColumn>>& cols, const std::vector<ColumnFields>& map,
+    const QVector<QVariant>& record, bool history, QStringList* main, QStringList* additional)
+{
+    main->clear();
+    additional->clear();
+    for (size_t c = 0; c < cols.size(); ++c) {
+        const TVColumn& col = *cols[c];
+        const ColumnFields& f = map[c];
+        *main << (f.main < 0 ? QString() : CellText(col, history, false, [&](const QString&) { return valueText(record, f.main); }));
+        *additional << (f.additional < 0 ? QString()
+                                         : CellText(col, history, true, [&](const QString&) { return valueText(record, f.additional); }));
+    }
+}
+
+qint64 integerField(const Rows& rows, const QVector<QVariant>& record, const QString& name)
+{
+    const int index = rows.columnIndex(name);
+    if (index < 0)
+        throw FieldNotFoundError(name);
+    return Field(record[index]).asInteger();
+}
+
+QString textField(const Rows& rows, const QVector<QVariant>& record, const QString& name)
+{
+    if (name.isEmpty())
+        return QString();
+    const int index = rows.columnIndex(name);
+    if (index < 0)
+        throw FieldNotFoundError(name);
+    return Field(record[index]).asString();
+}
+
+// "100" left, "111" right, "110" centred.
+QString headerAlignBits(TVXAlign a)
+{
+    switch (a) {
+    case caLeft:
+        return QStringLiteral("100");
+    case caRight:
+        return QStringLiteral("111");
+    case caCenter:
+        break;
+    }
+    return QStringLiteral("110");
+}
+
+// "111" left, "001" right, "011" centred.
+QString cellAlignBits(TVXAlign a)
+{
+    switch (a) {
+    case caLeft:
+        return QStringLiteral("111");
+    case caRight:
+        return QStringLiteral("001");
+    case caCenter:
+        break;
+    }
+    return QStringLiteral("011");
+}
+
+int bitStrToByte(const QString& bits)
+{
+    int v = 0;
+    for (const QChar c : bits)
+        v = (v << 1) | (c == QLatin1Char('1') ? 1 : 0);
+    return v & 0xFF;
+}
+
+QString byteToBitStr(int v)
+{
+    QString s;
+    for (int bit = 7; bit >= 0; --bit)
+        s += (v >> bit) & 1 ? QLatin1Char('1') : QLatin1Char('0');
+    return s;
+}
+
+QString hex(qint64 v) { return QString::number(v, 16).toUpper(); }
+
+// A hexadecimal part of a layout entry; fallback when it does not read.
+int readHex(const QString& part, int fallback, int low, int high)
+{
+    bool ok = false;
+    const int v = part.toInt(&ok, 16);
+    return ok && v >= low && v <= high ? v : fallback;
+}
+
+} // namespace
+
+TGridExt::TGridExt(QObject* parent)
+    : QObject(parent)
+    , d(std::make_unique<Private>())
+{
+}
+
 TGridExt::~TGridExt() = default;
 
-int TGridExt::RealcolCount() const { return 0; }
-TVColumn* TGridExt::Column(int index) { return nullptr; }
-const TVColumn* TGridExt::Column(int index) const { return nullptr; }
-TVColumn* TGridExt::AddColumn() { return nullptr; }
-TVColumn* TGridExt::InsertColumn(int index) { return nullptr; }
-void TGridExt::SetFieldName(int column, const QString& field) {}
-void TGridExt::SetColumnVisible(int column, bool visible) {}
-void TGridExt::SetColumnWidth(int column, int width) {}
-void TGridExt::SetColumnKind(int column, TColKind kind) {}
-const QStringList& TGridExt::Fields() const { static const QStringList v; return v; }
-const QStringList& TGridExt::VisibleFields() const { static const QStringList v; return v; }
-int TGridExt::ColCount() const { return 0; }
-int TGridExt::ColumnAt(int gridCol) const { return 0; }
-int TGridExt::GridColumnOf(int column) const { return 0; }
-bool TGridExt::IsFiller(int gridCol) const { return false; }
-bool TGridExt::IsNodeColumn(int gridCol) const { return false; }
-int TGridExt::GridColumnWidth(int gridCol) const { return 0; }
-int TGridExt::RowCount() const { return 0; }
-const TVRow* TGridExt::Row(int row) const { return nullptr; }
-QString TGridExt::Cells(int gridCol, int row) const { return {}; }
-QString TGridExt::SubCells(int gridCol, int row) const { return {}; }
-bool TGridExt::HasAdditional(int gridCol, int row) const { return false; }
-int TGridExt::MasterRowOf(int row) const { return 0; }
-int TGridExt::NextMasterRow(int row) const { return 0; }
-void TGridExt::SetConnection(sqlite3* db) {}
-sqlite3* TGridExt::Connection() const { return nullptr; }
-void TGridExt::SetMainWhere(const QString& condition) {}
-QString TGridExt::MainWhere() const { return {}; }
-void TGridExt::SetSortWhere(const QString& condition) {}
-QString TGridExt::SortWhere() const { return {}; }
-QString TGridExt::GlobalWhere() const { return {}; }
-QString TGridExt::GlobalSort() const { return {}; }
-void TGridExt::SetDefaultFieldSort(const QString& field) {}
-QString TGridExt::DefaultFieldSort() const { return {}; }
-void TGridExt::SetNodeFieldEnabled(bool enabled) {}
-bool TGridExt::NodeFieldEnabled() const { return false; }
-QString TGridExt::NodeGlyph(int row) const { return {}; }
-void TGridExt::SetActive(bool active) {}
-bool TGridExt::Active() const { return false; }
-void TGridExt::Expand(int row) {}
-void TGridExt::Collapse(int row) {}
-void TGridExt::UpdateNode(int row) {}
-void TGridExt::MountSort() {}
-bool TGridExt::Busy() const { return false; }
-void TGridExt::ClickHeader(int gridCol, bool ctrl) {}
-const QList<int>& TGridExt::SortList() const { static const QList<int> v; return v; }
-bool TGridExt::Sorted() const { return false; }
-void TGridExt::SetSorted(bool sorted) {}
-void TGridExt::ToggleNode(int row) {}
-bool TGridExt::BeginColumnDrag(int gridCol) { return false; }
-bool TGridExt::Dragging() const { return false; }
-int TGridExt::DragOrigin() const { return 0; }
-void TGridExt::DragOver(int gridCol) {}
-bool TGridExt::NoDestination() const { return false; }
-bool TGridExt::EndColumnDrag(int gridCol) { return false; }
-void TGridExt::ClearDragMarks() {}
-void TGridExt::ColumnSized(int gridCol, int width) {}
-QVector<TGridMenuItem> TGridExt::ColumnMenuItems() const { return {}; }
-bool TGridExt::SelectCell(int gridCol, int row) { return false; }
-bool TGridExt::SetCurrent(int gridCol, int row) { return false; }
-int TGridExt::CurrentRow() const { return 0; }
-int TGridExt::CurrentCol() const { return 0; }
-int TGridExt::PreviousRow() const { return 0; }
-QString TGridExt::SaveInfo() const { return {}; }
-void TGridExt::SetSaveInfo(const QString& text) {}
-bool TGridExt::SaveInfoToTable() { return false; }
-bool TGridExt::LoadInfoFromTable() { return false; }
+// ---- columns ----
 
-void ConfigureHistoryGrid(TGridExt&, int) {}
+int TGridExt::RealcolCount() const { return int(d->cols.size()); }
+
+TVColumn* TGridExt::Column(int index)
+{
+    return index >= 0 && index < RealcolCount() ? d->cols[size_t(index)].get() : nullptr;
+}
+
+const TVColumn* TGridExt::Column(int index) const
+{
+    return index >= 0 && index < RealcolCount() ? d->cols[size_t(index)].get() : nullptr;
+}
+
+TVColumn* TGridExt::AddColumn()
+{
+    auto col = std::make_unique<TVColumn>();
+    col->SelfIndex = RealcolCount();
+    d->fields << num(col->SelfIndex);
+    d->cols.push_back(std::move(col));
+    emit columnsChanged();
+    return d->cols.back().get();
+}
+
+TVColumn* TGridExt::InsertColumn(int index)
+{
+    if (index < 0)
+        index = 0;
+    if (index >= RealcolCount())
+        return AddColumn();
+    // The lists name columns by position: those from index on move up.
+    auto shift = [index](QStringList& list) {
+        for (QString& entry : list) {
+            const int v = entry.toInt();
+            if (v >= index)
+                entry = num(v + 1);
+        }
+    };
+    shift(d->fields);
+    shift(d->visible);
+    for (int& c : d->sortList)
+        if (c >= index)
+            ++c;
+    d->cols.insert(d->cols.begin() + index, std::make_unique<TVColumn>());
+    for (int i = 0; i < RealcolCount(); ++i)
+        d->cols[size_t(i)]->SelfIndex = i;
+    d->fields.insert(std::min<qsizetype>(index, d->fields.size()), num(index));
+    emit columnsChanged();
+    return d->cols[size_t(index)].get();
+}
+
+void TGridExt::SetFieldName(int column, const QString& field)
+{
+    TVColumn* col = Column(column);
+    if (!col)
+        return;
+    col->FieldName = field;
+    if (!d->fields.contains(num(column)))
+        d->fields.insert(std::clamp<qsizetype>(col->SelfIndex, 0, d->fields.size()), num(column));
+}
+
+void TGridExt::SetColumnVisible(int column, bool visible)
+{
+    TVColumn* col = Column(column);
+    if (!col)
+        return;
+    const QString entry = num(column);
+    if (visible) {
+        if (!d->visible.contains(entry)) {
+            // After the last shown column that precedes it in Fields.
+            int before = -1;
+            for (const QString& f : d->fields) {
+                if (f == entry)
+                    break;
+                const int p = int(d->visible.indexOf(f));
+                if (p >= 0)
+                    before = p;
+            }
+            d->visible.insert(before + 1, entry);
+        }
+        col->Visible = true;
+    } else {
+        if (d->visible.contains(entry)) {
+            col->SortDirection = csNone;
+            d->sortList.removeAll(column);
+            d->visible.removeAll(entry);
+        }
+        col->Visible = false;
+    }
+    emit columnsChanged();
+}
+
+void TGridExt::SetColumnWidth(int column, int width)
+{
+    if (TVColumn* col = Column(column)) {
+        col->Width = width;
+        emit columnsChanged();
+    }
+}
+
+void TGridExt::SetColumnKind(int column, TColKind kind)
+{
+    if (TVColumn* col = Column(column)) {
+        col->SetKind(kind);
+        emit headerChanged();
+    }
+}
+
+const QStringList& TGridExt::Fields() const { return d->fields; }
+const QStringList& TGridExt::VisibleFields() const { return d->visible; }
+int TGridExt::ColCount() const { return int(d->visible.size()) + 1; }
+
+int TGridExt::ColumnAt(int gridCol) const
+{
+    if (gridCol < 0 || gridCol >= d->visible.size())
+        return -1;
+    const int c = d->visible[gridCol].toInt();
+    return c >= 0 && c < RealcolCount() ? c : -1;
+}
+
+int TGridExt::GridColumnOf(int column) const { return int(d->visible.indexOf(num(column))); }
+bool TGridExt::IsFiller(int gridCol) const { return gridCol == d->visible.size(); }
+
+bool TGridExt::IsNodeColumn(int gridCol) const
+{
+    const TVColumn* col = Column(ColumnAt(gridCol));
+    return col && col->BaseKind == ckNode;
+}
+
+int TGridExt::GridColumnWidth(int gridCol) const
+{
+    if (IsFiller(gridCol))
+        return 1;
+    const TVColumn* col = Column(ColumnAt(gridCol));
+    return col ? col->Width : 0;
+}
+
+// ---- rows and cells ----
+
+int TGridExt::RowCount() const { return int(d->rows.size()); }
+
+const TVRow* TGridExt::Row(int row) const
+{
+    return row >= 1 && row < RowCount() ? &d->rows[size_t(row)] : nullptr;
+}
+
+QString TGridExt::Cells(int gridCol, int row) const
+{
+    const TVColumn* col = Column(ColumnAt(gridCol));
+    if (!col)
+        return QString();
+    if (row == 0)
+        return col->HeaderName;
+    return col->Data.value(row);
+}
+
+QString TGridExt::SubCells(int gridCol, int row) const
+{
+    const TVColumn* col = Column(ColumnAt(gridCol));
+    return col && row > 0 ? col->SubData.value(row) : QString();
+}
+
+bool TGridExt::HasAdditional(int gridCol, int row) const
+{
+    const TVColumn* col = Column(ColumnAt(gridCol));
+    const TVRow* r = Row(row);
+    if (!col || !r || r->RowType == rtSilent)
+        return false;
+    return !col->cellField(r->RowType == rtNode, true).isEmpty();
+}
+
+int TGridExt::MasterRowOf(int row) const
+{
+    const TVRow* r = Row(row);
+    if (!r || r->RowType != rtNode)
+        return -1;
+    for (int i = row - 1; i >= 1; --i)
+        if (d->rows[size_t(i)].RowType == rtCasual)
+            return i;
+    return -1;
+}
+
+int TGridExt::NextMasterRow(int row) const
+{
+    for (int i = std::max(row + 1, 1); i < RowCount(); ++i)
+        if (d->rows[size_t(i)].RowType == rtCasual)
+            return i;
+    return -1;
+}
+
+// ---- query settings ----
+
+void TGridExt::SetConnection(sqlite3* db) { d->db = db; }
+sqlite3* TGridExt::Connection() const { return d->db; }
+
+void TGridExt::SetMainWhere(const QString& condition)
+{
+    d->mainWhere = condition;
+    d->globalWhere = condition;
+    SetActive(d->active);
+}
+
+QString TGridExt::MainWhere() const { return d->mainWhere; }
+void TGridExt::SetSortWhere(const QString& condition) { d->sortWhere = condition; }
+QString TGridExt::SortWhere() const { return d->sortWhere; }
+QString TGridExt::GlobalWhere() const { return d->globalWhere; }
+QString TGridExt::GlobalSort() const { return d->globalSort; }
+
+void TGridExt::SetDefaultFieldSort(const QString& field)
+{
+    d->defaultFieldSort = field;
+    if (d->globalSort.isEmpty() && !field.isEmpty()) {
+        d->globalSort = QStringLiteral(" ORDER BY ") + field + QStringLiteral(" asc");
+        if (d->active)
+            SetActive(true);
+    }
+}
+
+QString TGridExt::DefaultFieldSort() const { return d->defaultFieldSort; }
+
+// ---- node settings ----
+
+void TGridExt::SetNodeFieldEnabled(bool enabled)
+{
+    const bool had = d->nodeFieldEnabled;
+    d->nodeFieldEnabled = enabled;
+    if (!enabled || had)
+        return;
+    TVColumn* col = InsertColumn(0);
+    col->DataType = dtVarChar;
+    col->SetKind(ckNode);
+    col->HeaderAlign = caCenter;
+    col->ColumnAlign = caCenter;
+    col->Width = NodeFieldWidth;
+    SetColumnVisible(col->SelfIndex, true);
+}
+
+bool TGridExt::NodeFieldEnabled() const { return d->nodeFieldEnabled; }
+
+QString TGridExt::NodeGlyph(int row) const
+{
+    const TVRow* r = Row(row);
+    if (!r || r->RowType != rtCasual)
+        return QString();
+    if (r->NodeCount == 0)
+        return NodeZeroCountChar;
+    return r->NodeState == nsExpanded ? NodeExpandedChar : NodeCollapsedChar;
+}
+
+// ---- loading ----
+
+void TGridExt::SetActive(bool active)
+{
+    const bool wasActive = d->active;
+    if (!wasActive && OnActivate)
+        OnActivate();
+    BusyScope busy(d->busy, [this](bool b) { emit busyChanged(b); });
+    d->sorted = true;
+
+    // The expanded state of every master row, by its id.
+    QHash<int, bool> remembered;
+    for (size_t i = 1; i < d->rows.size(); ++i)
+        if (d->rows[i].RowType == rtCasual)
+            remembered.insert(d->rows[i].NodeIdent, d->rows[i].NodeState == nsExpanded);
+
+    if (!d->db || MainQuery.isEmpty())
+        return;
+    d->active = active;
+
+    QString sql = MainQuery;
+    if (d->globalWhere.isEmpty() && TableDivide.isEmpty())
+        sql += d->globalSort;
+    else if (TableDivide.isEmpty())
+        sql += QStringLiteral("WHERE ") + d->globalWhere + QLatin1Char(' ') + d->globalSort;
+    else if (d->globalWhere.isEmpty())
+        sql += QStringLiteral("WHERE ") + TableDivide + QLatin1Char(' ') + d->globalSort;
+    else
+        sql += QStringLiteral("WHERE (") + d->globalWhere + QStringLiteral(") and (") + TableDivide + QStringLiteral(") ")
+            + d->globalSort;
+    const std::shared_ptr<Rows> main = SelectOn(d->db, sql);
+
+    // Everything is built aside and taken over at the end, so that a failing
+    // query leaves the grid as it was.
+    const size_t ncols = d->cols.size();
+    std::vector<QStringList> data(ncols), subData(ncols);
+    for (size_t c = 0; c < ncols; ++c) {
+        data[c] << d->cols[c]->HeaderName;
+        subData[c] << QString();
+    }
+    std::vector<TVRow> rows(1);
+
+    if (main->data.isEmpty()) {
+        TVRow silent;
+        silent.RowType = rtSilent;
+        rows.push_back(silent);
+        for (size_t c = 0; c < ncols; ++c) {
+            data[c] << QString();
+            subData[c] << QString();
+        }
+        if (!wasActive && OnProgress)
+            OnProgress(1, 1);
+    } else {
+        const std::vector<ColumnFields> masterMap = mapFields(d->cols, *main, false);
+        std::vector<ColumnFields> nodeMap;
+        bool haveNodeMap = false;
+        const int count = int(main->data.size());
+        QStringList texts, subTexts;
+        rows.reserve(size_t(count) + 1);
+        for (int c = 0; c < int(ncols); ++c) {
+            data[size_t(c)].reserve(count + 1);
+            subData[size_t(c)].reserve(count + 1);
+        }
+        for (int i = 0; i < count; ++i) {
+            if (!wasActive && OnProgress)
+                OnProgress(count, i + 1);
+            const QVector<QVariant>& record = main->data[i];
+            TVRow master;
+            master.RowType = rtCasual;
+            master.NodeIdent = master.SelfIdent = int(integerField(*main, record, AutoIncrementField));
+            const auto known = remembered.constFind(master.NodeIdent);
+            const TNodeState wanted = known == remembered.constEnd() ? DefaultNodeState
+                : known.value()                                     ? nsExpanded
+                                                                    : nsCollapsed;
+            master.StrTag = textField(*main, record, StrTagField);
+            master.OtherSign = textField(*main, record, OtherSignField);
+
+            const qint64 masterKey = integerField(*main, record, NodeMasterField);
+            QString countSql = TableDivide.isEmpty()
+                ? NodeQuery + QStringLiteral(" WHERE ") + NodeKeyField + QStringLiteral(" = ") + num(masterKey)
+                : NodeQuery + QStringLiteral(" WHERE (") + NodeKeyField + QStringLiteral(" = ") + num(masterKey)
+                    + QStringLiteral(")") + QStringLiteral(" and (") + TableDivide + QStringLiteral(")");
+            const std::shared_ptr<Rows> nodes = SelectOn(d->db, countSql);
+            master.NodeCount = int(nodes->data.size());
+
+            recordTexts(d->cols, masterMap, record, false, &texts, &subTexts);
+            for (size_t c = 0; c < ncols; ++c) {
+                data[c] << texts[qsizetype(c)];
+                subData[c] << subTexts[qsizetype(c)];
+            }
+            // A remembered expanded row opens again when it has copies to show.
+            const bool open = master.NodeCount > 0 && d->nodeFieldEnabled && wanted == nsExpanded;
+            master.NodeState = open ? nsExpanded : nsCollapsed;
+            rows.push_back(master);
+            if (!open)
+                continue;
+            if (!haveNodeMap) {
+                nodeMap = mapFields(d->cols, *nodes, true);
+                haveNodeMap = true;
+            }
+            for (const QVector<QVariant>& node : nodes->data) {
+                TVRow row;
+                row.RowType = rtNode;
+                row.NodeIdent = master.NodeIdent;
+                row.SelfIdent = int(integerField(*nodes, node, NodeAutoIncField));
+                row.StrTag = textField(*nodes, node, NodeStrTagField);
+                row.OtherSign = textField(*nodes, node, NodeOtherSignField);
+                rows.push_back(row);
+                recordTexts(d->cols, nodeMap, node, true, &texts, &subTexts);
+                for (size_t c = 0; c < ncols; ++c) {
+                    data[c] << texts[qsizetype(c)];
+                    subData[c] << subTexts[qsizetype(c)];
+                }
+            }
+        }
+    }
+
+    for (size_t c = 0; c < ncols; ++c) {
+        d->cols[c]->Data = std::move(data[c]);
+        d->cols[c]->SubData = std::move(subData[c]);
+    }
+    d->rows = std::move(rows);
+    const int oldRow = d->currentRow;
+    if (d->currentRow >= RowCount())
+        d->currentRow = RowCount() - 1;
+    if (d->currentRow < 1)
+        d->currentRow = 1;
+    emit rowsChanged();
+    if (oldRow != d->currentRow)
+        emit currentChanged(d->currentRow, oldRow);
+    if (!wasActive && OnDeActivate)
+        OnDeActivate();
+}
+
+bool TGridExt::Active() const { return d->active; }
+
+namespace {
+
+void insertTexts(std::vector<std::unique_ptr<TVColumn>>& cols, int at, const QStringList& texts, const QStringList& subTexts)
+{
+    for (size_t c = 0; c < cols.size(); ++c) {
+        TVColumn& col = *cols[c];
+        while (col.Data.size() < at)
+            col.Data << QString();
+        while (col.SubData.size() < at)
+            col.SubData << QString();
+        col.Data.insert(at, texts[qsizetype(c)]);
+        col.SubData.insert(at, subTexts[qsizetype(c)]);
+    }
+}
+
+} // namespace
+
+void TGridExt::Expand(int row)
+{
+    const TVRow* r = Row(row);
+    if (!r || r->RowType != rtCasual || r->NodeState == nsExpanded)
+        return;
+    BusyScope busy(d->busy, [this](bool b) { emit busyChanged(b); });
+    const int masterId = r->NodeIdent;
+    const std::shared_ptr<Rows> nodes
+        = SelectOn(d->db, NodeQuery + QStringLiteral(" where par_id = ") + num(masterId));
+    if (nodes->data.isEmpty())
+        return;
+    const std::vector<ColumnFields> map = mapFields(d->cols, *nodes, true);
+    // Read every row first: a value that does not read leaves the grid as it was.
+    std::vector<TVRow> added;
+    std::vector<std::pair<QStringList, QStringList>> texts;
+    for (const QVector<QVariant>& node : nodes->data) {
+        TVRow n;
+        n.RowType = rtNode;
+        n.NodeIdent = masterId;
+        n.SelfIdent = int(integerField(*nodes, node, NodeAutoIncField));
+        n.StrTag = textField(*nodes, node, NodeStrTagField);
+        n.OtherSign = textField(*nodes, node, NodeOtherSignField);
+        added.push_back(n);
+        texts.emplace_back();
+        recordTexts(d->cols, map, node, true, &texts.back().first, &texts.back().second);
+    }
+    for (size_t i = 0; i < added.size(); ++i) {
+        const int at = row + 1 + int(i);
+        d->rows.insert(d->rows.begin() + at, added[i]);
+        insertTexts(d->cols, at, texts[i].first, texts[i].second);
+    }
+    d->rows[size_t(row)].NodeState = nsExpanded;
+    const int count = int(added.size());
+    emit rowsChanged();
+    // The selection stays on the row it was on.
+    if (d->currentRow > row)
+        moveCurrent(d->currentRow + count);
+}
+
+void TGridExt::Collapse(int row)
+{
+    const TVRow* r = Row(row);
+    if (!r || r->RowType != rtCasual || r->NodeState != nsExpanded)
+        return;
+    BusyScope busy(d->busy, [this](bool b) { emit busyChanged(b); });
+    const int next = NextMasterRow(row);
+    const int last = (next < 0 ? RowCount() : next) - 1; // the last history row
+    const int count = last - row;
+    // A selected history row hands the selection to its master; a row
+    // further down keeps it.
+    if (d->currentRow > row && d->currentRow <= last)
+        moveCurrent(row);
+    for (int i = last; i > row; --i) {
+        d->rows.erase(d->rows.begin() + i);
+        for (auto& col : d->cols) {
+            if (i < col->Data.size())
+                col->Data.removeAt(i);
+            if (i < col->SubData.size())
+                col->SubData.removeAt(i);
+        }
+    }
+    d->rows[size_t(row)].NodeState = nsCollapsed;
+    emit rowsChanged();
+    if (d->currentRow > last)
+        moveCurrent(d->currentRow - count);
+}
+
+void TGridExt::UpdateNode(int rowNo)
+{
+    const int master = MasterRowOf(rowNo);
+    if (master < 0)
+        return;
+    BusyScope busy(d->busy, [this](bool b) { emit busyChanged(b); });
+    const int id = d->rows[size_t(master)].SelfIdent;
+    const int next = NextMasterRow(master);
+    const int lastRow = (next < 0 ? RowCount() : next) - 1;
+    const int last = d->rows[size_t(lastRow)].SelfIdent;
+
+    const std::shared_ptr<Rows> nodes = SelectOn(d->db,
+        NodeQuery + QStringLiteral(" WHERE (") + NodeKeyField + QStringLiteral(" = ") + num(id) + QStringLiteral(") AND (")
+            + NodeAutoIncField + QStringLiteral(" > ") + num(last) + QStringLiteral(") "));
+    if (nodes->data.isEmpty())
+        return;
+    const std::vector<ColumnFields> map = mapFields(d->cols, *nodes, true);
+    std::vector<TVRow> added;
+    std::vector<std::pair<QStringList, QStringList>> texts;
+    for (const QVector<QVariant>& node : nodes->data) {
+        TVRow n;
+        n.RowType = rtNode;
+        n.NodeIdent = id;
+        n.SelfIdent = int(integerField(*nodes, node, NodeAutoIncField));
+        n.StrTag = textField(*nodes, node, NodeStrTagField);
+        n.OtherSign = textField(*nodes, node, NodeOtherSignField);
+        added.push_back(n);
+        texts.emplace_back();
+        recordTexts(d->cols, map, node, true, &texts.back().first, &texts.back().second);
+    }
+    // The master row read again.
+    const std::shared_ptr<Rows> again
+        = SelectOn(d->db, MainQuery + QStringLiteral(" WHERE ") + AutoIncrementField + QStringLiteral(" = ") + num(id));
+    QStringList masterTexts, masterSubTexts;
+    if (!again->data.isEmpty())
+        recordTexts(d->cols, mapFields(d->cols, *again, false), again->data.first(), false, &masterTexts, &masterSubTexts);
+
+    const int count = int(added.size());
+    d->rows[size_t(master)].NodeCount += count;
+    for (int i = 0; i < count; ++i) {
+        const int at = lastRow + 1 + i;
+        d->rows.insert(d->rows.begin() + at, added[size_t(i)]);
+        insertTexts(d->cols, at, texts[size_t(i)].first, texts[size_t(i)].second);
+    }
+    if (!masterTexts.isEmpty()) {
+        for (size_t c = 0; c < d->cols.size(); ++c) {
+            TVColumn& col = *d->cols[c];
+            if (master < col.Data.size())
+                col.Data[master] = masterTexts[qsizetype(c)];
+            if (master < col.SubData.size())
+                col.SubData[master] = masterSubTexts[qsizetype(c)];
+        }
+    }
+    emit rowsChanged();
+    if (d->currentRow > lastRow)
+        moveCurrent(d->currentRow + count);
+}
+
+void TGridExt::MountSort()
+{
+    QString text;
+    for (int i = 0; i < d->sortList.size(); ++i) {
+        const TVColumn* col = Column(d->sortList[i]);
+        if (!col)
+            continue;
+        QString word;
+        if (col->SortDirection == csDesc)
+            word = QStringLiteral("desc");
+        else if (col->SortDirection == csAsc)
+            word = QStringLiteral("asc");
+        text += col->FieldName + QLatin1Char(' ') + word + QLatin1Char(' ')
+            + (i + 1 < d->sortList.size() ? QLatin1Char(',') : QLatin1Char(' '));
+    }
+    emit headerChanged();
+    if (d->defaultFieldSort.isEmpty())
+        return;
+    d->globalSort = QStringLiteral(" ORDER BY ") + (text.isEmpty() ? d->defaultFieldSort : text);
+    if (d->active)
+        SetActive(true);
+}
+
+bool TGridExt::Busy() const { return d->busy; }
+
+// ---- sorting ----
+
+void TGridExt::ClickHeader(int gridCol, bool ctrl)
+{
+    const int c = ColumnAt(gridCol);
+    TVColumn* col = Column(c);
+    if (!col || col->BaseKind == ckNode || col->FieldName.isEmpty())
+        return;
+    const TColumnSort next = col->SortDirection == csNone ? csDesc : col->SortDirection == csDesc ? csAsc : csNone;
+    if (!ctrl) {
+        d->sortList.clear();
+        for (auto& other : d->cols)
+            other->SortDirection = csNone;
+    }
+    col->SortDirection = next;
+    if (next == csNone)
+        d->sortList.removeAll(c);
+    else if (!d->sortList.contains(c))
+        d->sortList << c;
+    MountSort();
+}
+
+const QList<int>& TGridExt::SortList() const { return d->sortList; }
+bool TGridExt::Sorted() const { return d->sorted; }
+void TGridExt::SetSorted(bool sorted) { d->sorted = sorted; }
+
+// ---- nodes by mouse ----
+
+void TGridExt::ToggleNode(int row)
+{
+    const TVRow* r = Row(row);
+    if (!r || r->RowType != rtCasual)
+        return;
+    if (r->NodeState == nsExpanded)
+        Collapse(row);
+    else
+        Expand(row);
+}
+
+// ---- column moving, hiding, sizing ----
+
+bool TGridExt::BeginColumnDrag(int gridCol)
+{
+    d->dragOrigin = gridCol;
+    d->lastPassed = -1;
+    TVColumn* col = Column(ColumnAt(gridCol));
+    const bool allowed = gridCol >= 1 && gridCol < d->visible.size() && col && col->BaseKind != ckNode;
+    if (allowed) {
+        d->dragging = true;
+        col->BaseColumn = true;
+        emit headerChanged();
+    }
+    return allowed;
+}
+
+bool TGridExt::Dragging() const { return d->dragging; }
+int TGridExt::DragOrigin() const { return d->dragOrigin; }
+
+void TGridExt::DragOver(int gridCol)
+{
+    if (!d->dragging)
+        return;
+    d->noDestination = false;
+    TVColumn* col = Column(ColumnAt(gridCol));
+    if (col && gridCol != d->lastPassed) {
+        if (col->BaseKind == ckNode) {
+            d->noDestination = true;
+        } else {
+            d->sorted = false;
+            for (const QString& v : d->visible)
+                if (TVColumn* other = Column(v.toInt()); other && other != col)
+                    other->RestoreKind();
+            col->SetKind(ckDest);
+        }
+        emit headerChanged();
+    }
+    d->lastPassed = gridCol;
+}
+
+bool TGridExt::NoDestination() const { return d->noDestination; }
+
+void TGridExt::ClearDragMarks()
+{
+    for (const QString& v : d->visible)
+        if (TVColumn* col = Column(v.toInt())) {
+            col->RestoreKind();
+            col->BaseColumn = false;
+        }
+    emit headerChanged();
+}
+
+bool TGridExt::EndColumnDrag(int gridCol)
+{
+    const bool wasDragging = d->dragging;
+    const int origin = d->dragOrigin;
+    d->lastPassed = -1;
+    d->dragging = false;
+    d->noDestination = false;
+    d->dragOrigin = gridCol;
+    const TVColumn* dest = Column(ColumnAt(gridCol));
+    const bool accepted = wasDragging && dest && dest->BaseKind != ckNode && !d->sorted;
+    ClearDragMarks();
+    if (!accepted || gridCol == origin || origin < 0 || origin >= d->visible.size())
+        return false;
+    // The dragged column goes to the destination's place on screen, and its
+    // own entry of Fields next to the destination column's entry: before it
+    // when moved to the left, after it when moved to the right.
+    const QString dragged = d->visible[origin];
+    const QString target = d->visible[gridCol];
+    d->visible.move(origin, gridCol);
+    d->fields.removeAll(dragged);
+    const qsizetype t = d->fields.indexOf(target);
+    d->fields.insert(gridCol > origin ? t + 1 : t, dragged);
+    emit columnsChanged();
+    return true;
+}
+
+void TGridExt::ColumnSized(int gridCol, int width)
+{
+    for (const QString& v : d->visible)
+        if (TVColumn* col = Column(v.toInt()); col && col->BaseKind == ckNode)
+            col->Width = NodeFieldWidth;
+    TVColumn* col = Column(ColumnAt(gridCol));
+    if (col && col->BaseKind != ckNode)
+        col->Width = width;
+    emit columnsChanged();
+}
+
+QVector<TGridMenuItem> TGridExt::ColumnMenuItems() const
+{
+    QVector<TGridMenuItem> items;
+    for (const QString& f : d->fields) {
+        const TVColumn* col = Column(f.toInt());
+        if (!col || col->BaseKind == ckNode)
+            continue;
+        TGridMenuItem item;
+        item.Column = col->SelfIndex;
+        item.Caption = col->HeaderName;
+        item.Checked = d->visible.contains(f);
+        item.Enabled = !(item.Checked && d->visible.size() == 1);
+        items << item;
+    }
+    return items;
+}
+
+// ---- selection ----
+
+bool TGridExt::SelectCell(int gridCol, int row)
+{
+    if (IsFiller(gridCol) || IsNodeColumn(gridCol))
+        return false;
+    d->previousRow = d->currentRow;
+    if (row != d->currentRow && OnCursorPosChange)
+        OnCursorPosChange(row, d->currentRow);
+    return true;
+}
+
+bool TGridExt::SetCurrent(int gridCol, int row)
+{
+    if (gridCol < 0 || gridCol >= ColCount() || row < 1 || row >= RowCount())
+        return false;
+    if (!SelectCell(gridCol, row))
+        return false;
+    const int old = d->currentRow;
+    d->currentRow = row;
+    d->currentCol = gridCol;
+    if (old != row)
+        emit currentChanged(row, old);
+    return true;
+}
+
+void TGridExt::moveCurrent(int row)
+{
+    const int old = d->currentRow;
+    if (row == old)
+        return;
+    d->previousRow = old;
+    if (OnCursorPosChange)
+        OnCursorPosChange(row, old);
+    d->currentRow = row;
+    emit currentChanged(row, old);
+}
+
+int TGridExt::CurrentRow() const { return d->currentRow; }
+int TGridExt::CurrentCol() const { return d->currentCol; }
+int TGridExt::PreviousRow() const { return d->previousRow; }
+
+// ---- layout ----
+
+QString TGridExt::SaveInfo() const
+{
+    QString out;
+    const int n = std::min<int>(int(d->fields.size()), RealcolCount());
+    for (int k = 0; k < n; ++k) {
+        const TVColumn& col = *d->cols[size_t(k)];
+        const int pos = GridColumnOf(k);
+        const QString flags = headerAlignBits(col.HeaderAlign) + (pos >= 0 ? QStringLiteral("01") : QStringLiteral("00"))
+            + cellAlignBits(col.ColumnAlign);
+        out += hex(bitStrToByte(flags)) + QLatin1Char('Z') + hex(k) + QLatin1Char('I') + hex(d->fields[k].toInt())
+            + QLatin1Char('O') + hex(std::max(pos, 0)) + QLatin1Char('V') + hex(col.Width) + QLatin1Char('H');
+    }
+    return out;
+}
+
+void TGridExt::SetSaveInfo(const QString& text)
+{
+    if (text.isEmpty())
+        return;
+    const QStringList entries = text.split(QLatin1Char('H'));
+    struct Entry {
+        bool empty = false; // an empty entry leaves its column as it is
+        QString flags, field, width;
+    };
+    QVector<Entry> parsed;
+    for (const QString& e : entries) {
+        // flags Z k I field O position V width
+        Entry p;
+        p.empty = e.isEmpty();
+        const qsizetype z = e.indexOf(QLatin1Char('Z'));
+        const qsizetype i = e.indexOf(QLatin1Char('I'), z + 1);
+        const qsizetype o = e.indexOf(QLatin1Char('O'), i + 1);
+        const qsizetype v = e.indexOf(QLatin1Char('V'), o + 1);
+        p.flags = z < 0 ? e : e.left(z);
+        if (z >= 0 && i >= 0)
+            p.field = e.mid(i + 1, (o < 0 ? e.size() : o) - i - 1);
+        if (z >= 0 && i >= 0 && o >= 0 && v >= 0)
+            p.width = e.mid(v + 1);
+        parsed << p;
+    }
+    const int n = std::min<int>(int(parsed.size()), RealcolCount());
+
+    // First pass: the order of Fields. A text whose fields would not name
+    // every column once leaves the order as it is.
+    QStringList wanted = d->fields;
+    for (int k = 0; k < n && k < wanted.size(); ++k)
+        if (!parsed[k].empty)
+            wanted[k] = num(readHex(parsed[k].field, k, 0, RealcolCount() - 1));
+    QStringList sortedWanted = wanted;
+    std::sort(sortedWanted.begin(), sortedWanted.end(), [](const QString& a, const QString& b) { return a.toInt() < b.toInt(); });
+    bool permutation = wanted.size() == RealcolCount();
+    for (int k = 0; permutation && k < sortedWanted.size(); ++k)
+        permutation = sortedWanted[k] == num(k);
+    if (permutation) {
+        for (int k = 0; k < n && k < d->fields.size(); ++k) {
+            if (parsed[k].empty)
+                continue;
+            const int field = wanted[k].toInt();
+            const int had = int(d->fields.indexOf(num(d->cols[size_t(k)]->SelfIndex)));
+            d->fields[k] = num(field);
+            if (had != field)
+                SetColumnVisible(k, false);
+        }
+    }
+
+    // Second pass: alignments, widths and visibility.
+    for (int k = 0; k < n; ++k) {
+        if (parsed[k].empty)
+            continue;
+        TVColumn& col = *d->cols[size_t(k)];
+        const QString bits = byteToBitStr(readHex(parsed[k].flags, 0, 0, 0xFF));
+        const QString head = bits.left(3), shown = bits.mid(3, 2), cell = bits.mid(5, 3);
+        if (head == QLatin1String("111"))
+            col.HeaderAlign = caRight;
+        else if (head == QLatin1String("110"))
+            col.HeaderAlign = caCenter;
+        else if (head == QLatin1String("100"))
+            col.HeaderAlign = caLeft;
+        if (cell == QLatin1String("111"))
+            col.ColumnAlign = caLeft;
+        else if (cell == QLatin1String("011"))
+            col.ColumnAlign = caCenter;
+        else if (cell == QLatin1String("001"))
+            col.ColumnAlign = caRight;
+        col.Width = readHex(parsed[k].width, 111, 0, 0xFFFFFF);
+        if (shown == QLatin1String("00"))
+            SetColumnVisible(k, false);
+        else if (shown == QLatin1String("01"))
+            SetColumnVisible(k, true);
+    }
+    emit columnsChanged();
+    emit headerChanged();
+}
+
+bool TGridExt::SaveInfoToTable()
+{
+    if (GridSaveInfoTable.isEmpty() || GridSaveInfoField.isEmpty() || !d->db)
+        return false;
+    try {
+        const std::shared_ptr<Rows> max = SelectOn(d->db, QStringLiteral("select max(id) as MID from ") + GridSaveInfoTable);
+        if (max->data.isEmpty() || Field(max->data.first().value(0)).asInteger() < GridSaveInfoIndex)
+            return false;
+        SelectOn(d->db, QStringLiteral("UPDATE ") + GridSaveInfoTable + QStringLiteral(" SET ") + GridSaveInfoField
+                + QStringLiteral(" = \"") + SaveInfo() + QStringLiteral("\" WHERE id = ") + num(GridSaveInfoIndex));
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool TGridExt::LoadInfoFromTable()
+{
+    if (GridSaveInfoTable.isEmpty() || GridSaveInfoField.isEmpty() || !d->db)
+        return false;
+    try {
+        const std::shared_ptr<Rows> max = SelectOn(d->db, QStringLiteral("select max(id) as MID from ") + GridSaveInfoTable);
+        if (max->data.isEmpty()) {
+            SetSaveInfo(SaveInfo());
+            return true;
+        }
+        if (Field(max->data.first().value(0)).asInteger() < GridSaveInfoIndex)
+            return false;
+        const std::shared_ptr<Rows> stored = SelectOn(d->db, QStringLiteral("SELECT  ") + GridSaveInfoField + QStringLiteral(" FROM  ")
+                + GridSaveInfoTable + QStringLiteral(" WHERE id = ") + num(GridSaveInfoIndex));
+        if (stored->data.isEmpty())
+            return false;
+        SetSaveInfo(Field(stored->data.first().value(0)).asString());
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+// ---- the history grid of a section ----
+
+void ConfigureHistoryGrid(TGridExt& grid, int section)
+{
+    if (section < 0 || section >= SectionCount)
+        return;
+    int id = 0;
+    if (DtModMain() && DtModMain()->DB1.isOpen()) {
+        try {
+            id = FindId(SectionCodes[section], QStringLiteral("s_debris"), QStringLiteral("value_"), QString());
+        } catch (const std::exception&) {
+            id = 0;
+        }
+    }
+    grid.GridSaveInfoField = QStringLiteral("grid_res_info");
+    grid.GridSaveInfoTable = QStringLiteral("s_debris");
+    grid.GridSaveInfoIndex = id;
+    grid.MainQuery = SelectLists[section].value(FullViewSelect);
+    grid.NodeQuery = SelectLists[section].value(HistorySelect);
+    grid.SetDefaultFieldSort(QStringLiteral("main_ident"));
+    grid.SetNodeFieldEnabled(true);
+    grid.NodeFieldWidth = 40;
+    grid.AutoIncrementField = QStringLiteral("main_ident");
+    grid.NodeAutoIncField = QStringLiteral("main_ident");
+    grid.MainTable = SectionTables[section];
+    grid.ResTable = ReserveTables[section];
+    grid.StrTagField.clear();
+    grid.OtherSignField.clear();
+    grid.NodeOtherSignField.clear();
+    grid.NodeStrTagField = QStringLiteral("pr");
+    grid.NodeCollapsedChar = QStringLiteral("+");
+    grid.NodeExpandedChar = QStringLiteral("-");
+    grid.NodeZeroCountChar = QStringLiteral("o");
+    grid.NodeKeyField = QStringLiteral("par_id");
+    grid.NodeMasterField = QStringLiteral("main_ident");
+    grid.TableDivide = WhereLists[section].value(TableDivideWhere);
+    for (const TVXTColumn& t : SectionTemplates[section]) {
+        TVColumn* col = grid.AddColumn();
+        const int c = col->SelfIndex;
+        grid.SetFieldName(c, t.FieldName);
+        col->HeaderName = t.HeaderName;
+        col->HeaderAlign = t.HeaderAlign;
+        col->ColumnAlign = t.ColumnAlign;
+        col->NodeFieldName = t.NodeFieldName;
+        col->DataType = t.DataType;
+        grid.SetColumnWidth(c, t.Width);
+        col->AdditionalField = t.AdditionalField;
+        col->NodeAdditionalField = t.NodeAdditionalField;
+        grid.SetColumnVisible(c, t.Visible);
+        col->ADataType = t.ADataType;
+        col->DateTimeFormat = t.DateTimeFormat;
+        col->ADDateTimeFormat = t.ADDateTimeFormat;
+        col->ReplaceVal = t.ReplaceVal;
+    }
+}
 
 } // namespace vx

@@ -253,6 +253,9 @@ signals:
     void busyChanged(bool busy);
 
 private:
+    // The rows moved under the selection: it follows its row.
+    void moveCurrent(int row);
+
     struct Private;
     std::unique_ptr<Private> d;
 };
