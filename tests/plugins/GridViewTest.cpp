@@ -128,6 +128,16 @@ protected:
     TGridComplex* complex = nullptr;
 };
 
+// One suite per group of rules, each a process of its own.
+class GridViewDrag : public GridViewFixture {};
+class GridViewHeader : public GridViewFixture {};
+class GridViewKeys : public GridViewFixture {};
+class GridViewMenu : public GridViewFixture {};
+class GridViewNodes : public GridViewFixture {};
+class GridViewPaint : public GridViewFixture {};
+class GridViewSizing : public GridViewFixture {};
+class GridViewTable : public GridViewFixture {};
+
 // ---------------------------------------------------------------- factory
 
 TEST(GridViewFactory, EverySectionGetsItsConfiguredSkinnedGrid)
@@ -179,7 +189,7 @@ TEST(GridViewFactory, EverySectionGetsItsConfiguredSkinnedGrid)
 
 // ---------------------------------------------------------------- header clicks
 
-TEST_F(GridViewFixture, HeaderClicksCycleTheSortAndCtrlKeepsTheOthers)
+TEST_F(GridViewHeader, HeaderClicksCycleTheSortAndCtrlKeepsTheOthers)
 {
     const QString code = QStringLiteral("     Код заказа");
     const QString volume = QStringLiteral("Объем");
@@ -210,7 +220,7 @@ TEST_F(GridViewFixture, HeaderClicksCycleTheSortAndCtrlKeepsTheOthers)
     EXPECT_EQ(rowIds(), (QList<int> {12, 41, 40}));
 }
 
-TEST_F(GridViewFixture, ASortClickNeedsTheSameHeaderAndTheSameX)
+TEST_F(GridViewHeader, ASortClickNeedsTheSameHeaderAndTheSameX)
 {
     const int code = gridColumnOf(QStringLiteral("     Код заказа"));
     const int volume = gridColumnOf(QStringLiteral("Объем"));
@@ -241,7 +251,7 @@ TEST_F(GridViewFixture, ASortClickNeedsTheSameHeaderAndTheSameX)
     }
 }
 
-TEST_F(GridViewFixture, ThePressedNodeGlyphOpensAndClosesTheCopies)
+TEST_F(GridViewNodes, ThePressedNodeGlyphOpensAndClosesTheCopies)
 {
     auto rowOf = [&](int id) { return int(rowIds().indexOf(id)) + 1; };
     ASSERT_EQ(grid().RowCount(), 4);
@@ -272,7 +282,7 @@ TEST_F(GridViewFixture, ThePressedNodeGlyphOpensAndClosesTheCopies)
     EXPECT_TRUE(boxes.shown.isEmpty());
 }
 
-TEST_F(GridViewFixture, MouseWorkIsIgnoredWhileTheGridLoads)
+TEST_F(GridViewNodes, MouseWorkIsIgnoredWhileTheGridLoads)
 {
     const int code = gridColumnOf(QStringLiteral("     Код заказа"));
     const QPoint header = at(code, 0);
@@ -303,7 +313,7 @@ TEST_F(GridViewFixture, MouseWorkIsIgnoredWhileTheGridLoads)
 
 // ---------------------------------------------------------------- dragging
 
-TEST_F(GridViewFixture, ADragMovesTheDraggedColumnAlsoWithAHiddenColumn)
+TEST_F(GridViewDrag, ADragMovesTheDraggedColumnAlsoWithAHiddenColumn)
 {
     // A hidden column before the dragged one: the dragged column's place
     // among the shown columns differs from its place in Fields.
@@ -334,7 +344,7 @@ TEST_F(GridViewFixture, ADragMovesTheDraggedColumnAlsoWithAHiddenColumn)
     }
 }
 
-TEST_F(GridViewFixture, RefusedDrops)
+TEST_F(GridViewDrag, RefusedDrops)
 {
     const int last = grid().ColCount() - 2;
     struct Case {
@@ -369,7 +379,7 @@ TEST_F(GridViewFixture, RefusedDrops)
     }
 }
 
-TEST_F(GridViewFixture, ADoubleClickDropsTheDragMarks)
+TEST_F(GridViewDrag, ADoubleClickDropsTheDragMarks)
 {
     // Marks left over from a drag whose release never came.
     ASSERT_TRUE(grid().BeginColumnDrag(2));
@@ -389,7 +399,7 @@ TEST_F(GridViewFixture, ADoubleClickDropsTheDragMarks)
 
 // ---------------------------------------------------------------- sizing
 
-TEST_F(GridViewFixture, SizingAColumnAtItsBorder)
+TEST_F(GridViewSizing, SizingAColumnAtItsBorder)
 {
     const QRect cell = view()->cellRect(2, 0);
     const int column = grid().ColumnAt(2);
@@ -417,7 +427,7 @@ TEST_F(GridViewFixture, SizingAColumnAtItsBorder)
     EXPECT_EQ(grid().Column(column)->Width, 60);
 }
 
-TEST_F(GridViewFixture, TheNodeColumnTakesItsWidthWhenWidthsNextChange)
+TEST_F(GridViewSizing, TheNodeColumnTakesItsWidthWhenWidthsNextChange)
 {
     ASSERT_EQ(grid().GridColumnWidth(0), 20);
     const QRect cell = view()->cellRect(3, 0);
@@ -428,7 +438,7 @@ TEST_F(GridViewFixture, TheNodeColumnTakesItsWidthWhenWidthsNextChange)
 
 // ---------------------------------------------------------------- column menu
 
-TEST_F(GridViewFixture, TheColumnMenuHidesAndShowsColumns)
+TEST_F(GridViewMenu, TheColumnMenuHidesAndShowsColumns)
 {
     const QPoint header = at(3, 0);
     QTest::mouseClick(view(), Qt::RightButton, {}, header);
@@ -474,7 +484,7 @@ TEST_F(GridViewFixture, TheColumnMenuHidesAndShowsColumns)
 
 // ---------------------------------------------------------------- keys and drawing
 
-TEST_F(GridViewFixture, KeysMoveTheSelectionButNeverOntoTheNodeColumn)
+TEST_F(GridViewKeys, KeysMoveTheSelectionButNeverOntoTheNodeColumn)
 {
     click(at(2, 1));
     ASSERT_EQ(view()->currentRow(), 1);
@@ -496,7 +506,7 @@ TEST_F(GridViewFixture, KeysMoveTheSelectionButNeverOntoTheNodeColumn)
     EXPECT_EQ(view()->currentRow(), 1);
 }
 
-TEST_F(GridViewFixture, RowsAreDrawnInTheirLooks)
+TEST_F(GridViewPaint, RowsAreDrawnInTheirLooks)
 {
     click(at(0, 1)); // ad 12 opens: rows 12, 100, 101, 40, 41
     const int ident = gridColumnOf(QStringLiteral("     Код заказа"));
@@ -545,7 +555,7 @@ TEST_F(GridViewFixture, RowsAreDrawnInTheirLooks)
     QTest::mouseRelease(view(), Qt::LeftButton, {}, at(4, 0));
 }
 
-TEST_F(GridViewFixture, TheBarsFollowTheRowsAndColumns)
+TEST_F(GridViewKeys, TheBarsFollowTheRowsAndColumns)
 {
     complex->resize(500, 17 + 20 + 3 * view()->rowHeight() + 5);
     QCoreApplication::processEvents();
@@ -574,7 +584,7 @@ TEST_F(GridViewFixture, TheBarsFollowTheRowsAndColumns)
     EXPECT_GT(view()->leftColumn(), 4);
 }
 
-TEST_F(GridViewFixture, AFailedExpandReachesTheUserAndLeavesTheGridReady)
+TEST_F(GridViewNodes, AFailedExpandReachesTheUserAndLeavesTheGridReady)
 {
     folder.sql("DROP TABLE autobase_res;");
     click(at(0, 1));
@@ -590,7 +600,7 @@ TEST_F(GridViewFixture, AFailedExpandReachesTheUserAndLeavesTheGridReady)
 
 // ---------------------------------------------------------------- the C table
 
-TEST_F(GridViewFixture, TheCTableDrivesTheGridAndOutlivesIt)
+TEST_F(GridViewTable, TheCTableDrivesTheGridAndOutlivesIt)
 {
     VxHistoryGrid* t = complex->table();
     ASSERT_EQ(t->size, sizeof(VxHistoryGrid));
@@ -680,7 +690,7 @@ TEST_F(GridViewFixture, TheCTableDrivesTheGridAndOutlivesIt)
     EXPECT_EQ(vx::HistoryGridOf(t), nullptr);
 }
 
-TEST_F(GridViewFixture, TheLayoutAUserMadeComesBackInTheNextGrid)
+TEST_F(GridViewTable, TheLayoutAUserMadeComesBackInTheNextGrid)
 {
     // Drag, hide and size with the mouse, then store through the table.
     drag(at(1, 0), {at(1, 0, 10), at(2, 0), at(3, 0)});
@@ -716,7 +726,7 @@ TEST_F(GridViewFixture, TheLayoutAUserMadeComesBackInTheNextGrid)
     EXPECT_EQ(nextWidths, widths);
 }
 
-TEST_F(GridViewFixture, ScreenshotOfTheColumnMenu)
+TEST_F(GridViewMenu, ScreenshotOfTheColumnMenu)
 {
     QTest::mouseClick(view(), Qt::RightButton, {}, at(2, 0));
     QMenu* menu = view()->columnMenu();
