@@ -305,7 +305,7 @@ void TVXPlug::Load(const QStringList& includeFolders)
         const QDir dir(folder);
         if (!dir.exists())
             continue;
-        const QFileInfoList entries = dir.entryInfoList(QDir::Files | QDir::Hidden, QDir::Name);
+        const QFileInfoList entries = dir.entryInfoList(m_masks, QDir::Files | QDir::Hidden, QDir::Name);
         for (const QRegularExpression& mask : masks) {
             for (const QFileInfo& entry : entries) {
                 if (!mask.match(entry.fileName()).hasMatch())

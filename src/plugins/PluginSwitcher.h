@@ -1,9 +1,12 @@
 #pragma once
 // The plug-in manager: finds the plug-in libraries, reads their descriptions,
 // sorts them into kinds, starts them and unloads them. It knows nothing of the
-// program: a start asks InfoFunc for the block the plug-in receives, and the
-// program relays its messages and idle moments through OnMessage and OnIdle.
-// Everything runs on the user-interface thread.
+// program: a start asks InfoFunc for the block the plug-in receives, the
+// program passes its messages to DoMessage (handled by OnMessage), and every
+// moment the event loop is about to wait calls OnIdle, whose handler calls
+// RelayIdle. Every call into a plug-in's code goes through callInto, so that
+// a library is never unloaded under a running call. Everything runs on the
+// user-interface thread.
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -99,8 +102,9 @@ public:
     // and drops older versions. Refusals go to the log file.
     void Load(const QStringList& includeFolders);
     // Starts the entry at that index of the kind's list; an index outside the
-    // list, an entry already started or a failed start does nothing more than
-    // a line in the log. True when the plug-in ran and stays loaded.
+    // list or an entry already started does nothing. A start that fails
+    // unloads the library again and writes a line to the log. True when the
+    // plug-in ran and stays loaded.
     bool Run(int listIndex, TModuleType kind);
     // Starts the last entry of the kind whose name equals name, without regard
     // to case; nothing when none matches.
