@@ -190,6 +190,28 @@ TEST_F(PluginHostInfo, AStartedPluginSeesTheRecordTheBlockAndTheHostTexts)
     EXPECT_EQ(text(r.skin), window.styleSheet);
 }
 
+// The watcher starts before the login and before the sections are
+// registered: empty texts (never missing ones) and no ad, no section row.
+TEST_F(PluginHostInfo, BeforeTheLoginTheWatcherGetsEmptyTextsAndNoIndexes)
+{
+    ClearCurrentUser();
+    window.userEnter = false;
+    SectionRows[0] = SectionRowList({{"a", "17"}});
+    RowSel[0].currRow = 1;
+    Plugin watcher("host_dbwatcher.vxp");
+    start(watcher);
+    const HostRecord& r = watcher.record();
+    ASSERT_EQ(r.initCalls, 1);
+    for (const char* t : {r.info.UserInfo.User_ID, r.info.UserInfo.Disk_ID, r.info.UserInfo.Main_ID,
+             static_cast<const char*>(r.info.PlInfo.Var_array[0])}) {
+        ASSERT_NE(t, nullptr);
+        EXPECT_STREQ(t, "");
+    }
+    EXPECT_EQ(r.info.NoticeIndex, -1);
+    EXPECT_EQ(r.info.S_Debris_Index, -1);
+    EXPECT_STREQ(r.selectResult, "2"); // the database is open all the same
+}
+
 TEST_F(PluginHostInfo, SelectedAdOfTheCurrentSectionOrMinusOne)
 {
     struct Case {
