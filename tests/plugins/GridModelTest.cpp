@@ -270,7 +270,12 @@ TEST(GridModelRows, MasterAndHistoryRowTexts)
     EXPECT_EQ(g.NodeGlyph(1), "+");
     EXPECT_EQ(g.NodeGlyph(2), "o");
 
-    g.Expand(1);
+    {
+        SqlTrace trace(db.handle());
+        g.Expand(1);
+        // The key field is the history table's own, and the divide is not added.
+        EXPECT_EQ(trace.texts, QStringList({vx::SelectLists[1][3] + " where par_id = 1"}));
+    }
     ASSERT_EQ(g.RowCount(), 5);
     EXPECT_EQ(g.NodeGlyph(1), "-");
     for (int r : {2, 3}) {
@@ -460,6 +465,26 @@ TEST(GridModelRows, UpdateNodeAddsNewerCopiesAndRereadsTheMaster)
     g.UpdateNode(6);
     EXPECT_EQ(rowIdents(g), QList<int>({1, -11, -12, -13, 2, -21, -22, -23}));
     EXPECT_EQ(g.Cells(code, 8), "b3");
+}
+
+TEST(GridModelRows, UpdateNodeStartsAfterTheLastRowShown)
+{
+    // A tyre ad whose older copy was stored under another tyre kind: the
+    // count (with the section's divide) finds one copy, the expand both.
+    GridDb db;
+    db.sql("INSERT INTO basetyre (id, datein, local_param, id_s_typetyre) VALUES (1, '45000', 'add', 1)");
+    db.sql("INSERT INTO basetyre_res (id, par_id, pr, dateres, id_s_typetyre) VALUES (5, 1, 'add', '45000', 2)");
+    db.sql("INSERT INTO basetyre_res (id, par_id, pr, dateres, id_s_typetyre) VALUES (6, 1, 'edit', '45000', 1)");
+    TGridExt g;
+    vx::ConfigureHistoryGrid(g, 8);
+    g.SetConnection(db.handle());
+    g.SetActive(true);
+    ASSERT_EQ(g.Row(1)->NodeCount, 1);
+    g.Expand(1);
+    ASSERT_EQ(rowIdents(g), QList<int>({1, -5, -6}));
+    db.sql("INSERT INTO basetyre_res (id, par_id, pr, dateres, id_s_typetyre) VALUES (7, 1, 'edit', '45000', 1)");
+    g.UpdateNode(2);
+    EXPECT_EQ(rowIdents(g), QList<int>({1, -5, -6, -7})); // no copy twice
 }
 
 // ---- sorting ----
