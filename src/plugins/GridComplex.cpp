@@ -400,7 +400,11 @@ void TGridExtView::PaintCell(QPainter& painter, int p, int r, bool selectedState
         painter.setPen(fontColor());
     }
     if (node && row->RowType == rtCasual) {
+        // The glyph in the grid's own font.
+        const QFont current = painter.font();
+        painter.setFont(plain);
         painter.drawText(rect, int(Qt::AlignCenter | Qt::TextSingleLine), m_model->NodeGlyph(r));
+        painter.setFont(current);
     }
     if (!m_model->HasAdditional(p, r)) {
         drawCellText(painter, rect, m_model->Cells(p, r), column->ColumnAlign, 5);

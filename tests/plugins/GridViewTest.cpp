@@ -598,6 +598,27 @@ TEST_F(GridViewNodes, AFailedExpandReachesTheUserAndLeavesTheGridReady)
     EXPECT_EQ(grid().Column(grid().ColumnAt(code))->SortDirection, vx::csDesc);
 }
 
+TEST_F(GridViewPaint, ThePlaceholderRowOfAnEmptySectionGetsOnlyTheBackground)
+{
+    TGridComplex* empty = vx::CreateHistoryGrid(12, &skin);
+    empty->resize(300, 150);
+    empty->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(empty));
+    empty->Grid().SetConnection(dm.DB1.handle());
+    empty->Grid().SetActive(true);
+    ASSERT_EQ(empty->Grid().RowCount(), 2);
+    ASSERT_EQ(empty->Grid().Row(1)->RowType, vx::rtSilent);
+    TGridExtView* v = empty->view();
+    const QRect cell = v->cellRect(0, 1);
+    const QImage image = v->grab().toImage();
+    // Selected (the current row) but without a glyph: every pixel of the
+    // node cell has the selection's colour.
+    ASSERT_EQ(v->currentRow(), 1);
+    for (int x = cell.left(); x <= cell.right(); ++x)
+        for (int y = cell.top(); y <= cell.bottom(); ++y)
+            ASSERT_EQ(image.pixelColor(x, y), vx::HistorySelectedBack) << x << "," << y;
+}
+
 // ---------------------------------------------------------------- the C table
 
 TEST_F(GridViewTable, TheCTableDrivesTheGridAndOutlivesIt)
