@@ -125,6 +125,36 @@ QString textField(const Rows& rows, const QVector<QVariant>& record, const QStri
     return Field(record[index]).asString();
 }
 
+// The history rows of one master read from a result set: their row objects
+// and, for each, the main and additional texts of every column. Everything is
+// read before the grid is touched, so a value that does not read leaves the
+// grid as it was.
+struct NodeRows {
+    std::vector<TVRow> rows;
+    std::vector<std::pair<QStringList, QStringList>> texts;
+};
+
+NodeRows readNodeRows(const std::vector<std::unique_ptr<TVColumn>>& cols, const Rows& nodes, int masterId,
+    const QString& autoIncField, const QString& strTagField, const QString& otherSignField)
+{
+    NodeRows out;
+    const std::vector<ColumnFields> map = mapFields(cols, nodes, true);
+    out.rows.reserve(size_t(nodes.data.size()));
+    out.texts.reserve(size_t(nodes.data.size()));
+    for (const QVector<QVariant>& node : nodes.data) {
+        TVRow n;
+        n.RowType = rtNode;
+        n.NodeIdent = masterId;
+        n.SelfIdent = int(integerField(nodes, node, autoIncField));
+        n.StrTag = textField(nodes, node, strTagField);
+        n.OtherSign = textField(nodes, node, otherSignField);
+        out.rows.push_back(n);
+        out.texts.emplace_back();
+        recordTexts(cols, map, node, true, &out.texts.back().first, &out.texts.back().second);
+    }
+    return out;
+}
+
 // "100" left, "111" right, "110" centred.
 QString headerAlignBits(TVXAlign a)
 {
@@ -492,8 +522,6 @@ void TGridExt::SetActive(bool active)
             OnProgress(1, 1);
     } else {
         const std::vector<ColumnFields> masterMap = mapFields(d->cols, *main, false);
-        std::vector<ColumnFields> nodeMap;
-        bool haveNodeMap = false;
         const int count = int(main->data.size());
         QStringList texts, subTexts;
         rows.reserve(size_t(count) + 1);
@@ -534,22 +562,13 @@ void TGridExt::SetActive(bool active)
             rows.push_back(master);
             if (!open)
                 continue;
-            if (!haveNodeMap) {
-                nodeMap = mapFields(d->cols, *nodes, true);
-                haveNodeMap = true;
-            }
-            for (const QVector<QVariant>& node : nodes->data) {
-                TVRow row;
-                row.RowType = rtNode;
-                row.NodeIdent = master.NodeIdent;
-                row.SelfIdent = int(integerField(*nodes, node, NodeAutoIncField));
-                row.StrTag = textField(*nodes, node, NodeStrTagField);
-                row.OtherSign = textField(*nodes, node, NodeOtherSignField);
-                rows.push_back(row);
-                recordTexts(d->cols, nodeMap, node, true, &texts, &subTexts);
+            NodeRows read = readNodeRows(d->cols, *nodes, master.NodeIdent, NodeAutoIncField, NodeStrTagField,
+                NodeOtherSignField);
+            for (size_t i = 0; i < read.rows.size(); ++i) {
+                rows.push_back(read.rows[i]);
                 for (size_t c = 0; c < ncols; ++c) {
-                    data[c] << texts[qsizetype(c)];
-                    subData[c] << subTexts[qsizetype(c)];
+                    data[c] << read.texts[i].first[qsizetype(c)];
+                    subData[c] << read.texts[i].second[qsizetype(c)];
                 }
             }
         }
@@ -602,21 +621,9 @@ void TGridExt::Expand(int row)
         = SelectOn(d->db, NodeQuery + QStringLiteral(" where par_id = ") + num(masterId));
     if (nodes->data.isEmpty())
         return;
-    const std::vector<ColumnFields> map = mapFields(d->cols, *nodes, true);
-    // Read every row first: a value that does not read leaves the grid as it was.
-    std::vector<TVRow> added;
-    std::vector<std::pair<QStringList, QStringList>> texts;
-    for (const QVector<QVariant>& node : nodes->data) {
-        TVRow n;
-        n.RowType = rtNode;
-        n.NodeIdent = masterId;
-        n.SelfIdent = int(integerField(*nodes, node, NodeAutoIncField));
-        n.StrTag = textField(*nodes, node, NodeStrTagField);
-        n.OtherSign = textField(*nodes, node, NodeOtherSignField);
-        added.push_back(n);
-        texts.emplace_back();
-        recordTexts(d->cols, map, node, true, &texts.back().first, &texts.back().second);
-    }
+    const NodeRows read = readNodeRows(d->cols, *nodes, masterId, NodeAutoIncField, NodeStrTagField, NodeOtherSignField);
+    const std::vector<TVRow>& added = read.rows;
+    const auto& texts = read.texts;
     for (size_t i = 0; i < added.size(); ++i) {
         const int at = row + 1 + int(i);
         d->rows.insert(d->rows.begin() + at, added[i]);
@@ -674,20 +681,9 @@ void TGridExt::UpdateNode(int rowNo)
             + NodeAutoIncField + QStringLiteral(" > ") + num(last) + QStringLiteral(") "));
     if (nodes->data.isEmpty())
         return;
-    const std::vector<ColumnFields> map = mapFields(d->cols, *nodes, true);
-    std::vector<TVRow> added;
-    std::vector<std::pair<QStringList, QStringList>> texts;
-    for (const QVector<QVariant>& node : nodes->data) {
-        TVRow n;
-        n.RowType = rtNode;
-        n.NodeIdent = id;
-        n.SelfIdent = int(integerField(*nodes, node, NodeAutoIncField));
-        n.StrTag = textField(*nodes, node, NodeStrTagField);
-        n.OtherSign = textField(*nodes, node, NodeOtherSignField);
-        added.push_back(n);
-        texts.emplace_back();
-        recordTexts(d->cols, map, node, true, &texts.back().first, &texts.back().second);
-    }
+    const NodeRows read = readNodeRows(d->cols, *nodes, id, NodeAutoIncField, NodeStrTagField, NodeOtherSignField);
+    const std::vector<TVRow>& added = read.rows;
+    const auto& texts = read.texts;
     // The master row read again.
     const std::shared_ptr<Rows> again
         = SelectOn(d->db, MainQuery + QStringLiteral(" WHERE ") + AutoIncrementField + QStringLiteral(" = ") + num(id));

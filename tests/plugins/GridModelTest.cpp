@@ -55,6 +55,13 @@ public:
     }
     ~GridDb() { vx::setDtModMain(nullptr); }
     sqlite3* handle() const { return dm.DB1.handle(); }
+    // The section's history grid on this database, loaded.
+    void load(TGridExt& g, int section = 1)
+    {
+        vx::ConfigureHistoryGrid(g, section);
+        g.SetConnection(handle());
+        g.SetActive(true);
+    }
     void sql(const QString& text) { dm.DB1.exec(text); }
 
     // A special-vehicle ad (section 1) and its history copies.
@@ -148,9 +155,7 @@ TEST(GridModelSql, SortWhereIsOnlyStored)
     GridDb db;
     db.ad(1, "a", "100");
     TGridExt g;
-    vx::ConfigureHistoryGrid(g, 1);
-    g.SetConnection(db.handle());
-    g.SetActive(true);
+    db.load(g);
     SqlTrace trace(db.handle());
     g.SetSortWhere(QStringLiteral("bs.id = 7"));
     EXPECT_TRUE(trace.texts.isEmpty());
@@ -185,9 +190,7 @@ TEST(GridModelSql, FailingQueryReachesTheCallerAndLeavesTheRows)
     GridDb db;
     db.ad(1, "a", "100");
     TGridExt g;
-    vx::ConfigureHistoryGrid(g, 1);
-    g.SetConnection(db.handle());
-    g.SetActive(true);
+    db.load(g);
     ASSERT_EQ(g.RowCount(), 2);
     g.MainQuery = QStringLiteral("SELECT no_such_column FROM specbase bs ");
     EXPECT_THROW(g.SetActive(true), vx::SqlError);
@@ -246,9 +249,7 @@ TEST(GridModelRows, MasterAndHistoryRowTexts)
     db.copy(10, 1, "add", "first", "45000,75");
     db.copy(11, 1, "edit", "second", "45001,5");
     TGridExt g;
-    vx::ConfigureHistoryGrid(g, 1);
-    g.SetConnection(db.handle());
-    g.SetActive(true);
+    db.load(g);
     ASSERT_EQ(g.RowCount(), 3);
     const int code = gridColOf(g, "origcode"), price = gridColOf(g, "price"), date = gridColOf(g, "datein"),
               action = gridColOf(g, "local_param"), ident = gridColOf(g, "main_ident");
@@ -313,9 +314,7 @@ TEST(GridModelRows, ExpandedRowsStayExpandedAfterAReload)
     db.copy(401, 40, "add", "40-a");
     db.copy(301, 30, "add", "30-a");
     TGridExt g;
-    vx::ConfigureHistoryGrid(g, 1);
-    g.SetConnection(db.handle());
-    g.SetActive(true);
+    db.load(g);
     g.Expand(12);
     g.Expand(g.RowCount() - 1 - 10); // ad 40: rows after it are ads 41-50
     ASSERT_EQ(g.Row(g.RowCount() - 1 - 10 - 1)->SelfIdent, 40);
@@ -422,9 +421,7 @@ TEST(GridModelRows, UpdateNodeAddsNewerCopiesAndRereadsTheMaster)
     db.copy(11, 1, "add", "a1");
     db.copy(21, 2, "add", "b1");
     TGridExt g;
-    vx::ConfigureHistoryGrid(g, 1);
-    g.SetConnection(db.handle());
-    g.SetActive(true);
+    db.load(g);
     g.Expand(1);
     ASSERT_EQ(rowIdents(g), QList<int>({1, -11, 2}));
     ASSERT_TRUE(g.SetCurrent(1, 3));
@@ -496,9 +493,7 @@ TEST(GridModelSort, HeaderClicksCycleTheOrder)
     db.ad(2, "a", "100");
     db.ad(3, "a", "200");
     TGridExt g;
-    vx::ConfigureHistoryGrid(g, 1);
-    g.SetConnection(db.handle());
-    g.SetActive(true);
+    db.load(g);
     const int price = gridColOf(g, "price"), code = gridColOf(g, "origcode");
     const int priceCol = g.ColumnAt(price), codeCol = g.ColumnAt(code);
     struct Step {
@@ -550,9 +545,7 @@ TEST(GridModelSort, HidingASortedColumnDropsItWithoutReloading)
     db.ad(1, "b", "300");
     db.ad(2, "a", "100");
     TGridExt g;
-    vx::ConfigureHistoryGrid(g, 1);
-    g.SetConnection(db.handle());
-    g.SetActive(true);
+    db.load(g);
     const int price = gridColOf(g, "price"), code = gridColOf(g, "origcode");
     const int priceCol = g.ColumnAt(price);
     g.ClickHeader(code, false);
@@ -719,9 +712,7 @@ TEST(GridModelColumns, SelectionSkipsTheNodeColumnAndTheFiller)
     db.ad(1, "a", "1");
     db.ad(2, "b", "2");
     TGridExt g;
-    vx::ConfigureHistoryGrid(g, 1);
-    g.SetConnection(db.handle());
-    g.SetActive(true);
+    db.load(g);
     QList<QPair<int, int>> moves;
     g.OnCursorPosChange = [&](int n, int o) { moves << qMakePair(n, o); };
     EXPECT_FALSE(g.SetCurrent(0, 2));
@@ -840,9 +831,7 @@ TEST(GridModelLayout, RoundTripThroughTheSectionRow)
     GridDb db;
     db.ad(1, "a", "1");
     TGridExt g;
-    vx::ConfigureHistoryGrid(g, 1);
-    g.SetConnection(db.handle());
-    g.SetActive(true);
+    db.load(g);
     const int debris
         = db.folder.scalar(QStringLiteral("SELECT id FROM s_debris WHERE value_ = '%1'").arg(vx::SectionCodes[1])).toInt();
     ASSERT_GT(debris, 0);
