@@ -252,41 +252,24 @@ int32_t selectedRow(VxHistoryGrid* g)
     return row;
 }
 
-void setOnActivate(VxHistoryGrid* g, VxGridNotify fn, void* context)
+// An event handler and its context, kept while the grid lives.
+template <class Fn>
+void setEvent(VxHistoryGrid* g, Fn Table::*handler, void* Table::*context, Fn fn, void* ctx)
 {
     Table* t = tableOf(g);
     if (!modelOf(t))
         return;
-    t->onActivate = fn;
-    t->activateContext = context;
+    t->*handler = fn;
+    t->*context = ctx;
 }
 
-void setOnDeactivate(VxHistoryGrid* g, VxGridNotify fn, void* context)
-{
-    Table* t = tableOf(g);
-    if (!modelOf(t))
-        return;
-    t->onDeactivate = fn;
-    t->deactivateContext = context;
-}
+void setOnActivate(VxHistoryGrid* g, VxGridNotify fn, void* context) { setEvent(g, &Table::onActivate, &Table::activateContext, fn, context); }
 
-void setOnProgress(VxHistoryGrid* g, VxGridProgress fn, void* context)
-{
-    Table* t = tableOf(g);
-    if (!modelOf(t))
-        return;
-    t->onProgress = fn;
-    t->progressContext = context;
-}
+void setOnDeactivate(VxHistoryGrid* g, VxGridNotify fn, void* context) { setEvent(g, &Table::onDeactivate, &Table::deactivateContext, fn, context); }
 
-void setOnCursorPosChange(VxHistoryGrid* g, VxGridCursorPosChange fn, void* context)
-{
-    Table* t = tableOf(g);
-    if (!modelOf(t))
-        return;
-    t->onCursor = fn;
-    t->cursorContext = context;
-}
+void setOnProgress(VxHistoryGrid* g, VxGridProgress fn, void* context) { setEvent(g, &Table::onProgress, &Table::progressContext, fn, context); }
+
+void setOnCursorPosChange(VxHistoryGrid* g, VxGridCursorPosChange fn, void* context) { setEvent(g, &Table::onCursor, &Table::cursorContext, fn, context); }
 
 int32_t lastError(VxHistoryGrid* g, char* buf, int32_t size)
 {
