@@ -33,23 +33,25 @@ void shoot(QWidget* w, const char* name)
     w->grab().save(QStringLiteral("/tmp/shots/host-%1.png").arg(QString::fromLatin1(name)));
 }
 
-// A main window over a test database, its plug-in services over the small
-// manager of the tests.
+// A main window over a test database with its plug-in manager and services
+// as the program makes them, over the program's "Plug-ins/" folder.
 struct MainWithPlugins : ShownSections {
     MainWithPlugins()
+        : plugins(folder.file("Plug-ins") + '/')
     {
-        main->PluginServices = std::make_unique<PluginHost>(main->pluginWindow(), modules);
-        modules.host = main->PluginServices.get();
+        QDir().mkpath(plugins);
+        main->CreatePlugins();
     }
-    ~MainWithPlugins() { main->PluginServices.reset(); }
-
-    void start(const Plugin& plugin)
+    ~MainWithPlugins()
     {
-        modules.add(plugin);
-        ASSERT_TRUE(modules.Run(QString::fromUtf8(plugin.description().Name), tmtExec));
+        main->PluginServices.reset();
+        main->PlugManager.reset();
     }
 
-    TestModules modules;
+    void reload() { main->PlugManager->Load({plugins}); }
+    void start(const Plugin& plugin) { ASSERT_TRUE(startPlugin(*main->PlugManager, plugins, plugin)); }
+
+    QString plugins;
 };
 
 } // namespace
@@ -57,7 +59,7 @@ struct MainWithPlugins : ShownSections {
 TEST(PluginHostMainWindow, WatcherStatusIsDrawnOnTheSplashUntilItIsFreed)
 {
     MainWithPlugins f;
-    Plugin watcher("host_dbwatcher.vxp");
+    Plugin watcher(f.plugins, "host_dbwatcher.vxp");
     watcher.setStatus("Проверка структуры базы данных...");
     watcher.setRequests({{HOST_TO_MAIN, 1, 0, 0, 0, VX_REQ_STATUS, 0}});
 
@@ -90,7 +92,7 @@ TEST(PluginHostMainWindow, AReloadPostedByAPluginShowsAdsWrittenBehindTheProgram
     const QString car = f.addAd(0);
     const QString constructor = f.addAd(6);
 
-    Plugin messenger("host_messenger.vxp");
+    Plugin messenger(f.plugins, "host_messenger.vxp");
     messenger.setRequests({{HOST_TO_APPLICATION, 0, 0, 0, 0, VX_REQ_RELOAD, 0}});
     f.start(messenger);
     EXPECT_TRUE(SectionRows[0].isEmpty()); // posted: not before the loop runs
@@ -104,7 +106,7 @@ TEST(PluginHostMainWindow, AReloadPostedByAPluginShowsAdsWrittenBehindTheProgram
 TEST(PluginHostMainWindow, FrontAndMinimizeRequests)
 {
     MainWithPlugins f;
-    Plugin messenger("host_messenger.vxp");
+    Plugin messenger(f.plugins, "host_messenger.vxp");
     f.start(messenger);
     messenger.setRequests({{HOST_TO_MAIN, 1, 0, 0, 0, VX_REQ_MINIMIZE, 0}});
     messenger.makeRequests();
@@ -135,10 +137,9 @@ TEST(PluginHostMainWindow, FileMenuCommandsAskForTheirRightsThenStartTheirPlugin
             EXPECT_TRUE(f.modal.isEmpty());
         }
         // With the plug-ins there, the first user starts both.
-        Plugin users("host_users.vxp");
-        Plugin history("host_history.vxp");
-        f.modules.add(users);
-        f.modules.add(history);
+        Plugin users(f.plugins, "host_users.vxp");
+        Plugin history(f.plugins, "host_history.vxp");
+        f.reload();
         f.main->N5->trigger();
         f.main->N6->trigger();
         const int runs = QString(user) == "1" ? 1 : 0;
@@ -183,8 +184,8 @@ TEST(PluginHostMainWindow, TheStartedProgramWithAnEmptyPluginFolder)
 TEST(PluginHostMainWindow, TheLoginWindowOffersTheIdentityManagement)
 {
     MainWithPlugins f;
-    Plugin login("host_Users_login.vxp");
-    f.modules.add(login);
+    Plugin login(f.plugins, "host_Users_login.vxp");
+    f.reload();
     TFrmSelectUser dialog;
     ASSERT_TRUE(dialog.spSkinStdLabel1);
     EXPECT_EQ(dialog.spSkinStdLabel1->objectName(), "spSkinStdLabel1");
@@ -221,7 +222,7 @@ TEST(PluginHostMainWindow, HistoryShowsTheGridAndRestoresACopy)
         madeFor << section;
         return &grid;
     });
-    Plugin history("host_history.vxp");
+    Plugin history(f.plugins, "host_history.vxp");
     history.setRequests({{HOST_TO_MAIN, 1, 0, 0, 900, VX_REQ_RESTORE, 0}});
     CurrentSection = 0;
     f.start(history);
