@@ -5,21 +5,27 @@
 #include "mainwindow/Splash_Unit.h"
 #include "mainwindow/VxOffline.h"
 #include "mainwindow/SectionViews.h"
+#include "plugins/GridComplex.h"
+#include "sections/SectionModel.h"
 #include "sections/ReserveUnit.h"
 
 #include "../mainwindow/ProgramStart.h"
 #include "../mainwindow/ShownSections.h"
 #include "HostPlugins.h"
+#include "../vxp/mgr/TestRecord.h"
 #include "support/QtPrinters.h"
 
 #include <QDir>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <string>
 
 using namespace vx;
 using namespace vxtest;
@@ -241,4 +247,245 @@ TEST(PluginHostMainWindow, HistoryShowsTheGridAndRestoresACopy)
     QWidget* window = gridWidget.window();
     gridWidget.setParent(nullptr);
     delete window;
+}
+
+// ---- the program with plug-ins in its folder ----
+
+namespace {
+
+// A library of tests/vxp/mgr opened from the program's folder, for its record.
+struct ManagerPlugin {
+    ManagerPlugin(const QString& dir, const char* file)
+        : path(copyPlugin(dir, file))
+    {
+        handle = dlopen(path.toLocal8Bit().constData(), RTLD_NOW | RTLD_LOCAL);
+        EXPECT_NE(handle, nullptr) << dlerror();
+    }
+    ~ManagerPlugin()
+    {
+        if (handle)
+            dlclose(handle);
+    }
+    int runs() const
+    {
+        auto fn = reinterpret_cast<VxTestRecordFn>(dlsym(handle, "vx_test_record"));
+        return fn ? fn()->run_calls : -1;
+    }
+    QString path;
+    void* handle = nullptr;
+};
+
+// What the watcher's Run saw of the splash once its status request was done.
+struct SplashSeen {
+    bool shown = false;
+    QRect status;
+    bool drawn = false;
+};
+
+QMenu* pluginMenu(TFrmMain* w)
+{
+    for (QAction* a : w->spSkinMainMenuBar1->actions())
+        if (a->text() == "Расширения")
+            return a->menu();
+    return nullptr;
+}
+
+} // namespace
+
+// A real start with the watcher, casual plug-ins and two libraries to refuse
+// in "Plug-ins/": the watcher's status on the splash, the groups of
+// "Расширения" with a click starting one, and the refusals in the log.
+TEST(PluginHostMainWindow, TheStartedProgramWithPlugins)
+{
+    TestFolder folder;
+    folder.writeFile("VxOffline.ini", "[COMMON]\nALONE_IN_THE_DARK=0\n");
+    const QString dir = folder.file("Plug-ins") + '/';
+    Plugin watcher(dir, "host_dbwatcher.vxp");
+    ManagerPlugin sales(dir, "mgr_menu_sales.vxp");
+    ManagerPlugin stock(dir, "mgr_menu_stock.vxp");
+    ManagerPlugin clean(dir, "mgr_menu_clean.vxp");
+    copyPlugin(dir, "mgr_junk.vxp");
+    copyPlugin(dir, "mgr_no_getinfo.vxp");
+    watcher.setStatus("Проверка структуры базы данных: 2 из 5");
+    watcher.setRequests({{HOST_TO_MAIN, 1, 0, 0, 0, VX_REQ_STATUS, 0}});
+    SplashSeen seen;
+    watcher.setHook(
+        [](const char* event, const char*, void* context) {
+            auto* s = static_cast<SplashSeen*>(context);
+            if (std::string(event) != "run" || !Splash)
+                return;
+            s->shown = true;
+            s->status = Splash->lastStatusRect();
+            const QImage picture = Splash->picture();
+            // Some pixel of the status line differs from the splash's background.
+            for (int x = s->status.left(); x <= s->status.right() && !s->drawn; ++x)
+                for (int y = s->status.top(); y <= s->status.bottom() && !s->drawn; ++y)
+                    s->drawn = picture.pixel(x, y) != picture.pixel(s->status.left(), s->status.top());
+            shoot(Splash, "splash_status_at_start");
+        },
+        &seen);
+
+    ScriptedMessages boxes;
+    setModalRunner([](QWidget*) { return 2; });
+    ClearCurrentUser();
+    {
+        ProgramEntry entry;
+        TFrmMain* w = startAndActivate(entry);
+        ASSERT_TRUE(w);
+        EXPECT_EQ(watcher.record().runCalls, 1);
+        EXPECT_EQ(watcher.record().statusCalls, 1);
+        EXPECT_TRUE(seen.shown);
+        EXPECT_FALSE(seen.status.isEmpty());
+        EXPECT_TRUE(seen.drawn);
+        EXPECT_EQ(Splash, nullptr);
+
+        QMenu* plugins = pluginMenu(w);
+        ASSERT_TRUE(plugins);
+        QStringList groups;
+        QList<QStringList> items;
+        for (QAction* a : plugins->actions()) {
+            ASSERT_TRUE(a->menu());
+            groups << a->menu()->title();
+            QStringList names;
+            for (QAction* item : a->menu()->actions())
+                names << item->text();
+            items << names;
+        }
+        // Groups in the order their first plug-in was found (by file name);
+        // "Reports" and "reports" are one group.
+        EXPECT_EQ(groups, QStringList({"Tools", "Reports"}));
+        EXPECT_EQ(items, QList<QStringList>({{"Clean"}, {"Sales", "Stock"}}));
+
+        plugins->popup(w->mapToGlobal(QPoint(40, 20)));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(plugins));
+        QAction* group = plugins->actions().value(1);
+        QMenu* reports = group->menu();
+        ASSERT_TRUE(reports);
+        plugins->setActiveAction(group);
+        reports->popup(plugins->mapToGlobal(plugins->actionGeometry(group).topRight()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(reports));
+        const int top = plugins->actionGeometry(group).top();
+        QImage shot(plugins->width() + reports->width(), std::max(plugins->height(), top + reports->height()),
+            QImage::Format_ARGB32);
+        shot.fill(Qt::white);
+        {
+            QPainter p(&shot);
+            p.drawPixmap(0, 0, plugins->grab());
+            p.drawPixmap(plugins->width(), top, reports->grab());
+        }
+        QDir().mkpath(QStringLiteral("/tmp/shots"));
+        shot.save(QStringLiteral("/tmp/shots/host-plugins_menu.png"));
+
+        // A click on "Stock" starts it; the others stay as they were.
+        reports->actions().value(1)->trigger();
+        reports->hide();
+        plugins->hide();
+        EXPECT_EQ(stock.runs(), 1);
+        EXPECT_EQ(sales.runs(), 0);
+        EXPECT_EQ(clean.runs(), 0);
+
+        // The two libraries refused, each with a line of its own.
+        QFile log(folder.file("plugin_log.txt"));
+        ASSERT_TRUE(log.open(QIODevice::ReadOnly | QIODevice::Text));
+        const QStringList lines = QString::fromUtf8(log.readAll()).split('\n', Qt::SkipEmptyParts);
+        const auto lineFor = [&](const QString& file) {
+            QStringList found;
+            for (const QString& line : lines)
+                if (line.contains(dir + file))
+                    found << line;
+            return found;
+        };
+        EXPECT_EQ(lineFor("mgr_junk.vxp").size(), 1) << lines.join('\n').toStdString();
+        EXPECT_EQ(lineFor("mgr_no_getinfo.vxp").size(), 1) << lines.join('\n').toStdString();
+        EXPECT_TRUE(lineFor("mgr_menu_sales.vxp").isEmpty());
+        EXPECT_TRUE(boxes.shown.isEmpty());
+        w->close();
+    }
+    setModalRunner(nullptr);
+    ClearCurrentUser();
+}
+
+// "History" on the real grid of the current section: it connects the grid to
+// the program's database, loads it, opens the first ad and asks for the copy
+// it shows to be restored; the layout kept through the grid's table comes
+// back in the grid of a second start.
+TEST(PluginHostMainWindow, HistoryWorksTheRealGridAndRestoresTheCopyItShows)
+{
+    MainWithPlugins f;
+    const QString id = f.addAd(0);
+    f.folder.sql(QStringLiteral("update autobase set model = 'Now', run = 1000 where id = %1;"
+                                "insert into autobase_res (id, par_id, pr, dateres, id_user, model, run, local_param, "
+                                "local_value) values (900, %1, 'edit', '39000', 'D1U1', 'Then', 5000, 'add', '0');")
+                     .arg(id));
+    InitRestoreRecipes();
+    LoadAllSections("1");
+    FillSectionGrid(0, -1);
+    Plugin history(f.plugins, "host_history.vxp");
+    history.setRequests({{HOST_TO_MAIN, 1, 0, 2, 0, VX_REQ_RESTORE, 0}});
+    f.reload();
+    CurUserId = "1";
+    CurrentSection = 0;
+    ASSERT_EQ(SectionRows[0].size(), 1);
+    SectionRows[0].setCell(0, 2, "stale"); // what the section held before the restore
+    f.main->N6->trigger();
+
+    const HostRecord& r = history.record();
+    ASSERT_EQ(r.runCalls, 1);
+    ASSERT_TRUE(r.grid);
+    auto* grid = qobject_cast<TGridComplex*>(static_cast<QWidget*>(r.grid->widget));
+    ASSERT_TRUE(grid);
+    EXPECT_EQ(r.gridParented, 1);
+    EXPECT_EQ(grid->window()->objectName(), "HostHistoryWindow");
+    EXPECT_EQ(r.gridConnected, 1);
+    EXPECT_EQ(r.gridActivated, 1);
+    EXPECT_EQ(r.gridExpanded, 1);
+    EXPECT_EQ(r.gridRowsExpanded, r.gridRows + 1);
+    EXPECT_EQ(r.gridCopy.RowType, VX_ROW_NODE);
+    EXPECT_EQ(r.gridCopy.SelfIdent, 900);
+    EXPECT_EQ(QString::number(r.gridCopy.NodeIdent), id);
+
+    // The copy the grid showed was restored, with a copy of the state before.
+    EXPECT_EQ(f.folder.scalar(QStringLiteral("select model from autobase where id = %1").arg(id)), "Then");
+    EXPECT_EQ(f.folder.scalar(QStringLiteral("select count(*) from autobase_res where par_id = %1").arg(id)), "2");
+    EXPECT_EQ(f.folder.scalar(QStringLiteral("select pr from autobase_res where par_id = %1 order by id desc limit 1")
+                                  .arg(id)),
+        "update");
+    // The section was read again: its grid shows the restored ad.
+    ASSERT_EQ(SectionRows[0].size(), 1);
+    EXPECT_EQ(SectionRows[0].cell(0, 1), id);
+    EXPECT_NE(SectionRows[0].cell(0, 2), "stale");
+
+    // Sorted by a column (a click on its header), a copy selected, a column
+    // made 111 wide; the layout goes to the grid's table.
+    TGridExtView* view = grid->view();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(grid->window()));
+    QTest::mouseClick(view, Qt::LeftButton, {}, view->cellRect(2, 0).center());
+    EXPECT_TRUE(waitFor([&] { return !view->model().Busy(); }));
+    view->ColWidthsChanged(1, 111);
+    view->selectCell(1, 2);
+    grid->window()->repaint();
+    shoot(grid->window(), "history_grid");
+    char saved[4096] = {};
+    ASSERT_GT(r.grid->save_info(r.grid, saved, sizeof saved), 0);
+    ASSERT_EQ(r.grid->save_info_to_table(r.grid), 1);
+    VxHistoryGrid* first = r.grid;
+
+    // A second start gets a grid of its own, which finds the layout again.
+    history.setRequests({});
+    f.main->PlugManager->UnloadLib(history.handle);
+    f.main->N6->trigger();
+    ASSERT_EQ(r.runCalls, 2);
+    ASSERT_TRUE(r.grid);
+    EXPECT_NE(r.grid, first);
+    EXPECT_EQ(r.gridLayoutLoaded, 1);
+    char again[4096] = {};
+    ASSERT_GT(r.grid->save_info(r.grid, again, sizeof again), 0);
+    EXPECT_STREQ(again, saved);
+    auto* second = qobject_cast<TGridComplex*>(static_cast<QWidget*>(r.grid->widget));
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->view()->columnWidth(1), 111);
+    EXPECT_EQ(f.folder.scalar(QStringLiteral("select count(*) from autobase_res where par_id = %1").arg(id)), "2");
+
+    delete grid->window();
+    delete second->window();
 }
