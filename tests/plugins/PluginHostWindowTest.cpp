@@ -465,6 +465,9 @@ TEST(PluginHostMainWindow, HistoryWorksTheRealGridAndRestoresTheCopyItShows)
     view->selectCell(1, 2);
     grid->window()->repaint();
     shoot(grid->window(), "history_grid");
+    // The header with its sort arrow, enlarged.
+    const QRect header = view->cellRect(1, 0).united(view->cellRect(3, 0));
+    view->grab(header).scaled(header.size() * 3).save(QStringLiteral("/tmp/shots/host-history_header.png"));
     char saved[4096] = {};
     ASSERT_GT(r.grid->save_info(r.grid, saved, sizeof saved), 0);
     ASSERT_EQ(r.grid->save_info_to_table(r.grid), 1);
