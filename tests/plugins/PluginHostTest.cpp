@@ -357,6 +357,26 @@ TEST_F(PluginHostInfo, AKeptPointerReadsTheLatestStartAndOldTextsStayValid)
     EXPECT_NE(first.info.UserInfo.Main_ID, kept->UserInfo.Main_ID);
 }
 
+// A plug-in may write into the texts it received: the next start still gets
+// the program's texts, in copies of its own.
+TEST_F(PluginHostInfo, EveryStartGetsTextsOfItsOwn)
+{
+    Plugin messenger(plugins, "host_messenger.vxp");
+    start(messenger);
+    const HostRecord first = messenger.record();
+    const_cast<char*>(first.info.PlInfo.Name)[0] = 'X';
+    const_cast<char*>(first.info.UserInfo.User_ID)[0] = 'X';
+    plugins.manager.UnloadLib(messenger.handle);
+    start(messenger);
+    const HostRecord& second = messenger.record();
+    ASSERT_EQ(second.initCalls, 2);
+    EXPECT_NE(second.info.PlInfo.Name, first.info.PlInfo.Name);
+    EXPECT_NE(second.info.UserInfo.User_ID, first.info.UserInfo.User_ID);
+    EXPECT_EQ(text(second.info.PlInfo.Name), "Messenger");
+    EXPECT_EQ(text(second.info.UserInfo.User_ID), "U1");
+    EXPECT_EQ(text(first.info.PlInfo.Name), "Xessenger");
+}
+
 TEST_F(PluginHostInfo, NoBlockForAnIndexOutsideTheList)
 {
     Plugin messenger(plugins, "host_messenger.vxp");
