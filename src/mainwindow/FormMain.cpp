@@ -24,6 +24,7 @@
 #include "platform/Paths.h"
 #include "platform/Skin.h"
 #include "platform/VolumeId.h"
+#include "plugins/GridComplex.h"
 #include "sections/DM.h"
 #include "sections/Rights.h"
 #include "sections/SData2.h"
@@ -160,6 +161,7 @@ private:
 TFrmMain::TFrmMain(QWidget* parent)
     : QMainWindow(parent)
     , m_pluginWindow(std::make_unique<MainPluginWindow>(*this))
+    , m_historyGrids([](int section) { return CreateHistoryGridTable(section); })
 {
     FrmMain = this;
     setObjectName(QStringLiteral("FrmMain"));
@@ -440,19 +442,8 @@ void TFrmMain::FormCreate()
     BuildDate = exeInfo.exists() ? exeInfo.lastModified().toString(QStringLiteral("dd.MM.yy")) : QString();
     UserEnter = false;
 
-    PlugManager = std::make_unique<TVXPlug>();
-    m_pluginModules = std::make_unique<ManagerModules>(*PlugManager);
-    PluginServices = std::make_unique<PluginHost>(*m_pluginWindow, *m_pluginModules);
-    PluginServices->setHistoryGridFactory(m_historyGrids);
-    PlugManager->InfoFunc = [this](TModuleType kind, const QString& name, int index,
-                                const QVector<TPluginEntry>& list, void* handle) {
-        return PluginInfo(kind, name, index, list, handle);
-    };
-    PlugManager->OnMessage = [this](const TPluginMsg& msg) { PluginMessage(msg); };
-    PlugManager->OnIdle = [this] { PluginIdle(); };
     SkinFileName = ProgramPath(InfoGet(QStringLiteral("Path"), QStringLiteral("Skin"), QStringLiteral("Skins\\first\\skin.ini")));
-    PlugManager->AddMask(QStringLiteral("*.vxp"));
-    PlugManager->Load({ProgramPath(QStringLiteral("Plug-ins/"))});
+    CreatePlugins();
 
     spSkinData1 = std::make_unique<SkinData>();
     const QString ext = QLatin1Char('.') + QFileInfo(SkinFileName).suffix();
@@ -1019,11 +1010,25 @@ void TFrmMain::FormClose()
     SaveColumnWidths();
     // Requests still queued and idle moments from now on find nobody.
     PluginServices.reset();
-    m_pluginModules.reset();
     PlugManager.reset();
 }
 
 // ---- plug-in services ----
+
+void TFrmMain::CreatePlugins()
+{
+    PlugManager = std::make_unique<TVXPlug>();
+    PluginServices = std::make_unique<PluginHost>(*m_pluginWindow, *PlugManager);
+    PluginServices->setHistoryGridFactory(m_historyGrids);
+    PlugManager->InfoFunc = [this](TModuleType kind, const QString& name, int index,
+                                const QVector<TPluginEntry>& list, void* handle) {
+        return PluginInfo(kind, name, index, list, handle);
+    };
+    PlugManager->OnMessage = [this](const TPluginMsg& msg) { PluginMessage(msg); };
+    PlugManager->OnIdle = [this] { PluginIdle(); };
+    PlugManager->AddMask(QStringLiteral("*.vxp"));
+    PlugManager->Load({ProgramPath(QStringLiteral("Plug-ins/"))});
+}
 
 void* TFrmMain::PluginInfo(TModuleType kind, const QString& name, int index, const QVector<TPluginEntry>& list,
     void* handle)

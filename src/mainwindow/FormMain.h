@@ -87,10 +87,14 @@ public:
     void PluginMessage(const TPluginMsg& msg);
     void WMUser(quint64 wParam, qint64 lParam);
     void PluginIdle();
+    // The plug-in manager and its services, the libraries of the program's
+    // "Plug-ins/" folder found (part of FormCreate).
+    void CreatePlugins();
     // Starts an exec plug-in by name when the right (if any) is held; nothing
     // without the plug-in services.
     void RunPlugin(const QString& name, const QString& right = QString());
-    // The history grid handed to the plug-in "History".
+    // The history grid handed to the plug-in "History" (the real grid of the
+    // section unless replaced).
     void setHistoryGridFactory(HistoryGridFactory factory);
     // What the plug-in services ask of this window.
     PluginHostWindow& pluginWindow() { return *m_pluginWindow; }
@@ -198,7 +202,6 @@ private:
 
     UserChooser* m_chooser = nullptr;
     std::unique_ptr<PluginHostWindow> m_pluginWindow;
-    std::unique_ptr<PluginModules> m_pluginModules;
     HistoryGridFactory m_historyGrids;
     bool m_shown = false;
     bool m_activated = false;

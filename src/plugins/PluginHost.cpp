@@ -11,7 +11,6 @@
 #include <QMetaObject>
 #include <QThread>
 
-#include <dlfcn.h>
 #include <sqlite3.h>
 
 #include <cstring>
@@ -35,18 +34,6 @@ const char* g_skinText = nullptr;
 // thread never meets a host being freed.
 std::mutex g_hostMutex;
 PluginHost* g_host = nullptr;
-
-// A text handed to a plug-in: a fresh copy that is never freed (the plug-in
-// may keep it). The copies stay reachable from here.
-const char* keepText(const QString& text)
-{
-    static auto* kept = new std::vector<char*>();
-    const QByteArray utf8 = text.toUtf8();
-    char* copy = new char[utf8.size() + 1];
-    std::memcpy(copy, utf8.constData(), static_cast<size_t>(utf8.size()) + 1);
-    kept->push_back(copy);
-    return copy;
-}
 
 void postMessage(uint64_t target, uint32_t msg, uint64_t wParam, int64_t lParam)
 {
@@ -76,18 +63,10 @@ const VxHostApi g_hostApi = {sizeof(VxHostApi), VX_PLUGIN_API_VERSION, &postMess
 
 } // namespace
 
-QVector<void*> ManagerModules::LoadedHandles() const
-{
-    QVector<void*> handles;
-    for (const TLoadedPlugInfo& entry : m_manager.LoadedList())
-        handles << entry.LibHandle;
-    return handles;
-}
-
-PluginHost::PluginHost(PluginHostWindow& window, PluginModules& modules, QObject* parent)
+PluginHost::PluginHost(PluginHostWindow& window, TVXPlug& manager, QObject* parent)
     : QObject(parent)
     , m_window(window)
-    , m_modules(modules)
+    , m_manager(manager)
 {
     std::lock_guard<std::mutex> lock(g_hostMutex);
     g_host = this;
@@ -136,7 +115,7 @@ void PluginHost::PluginMessage(const TPluginMsg& msg)
     switch (msg.lParam) {
     case VX_REQ_UNLOAD:
         m_window.UpdateFace();
-        m_modules.UnloadLib(reinterpret_cast<void*>(static_cast<quintptr>(msg.wParam)));
+        m_manager.UnloadLib(reinterpret_cast<void*>(static_cast<quintptr>(msg.wParam)));
         m_window.UpdateFace();
         break;
     case VX_REQ_RELOAD:
@@ -163,13 +142,22 @@ void PluginHost::WMUser(quint64 wParam, qint64 lParam)
         if (!m_window.SplashShown())
             break;
         void* watcher = nullptr;
-        if (!m_modules.ExecuteLoaded(QStringLiteral("DbWatcher"), &watcher) || !watcher)
-            break;
-        auto status = reinterpret_cast<VxRestructStatusFn>(dlsym(watcher, "get_restruct_status"));
-        if (!status)
+        if (!m_manager.ExecuteLoaded(QStringLiteral("DbWatcher"), &watcher) || !watcher)
             break;
         QString text;
-        m_modules.CallInto(watcher, [&] { text = QString::fromUtf8(status()); });
+        bool asked = false;
+        try {
+            m_manager.callInto(watcher, [&] {
+                if (auto status = reinterpret_cast<VxRestructStatusFn>(m_manager.symbol(watcher, "get_restruct_status"))) {
+                    text = QString::fromUtf8(status());
+                    asked = true;
+                }
+            });
+        } catch (...) {
+            break; // a watcher that throws has no status to show
+        }
+        if (!asked)
+            break;
         m_window.DrawSplashStatus(text);
         break;
     }
@@ -184,23 +172,13 @@ void PluginHost::WMUser(quint64 wParam, qint64 lParam)
     }
 }
 
-void PluginHost::PluginIdle()
-{
-    const QVector<void*> handles = m_modules.LoadedHandles();
-    for (void* h : handles) {
-        // An earlier call may have ended another plug-in meanwhile.
-        if (!h || !m_modules.LoadedHandles().contains(h))
-            continue;
-        if (auto idle = reinterpret_cast<VxIdleFn>(dlsym(h, "MyIdle")))
-            m_modules.CallInto(h, [idle] { idle(); });
-    }
-}
+void PluginHost::PluginIdle() { m_manager.RelayIdle(); }
 
 bool PluginHost::RunNamed(const QString& name, const QString& right)
 {
     if (!right.isEmpty() && !CheckRight(right, true))
         return false;
-    return m_modules.Run(name, tmtExec);
+    return m_manager.Run(name, tmtExec);
 }
 
 qint32 PluginHost::noticeIndex() const
@@ -260,23 +238,23 @@ void* PluginHost::PluginInfo(TModuleType, const QString& name, int index, const 
         const TVXInfoObj& d = list[index].info;
         TPluginInfo& p = info.PlInfo;
         std::memset(&p, 0, sizeof p);
-        p.Name = keepText(d.NameModule());
-        p.ModuleType = keepText(d.TypeModule());
-        p.ModuleVersion = keepText(d.VersionModule());
-        p.Owner = keepText(d.OwnerModule());
-        p.UseTable = keepText(d.TableModule());
-        p.ModuleIcon = keepText(d.IconModule());
-        p.Tag = keepText(m_window.SkinFileName());
-        p.Var_array[0] = const_cast<char*>(keepText(PluginUserId));
-        p.Var_array[1] = const_cast<char*>(keepText(ProgramDir()));
+        p.Name = PluginText(d.NameModule());
+        p.ModuleType = PluginText(d.TypeModule());
+        p.ModuleVersion = PluginText(d.VersionModule());
+        p.Owner = PluginText(d.OwnerModule());
+        p.UseTable = PluginText(d.TableModule());
+        p.ModuleIcon = PluginText(d.IconModule());
+        p.Tag = PluginText(m_window.SkinFileName());
+        p.Var_array[0] = const_cast<char*>(PluginText(PluginUserId));
+        p.Var_array[1] = const_cast<char*>(PluginText(ProgramDir()));
 
-        info.UserInfo.User_ID = keepText(CurUserIdent);
-        info.UserInfo.Disk_ID = keepText(CurDiskIdent);
-        info.UserInfo.Main_ID = keepText(CurUserId);
+        info.UserInfo.User_ID = PluginText(CurUserIdent);
+        info.UserInfo.Disk_ID = PluginText(CurDiskIdent);
+        info.UserInfo.Main_ID = PluginText(CurUserId);
 
         g_connection = m_window.Connection();
         info.ConnectPoint = &g_connection;
-        g_skinText = keepText(m_window.StyleSheet());
+        g_skinText = PluginText(m_window.StyleSheet());
         info.SkinPnt = &g_skinText;
         info.MainFormHandle = MainFormId;
         info.NoticeIndex = noticeIndex();

@@ -3,7 +3,8 @@
 // information record and pointer block a starting plug-in receives, the
 // requests plug-ins post or send (the host table of slot 9), the idle relay
 // and the plug-ins the program starts by name. The main window reaches it
-// through PluginHostWindow; the plug-in manager through PluginModules.
+// through PluginHostWindow; the plug-ins themselves are reached through the
+// manager (TVXPlug).
 #include "plugins/PluginSwitcher.h"
 #include "plugins/VxPlugin.h"
 
@@ -39,40 +40,6 @@ public:
     virtual void Minimize() = 0;
 };
 
-// What the host asks of the plug-in manager.
-class PluginModules {
-public:
-    virtual ~PluginModules() = default;
-    virtual bool Run(const QString& name, TModuleType kind) = 0;
-    virtual void UnloadLib(void* handle) = 0;
-    virtual bool ExecuteLoaded(const QString& name, void** handle) const = 0;
-    // The started plug-ins' handles in the order they were loaded.
-    virtual QVector<void*> LoadedHandles() const = 0;
-    // Calls fn as a call into the plug-in of that handle (an unload asked for
-    // meanwhile waits until it has returned).
-    virtual void CallInto(void* handle, const std::function<void()>& fn) = 0;
-};
-
-// PluginModules on the program's manager.
-class ManagerModules final : public PluginModules {
-public:
-    explicit ManagerModules(TVXPlug& manager)
-        : m_manager(manager)
-    {
-    }
-    bool Run(const QString& name, TModuleType kind) override { return m_manager.Run(name, kind); }
-    void UnloadLib(void* handle) override { m_manager.UnloadLib(handle); }
-    bool ExecuteLoaded(const QString& name, void** handle) const override
-    {
-        return m_manager.ExecuteLoaded(name, handle);
-    }
-    QVector<void*> LoadedHandles() const override;
-    void CallInto(void* handle, const std::function<void()>& fn) override { m_manager.callInto(handle, fn); }
-
-private:
-    TVXPlug& m_manager;
-};
-
 // Builds the history grid of a section for the plug-in "History"; may give
 // nullptr.
 using HistoryGridFactory = std::function<VxHistoryGrid*(int section)>;
@@ -85,7 +52,7 @@ public:
     static constexpr quint64 MainFormId = 0x5658'0002;
 
     // One host at a time receives the requests of the host table.
-    PluginHost(PluginHostWindow& window, PluginModules& modules, QObject* parent = nullptr);
+    PluginHost(PluginHostWindow& window, TVXPlug& manager, QObject* parent = nullptr);
     ~PluginHost() override;
 
     void setHistoryGridFactory(HistoryGridFactory factory) { m_gridFactory = std::move(factory); }
@@ -100,7 +67,8 @@ public:
     void PluginMessage(const TPluginMsg& msg);
     // A request to the main window.
     void WMUser(quint64 wParam, qint64 lParam);
-    // "MyIdle" of every started plug-in, in loading order.
+    // "MyIdle" of every started plug-in, in loading order (the manager's
+    // relay).
     void PluginIdle();
     // Starts the exec plug-in of that name when the user holds the right
     // (none needed when right is empty); a refusal is explained.
@@ -122,7 +90,7 @@ private:
     qint32 debrisIndex(sqlite3* db) const;
 
     PluginHostWindow& m_window;
-    PluginModules& m_modules;
+    TVXPlug& m_manager;
     HistoryGridFactory m_gridFactory;
 };
 

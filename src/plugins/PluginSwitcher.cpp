@@ -28,7 +28,7 @@
 #include <exception>
 #include <mutex>
 #include <string>
-#include <unordered_set>
+#include <vector>
 
 namespace vx {
 
@@ -188,9 +188,13 @@ QString folderKey(const QString& folder)
 const char* PluginText(const QString& text)
 {
     static std::mutex lock;
-    static std::unordered_set<std::string> pool; // nodes never move: the pointers last
+    static auto* kept = new std::vector<std::unique_ptr<char[]>>(); // never freed: the pointers last
+    const QByteArray utf8 = text.toUtf8();
+    auto copy = std::make_unique<char[]>(static_cast<size_t>(utf8.size()) + 1);
+    std::memcpy(copy.get(), utf8.constData(), static_cast<size_t>(utf8.size()) + 1);
     const std::lock_guard<std::mutex> guard(lock);
-    return pool.insert(text.toStdString()).first->c_str();
+    kept->push_back(std::move(copy));
+    return kept->back().get();
 }
 
 RVXModuleInfo RVXModuleInfo::parse(const QString& version)
@@ -558,7 +562,7 @@ void TVXPlug::RelayIdle()
         void* handle = loaded.LibHandle;
         if (loadedIndex(handle) < 0 || unloadPending(handle))
             continue;
-        const auto idle = reinterpret_cast<VxIdleFn>(dlsym(handle, "MyIdle"));
+        const auto idle = reinterpret_cast<VxIdleFn>(symbol(handle, "MyIdle"));
         if (!idle)
             continue;
         QString reason;

@@ -24,8 +24,9 @@ class QWidget;
 
 namespace vx {
 
-// A lasting 8-bit (UTF-8) copy of a text for a plug-in: the pointer stays
-// valid until the program ends; equal texts share one copy.
+// A lasting 8-bit (UTF-8) copy of a text for a plug-in: a fresh copy at
+// every call, valid until the program ends (a plug-in may keep it, and what
+// one plug-in does to its copy no other sees).
 const char* PluginText(const QString& text);
 
 enum TModuleType : quint8 { tmtCasual = 0, tmtInfo = 1, tmtExec = 2, tmtUndefined = 3 };
@@ -143,6 +144,8 @@ public:
     // An export of a started plug-in; nullptr when the handle is not started
     // or the library lacks it. Call it inside callInto.
     void* symbol(void* handle, const char* name) const;
+    // True while a call into the plug-in of that handle is under way.
+    bool inCall(void* handle) const { return m_depth.value(handle) > 0; }
 
     // Where refusals are written ("plugin_log.txt" in the program folder by
     // default; emptied by Load).

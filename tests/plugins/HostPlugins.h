@@ -1,11 +1,15 @@
 #pragma once
-// The host's test plug-ins (tests/vxp/host) as the tests reach them, and a
-// small manager that starts them through a plug-in host.
+// The host's test plug-ins (tests/vxp/host) as the tests reach them: copied
+// into a "Plug-ins/" folder of their own, found and started there by the
+// program's manager.
 #include "plugins/PluginHost.h"
 
 #include "../vxp/host/HostRecord.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QElapsedTimer>
 #include <QHash>
 #include <gtest/gtest.h>
@@ -42,12 +46,65 @@ inline void drainQueue()
     ASSERT_TRUE(waitFor([&] { return marker; }));
 }
 
-// One test plug-in file, opened by the test itself so its record stays
-// readable whatever the host does with the library.
+// Copies a test plug-in into a folder (ending in "/"); its path there.
+inline QString copyPlugin(const QString& dir, const char* file)
+{
+    QDir().mkpath(dir);
+    const QString to = dir + QString::fromLatin1(file);
+    if (!QFile::exists(to))
+        EXPECT_TRUE(QFile::copy(pluginPath(file), to)) << file;
+    return to;
+}
+
+// A "Plug-ins/" folder and the program's manager over it, its log and its
+// program folder inside a temporary folder.
+class PluginFolder {
+public:
+    PluginFolder()
+    {
+        EXPECT_TRUE(root.isValid());
+        dir = root.filePath(QStringLiteral("Plug-ins/"));
+        QDir().mkpath(dir);
+        QDir().mkpath(root.filePath(QStringLiteral("program")));
+        manager.setProgramFolder(root.filePath(QStringLiteral("program")));
+        manager.setLogFile(root.filePath(QStringLiteral("plugin_log.txt")));
+        manager.AddMask(QStringLiteral("*.vxp"));
+    }
+    // Copies a test plug-in into the folder; its path there.
+    QString add(const char* file) const { return copyPlugin(dir, file); }
+    void load() { manager.Load({dir}); }
+    // True while the manager holds that library started.
+    bool loaded(void* handle) const
+    {
+        for (const TLoadedPlugInfo& entry : manager.LoadedList())
+            if (entry.LibHandle == handle)
+                return true;
+        return false;
+    }
+    QVector<void*> loadedHandles() const
+    {
+        QVector<void*> handles;
+        for (const TLoadedPlugInfo& entry : manager.LoadedList())
+            handles << entry.LibHandle;
+        return handles;
+    }
+
+    QTemporaryDir root;
+    QString dir;
+    TVXPlug manager;
+};
+
+// One test plug-in file, copied into a plug-in folder and opened there by
+// the test itself, so its record stays readable whatever the manager does
+// with the library (both open the same file: one library, one record).
 class Plugin {
 public:
-    explicit Plugin(const char* file)
-        : path(pluginPath(file))
+    Plugin(const PluginFolder& folder, const char* file)
+        : Plugin(folder.dir, file)
+    {
+    }
+    Plugin(const QString& dir, const char* file)
+        : path(copyPlugin(dir, file))
     {
         handle = dlopen(path.toLocal8Bit().constData(), RTLD_NOW | RTLD_LOCAL);
         EXPECT_NE(handle, nullptr) << dlerror();
@@ -80,95 +137,35 @@ public:
     void* handle = nullptr;
 };
 
-// A small manager over real libraries: starts them as the program's manager
-// does (information call, "Initalize", "Run"), each call into a plug-in
-// counted, and an unload asked for inside such a call kept until it returns.
-class TestModules : public PluginModules {
-public:
-    PluginHost* host = nullptr;
-    QVector<TPluginEntry> execs;
-    QVector<void*> loaded;
-    QVector<void*> pending;
-    QStringList unloads;
-    QHash<void*, int> depth;
+// The one-entry kind list of a plug-in as the manager would give it.
+inline QVector<TPluginEntry> entryOf(const Plugin& plugin)
+{
+    TVXInfoObj info;
+    const TPluginInfo& d = plugin.description();
+    info.FNameModule = QString::fromUtf8(d.Name);
+    info.FTypeModule = QString::fromUtf8(d.ModuleType);
+    info.FVersionModule = QString::fromUtf8(d.ModuleVersion);
+    info.FOwnerModule = QString::fromUtf8(d.Owner);
+    info.FTagModule = QString::fromUtf8(d.Tag);
+    return {{plugin.path, info}};
+}
 
-    void add(const Plugin& plugin)
-    {
-        TVXInfoObj info;
-        const TPluginInfo& d = plugin.description();
-        info.FNameModule = QString::fromUtf8(d.Name);
-        info.FTypeModule = QString::fromUtf8(d.ModuleType);
-        info.FVersionModule = QString::fromUtf8(d.ModuleVersion);
-        info.FOwnerModule = QString::fromUtf8(d.Owner);
-        info.FTagModule = QString::fromUtf8(d.Tag);
-        execs.push_back({plugin.path, info});
-    }
-    bool Run(const QString& name, TModuleType kind) override
-    {
-        int index = -1;
-        for (int i = 0; i < execs.size(); ++i)
-            if (execs[i].info.NameModule().compare(name, Qt::CaseInsensitive) == 0)
-                index = i;
-        if (index < 0)
-            return false;
-        void* h = dlopen(execs[index].path.toLocal8Bit().constData(), RTLD_NOW | RTLD_LOCAL);
-        if (!h || loaded.contains(h)) {
-            if (h)
-                dlclose(h);
-            return false;
-        }
-        void* block = host->PluginInfo(kind, execs[index].info.NameModule(), index, execs, h);
-        loaded << h;
-        auto init = reinterpret_cast<VxInitalizeFn>(dlsym(h, "Initalize"));
-        auto run = reinterpret_cast<VxRunFn>(dlsym(h, "Run"));
-        int32_t ok = 0;
-        if (block && init)
-            CallInto(h, [&] { ok = init(static_cast<void***>(block)); });
-        if (ok && run)
-            CallInto(h, [&] { run(); });
-        else
-            UnloadLib(h);
-        return true;
-    }
-    void UnloadLib(void* handle) override
-    {
-        if (!loaded.contains(handle))
-            return;
-        if (depth.value(handle) > 0) {
-            if (!pending.contains(handle))
-                pending << handle;
-            return;
-        }
-        loaded.removeAll(handle);
-        unloads << QString::fromUtf8(static_cast<TPluginInfo*>(
-            reinterpret_cast<VxGetInfoFn>(dlsym(handle, "GetInfo"))())->Name);
-        dlclose(handle);
-    }
-    bool ExecuteLoaded(const QString& name, void** handle) const override
-    {
-        *handle = nullptr;
-        for (void* h : loaded) {
-            auto info = reinterpret_cast<VxGetInfoFn>(dlsym(h, "GetInfo"));
-            if (info && QString::fromUtf8(info()->Name).compare(name, Qt::CaseInsensitive) == 0) {
-                *handle = h;
-                return true;
-            }
-        }
-        return false;
-    }
-    QVector<void*> LoadedHandles() const override { return loaded; }
-    void CallInto(void* handle, const std::function<void()>& fn) override
-    {
-        ++depth[handle];
-        fn();
-        if (--depth[handle] == 0 && pending.removeAll(handle))
-            UnloadLib(handle);
-    }
-    ~TestModules() override
-    {
-        for (void* h : loaded)
-            dlclose(h);
-    }
-};
+// Starts a plug-in as the program does: the manager reads its folders again
+// (include folder dir) when it does not list the plug-in yet, so a test copies
+// every plug-in it uses before the first start.
+inline bool startPlugin(TVXPlug& manager, const QString& dir, const Plugin& plugin)
+{
+    const QString name = QString::fromUtf8(plugin.description().Name);
+    bool listed = false;
+    for (const TPluginEntry& e : manager.Executes())
+        listed = listed || e.path == plugin.path;
+    if (!listed)
+        manager.Load({dir});
+    return manager.Run(name, tmtExec);
+}
+inline bool startPlugin(PluginFolder& folder, const Plugin& plugin)
+{
+    return startPlugin(folder.manager, folder.dir, plugin);
+}
 
 } // namespace vxtest

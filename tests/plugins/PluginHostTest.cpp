@@ -73,7 +73,7 @@ private:
 };
 
 // A test database with two users (the first holds every right) and the host
-// over a fake window and the small manager.
+// over a fake window and the program's manager on a plug-in folder.
 class HostFixture : public ::testing::Test {
 protected:
     void SetUp() override
@@ -92,8 +92,15 @@ protected:
         for (auto& rows : SectionRows)
             rows.clear();
         window.db = dm.DB1.handle();
-        host = std::make_unique<PluginHost>(window, modules);
-        modules.host = host.get();
+        host = std::make_unique<PluginHost>(window, plugins.manager);
+        plugins.manager.InfoFunc = [this](TModuleType kind, const QString& name, int index,
+                                       const QVector<TPluginEntry>& list, void* handle) {
+            return host ? host->PluginInfo(kind, name, index, list, handle) : nullptr;
+        };
+        plugins.manager.OnMessage = [this](const TPluginMsg& msg) {
+            if (host)
+                host->PluginMessage(msg);
+        };
     }
     void TearDown() override
     {
@@ -105,18 +112,15 @@ protected:
         setDtModMain(nullptr);
     }
 
-    // Starts a plug-in through the small manager as the program would.
-    void start(const Plugin& plugin)
-    {
-        modules.add(plugin);
-        ASSERT_TRUE(modules.Run(QString::fromUtf8(plugin.description().Name), tmtExec));
-    }
+    // Starts a plug-in through the manager as the program would.
+    void start(const Plugin& plugin) { ASSERT_TRUE(startPlugin(plugins, plugin)); }
+    bool loaded(const Plugin& plugin) const { return plugins.loaded(plugin.handle); }
 
     vxtest::TestFolder folder;
     TDtModMain dm;
     vxtest::ScriptedMessages boxes;
     FakeWindow window;
-    TestModules modules;
+    PluginFolder plugins;
     std::unique_ptr<PluginHost> host;
 };
 
@@ -133,7 +137,7 @@ class PluginHostRuns : public HostFixture {};
 
 TEST_F(PluginHostInfo, AStartedPluginSeesTheRecordTheBlockAndTheHostTexts)
 {
-    Plugin messenger("host_messenger.vxp");
+    Plugin messenger(plugins, "host_messenger.vxp");
     start(messenger);
     const HostRecord& r = messenger.record();
     ASSERT_EQ(r.initCalls, 1);
@@ -198,7 +202,7 @@ TEST_F(PluginHostInfo, BeforeTheLoginTheWatcherGetsEmptyTextsAndNoIndexes)
     window.userEnter = false;
     SectionRows[0] = SectionRowList({{"a", "17"}});
     RowSel[0].currRow = 1;
-    Plugin watcher("host_dbwatcher.vxp");
+    Plugin watcher(plugins, "host_dbwatcher.vxp");
     start(watcher);
     const HostRecord& r = watcher.record();
     ASSERT_EQ(r.initCalls, 1);
@@ -238,10 +242,8 @@ TEST_F(PluginHostInfo, SelectedAdOfTheCurrentSectionOrMinusOne)
         RowSel[c.section].currRow = c.selectedRow;
         CurrentSection = c.section;
         window.userEnter = c.userEnter;
-        Plugin messenger("host_messenger.vxp");
-        modules.execs.clear();
-        modules.add(messenger);
-        ASSERT_NE(host->PluginInfo(tmtExec, "Messenger", 0, modules.execs, messenger.handle), nullptr) << c.what;
+        Plugin messenger(plugins, "host_messenger.vxp");
+        ASSERT_NE(host->PluginInfo(tmtExec, "Messenger", 0, entryOf(messenger), messenger.handle), nullptr) << c.what;
         EXPECT_EQ(PluginHost::Info().NoticeIndex, c.expected) << c.what;
     }
 }
@@ -268,22 +270,21 @@ TEST_F(PluginHostInfo, SectionRowOfTheActiveChapterOrMinusOne)
             }
         return false;
     };
-    Plugin messenger("host_messenger.vxp");
-    modules.add(messenger);
+    Plugin messenger(plugins, "host_messenger.vxp");
     for (const char* code : {"auto2half", "auto", "water", "tyre2tyrewheel"}) {
         ASSERT_TRUE(activate(code)) << code;
-        ASSERT_NE(host->PluginInfo(tmtExec, "Messenger", 0, modules.execs, messenger.handle), nullptr) << code;
+        ASSERT_NE(host->PluginInfo(tmtExec, "Messenger", 0, entryOf(messenger), messenger.handle), nullptr) << code;
         EXPECT_EQ(PluginHost::Info().S_Debris_Index, idOf(code)) << code;
         EXPECT_GT(PluginHost::Info().S_Debris_Index, 0) << code;
     }
 
     // A chapter whose code has a quote reads no row and breaks nothing.
     Volumes[CurrentVolume][ActiveChapter(CurrentVolume)].name = QStringLiteral("x\" or \"1\"=\"1");
-    ASSERT_NE(host->PluginInfo(tmtExec, "Messenger", 0, modules.execs, messenger.handle), nullptr);
+    ASSERT_NE(host->PluginInfo(tmtExec, "Messenger", 0, entryOf(messenger), messenger.handle), nullptr);
     EXPECT_EQ(PluginHost::Info().S_Debris_Index, -1);
 
     Volumes.clear();
-    ASSERT_NE(host->PluginInfo(tmtExec, "Messenger", 0, modules.execs, messenger.handle), nullptr);
+    ASSERT_NE(host->PluginInfo(tmtExec, "Messenger", 0, entryOf(messenger), messenger.handle), nullptr);
     EXPECT_EQ(PluginHost::Info().S_Debris_Index, -1);
 }
 
@@ -295,8 +296,7 @@ TEST_F(PluginHostInfo, OnlyAPluginNamedHistoryGetsTheGridOfTheCurrentSection)
         madeFor << section;
         return section == 13 ? nullptr : &grids[madeFor.size() % 3];
     });
-    Plugin messenger("host_messenger.vxp");
-    modules.add(messenger);
+    Plugin messenger(plugins, "host_messenger.vxp");
     struct Case {
         const char* name;
         int section;
@@ -310,7 +310,7 @@ TEST_F(PluginHostInfo, OnlyAPluginNamedHistoryGetsTheGridOfTheCurrentSection)
         CurrentSection = c.section;
         const int made = madeFor.size();
         VxHistoryGrid* before = PluginHost::Info().GrComplex;
-        auto* block = static_cast<void***>(host->PluginInfo(tmtExec, c.name, 0, modules.execs, messenger.handle));
+        auto* block = static_cast<void***>(host->PluginInfo(tmtExec, c.name, 0, entryOf(messenger), messenger.handle));
         ASSERT_NE(block, nullptr) << c.name;
         void** table = *block;
         if (c.grid) {
@@ -326,7 +326,7 @@ TEST_F(PluginHostInfo, OnlyAPluginNamedHistoryGetsTheGridOfTheCurrentSection)
     }
     // A factory without a grid: the slot is still set, the grid empty.
     CurrentSection = 13;
-    auto* block = static_cast<void***>(host->PluginInfo(tmtExec, "History", 0, modules.execs, messenger.handle));
+    auto* block = static_cast<void***>(host->PluginInfo(tmtExec, "History", 0, entryOf(messenger), messenger.handle));
     ASSERT_NE(block, nullptr);
     EXPECT_EQ((*block)[VX_SLOT_GRID], &PluginHost::Info().GrComplex);
     EXPECT_EQ(PluginHost::Info().GrComplex, nullptr);
@@ -334,8 +334,8 @@ TEST_F(PluginHostInfo, OnlyAPluginNamedHistoryGetsTheGridOfTheCurrentSection)
 
 TEST_F(PluginHostInfo, AKeptPointerReadsTheLatestStartAndOldTextsStayValid)
 {
-    Plugin messenger("host_messenger.vxp");
-    Plugin users("host_users.vxp");
+    Plugin messenger(plugins, "host_messenger.vxp");
+    Plugin users(plugins, "host_users.vxp");
     start(messenger);
     const HostRecord first = messenger.record();
     const auto* kept = static_cast<const RNecInfo*>(first.block[VX_SLOT_INFO]);
@@ -357,12 +357,31 @@ TEST_F(PluginHostInfo, AKeptPointerReadsTheLatestStartAndOldTextsStayValid)
     EXPECT_NE(first.info.UserInfo.Main_ID, kept->UserInfo.Main_ID);
 }
 
+// A plug-in may write into the texts it received: the next start still gets
+// the program's texts, in copies of its own.
+TEST_F(PluginHostInfo, EveryStartGetsTextsOfItsOwn)
+{
+    Plugin messenger(plugins, "host_messenger.vxp");
+    start(messenger);
+    const HostRecord first = messenger.record();
+    const_cast<char*>(first.info.PlInfo.Name)[0] = 'X';
+    const_cast<char*>(first.info.UserInfo.User_ID)[0] = 'X';
+    plugins.manager.UnloadLib(messenger.handle);
+    start(messenger);
+    const HostRecord& second = messenger.record();
+    ASSERT_EQ(second.initCalls, 2);
+    EXPECT_NE(second.info.PlInfo.Name, first.info.PlInfo.Name);
+    EXPECT_NE(second.info.UserInfo.User_ID, first.info.UserInfo.User_ID);
+    EXPECT_EQ(text(second.info.PlInfo.Name), "Messenger");
+    EXPECT_EQ(text(second.info.UserInfo.User_ID), "U1");
+    EXPECT_EQ(text(first.info.PlInfo.Name), "Xessenger");
+}
+
 TEST_F(PluginHostInfo, NoBlockForAnIndexOutsideTheList)
 {
-    Plugin messenger("host_messenger.vxp");
-    modules.add(messenger);
-    EXPECT_EQ(host->PluginInfo(tmtExec, "Messenger", -1, modules.execs, messenger.handle), nullptr);
-    EXPECT_EQ(host->PluginInfo(tmtExec, "Messenger", 1, modules.execs, messenger.handle), nullptr);
+    Plugin messenger(plugins, "host_messenger.vxp");
+    EXPECT_EQ(host->PluginInfo(tmtExec, "Messenger", -1, entryOf(messenger), messenger.handle), nullptr);
+    EXPECT_EQ(host->PluginInfo(tmtExec, "Messenger", 1, entryOf(messenger), messenger.handle), nullptr);
     EXPECT_EQ(host->PluginInfo(tmtExec, "Messenger", 0, {}, messenger.handle), nullptr);
 }
 
@@ -370,7 +389,7 @@ TEST_F(PluginHostInfo, NoBlockForAnIndexOutsideTheList)
 
 TEST_F(PluginHostRequests, RequestsByTargetWayAndCode)
 {
-    Plugin messenger("host_messenger.vxp");
+    Plugin messenger(plugins, "host_messenger.vxp");
     start(messenger);
     const QStringList reload = {"LoadAllSections[ ]", "Fill 0 -1", "Fill 1 -1", "Fill 2 -1", "Fill 4 -1",
         "Fill 5 -1", "Fill 3 -1", "Fill 6 -1", "Refresh 5"};
@@ -415,13 +434,13 @@ TEST_F(PluginHostRequests, RequestsByTargetWayAndCode)
             EXPECT_EQ(boxes.shown[0].buttons, TMsgDlgButtons({bOK}));
         }
     }
-    EXPECT_TRUE(modules.unloads.isEmpty());
+    EXPECT_TRUE(loaded(messenger));
 }
 
 TEST_F(PluginHostRequests, AnUnloadPostedToTheApplicationRepaintsAroundIt)
 {
-    Plugin messenger("host_messenger.vxp");
-    Plugin idler("host_idler.vxp");
+    Plugin messenger(plugins, "host_messenger.vxp");
+    Plugin idler(plugins, "host_idler.vxp");
     start(messenger);
     start(idler);
     // Sent, it does nothing; posted, the face is repainted before and after.
@@ -429,27 +448,28 @@ TEST_F(PluginHostRequests, AnUnloadPostedToTheApplicationRepaintsAroundIt)
     messenger.makeRequests();
     drainQueue();
     EXPECT_TRUE(window.calls.isEmpty());
-    EXPECT_EQ(modules.loaded.size(), 2);
+    EXPECT_EQ(plugins.manager.LoadedList().size(), 2);
 
     QList<bool> loadedAtRepaint;
-    window.onUpdateFace = [&] { loadedAtRepaint << modules.loaded.contains(messenger.handle); };
+    window.onUpdateFace = [&] { loadedAtRepaint << loaded(messenger); };
     messenger.setRequests({{HOST_TO_APPLICATION, 0, 0, 1, 0, 1, 0}});
     messenger.makeRequests();
     EXPECT_TRUE(window.calls.isEmpty());
     drainQueue();
     EXPECT_EQ(window.calls, QStringList({"UpdateFace", "UpdateFace"}));
     EXPECT_EQ(loadedAtRepaint, QList<bool>({true, false}));
-    EXPECT_EQ(modules.unloads, QStringList{"Messenger"});
-    EXPECT_EQ(modules.loaded, QVector<void*>{idler.handle});
+    EXPECT_FALSE(loaded(messenger));
+    EXPECT_EQ(plugins.loadedHandles(), QVector<void*>{idler.handle});
 
     // The same plug-in can start again afterwards.
-    ASSERT_TRUE(modules.Run("Messenger", tmtExec));
+    ASSERT_TRUE(plugins.manager.Run("Messenger", tmtExec));
     EXPECT_EQ(messenger.record().initCalls, 2);
 }
 
 namespace {
 struct RunSpin {
-    TestModules* modules;
+    PluginFolder* plugins;
+    FakeWindow* window;
     void* handle;
     bool unloadSeenInside = false;
     bool stillLoadedInside = false;
@@ -458,33 +478,36 @@ struct RunSpin {
 
 TEST_F(PluginHostRequests, AnUnloadAskedForInsideRunWaitsUntilRunHasReturned)
 {
-    Plugin messenger("host_messenger.vxp");
-    modules.add(messenger);
+    Plugin messenger(plugins, "host_messenger.vxp");
     // Run posts its own unload and then runs the event loop, as a modal
     // window shown from Run would.
     messenger.setRequests({{HOST_TO_APPLICATION, 0, 0, 1, 0, 1, 0}});
-    RunSpin spin{&modules, messenger.handle};
+    plugins.load();
+    RunSpin spin{&plugins, &window, messenger.handle};
     messenger.setHook(
         [](const char* event, const char*, void* context) {
             auto* s = static_cast<RunSpin*>(context);
             if (std::string(event) != "run")
                 return;
             drainQueue();
-            s->unloadSeenInside = s->modules->pending.contains(s->handle);
-            s->stillLoadedInside = s->modules->loaded.contains(s->handle);
+            // The request was handled (the face repainted around it), the
+            // library is still there.
+            s->unloadSeenInside = s->window->calls.count(QStringLiteral("UpdateFace")) == 2;
+            s->stillLoadedInside = s->plugins->loaded(s->handle) && s->plugins->manager.inCall(s->handle);
         },
         &spin);
-    ASSERT_TRUE(modules.Run("Messenger", tmtExec));
+    plugins.manager.Run("Messenger", tmtExec);
+    EXPECT_EQ(messenger.record().runCalls, 1);
     EXPECT_TRUE(spin.unloadSeenInside);
     EXPECT_TRUE(spin.stillLoadedInside);
     EXPECT_EQ(window.calls, QStringList({"UpdateFace", "UpdateFace"}));
-    EXPECT_EQ(modules.unloads, QStringList{"Messenger"});
-    EXPECT_TRUE(modules.loaded.isEmpty());
+    EXPECT_FALSE(loaded(messenger));
+    EXPECT_TRUE(plugins.manager.LoadedList().isEmpty());
 }
 
 TEST_F(PluginHostRequests, RequestsFromAnotherThreadAreHandledInOrderOnTheUserInterfaceThread)
 {
-    Plugin messenger("host_messenger.vxp");
+    Plugin messenger(plugins, "host_messenger.vxp");
     start(messenger);
     messenger.setRequests({
         {HOST_TO_MAIN, 0, 0, 0, 0, 11, 0},
@@ -503,7 +526,7 @@ TEST_F(PluginHostRequests, RequestsFromAnotherThreadAreHandledInOrderOnTheUserIn
 
 TEST_F(PluginHostRequests, RequestsStillQueuedWhenTheHostIsFreedAndLaterOnesDoNothing)
 {
-    Plugin messenger("host_messenger.vxp");
+    Plugin messenger(plugins, "host_messenger.vxp");
     start(messenger);
     messenger.setRequests({{HOST_TO_MAIN, 0, 0, 0, 0, 11, 0}, {HOST_TO_APPLICATION, 0, 0, 0, 0, 7, 0}});
     messenger.makeRequests();
@@ -520,18 +543,18 @@ TEST_F(PluginHostRequests, RequestsStillQueuedWhenTheHostIsFreedAndLaterOnesDoNo
 
 TEST_F(PluginHostRequests, WatcherStatusGoesToTheSplashOnlyWhileItShows)
 {
-    Plugin watcher("host_dbwatcher.vxp");
-    Plugin messenger("host_messenger.vxp");
+    Plugin watcher(plugins, "host_dbwatcher.vxp");
+    Plugin messenger(plugins, "host_messenger.vxp");
     start(messenger);
     struct Calls {
-        TestModules* modules;
+        TVXPlug* manager;
         void* handle;
         bool insideCall = false;
-    } calls{&modules, watcher.handle};
+    } calls{&plugins.manager, watcher.handle};
     watcher.setHook([](const char* event, const char*, void* context) {
         auto* c = static_cast<Calls*>(context);
         if (std::string(event) == "status")
-            c->insideCall = c->modules->depth.value(c->handle) > 0;
+            c->insideCall = c->manager->inCall(c->handle);
     }, &calls);
     watcher.setStatus("Проверка структуры базы: 3 из 7");
 
@@ -560,22 +583,22 @@ TEST_F(PluginHostRequests, WatcherStatusGoesToTheSplashOnlyWhileItShows)
 
 TEST_F(PluginHostIdle, IdleCallsEveryStartedPluginInLoadingOrder)
 {
-    Plugin idler("host_idler.vxp");
-    Plugin messenger("host_messenger.vxp");
-    Plugin watcher("host_dbwatcher.vxp");
+    Plugin idler(plugins, "host_idler.vxp");
+    Plugin messenger(plugins, "host_messenger.vxp");
+    Plugin watcher(plugins, "host_dbwatcher.vxp");
     struct Order {
-        TestModules* modules;
+        TVXPlug* manager;
         QStringList names;
         bool allInside = true;
-    } order{&modules};
+    } order{&plugins.manager};
     const HostHook hook = [](const char* event, const char* name, void* context) {
         auto* o = static_cast<Order*>(context);
         if (std::string(event) != "idle")
             return;
         o->names << QString::fromUtf8(name);
         void* h = nullptr;
-        o->modules->ExecuteLoaded(QString::fromUtf8(name), &h);
-        o->allInside = o->allInside && o->modules->depth.value(h) > 0;
+        o->manager->ExecuteLoaded(QString::fromUtf8(name), &h);
+        o->allInside = o->allInside && h && o->manager->inCall(h);
     };
     for (const Plugin* p : {&watcher, &idler, &messenger})
         p->setHook(hook, &order);
@@ -587,7 +610,7 @@ TEST_F(PluginHostIdle, IdleCallsEveryStartedPluginInLoadingOrder)
     EXPECT_EQ(order.names, QStringList({"DbWatcher", "Idler", "Messenger"}));
     EXPECT_TRUE(order.allInside);
 
-    modules.UnloadLib(idler.handle);
+    plugins.manager.UnloadLib(idler.handle);
     order.names.clear();
     host->PluginIdle();
     host->PluginIdle();
@@ -599,9 +622,6 @@ TEST_F(PluginHostIdle, IdleCallsEveryStartedPluginInLoadingOrder)
 
 TEST_F(PluginHostRuns, NamedRunsWithAndWithoutTheRight)
 {
-    Plugin users("host_users.vxp");
-    Plugin login("host_Users_login.vxp");
-    Plugin history("host_history.vxp");
     // The clerk may view the history, not manage the users.
     folder.sql("insert into users_rule (id_users, id_users_point, bit_read, bit_write) "
                "select 2, id, 'y', 'y' from users_point where ident = 'hist_view'");
@@ -609,32 +629,44 @@ TEST_F(PluginHostRuns, NamedRunsWithAndWithoutTheRight)
         const char* name;
         const char* right;
         const char* userId;
-        const Plugin* plugin;
+        const char* file;
         bool runs;
         const char* box;
     };
     const Case cases[] = {
-        {"users", "manag_users", "1", &users, true, nullptr},
-        {"users", "manag_users", "2", &users, false,
+        {"users", "manag_users", "1", "host_users.vxp", true, nullptr},
+        {"users", "manag_users", "2", "host_users.vxp", false,
             "Вы не имеете прав на совершение операции: \"Управление пользователями\""},
-        {"History", "hist_view", "2", &history, true, nullptr},
-        {"Users", "", "2", &login, true, nullptr},
-        {"Users", "", "", &login, true, nullptr},
+        {"History", "hist_view", "2", "host_history.vxp", true, nullptr},
+        {"Users", "", "2", "host_Users_login.vxp", true, nullptr},
+        {"Users", "", "", "host_Users_login.vxp", true, nullptr},
     };
+    host.reset();
     for (const Case& c : cases) {
+        // "users" and "Users" are one name to the manager: each case has a
+        // folder of its own with its one plug-in.
         CurUserId = QString::fromUtf8(c.userId);
-        for (void* h : QVector<void*>(modules.loaded))
-            modules.UnloadLib(h);
-        modules.execs.clear();
-        modules.add(*c.plugin);
-        const int before = c.plugin->record().runCalls;
+        PluginFolder own;
+        Plugin plugin(own, c.file);
+        own.load();
+        PluginHost runs(window, own.manager);
+        own.manager.InfoFunc = [&runs](TModuleType kind, const QString& name, int index,
+                                   const QVector<TPluginEntry>& list, void* handle) {
+            return runs.PluginInfo(kind, name, index, list, handle);
+        };
         boxes.shown.clear();
-        EXPECT_EQ(host->RunNamed(c.name, c.right), c.runs) << c.name << " " << c.userId;
-        EXPECT_EQ(c.plugin->record().runCalls, before + (c.runs ? 1 : 0)) << c.name << " " << c.userId;
+        EXPECT_EQ(runs.RunNamed(c.name, c.right), c.runs) << c.name << " " << c.userId;
+        EXPECT_EQ(plugin.record().runCalls, c.runs ? 1 : 0) << c.name << " " << c.userId;
         EXPECT_EQ(boxes.texts(), c.box ? QStringList{QString::fromUtf8(c.box)} : QStringList())
             << c.name << " " << c.userId;
+        own.manager.CloseAll();
     }
     // A name no plug-in has: nothing, no message.
-    EXPECT_FALSE(host->RunNamed("settings"));
+    PluginFolder own;
+    Plugin users(own, "host_users.vxp");
+    own.load();
+    PluginHost runs(window, own.manager);
+    EXPECT_FALSE(runs.RunNamed("settings"));
     EXPECT_TRUE(boxes.shown.isEmpty());
+    EXPECT_EQ(users.record().runCalls, 0);
 }

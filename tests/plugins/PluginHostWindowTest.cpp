@@ -5,21 +5,27 @@
 #include "mainwindow/Splash_Unit.h"
 #include "mainwindow/VxOffline.h"
 #include "mainwindow/SectionViews.h"
+#include "plugins/GridComplex.h"
+#include "sections/SectionModel.h"
 #include "sections/ReserveUnit.h"
 
 #include "../mainwindow/ProgramStart.h"
 #include "../mainwindow/ShownSections.h"
 #include "HostPlugins.h"
+#include "../vxp/mgr/TestRecord.h"
 #include "support/QtPrinters.h"
 
 #include <QDir>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <string>
 
 using namespace vx;
 using namespace vxtest;
@@ -33,23 +39,25 @@ void shoot(QWidget* w, const char* name)
     w->grab().save(QStringLiteral("/tmp/shots/host-%1.png").arg(QString::fromLatin1(name)));
 }
 
-// A main window over a test database, its plug-in services over the small
-// manager of the tests.
+// A main window over a test database with its plug-in manager and services
+// as the program makes them, over the program's "Plug-ins/" folder.
 struct MainWithPlugins : ShownSections {
     MainWithPlugins()
+        : plugins(folder.file("Plug-ins") + '/')
     {
-        main->PluginServices = std::make_unique<PluginHost>(main->pluginWindow(), modules);
-        modules.host = main->PluginServices.get();
+        QDir().mkpath(plugins);
+        main->CreatePlugins();
     }
-    ~MainWithPlugins() { main->PluginServices.reset(); }
-
-    void start(const Plugin& plugin)
+    ~MainWithPlugins()
     {
-        modules.add(plugin);
-        ASSERT_TRUE(modules.Run(QString::fromUtf8(plugin.description().Name), tmtExec));
+        main->PluginServices.reset();
+        main->PlugManager.reset();
     }
 
-    TestModules modules;
+    void reload() { main->PlugManager->Load({plugins}); }
+    void start(const Plugin& plugin) { ASSERT_TRUE(startPlugin(*main->PlugManager, plugins, plugin)); }
+
+    QString plugins;
 };
 
 } // namespace
@@ -57,7 +65,7 @@ struct MainWithPlugins : ShownSections {
 TEST(PluginHostMainWindow, WatcherStatusIsDrawnOnTheSplashUntilItIsFreed)
 {
     MainWithPlugins f;
-    Plugin watcher("host_dbwatcher.vxp");
+    Plugin watcher(f.plugins, "host_dbwatcher.vxp");
     watcher.setStatus("Проверка структуры базы данных...");
     watcher.setRequests({{HOST_TO_MAIN, 1, 0, 0, 0, VX_REQ_STATUS, 0}});
 
@@ -90,7 +98,7 @@ TEST(PluginHostMainWindow, AReloadPostedByAPluginShowsAdsWrittenBehindTheProgram
     const QString car = f.addAd(0);
     const QString constructor = f.addAd(6);
 
-    Plugin messenger("host_messenger.vxp");
+    Plugin messenger(f.plugins, "host_messenger.vxp");
     messenger.setRequests({{HOST_TO_APPLICATION, 0, 0, 0, 0, VX_REQ_RELOAD, 0}});
     f.start(messenger);
     EXPECT_TRUE(SectionRows[0].isEmpty()); // posted: not before the loop runs
@@ -104,7 +112,7 @@ TEST(PluginHostMainWindow, AReloadPostedByAPluginShowsAdsWrittenBehindTheProgram
 TEST(PluginHostMainWindow, FrontAndMinimizeRequests)
 {
     MainWithPlugins f;
-    Plugin messenger("host_messenger.vxp");
+    Plugin messenger(f.plugins, "host_messenger.vxp");
     f.start(messenger);
     messenger.setRequests({{HOST_TO_MAIN, 1, 0, 0, 0, VX_REQ_MINIMIZE, 0}});
     messenger.makeRequests();
@@ -135,10 +143,9 @@ TEST(PluginHostMainWindow, FileMenuCommandsAskForTheirRightsThenStartTheirPlugin
             EXPECT_TRUE(f.modal.isEmpty());
         }
         // With the plug-ins there, the first user starts both.
-        Plugin users("host_users.vxp");
-        Plugin history("host_history.vxp");
-        f.modules.add(users);
-        f.modules.add(history);
+        Plugin users(f.plugins, "host_users.vxp");
+        Plugin history(f.plugins, "host_history.vxp");
+        f.reload();
         f.main->N5->trigger();
         f.main->N6->trigger();
         const int runs = QString(user) == "1" ? 1 : 0;
@@ -183,8 +190,8 @@ TEST(PluginHostMainWindow, TheStartedProgramWithAnEmptyPluginFolder)
 TEST(PluginHostMainWindow, TheLoginWindowOffersTheIdentityManagement)
 {
     MainWithPlugins f;
-    Plugin login("host_Users_login.vxp");
-    f.modules.add(login);
+    Plugin login(f.plugins, "host_Users_login.vxp");
+    f.reload();
     TFrmSelectUser dialog;
     ASSERT_TRUE(dialog.spSkinStdLabel1);
     EXPECT_EQ(dialog.spSkinStdLabel1->objectName(), "spSkinStdLabel1");
@@ -221,7 +228,7 @@ TEST(PluginHostMainWindow, HistoryShowsTheGridAndRestoresACopy)
         madeFor << section;
         return &grid;
     });
-    Plugin history("host_history.vxp");
+    Plugin history(f.plugins, "host_history.vxp");
     history.setRequests({{HOST_TO_MAIN, 1, 0, 0, 900, VX_REQ_RESTORE, 0}});
     CurrentSection = 0;
     f.start(history);
@@ -240,4 +247,248 @@ TEST(PluginHostMainWindow, HistoryShowsTheGridAndRestoresACopy)
     QWidget* window = gridWidget.window();
     gridWidget.setParent(nullptr);
     delete window;
+}
+
+// ---- the program with plug-ins in its folder ----
+
+namespace {
+
+// A library of tests/vxp/mgr opened from the program's folder, for its record.
+struct ManagerPlugin {
+    ManagerPlugin(const QString& dir, const char* file)
+        : path(copyPlugin(dir, file))
+    {
+        handle = dlopen(path.toLocal8Bit().constData(), RTLD_NOW | RTLD_LOCAL);
+        EXPECT_NE(handle, nullptr) << dlerror();
+    }
+    ~ManagerPlugin()
+    {
+        if (handle)
+            dlclose(handle);
+    }
+    int runs() const
+    {
+        auto fn = reinterpret_cast<VxTestRecordFn>(dlsym(handle, "vx_test_record"));
+        return fn ? fn()->run_calls : -1;
+    }
+    QString path;
+    void* handle = nullptr;
+};
+
+// What the watcher's Run saw of the splash once its status request was done.
+struct SplashSeen {
+    bool shown = false;
+    QRect status;
+    bool drawn = false;
+};
+
+QMenu* pluginMenu(TFrmMain* w)
+{
+    for (QAction* a : w->spSkinMainMenuBar1->actions())
+        if (a->text() == "Расширения")
+            return a->menu();
+    return nullptr;
+}
+
+} // namespace
+
+// A real start with the watcher, casual plug-ins and two libraries to refuse
+// in "Plug-ins/": the watcher's status on the splash, the groups of
+// "Расширения" with a click starting one, and the refusals in the log.
+TEST(PluginHostMainWindow, TheStartedProgramWithPlugins)
+{
+    TestFolder folder;
+    folder.writeFile("VxOffline.ini", "[COMMON]\nALONE_IN_THE_DARK=0\n");
+    const QString dir = folder.file("Plug-ins") + '/';
+    Plugin watcher(dir, "host_dbwatcher.vxp");
+    ManagerPlugin sales(dir, "mgr_menu_sales.vxp");
+    ManagerPlugin stock(dir, "mgr_menu_stock.vxp");
+    ManagerPlugin clean(dir, "mgr_menu_clean.vxp");
+    copyPlugin(dir, "mgr_junk.vxp");
+    copyPlugin(dir, "mgr_no_getinfo.vxp");
+    watcher.setStatus("Проверка структуры базы данных: 2 из 5");
+    watcher.setRequests({{HOST_TO_MAIN, 1, 0, 0, 0, VX_REQ_STATUS, 0}});
+    SplashSeen seen;
+    watcher.setHook(
+        [](const char* event, const char*, void* context) {
+            auto* s = static_cast<SplashSeen*>(context);
+            if (std::string(event) != "run" || !Splash)
+                return;
+            s->shown = true;
+            s->status = Splash->lastStatusRect();
+            const QImage picture = Splash->picture();
+            // Some pixel of the status line differs from the splash's background.
+            for (int x = s->status.left(); x <= s->status.right() && !s->drawn; ++x)
+                for (int y = s->status.top(); y <= s->status.bottom() && !s->drawn; ++y)
+                    s->drawn = picture.pixel(x, y) != picture.pixel(s->status.left(), s->status.top());
+            shoot(Splash, "splash_status_at_start");
+        },
+        &seen);
+
+    ScriptedMessages boxes;
+    setModalRunner([](QWidget*) { return 2; });
+    ClearCurrentUser();
+    {
+        ProgramEntry entry;
+        TFrmMain* w = startAndActivate(entry);
+        ASSERT_TRUE(w);
+        EXPECT_EQ(watcher.record().runCalls, 1);
+        EXPECT_EQ(watcher.record().statusCalls, 1);
+        EXPECT_TRUE(seen.shown);
+        EXPECT_FALSE(seen.status.isEmpty());
+        EXPECT_TRUE(seen.drawn);
+        EXPECT_EQ(Splash, nullptr);
+
+        QMenu* plugins = pluginMenu(w);
+        ASSERT_TRUE(plugins);
+        QStringList groups;
+        QList<QStringList> items;
+        for (QAction* a : plugins->actions()) {
+            ASSERT_TRUE(a->menu());
+            groups << a->menu()->title();
+            QStringList names;
+            for (QAction* item : a->menu()->actions())
+                names << item->text();
+            items << names;
+        }
+        // Groups in the order their first plug-in was found (by file name);
+        // "Reports" and "reports" are one group.
+        EXPECT_EQ(groups, QStringList({"Tools", "Reports"}));
+        EXPECT_EQ(items, QList<QStringList>({{"Clean"}, {"Sales", "Stock"}}));
+
+        plugins->popup(w->mapToGlobal(QPoint(40, 20)));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(plugins));
+        QAction* group = plugins->actions().value(1);
+        QMenu* reports = group->menu();
+        ASSERT_TRUE(reports);
+        plugins->setActiveAction(group);
+        reports->popup(plugins->mapToGlobal(plugins->actionGeometry(group).topRight()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(reports));
+        const int top = plugins->actionGeometry(group).top();
+        QImage shot(plugins->width() + reports->width(), std::max(plugins->height(), top + reports->height()),
+            QImage::Format_ARGB32);
+        shot.fill(Qt::white);
+        {
+            QPainter p(&shot);
+            p.drawPixmap(0, 0, plugins->grab());
+            p.drawPixmap(plugins->width(), top, reports->grab());
+        }
+        QDir().mkpath(QStringLiteral("/tmp/shots"));
+        shot.save(QStringLiteral("/tmp/shots/host-plugins_menu.png"));
+
+        // A click on "Stock" starts it; the others stay as they were.
+        reports->actions().value(1)->trigger();
+        reports->hide();
+        plugins->hide();
+        EXPECT_EQ(stock.runs(), 1);
+        EXPECT_EQ(sales.runs(), 0);
+        EXPECT_EQ(clean.runs(), 0);
+
+        // The two libraries refused, each with a line of its own.
+        QFile log(folder.file("plugin_log.txt"));
+        ASSERT_TRUE(log.open(QIODevice::ReadOnly | QIODevice::Text));
+        const QStringList lines = QString::fromUtf8(log.readAll()).split('\n', Qt::SkipEmptyParts);
+        const auto lineFor = [&](const QString& file) {
+            QStringList found;
+            for (const QString& line : lines)
+                if (line.contains(dir + file))
+                    found << line;
+            return found;
+        };
+        EXPECT_EQ(lineFor("mgr_junk.vxp").size(), 1) << lines.join('\n').toStdString();
+        EXPECT_EQ(lineFor("mgr_no_getinfo.vxp").size(), 1) << lines.join('\n').toStdString();
+        EXPECT_TRUE(lineFor("mgr_menu_sales.vxp").isEmpty());
+        EXPECT_TRUE(boxes.shown.isEmpty());
+        w->close();
+    }
+    setModalRunner(nullptr);
+    ClearCurrentUser();
+}
+
+// "History" on the real grid of the current section: it connects the grid to
+// the program's database, loads it, opens the first ad and asks for the copy
+// it shows to be restored; the layout kept through the grid's table comes
+// back in the grid of a second start.
+TEST(PluginHostMainWindow, HistoryWorksTheRealGridAndRestoresTheCopyItShows)
+{
+    MainWithPlugins f;
+    const QString id = f.addAd(0);
+    f.folder.sql(QStringLiteral("update autobase set model = 'Now', run = 1000 where id = %1;"
+                                "insert into autobase_res (id, par_id, pr, dateres, id_user, model, run, local_param, "
+                                "local_value) values (900, %1, 'edit', '39000', 'D1U1', 'Then', 5000, 'add', '0');")
+                     .arg(id));
+    InitRestoreRecipes();
+    LoadAllSections("1");
+    FillSectionGrid(0, -1);
+    Plugin history(f.plugins, "host_history.vxp");
+    history.setRequests({{HOST_TO_MAIN, 1, 0, 2, 0, VX_REQ_RESTORE, 0}});
+    f.reload();
+    CurUserId = "1";
+    CurrentSection = 0;
+    ASSERT_EQ(SectionRows[0].size(), 1);
+    SectionRows[0].setCell(0, 2, "stale"); // what the section held before the restore
+    f.main->N6->trigger();
+
+    const HostRecord& r = history.record();
+    ASSERT_EQ(r.runCalls, 1);
+    ASSERT_TRUE(r.grid);
+    auto* grid = qobject_cast<TGridComplex*>(static_cast<QWidget*>(r.grid->widget));
+    ASSERT_TRUE(grid);
+    EXPECT_EQ(r.gridParented, 1);
+    EXPECT_EQ(grid->window()->objectName(), "HostHistoryWindow");
+    EXPECT_EQ(r.gridConnected, 1);
+    EXPECT_EQ(r.gridActivated, 1);
+    EXPECT_EQ(r.gridExpanded, 1);
+    EXPECT_EQ(r.gridRowsExpanded, r.gridRows + 1);
+    EXPECT_EQ(r.gridCopy.RowType, VX_ROW_NODE);
+    EXPECT_EQ(r.gridCopy.SelfIdent, 900);
+    EXPECT_EQ(QString::number(r.gridCopy.NodeIdent), id);
+
+    // The copy the grid showed was restored, with a copy of the state before.
+    EXPECT_EQ(f.folder.scalar(QStringLiteral("select model from autobase where id = %1").arg(id)), "Then");
+    EXPECT_EQ(f.folder.scalar(QStringLiteral("select count(*) from autobase_res where par_id = %1").arg(id)), "2");
+    EXPECT_EQ(f.folder.scalar(QStringLiteral("select pr from autobase_res where par_id = %1 order by id desc limit 1")
+                                  .arg(id)),
+        "update");
+    // The section was read again: its grid shows the restored ad.
+    ASSERT_EQ(SectionRows[0].size(), 1);
+    EXPECT_EQ(SectionRows[0].cell(0, 1), id);
+    EXPECT_NE(SectionRows[0].cell(0, 2), "stale");
+
+    // Sorted by a column (a click on its header), a copy selected, a column
+    // made 111 wide; the layout goes to the grid's table.
+    TGridExtView* view = grid->view();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(grid->window()));
+    QTest::mouseClick(view, Qt::LeftButton, {}, view->cellRect(2, 0).center());
+    EXPECT_TRUE(waitFor([&] { return !view->model().Busy(); }));
+    view->ColWidthsChanged(1, 111);
+    view->selectCell(1, 2);
+    grid->window()->repaint();
+    shoot(grid->window(), "history_grid");
+    // The header with its sort arrow, enlarged.
+    const QRect header = view->cellRect(1, 0).united(view->cellRect(3, 0));
+    view->grab(header).scaled(header.size() * 3).save(QStringLiteral("/tmp/shots/host-history_header.png"));
+    char saved[4096] = {};
+    ASSERT_GT(r.grid->save_info(r.grid, saved, sizeof saved), 0);
+    ASSERT_EQ(r.grid->save_info_to_table(r.grid), 1);
+    VxHistoryGrid* first = r.grid;
+
+    // A second start gets a grid of its own, which finds the layout again.
+    history.setRequests({});
+    f.main->PlugManager->UnloadLib(history.handle);
+    f.main->N6->trigger();
+    ASSERT_EQ(r.runCalls, 2);
+    ASSERT_TRUE(r.grid);
+    EXPECT_NE(r.grid, first);
+    EXPECT_EQ(r.gridLayoutLoaded, 1);
+    char again[4096] = {};
+    ASSERT_GT(r.grid->save_info(r.grid, again, sizeof again), 0);
+    EXPECT_STREQ(again, saved);
+    auto* second = qobject_cast<TGridComplex*>(static_cast<QWidget*>(r.grid->widget));
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->view()->columnWidth(1), 111);
+    EXPECT_EQ(f.folder.scalar(QStringLiteral("select count(*) from autobase_res where par_id = %1").arg(id)), "2");
+
+    delete grid->window();
+    delete second->window();
 }

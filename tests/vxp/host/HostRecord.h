@@ -15,7 +15,8 @@ typedef struct HostRequest {
     int32_t to;        /* HOST_TO_* (RAW: rawTarget as it stands) */
     int32_t send;      /* 0 post, 1 send */
     uint32_t msg;      /* 0 means VX_WM_USER */
-    int32_t ownHandle; /* wParam := the plug-in's own LibraryHandle */
+    int32_t ownHandle; /* 1: wParam := the plug-in's own LibraryHandle;
+                          2: wParam := the copy id of the grid's first copy row */
     uint64_t wParam;
     int64_t lParam;
     uint64_t rawTarget;
@@ -41,6 +42,14 @@ typedef struct HostRecord {
     const char* skin;                   /* *SkinPnt */
     VxHistoryGrid* grid;                /* *slot 8, when set */
     int32_t gridParented;               /* History: the grid widget went into its window */
+    /* History with a real grid: the results of its calls in Run, in order */
+    int32_t gridConnected;              /* set_connection(*ConnectPoint) */
+    int32_t gridLayoutLoaded;           /* load_info_from_table */
+    int32_t gridActivated;              /* set_active(1) */
+    int32_t gridRows;                   /* row_count after loading */
+    int32_t gridExpanded;               /* expand(row 1) */
+    int32_t gridRowsExpanded;           /* row_count after it */
+    VxGridRow gridCopy;                 /* row 2 after it: the first copy */
     char selectResult[256];             /* History/users: "select count(*) from users" through ConnectPoint */
 } HostRecord;
 

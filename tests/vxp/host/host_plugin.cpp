@@ -92,7 +92,9 @@ VX_PLUGIN_EXPORT void host_make_requests(void)
         const uint64_t target = r.to == HOST_TO_APPLICATION ? record.info.ApplicationHandle
             : r.to == HOST_TO_MAIN                        ? record.info.MainFormHandle
                                                           : r.rawTarget;
-        const uint64_t wParam = r.ownHandle ? reinterpret_cast<uint64_t>(record.info.LibraryHandle) : r.wParam;
+        const uint64_t wParam = r.ownHandle == 1 ? reinterpret_cast<uint64_t>(record.info.LibraryHandle)
+            : r.ownHandle == 2                   ? static_cast<uint64_t>(record.gridCopy.SelfIdent)
+                                                 : r.wParam;
         (r.send ? api->send_message : api->post_message)(target, r.msg ? r.msg : VX_WM_USER, wParam, r.lParam);
     }
 }
@@ -108,7 +110,20 @@ VX_PLUGIN_EXPORT void Run(void)
         auto* grid = static_cast<QWidget*>(record.grid->widget);
         layout->addWidget(grid);
         record.gridParented = grid->parentWidget() == window;
+        window->resize(760, 300);
         window->show();
+        // A real grid: connected to the program's database, its saved layout
+        // read, loaded and its first ad opened.
+        VxHistoryGrid* g = record.grid;
+        if (g->set_connection && record.connection) {
+            record.gridConnected = g->set_connection(g, record.connection);
+            record.gridLayoutLoaded = g->load_info_from_table(g);
+            record.gridActivated = g->set_active(g, 1);
+            record.gridRows = g->row_count(g);
+            record.gridExpanded = g->expand(g, 1);
+            record.gridRowsExpanded = g->row_count(g);
+            g->get_row(g, 2, &record.gridCopy);
+        }
     }
 #endif
     host_make_requests();
