@@ -51,8 +51,9 @@ inline QString copyPlugin(const QString& dir, const char* file)
 {
     QDir().mkpath(dir);
     const QString to = dir + QString::fromLatin1(file);
-    if (!QFile::exists(to))
+    if (!QFile::exists(to)) {
         EXPECT_TRUE(QFile::copy(pluginPath(file), to)) << file;
+    }
     return to;
 }
 

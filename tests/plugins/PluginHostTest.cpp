@@ -424,8 +424,9 @@ TEST_F(PluginHostRequests, RequestsByTargetWayAndCode)
         boxes.shown.clear();
         messenger.setRequests({c.request});
         messenger.makeRequests();
-        if (!c.request.send) // a post waits for the event loop
+        if (!c.request.send) { // a post waits for the event loop
             EXPECT_TRUE(window.calls.isEmpty()) << c.what;
+        }
         drainQueue();
         EXPECT_EQ(window.calls, c.calls) << c.what;
         EXPECT_EQ(boxes.texts(), c.boxes) << c.what;
@@ -590,7 +591,7 @@ TEST_F(PluginHostIdle, IdleCallsEveryStartedPluginInLoadingOrder)
         TVXPlug* manager;
         QStringList names;
         bool allInside = true;
-    } order{&plugins.manager};
+    } order{&plugins.manager, {}};
     const HostHook hook = [](const char* event, const char* name, void* context) {
         auto* o = static_cast<Order*>(context);
         if (std::string(event) != "idle")
