@@ -55,6 +55,19 @@ struct MainWithPlugins : ShownSections {
     }
 
     void reload() { main->PlugManager->Load({plugins}); }
+    // A car ad now showing model "Now" and run 1000, with the history copy
+    // 900 that held "Then" and 5000; the sections are read again. Its id.
+    QString adWithCopy()
+    {
+        const QString id = addAd(0);
+        folder.sql(QStringLiteral("update autobase set model = 'Now', run = 1000 where id = %1;"
+                                  "insert into autobase_res (id, par_id, pr, dateres, id_user, model, run, local_param, "
+                                  "local_value) values (900, %1, 'edit', '39000', 'D1U1', 'Then', 5000, 'add', '0');")
+                       .arg(id));
+        InitRestoreRecipes();
+        LoadAllSections("1");
+        return id;
+    }
     void start(const Plugin& plugin) { ASSERT_TRUE(startPlugin(*main->PlugManager, plugins, plugin)); }
 
     QString plugins;
@@ -211,13 +224,7 @@ TEST(PluginHostMainWindow, TheLoginWindowOffersTheIdentityManagement)
 TEST(PluginHostMainWindow, HistoryShowsTheGridAndRestoresACopy)
 {
     MainWithPlugins f;
-    const QString id = f.addAd(0);
-    f.folder.sql(QStringLiteral("update autobase set model = 'Now' where id = %1;"
-                                "insert into autobase_res (id, par_id, pr, dateres, id_user, model, local_param, "
-                                "local_value) values (900, %1, 'edit', '39000', 'D1U1', 'Then', 'add', '0');")
-                     .arg(id));
-    InitRestoreRecipes();
-    LoadAllSections("1");
+    const QString id = f.adWithCopy();
 
     QWidget gridWidget;
     VxHistoryGrid grid{};
@@ -412,13 +419,7 @@ TEST(PluginHostMainWindow, TheStartedProgramWithPlugins)
 TEST(PluginHostMainWindow, HistoryWorksTheRealGridAndRestoresTheCopyItShows)
 {
     MainWithPlugins f;
-    const QString id = f.addAd(0);
-    f.folder.sql(QStringLiteral("update autobase set model = 'Now', run = 1000 where id = %1;"
-                                "insert into autobase_res (id, par_id, pr, dateres, id_user, model, run, local_param, "
-                                "local_value) values (900, %1, 'edit', '39000', 'D1U1', 'Then', 5000, 'add', '0');")
-                     .arg(id));
-    InitRestoreRecipes();
-    LoadAllSections("1");
+    const QString id = f.adWithCopy();
     FillSectionGrid(0, -1);
     Plugin history(f.plugins, "host_history.vxp");
     history.setRequests({{HOST_TO_MAIN, 1, 0, 2, 0, VX_REQ_RESTORE, 0}});
