@@ -39,10 +39,6 @@ DialogDesc SoundDialogDesc(AdMode mode)
     d.focusOnActivate = QStringLiteral("fORIGCODE");
 
     using K = CtlKind;
-    const auto text = [&](const char* name, const char* caption, int column) {
-        return Ctl(QString::fromLatin1(name), K::Edit, notice, column, QString::fromUtf8(caption))
-            .max(255).keys(KeyFilter::NoPipe);
-    };
     // The classes and sizes of the picked type, in the order stored.
     const auto ofType = [&](const char* name, const char* caption, const char* table) {
         return Ctl(QString::fromLatin1(name), K::EnumList, notice, 0, QString::fromUtf8(caption))
@@ -52,17 +48,17 @@ DialogDesc SoundDialogDesc(AdMode mode)
             .noRows(QStringLiteral("<нет значений>"));
     };
     d.controls = {
-        text("fORIGCODE", "Код заказа:", 0),
+        PartsText(notice, "fORIGCODE", "Код заказа:", 0),
         Ctl("cbShMarka", K::EnumList, notice, 0, QStringLiteral("Штатная (марка):"))
             .loadedBy(HbAutoFirms, QStringLiteral("-")).leading(QStringLiteral("<не штатная>"), QString()),
         Ctl("cbProducer", K::EnumList, notice, 0, QStringLiteral("Производитель:"))
             .loadedBy(HbSoundFirms, QStringLiteral("-")).leading(QStringLiteral("<Нет в списке>"), QString()),
-        text("fModel", "Модель:", 0),
+        PartsText(notice, "fModel", "Модель:", 0),
         Ctl("cbType", K::EnumList, notice, 0, QStringLiteral("Тип:")).loadedBy(HbSoundTypes, QStringLiteral("-")),
         ofType("cbClass", "Класс:", "s_sound_class"),
         ofType("cbSize", "Размер:", "s_sound_size"),
         // Wide enough for a few names, with "Добавить" beside it (see TFrmSound).
-        text("fOptions", "Опции:", 0).wide(430),
+        PartsText(notice, "fOptions", "Опции:", 0).wide(430),
         Ctl("cbPlace", K::EnumList, notice, 1, QStringLiteral("Местонахождение:")).loadedBy(HbTowns, QStringLiteral("-")),
         Ctl("fPricein", K::Edit, notice, 1, QStringLiteral("Цена:"))
             .wide(100).max(255).keys(KeyFilter::Decimal).previewed(QStringLiteral("cbTypeCurrency")),

@@ -33,20 +33,16 @@ DialogDesc TuningDialogDesc(AdMode mode)
     d.focusOnActivate = QStringLiteral("CBFirms");
 
     using K = CtlKind;
-    const auto text = [&](const char* name, const char* caption, int column) {
-        return Ctl(QString::fromLatin1(name), K::Edit, notice, column, QString::fromUtf8(caption))
-            .max(255).keys(KeyFilter::NoPipe);
-    };
     const QString anyValue = QStringLiteral("Не имеет значения");
     d.controls = {
         Ctl("CBFirms", K::RefList, notice, 0, QStringLiteral("Марка авто:"))
             .loadedBy(HbAutoFirms).leading(anyValue, QStringLiteral("0")),
-        text("fORIGCODE", "Код заказа:", 1),
+        PartsText(notice, "fORIGCODE", "Код заказа:", 1),
         Ctl("CBMarks", K::RefList, notice, 0, QStringLiteral("Модель авто:"))
             .follows(QStringLiteral("CBFirms"), QStringLiteral("SELECT * FROM s_marks WHERE id_s_firms = \"%1\" ORDER BY name"))
             .leading(anyValue, QStringLiteral("0")),
-        text("fModel", "Модель:", 1),
-        text("fBody", "Модель кузова:", 0),
+        PartsText(notice, "fModel", "Модель:", 1),
+        PartsText(notice, "fBody", "Модель кузова:", 0),
         Ctl("CBTown", K::RefList, notice, 1, QStringLiteral("Местонахождение:")).loadedBy(HbTowns),
         Ctl("fcattuning", K::PickList, notice, 0, QStringLiteral("Категория:")).loadedBy(HbTuningCategories),
         Ctl("fPricein", K::Edit, notice, 1, QStringLiteral("Цена:"))
@@ -55,7 +51,7 @@ DialogDesc TuningDialogDesc(AdMode mode)
         Ctl("ftypetuning", K::PickList, notice, 0, QStringLiteral("Тип:"))
             .follows(QStringLiteral("fcattuning"),
                 QStringLiteral("SELECT * FROM s_typetuning WHERE id_s_typetuning_category = \"%1\" ORDER BY name")),
-        text("fName", "Название:", 0),
+        PartsText(notice, "fName", "Название:", 0),
     };
     d.controls << PartsStatePresencePhotos(notice);
     d.controls << NoteMemo(more, QStringLiteral("Дополнительные сведения"), 12) << NoteKeysLabel(more);

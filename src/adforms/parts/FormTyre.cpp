@@ -31,18 +31,14 @@ DialogDesc TyreDialogDesc(AdMode mode)
     d.pipeRefused = true;
 
     using K = CtlKind;
-    const auto text = [&](const char* name, const char* caption, int column) {
-        return Ctl(QString::fromLatin1(name), K::Edit, notice, column, QString::fromUtf8(caption))
-            .max(255).keys(KeyFilter::NoPipe);
-    };
     const QString category = QStringLiteral("cbCategory");
     d.controls = {
         Ctl(category, K::EnumList, notice, 0, QStringLiteral("Категория:")).loadedBy(HbTyreCategories, QStringLiteral("-")),
-        text("fMarka", "Марка:", 1),
+        PartsText(notice, "fMarka", "Марка:", 1),
         Ctl("CBSeason", K::EnumList, notice, 0, QStringLiteral("Сезонность:")).loadedBy(HbSeasons, QStringLiteral("-")),
-        text("fModel", "Модель:", 1),
+        PartsText(notice, "fModel", "Модель:", 1),
         TyreYearControl(notice, 0),
-        text("fORIGCODE", "Код заказа:", 1),
+        PartsText(notice, "fORIGCODE", "Код заказа:", 1),
         TyreSetControl(notice, 0),
         Ctl("CBTown", K::RefList, notice, 1, QStringLiteral("Местонахождение:")).loadedBy(HbTowns),
         Ctl("fPricein", K::Edit, notice, 1, QStringLiteral("Цена:"))

@@ -30,24 +30,20 @@ DialogDesc TyreWheelDialogDesc(AdMode mode)
     d.focusOnActivate = QStringLiteral("fWheelMarka");
 
     using K = CtlKind;
-    const auto text = [&](const char* name, const char* caption, int column) {
-        return Ctl(QString::fromLatin1(name), K::Edit, notice, column, QString::fromUtf8(caption))
-            .max(255).keys(KeyFilter::NoPipe);
-    };
     const QString category = QStringLiteral("cbCategory");
     d.controls = {
-        text("fTyreMarka", "Марка резины:", 0),
-        text("fWheelMarka", "Марка литья:", 1),
-        text("fTyreModel", "Модель резины:", 0),
-        text("fWheelModel", "Модель литья:", 1),
+        PartsText(notice, "fTyreMarka", "Марка резины:", 0),
+        PartsText(notice, "fWheelMarka", "Марка литья:", 1),
+        PartsText(notice, "fTyreModel", "Модель резины:", 0),
+        PartsText(notice, "fWheelModel", "Модель литья:", 1),
         Ctl("CBSeason", K::EnumList, notice, 0, QStringLiteral("Сезонность:")).loadedBy(HbSeasons, QStringLiteral("-")),
-        text("fOff", "Вынос:", 1),
+        PartsText(notice, "fOff", "Вынос:", 1),
         TyreYearControl(notice, 0),
         Ctl("fHole", K::Edit, notice, 1, QStringLiteral("Количество отв.:")).max(255).keys(KeyFilter::Digits),
         Ctl(category, K::EnumList, notice, 0, QStringLiteral("Категория:")).loadedBy(HbTyreCategories, QStringLiteral("-")),
         Ctl("cbPCD", K::EnumList, notice, 1, QStringLiteral("P.C.D.:")).loadedBy(HbPcd, QStringLiteral("-")),
         TyreSetControl(notice, 0),
-        text("fORIGCODE", "Код заказа:", 1),
+        PartsText(notice, "fORIGCODE", "Код заказа:", 1),
     };
     d.controls << TyreSizeControls(notice, 2, QStringLiteral("Размер резины:"), category);
     d.controls << Ctl("fFlanec", K::Edit, notice, 2, QStringLiteral("Размер диска:")).wide(80).max(255).keys(KeyFilter::Decimal)

@@ -37,20 +37,16 @@ DialogDesc WheelDialogDesc(AdMode mode)
     d.escCancelsAtOnce = true;
 
     using K = CtlKind;
-    const auto text = [&](const char* name, const char* caption, int column) {
-        return Ctl(QString::fromLatin1(name), K::Edit, notice, column, QString::fromUtf8(caption))
-            .max(255).keys(KeyFilter::NoPipe);
-    };
     // The two parts of the size and the price take rows across the page, so
     // that a message under the width has room beside the radius's.
     d.controls = {
-        text("fMarka", "Марка:", 0),
+        PartsText(notice, "fMarka", "Марка:", 0),
         Ctl("cbPCD", K::RefList, notice, 1, QStringLiteral("P.C.D.:")).loadedBy(HbPcd),
-        text("fModel", "Модель:", 0),
+        PartsText(notice, "fModel", "Модель:", 0),
         Ctl("fHole", K::Edit, notice, 1, QStringLiteral("Количество отв.:")).max(255).keys(KeyFilter::Digits),
-        text("fORIGCODE", "Код заказа:", 0),
+        PartsText(notice, "fORIGCODE", "Код заказа:", 0),
         TyreSetControl(notice, 1),
-        text("fOff", "Вынос:", 0),
+        PartsText(notice, "fOff", "Вынос:", 0),
         Ctl("CBTown", K::RefList, notice, 1, QStringLiteral("Местонахождение:")).loadedBy(HbTowns),
         // One caption for both parts of the size: the width, then the radius.
         Ctl("fFlanec", K::Edit, notice, 2, QStringLiteral("Размер диска:")).wide(120).max(255).keys(KeyFilter::Decimal),

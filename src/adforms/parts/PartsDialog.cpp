@@ -71,6 +71,13 @@ QList<ControlDesc> PartsStatePresencePhotos(const QString& page)
     return StateControls(page) << PartsPresenceControls(page) << Ctl("PhotoBlock", CtlKind::Photos, page, 2);
 }
 
+Ctl PartsText(const QString& page, const char* name, const char* caption, int column)
+{
+    Ctl c(QString::fromLatin1(name), CtlKind::Edit, page, column, QString::fromUtf8(caption));
+    c.max(255).keys(KeyFilter::NoPipe);
+    return c;
+}
+
 Col TypedColumn(AdMode mode, const char* column, const char* control, Codec codec)
 {
     Col c(QString::fromLatin1(column), {QString::fromLatin1(control)}, codec);

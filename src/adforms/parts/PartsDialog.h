@@ -33,6 +33,10 @@ QList<CheckDesc> PartsPresenceChecks();
 // New or used, the presence boxes and under them the photo rows.
 QList<ControlDesc> PartsStatePresencePhotos(const QString& page);
 
+// A one-line text field of the page, at most 255 characters, where "|"
+// cannot be typed.
+Ctl PartsText(const QString& page, const char* name, const char* caption, int column);
+
 // A free text column: a new ad stores it only when typed; an edit stores it
 // always, so that a field the user emptied is stored empty.
 Col TypedColumn(AdMode mode, const char* column, const char* control, Codec codec = Codec::Text);
