@@ -7,8 +7,10 @@
 #include "sections/SectionSql.h"
 
 #include <QHash>
+#include <QSet>
 
 #include <algorithm>
+#include <optional>
 
 namespace vx {
 
@@ -134,14 +136,19 @@ struct NodeRows {
     std::vector<std::pair<QStringList, QStringList>> texts;
 };
 
+// The records read are those given by their positions in nodes, or all of
+// them when no positions are given.
 NodeRows readNodeRows(const std::vector<std::unique_ptr<TVColumn>>& cols, const Rows& nodes, int masterId,
-    const QString& autoIncField, const QString& strTagField, const QString& otherSignField)
+    const QString& autoIncField, const QString& strTagField, const QString& otherSignField,
+    const QVector<int>* only = nullptr)
 {
     NodeRows out;
     const std::vector<ColumnFields> map = mapFields(cols, nodes, true);
-    out.rows.reserve(size_t(nodes.data.size()));
-    out.texts.reserve(size_t(nodes.data.size()));
-    for (const QVector<QVariant>& node : nodes.data) {
+    const qsizetype n = only ? only->size() : nodes.data.size();
+    out.rows.reserve(size_t(n));
+    out.texts.reserve(size_t(n));
+    for (qsizetype k = 0; k < n; ++k) {
+        const QVector<QVariant>& node = nodes.data[only ? (*only)[k] : k];
         TVRow n;
         n.RowType = rtNode;
         n.NodeIdent = masterId;
@@ -153,6 +160,32 @@ NodeRows readNodeRows(const std::vector<std::unique_ptr<TVColumn>>& cols, const 
         recordTexts(cols, map, node, true, &out.texts.back().first, &out.texts.back().second);
     }
     return out;
+}
+
+// The key of a history record as the per-master condition "key = <integer>"
+// would match it: an integer, or the text of one (a key column of text
+// affinity compares as text); nothing for any other value.
+std::optional<qint64> nodeKeyOf(const QVariant& value)
+{
+    if (value.typeId() == QMetaType::LongLong)
+        return value.toLongLong();
+    if (value.typeId() == QMetaType::QString) {
+        bool ok = false;
+        const qint64 key = value.toString().toLongLong(&ok);
+        if (ok && num(key) == value.toString())
+            return key;
+    }
+    return std::nullopt;
+}
+
+// The history query narrowed to the section's divide, when it has one.
+QString dividedNodeQuery(const QString& nodeQuery, const QString& divide, const QString& condition = QString())
+{
+    if (condition.isEmpty())
+        return divide.isEmpty() ? nodeQuery : nodeQuery + QStringLiteral(" WHERE (") + divide + QStringLiteral(")");
+    return divide.isEmpty() ? nodeQuery + QStringLiteral(" WHERE ") + condition
+                            : nodeQuery + QStringLiteral(" WHERE (") + condition + QStringLiteral(") and (") + divide
+            + QStringLiteral(")");
 }
 
 // "100" left, "111" right, "110" centred.
@@ -470,6 +503,85 @@ QString TGridExt::NodeGlyph(int row) const
 
 // ---- loading ----
 
+namespace {
+
+// Every shown node column gets the width; whether one changed.
+bool setNodeWidths(TGridExt& g, const QStringList& visible, int width)
+{
+    bool changed = false;
+    for (const QString& v : visible)
+        if (TVColumn* col = g.Column(v.toInt()); col && col->BaseKind == ckNode && col->Width != width) {
+            col->Width = width;
+            changed = true;
+        }
+    return changed;
+}
+
+// The history rows of a load: the number under every master, and the
+// records of the masters that open.
+struct NodeCounts {
+    QHash<qint64, int> counts;               // by master key
+    QSet<int> openRecords;                   // positions in the main result of the masters that open
+    std::shared_ptr<Rows> rows;              // the history records of those masters
+    QHash<qint64, QVector<int>> byKey;       // their positions in rows, in the query's order, by master key
+};
+
+// At most so many keys are listed in one IN (...); with more, the history
+// query runs whole and the records of the other masters are passed over.
+constexpr int MaxListedKeys = 1000;
+
+// The counts come from one pass over the history query (with the divide),
+// grouped by its key field: the same numbers as that query filtered on each
+// master's key, without a scan of the history table per master. The records
+// of the masters that open come from one more pass, in the order the query
+// gives them.
+NodeCounts countNodes(const TGridExt& g, sqlite3* db, const Rows& main, const QHash<int, bool>& remembered)
+{
+    NodeCounts out;
+    const std::shared_ptr<Rows> grouped = SelectOn(db,
+        QStringLiteral("SELECT ") + g.NodeKeyField + QStringLiteral(", count(*) FROM (")
+            + dividedNodeQuery(g.NodeQuery, g.TableDivide) + QStringLiteral(") GROUP BY ") + g.NodeKeyField);
+    for (const QVector<QVariant>& group : grouped->data)
+        if (const std::optional<qint64> key = nodeKeyOf(group.value(0)))
+            out.counts[*key] += int(Field(group.value(1)).asInteger());
+    if (!g.NodeFieldEnabled())
+        return out;
+
+    // A master opens when it has history rows and was open before (or, new,
+    // opens by default).
+    QSet<qint64> keys;
+    for (int i = 0; i < int(main.data.size()); ++i) {
+        const QVector<QVariant>& record = main.data[i];
+        const qint64 key = integerField(main, record, g.NodeMasterField);
+        const auto known = remembered.constFind(int(integerField(main, record, g.AutoIncrementField)));
+        const bool wanted = known == remembered.constEnd() ? g.DefaultNodeState == nsExpanded : known.value();
+        if (wanted && out.counts.value(key) > 0) {
+            out.openRecords.insert(i);
+            keys.insert(key);
+        }
+    }
+    if (keys.isEmpty())
+        return out;
+    QString condition;
+    if (keys.size() <= MaxListedKeys) {
+        QStringList listed;
+        for (const qint64 key : keys)
+            listed << num(key);
+        condition = g.NodeKeyField + QStringLiteral(" IN (") + listed.join(QLatin1Char(',')) + QLatin1Char(')');
+    }
+    out.rows = SelectOn(db, dividedNodeQuery(g.NodeQuery, g.TableDivide, condition));
+    const int keyColumn = out.rows->columnIndex(g.NodeKeyField);
+    if (keyColumn < 0)
+        throw FieldNotFoundError(g.NodeKeyField);
+    for (int r = 0; r < int(out.rows->data.size()); ++r)
+        if (const std::optional<qint64> key = nodeKeyOf(out.rows->data[r].value(keyColumn)); key && keys.contains(*key))
+            out.byKey[*key] << r;
+    return out;
+}
+
+} // namespace
+
+
 void TGridExt::SetActive(bool active)
 {
     const bool wasActive = d->active;
@@ -523,6 +635,7 @@ void TGridExt::SetActive(bool active)
     } else {
         const std::vector<ColumnFields> masterMap = mapFields(d->cols, *main, false);
         const int count = int(main->data.size());
+        const NodeCounts nodes = countNodes(*this, d->db, *main, remembered);
         QStringList texts, subTexts;
         rows.reserve(size_t(count) + 1);
         for (int c = 0; c < int(ncols); ++c) {
@@ -536,34 +649,24 @@ void TGridExt::SetActive(bool active)
             TVRow master;
             master.RowType = rtCasual;
             master.NodeIdent = master.SelfIdent = int(integerField(*main, record, AutoIncrementField));
-            const auto known = remembered.constFind(master.NodeIdent);
-            const TNodeState wanted = known == remembered.constEnd() ? DefaultNodeState
-                : known.value()                                     ? nsExpanded
-                                                                    : nsCollapsed;
             master.StrTag = textField(*main, record, StrTagField);
             master.OtherSign = textField(*main, record, OtherSignField);
-
             const qint64 masterKey = integerField(*main, record, NodeMasterField);
-            QString countSql = TableDivide.isEmpty()
-                ? NodeQuery + QStringLiteral(" WHERE ") + NodeKeyField + QStringLiteral(" = ") + num(masterKey)
-                : NodeQuery + QStringLiteral(" WHERE (") + NodeKeyField + QStringLiteral(" = ") + num(masterKey)
-                    + QStringLiteral(")") + QStringLiteral(" and (") + TableDivide + QStringLiteral(")");
-            const std::shared_ptr<Rows> nodes = SelectOn(d->db, countSql);
-            master.NodeCount = int(nodes->data.size());
+            master.NodeCount = nodes.counts.value(masterKey);
 
             recordTexts(d->cols, masterMap, record, false, &texts, &subTexts);
             for (size_t c = 0; c < ncols; ++c) {
                 data[c] << texts[qsizetype(c)];
                 subData[c] << subTexts[qsizetype(c)];
             }
-            // A remembered expanded row opens again when it has copies to show.
-            const bool open = master.NodeCount > 0 && d->nodeFieldEnabled && wanted == nsExpanded;
+            const bool open = nodes.openRecords.contains(i);
             master.NodeState = open ? nsExpanded : nsCollapsed;
             rows.push_back(master);
             if (!open)
                 continue;
-            NodeRows read = readNodeRows(d->cols, *nodes, master.NodeIdent, NodeAutoIncField, NodeStrTagField,
-                NodeOtherSignField);
+            const QVector<int> positions = nodes.byKey.value(masterKey);
+            NodeRows read = readNodeRows(d->cols, *nodes.rows, master.NodeIdent, NodeAutoIncField, NodeStrTagField,
+                NodeOtherSignField, &positions);
             for (size_t i = 0; i < read.rows.size(); ++i) {
                 rows.push_back(read.rows[i]);
                 for (size_t c = 0; c < ncols; ++c) {
@@ -579,6 +682,11 @@ void TGridExt::SetActive(bool active)
         d->cols[c]->SubData = std::move(subData[c]);
     }
     d->rows = std::move(rows);
+    // The node column takes its width with the first rows already, not only
+    // when a column is next sized, so the data columns never shift under
+    // the user's first click.
+    if (setNodeWidths(*this, d->visible, NodeFieldWidth))
+        emit columnsChanged();
     const int oldRow = d->currentRow;
     if (d->currentRow >= RowCount())
         d->currentRow = RowCount() - 1;
@@ -856,9 +964,7 @@ bool TGridExt::EndColumnDrag(int gridCol)
 
 void TGridExt::ColumnSized(int gridCol, int width)
 {
-    for (const QString& v : d->visible)
-        if (TVColumn* col = Column(v.toInt()); col && col->BaseKind == ckNode)
-            col->Width = NodeFieldWidth;
+    setNodeWidths(*this, d->visible, NodeFieldWidth);
     TVColumn* col = Column(ColumnAt(gridCol));
     if (col && col->BaseKind != ckNode)
         col->Width = width;

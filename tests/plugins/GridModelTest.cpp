@@ -141,11 +141,12 @@ TEST(GridModelSql, MainSelectJoinsConditionDivideAndOrder)
         ASSERT_FALSE(trace.texts.isEmpty());
         EXPECT_EQ(trace.texts.first(), vx::SelectLists[1][2] + QString::fromUtf8(c.tail));
         EXPECT_EQ(rowIdents(g), c.ids);
-        // One count of history rows per master row, with the divide when set.
+        // One count of the history rows of every master row, with the divide
+        // when set; the history table is not read once per master row.
         const QString node = vx::SelectLists[1][3];
-        const QString count = *c.divide ? node + QStringLiteral(" WHERE (par_id = %1) and (bs.id < 3)").arg(c.ids.first())
-                                        : node + QStringLiteral(" WHERE par_id = %1").arg(c.ids.first());
-        ASSERT_EQ(trace.texts.size(), 1 + c.ids.size());
+        const QString count = QStringLiteral("SELECT par_id, count(*) FROM (")
+            + (*c.divide ? node + QStringLiteral(" WHERE (bs.id < 3)") : node) + QStringLiteral(") GROUP BY par_id");
+        ASSERT_EQ(trace.texts.size(), 2);
         EXPECT_EQ(trace.texts[1], count);
     }
 }
@@ -484,6 +485,139 @@ TEST(GridModelRows, UpdateNodeStartsAfterTheLastRowShown)
     EXPECT_EQ(rowIdents(g), QList<int>({1, -5, -6, -7})); // no copy twice
 }
 
+// The history query of one ad on its own, with the section's divide: the
+// copies a master row counts and shows, as main_ident values in the query's order.
+QList<int> copiesByTheHistoryQuery(GridDb& db, int section, int adId)
+{
+    const QString divide = vx::WhereLists[section][1];
+    QString sql = vx::SelectLists[section][3] + QStringLiteral(" WHERE (par_id = %1)").arg(adId);
+    if (!divide.isEmpty())
+        sql += QStringLiteral(" and (") + divide + QStringLiteral(")");
+    const auto copies = db.dm.DB1.select(sql);
+    QList<int> out;
+    for (const auto& record : copies->data)
+        out << int(vx::Field(record.value(copies->columnIndex("main_ident"))).asInteger());
+    return out;
+}
+
+TEST(GridModelRows, LoadCountsAndOpensAsTheHistoryQueryPerAd)
+{
+    // Ads with no copy, one, three inserted out of order, two whose joins find
+    // nothing, two plus (tyres) one of another tyre kind; copies of an ad not
+    // shown, the contacts marker row and a copy of no ad at all.
+    struct Section {
+        int section;
+        const char* price;
+        const char* town;
+        const char* kind; // the tyre kind column's value, or empty
+    };
+    for (const Section& s : {Section {1, "price", "l_s_town", ""}, Section {8, "pricein", "id_s_town", "1"}}) {
+        SCOPED_TRACE(s.section);
+        GridDb db;
+        const QString table = vx::SectionTables[s.section];
+        const QString kindColumn = *s.kind ? QStringLiteral(", id_s_typetyre") : QString();
+        auto kindValue = [&](const char* kind) { return *s.kind ? QStringLiteral(", ") + kind : QString(); };
+        const int prices[] = {300, 100, 500, 200, 400}; // ads 1 to 5
+        for (int id = 1; id <= 5; ++id)
+            db.sql(QStringLiteral("INSERT INTO %1 (id, origcode, %2, datein, local_param%3) VALUES (%4, 'a%4', %5, '45000,5', 'add'%6)")
+                       .arg(table, s.price, kindColumn)
+                       .arg(id)
+                       .arg(prices[id - 1])
+                       .arg(kindValue(s.kind)));
+        auto copy = [&](int id, const QString& parId, const QString& town, const QString& user, const char* kind) {
+            db.sql(QStringLiteral("INSERT INTO %1_res (id, par_id, pr, dateres, origcode, %2, id_user%3) "
+                                  "VALUES (%4, %5, 'edit', '45001,5', 'c%4', %6, '%7'%8)")
+                       .arg(table, s.town, kindColumn)
+                       .arg(id)
+                       .arg(parId, town, user, kindValue(kind)));
+        };
+        copy(21, "2", "2", "1", s.kind);
+        copy(33, "3", "2", "1", s.kind);
+        copy(31, "3", "2", "1", s.kind);
+        copy(32, "3", "2", "1", s.kind);
+        copy(41, "4", "999", "nobody", s.kind);
+        copy(42, "4", "NULL", "nobody", s.kind);
+        copy(51, "5", "2", "1", s.kind);
+        copy(53, "5", "2", "1", *s.kind ? "2" : "");
+        copy(52, "5", "2", "1", s.kind);
+        copy(90, "99", "2", "1", s.kind);
+        copy(91, "-1", "2", "1", s.kind);
+        copy(92, "NULL", "2", "1", s.kind);
+        if (*s.kind)
+            ASSERT_EQ(copiesByTheHistoryQuery(db, s.section, 5), QList<int>({51, 52})); // not the other kind's
+        else
+            ASSERT_EQ(copiesByTheHistoryQuery(db, s.section, 5), QList<int>({51, 52, 53}));
+
+        TGridExt g;
+        db.load(g, s.section);
+        ASSERT_EQ(rowIdents(g), QList<int>({1, 2, 3, 4, 5}));
+        for (int r = 1; r <= 5; ++r)
+            EXPECT_EQ(g.Row(r)->NodeCount, copiesByTheHistoryQuery(db, s.section, r).size()) << r;
+        // Open every ad with copies, then reload sorted by price, descending:
+        // the open ads open again with the copies of the history query.
+        for (int r = 5; r >= 1; --r)
+            g.ToggleNode(r);
+        g.ClickHeader(gridColOf(g, s.price), false);
+        QList<int> expected;
+        for (int id : {3, 5, 1, 4, 2}) {
+            expected << id;
+            for (int c : copiesByTheHistoryQuery(db, s.section, id))
+                expected << -c;
+        }
+        EXPECT_EQ(rowIdents(g), expected);
+        const int code = gridColOf(g, "origcode"), town = gridColOf(g, "name_town");
+        for (int r = 1; r < g.RowCount(); ++r) {
+            const vx::TVRow* row = g.Row(r);
+            if (row->RowType == vx::rtCasual) {
+                EXPECT_EQ(row->NodeCount, copiesByTheHistoryQuery(db, s.section, row->SelfIdent).size()) << r;
+                EXPECT_EQ(row->NodeState, row->NodeCount > 0 ? vx::nsExpanded : vx::nsCollapsed) << r;
+                EXPECT_EQ(g.Cells(code, r), QStringLiteral("a%1").arg(row->SelfIdent));
+                continue;
+            }
+            EXPECT_EQ(g.Cells(code, r), QStringLiteral("c%1").arg(row->SelfIdent));
+            EXPECT_EQ(g.Cells(town, r), row->NodeIdent == 4 ? "не указан" : "Находка") << r;
+            EXPECT_EQ(row->StrTag, "edit");
+        }
+    }
+}
+
+TEST(GridModelRows, ManyOpenAdsAreReadInOnePass)
+{
+    // More open ads than one IN list takes; each ad's copies lie apart in
+    // the table, among those of the other ads.
+    constexpr int Ads = 1100;
+    GridDb db;
+    db.sql(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                          "INSERT INTO specbase (id, origcode, price, datein, local_param) "
+                          "SELECT i, 'a' || i, i, '45000,5', 'add' FROM n;"
+                          "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                          "INSERT INTO specbase_res (id, par_id, pr, dateres, origcode) "
+                          "SELECT i, %1 + 1 - i, 'edit', '45001,5', 'c' || i FROM n "
+                          "UNION ALL SELECT %1 + i, i % 2 * i, 'edit', '45001,5', 'c' || (%1 + i) FROM n;")
+               .arg(Ads));
+    TGridExt g;
+    vx::ConfigureHistoryGrid(g, 1);
+    g.DefaultNodeState = vx::nsExpanded;
+    g.SetConnection(db.handle());
+    SqlTrace trace(db.handle());
+    g.SetActive(true);
+    // The ads, the counts, the copies of the open ads.
+    EXPECT_EQ(trace.texts.size(), 3);
+    QList<int> expected;
+    for (int id = 1; id <= Ads; ++id) {
+        expected << id << -(Ads + 1 - id);
+        if (id % 2)
+            expected << -(Ads + id);
+    }
+    EXPECT_EQ(vec(rowIdents(g)), vec(expected));
+    const int code = gridColOf(g, "origcode");
+    for (int r = 1; r < g.RowCount(); ++r) {
+        if (g.Row(r)->RowType == vx::rtNode) {
+            ASSERT_EQ(g.Cells(code, r), QStringLiteral("c%1").arg(g.Row(r)->SelfIdent)) << r;
+        }
+    }
+}
+
 // ---- sorting ----
 
 TEST(GridModelSort, HeaderClicksCycleTheOrder)
@@ -704,6 +838,31 @@ TEST(GridModelColumns, MenuSizingAndShowing)
     g.SetColumnWidth(4, 77);
     g.SetColumnVisible(4, true);
     EXPECT_EQ(g.GridColumnWidth(g.GridColumnOf(4)), 77);
+}
+
+TEST(GridModelColumns, NodeColumnTakesItsWidthWithTheFirstLoad)
+{
+    GridDb db;
+    db.ad(1, "a", "100");
+    db.ad(2, "b", "200");
+    TGridExt g;
+    vx::ConfigureHistoryGrid(g, 1);
+    ASSERT_EQ(g.GridColumnWidth(0), 20); // no rows yet
+    g.SetConnection(db.handle());
+    int columnChanges = 0;
+    QObject::connect(&g, &TGridExt::columnsChanged, [&] { ++columnChanges; });
+    g.SetActive(true);
+    EXPECT_EQ(columnChanges, 1);
+    QList<int> widths;
+    for (int p = 0; p < g.ColCount(); ++p)
+        widths << g.GridColumnWidth(p);
+    EXPECT_EQ(widths.first(), 40);
+    // The first header click and the next loads move no column.
+    g.ClickHeader(gridColOf(g, "price"), false);
+    g.SetActive(true);
+    for (int p = 0; p < g.ColCount(); ++p)
+        EXPECT_EQ(g.GridColumnWidth(p), widths[p]) << p;
+    EXPECT_EQ(columnChanges, 1);
 }
 
 TEST(GridModelColumns, SelectionSkipsTheNodeColumnAndTheFiller)
@@ -933,6 +1092,7 @@ TEST(GridModelFactory, EverySectionLoadsAndExpands)
 
         g.SetConnection(db.handle());
         ASSERT_NO_THROW(g.SetActive(true));
+        EXPECT_EQ(g.GridColumnWidth(0), 40);
         ASSERT_EQ(g.RowCount(), 2) << "only the section's own ad";
         EXPECT_EQ(g.Row(1)->SelfIdent, id);
         EXPECT_EQ(g.Row(1)->NodeCount, 1);

@@ -427,13 +427,18 @@ TEST_F(GridViewSizing, SizingAColumnAtItsBorder)
     EXPECT_EQ(grid().Column(column)->Width, 60);
 }
 
-TEST_F(GridViewSizing, TheNodeColumnTakesItsWidthWhenWidthsNextChange)
+TEST_F(GridViewSizing, TheNodeColumnHasItsWidthFromTheFirstLoad)
 {
-    ASSERT_EQ(grid().GridColumnWidth(0), 20);
+    // Loaded once: the node column is already as wide as sizing keeps it, so
+    // the data columns stay where they are when another column is sized.
+    ASSERT_EQ(grid().GridColumnWidth(0), 40);
+    const int dataLeft = view()->cellRect(1, 0).left();
+    EXPECT_EQ(dataLeft, view()->cellRect(0, 0).left() + 40);
     const QRect cell = view()->cellRect(3, 0);
     const QPoint border(cell.right() + 1, cell.center().y());
     drag(border, {border + QPoint(10, 0)});
     EXPECT_EQ(grid().GridColumnWidth(0), 40);
+    EXPECT_EQ(view()->cellRect(1, 0).left(), dataLeft);
 }
 
 // ---------------------------------------------------------------- column menu
