@@ -1,14 +1,22 @@
-// The history grid of a section with 5,000 ads and four history copies each:
-// a load (the main query and one count of copies per ad) and one expand,
-// against its floor, the same SELECT texts run straight through the sqlite3
-// library on the same connection (every row stepped, every column read as
-// text). The texts are the ones the grid ran, caught by the connection's
-// trace. Target: ratio <= 1.3.
+// The history grid of a section with N ads and four history copies of each,
+// every copy of a real ad's size (about 300 bytes): a load and one expand,
+// against its floor, the least SQL that gives the same result:
+//  - the main SELECT of the grid,
+//  - one count of the copies of every ad: SELECT par_id, count(*) over the
+//    history SELECT, grouped by par_id,
+//  - the history SELECT of the one ad expanded.
+// The floor runs twice, in the sqlite3 shell (a fresh process, its output
+// thrown away) and stepped on an open connection (every column read as
+// text). At 5,000 and at 20,000 ads; program and floors alternate. Target:
+// program <= 2 x floor.
 #include "plugins/GridExt.h"
 #include "sections/ColumnTemplates.h"
 #include "sections/DM.h"
 #include "sections/SectionSql.h"
 #include "support/TestFolder.h"
+
+#include <QProcess>
+#include <QTemporaryFile>
 
 #include <benchmark/benchmark.h>
 
@@ -22,80 +30,95 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr int Ads = 5000;
 constexpr int CopiesPerAd = 4;
 constexpr int Section = 1;
 
 double msSince(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
 
+// The figures of several runs (to be replaced by the shared bench helpers).
+double minOf(const std::vector<double>& v) { return v.empty() ? 0 : *std::min_element(v.begin(), v.end()); }
 double medianOf(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
     return v.empty() ? 0 : v[v.size() / 2];
 }
 
+// The ads of the section and their copies, with the texts a real ad has:
+// contacts, a note, photos, a video link (about 300 bytes a row).
 struct Data {
-    vxtest::TestFolder folder;
-    vx::Database db;
-    Data()
+    explicit Data(int ads)
+        : ads(ads)
     {
         db.open(folder.dbPath());
         vx::SetSectionSql(Section);
         vx::FillSectionTemplates(Section);
+        const QString columns = QStringLiteral(
+            "origcode, mark, ayear, volume, price, id_s_typecurrency, l_s_town, l_s_firms, l_s_type, id_s_presence, "
+            "id_user, hash, photo, video_url, note, maincontact, contact, contact_company, contact_phone, "
+            "contact_email, contact_web, contact_skype, local_param, local_value");
+        const QString values = QStringLiteral(
+            "'Код ' || i, 'Модель ' || (i % 97), 1990 + i % 30, 1000 + i % 5000, (i * 37) % 100000, 1, 1, 1, 1, 1, "
+            "'1', substr(hex('h' || i || 'abcdefghijklmnop'), 1, 32), 'p' || i || '_1.jpg;p' || i || '_2.jpg;p' || i || '_3.jpg', "
+            "'http://video.example/watch?v=' || i, 'Состояние хорошее, один владелец, сервисная книжка № ' || i, "
+            "'Иван Петров', 'Звонить с 9 до 21', 'ООО Спецтехника ' || (i % 50), '+7 900 ' || (1000000 + i), "
+            "'seller' || i || '@mail.example', 'www.seller' || i || '.example', 'seller.' || i, 'add', '1'");
         db.exec(QStringLiteral(
             "BEGIN;"
             "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
-            "INSERT INTO specbase (id, origcode, mark, ayear, volume, price, datein, local_param, maincontact, contact) "
-            "SELECT i, 'Код ' || i, 'Модель ' || (i % 97), 1990 + i % 30, 1000 + i % 5000, (i * 37) % 100000, "
-            "  (45000 + i % 300) || ',' || (i % 100), 'add', 'Главный ' || i, 'Контакт ' || i FROM n;"
+            "INSERT INTO specbase (id, datein, %3) SELECT i, (45000 + i % 300) || ',' || (i % 100), %4 FROM n;"
             "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %2) "
-            "INSERT INTO specbase_res (id, par_id, pr, dateres, origcode, mark, price) "
-            "SELECT i, (i - 1) / %3 + 1, CASE i % %3 WHEN 1 THEN 'add' ELSE 'edit' END, "
-            "  (45000 + i % 300) || ',5', 'Код ' || i, 'Модель ' || (i % 97), (i * 41) % 100000 FROM n;"
+            "INSERT INTO specbase_res (id, par_id, pr, dateres, %3) "
+            "SELECT i, (i - 1) / %5 + 1, CASE i % %5 WHEN 1 THEN 'add' ELSE 'edit' END, (45000 + i % 300) || ',5', %4 "
+            "FROM n;"
             "COMMIT;")
-                    .arg(Ads)
-                    .arg(Ads * CopiesPerAd)
+                    .arg(ads)
+                    .arg(ads * CopiesPerAd)
+                    .arg(columns, values)
                     .arg(CopiesPerAd));
+        QStringList lengths;
+        const std::shared_ptr<vx::Rows> columnsOfCopies = db.select(QStringLiteral("PRAGMA table_info(specbase_res)"));
+        for (const auto& col : columnsOfCopies->data)
+            lengths << QStringLiteral("coalesce(length(%1), 0)").arg(col.value(1).toString());
+        copyBytes = db.select(QStringLiteral("SELECT avg(%1) FROM specbase_res").arg(lengths.join(" + ")))->data[0][0].toDouble();
+
+        // The least SQL for the grid's result.
+        const QString history = vx::SelectLists[Section][vx::HistorySelect];
+        floor = {vx::SelectLists[Section][vx::FullViewSelect] + QStringLiteral(" ORDER BY main_ident asc"),
+            QStringLiteral("SELECT par_id, count(*) FROM (") + history + QStringLiteral(") GROUP BY par_id"),
+            history + QStringLiteral(" where par_id = ") + QString::number(expandedAd())};
     }
+    // The grid row expanded, and the ad it shows (rows are sorted by id).
+    int expandedRow() const { return ads / 2; }
+    int expandedAd() const { return ads / 2; }
+
+    int ads;
+    vxtest::TestFolder folder;
+    vx::Database db;
+    double copyBytes = 0;
+    QStringList floor;
 };
 
-Data& data()
-{
-    static Data d;
-    return d;
-}
-
-int traceTexts(unsigned, void* ctx, void*, void* x)
-{
-    static_cast<QStringList*>(ctx)->append(QString::fromUtf8(static_cast<const char*>(x)));
-    return 0;
-}
-
 // The grid's work: a new grid of the section loaded and one ad expanded.
-double programMs(QStringList* texts, int* rows)
+double programMs(const Data& data, int* rows)
 {
-    sqlite3* db = data().db.handle();
-    if (texts)
-        sqlite3_trace_v2(db, SQLITE_TRACE_STMT, traceTexts, texts);
     const auto t0 = Clock::now();
     vx::TGridExt grid;
     vx::ConfigureHistoryGrid(grid, Section);
-    grid.SetConnection(db);
+    grid.SetConnection(data.db.handle());
     grid.SetActive(true);
-    grid.Expand(Ads / 2);
+    grid.Expand(data.expandedRow());
     const double ms = msSince(t0);
-    if (texts)
-        sqlite3_trace_v2(db, 0, nullptr, nullptr);
     *rows = grid.RowCount();
     return ms;
 }
 
-// The same texts, each stepped through with every column read.
-double floorMs(const QStringList& texts)
+// The floor on the open connection: each statement stepped through with
+// every column read as text; rowsOut gets the rows of each.
+double connectionMs(const Data& data, std::vector<int>* rowsOut = nullptr)
 {
-    sqlite3* db = data().db.handle();
+    sqlite3* db = data.db.handle();
     std::vector<QByteArray> utf8;
-    for (const QString& t : texts)
+    for (const QString& t : data.floor)
         utf8.push_back(t.toUtf8());
     const auto t0 = Clock::now();
     qint64 bytes = 0;
@@ -104,48 +127,90 @@ double floorMs(const QStringList& texts)
         if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &st, nullptr) != SQLITE_OK)
             return -1;
         const int cols = sqlite3_column_count(st);
-        while (sqlite3_step(st) == SQLITE_ROW)
+        int rows = 0;
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            ++rows;
             for (int c = 0; c < cols; ++c) {
                 sqlite3_column_text(st, c);
                 bytes += sqlite3_column_bytes(st, c);
             }
+        }
         sqlite3_finalize(st);
+        if (rowsOut)
+            rowsOut->push_back(rows);
     }
     benchmark::DoNotOptimize(bytes);
     return msSince(t0);
 }
 
-// Program and floor alternate, so that a busy machine slows both alike; the
-// medians are compared.
+// The floor in the sqlite3 shell: a fresh process from its start to its end,
+// double-quoted literals allowed as on the program's connection; -1 when it
+// failed.
+double shellMs(const Data& data)
+{
+    QTemporaryFile script;
+    if (!script.open())
+        return -1;
+    QByteArray text = ".bail on\n.dbconfig dqs_dml on\n.output /dev/null\n";
+    for (const QString& s : data.floor)
+        text += s.toUtf8() + ";\n";
+    script.write(text);
+    script.close();
+    QProcess p;
+    p.setStandardInputFile(script.fileName());
+    const auto t0 = Clock::now();
+    p.start(QStringLiteral("sqlite3"), {QStringLiteral("-batch"), data.folder.dbPath()});
+    if (!p.waitForFinished(600000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return -1;
+    return msSince(t0);
+}
+
 void BM_HistoryGridLoadAndExpand(benchmark::State& state)
 {
-    data();
-    QStringList texts;
-    int rows = 0;
-    programMs(&texts, &rows); // warms the file cache and catches the texts
-    if (rows != 1 + Ads + CopiesPerAd || texts.size() != 1 + Ads + 1) {
-        state.SkipWithError("the grid did not load as expected");
+    const int ads = int(state.range(0));
+    // Made and removed within the run: the test folder must go while the
+    // program's globals still stand.
+    const Data d(ads);
+    if (!vx::WhereLists[Section].value(vx::TableDivideWhere).isEmpty()) {
+        state.SkipWithError("the floor assumes a section without a divide");
         return;
     }
-    std::vector<double> program, floor;
+    // The floor gives what the grid shows: every ad, a count per ad, the
+    // copies of the one expanded.
+    std::vector<int> floorRows;
+    int rows = 0;
+    programMs(d, &rows); // warms the file cache
+    if (connectionMs(d, &floorRows) < 0 || floorRows != std::vector<int>({ads, ads, CopiesPerAd})
+        || rows != 1 + ads + CopiesPerAd) {
+        state.SkipWithError("the grid or its floor did not give the expected rows");
+        return;
+    }
+    std::vector<double> program, connection, shell;
     for (auto _ : state) {
-        program.push_back(programMs(nullptr, &rows));
+        program.push_back(programMs(d, &rows));
         state.PauseTiming();
-        const double f = floorMs(texts);
+        connection.push_back(connectionMs(d));
+        shell.push_back(shellMs(d));
         state.ResumeTiming();
-        if (f < 0) {
-            state.SkipWithError("a SELECT of the grid failed on its own");
+        if (shell.back() < 0) {
+            state.SkipWithError("the sqlite3 shell did not run the floor");
             return;
         }
-        floor.push_back(f);
     }
-    state.counters["ads"] = Ads;
-    state.counters["statements"] = texts.size();
-    state.counters["program_ms"] = medianOf(program);
-    state.counters["floor_ms"] = medianOf(floor);
-    state.counters["ratio"] = medianOf(program) / medianOf(floor);
+    state.counters["ads"] = ads;
+    state.counters["copy_bytes"] = d.copyBytes;
+    state.counters["program_ms_min"] = minOf(program);
+    state.counters["program_ms_med"] = medianOf(program);
+    state.counters["conn_floor_ms_min"] = minOf(connection);
+    state.counters["conn_floor_ms_med"] = medianOf(connection);
+    state.counters["shell_floor_ms_min"] = minOf(shell);
+    state.counters["shell_floor_ms_med"] = medianOf(shell);
+    state.counters["ratio_conn_min"] = minOf(program) / minOf(connection);
+    state.counters["ratio_conn_med"] = medianOf(program) / medianOf(connection);
+    state.counters["ratio_shell_min"] = minOf(program) / minOf(shell);
+    state.counters["ratio_shell_med"] = medianOf(program) / medianOf(shell);
 }
 
 } // namespace
 
-BENCHMARK(BM_HistoryGridLoadAndExpand)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_HistoryGridLoadAndExpand)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(5);

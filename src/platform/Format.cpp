@@ -36,17 +36,28 @@ double DateTimeToDayNumber(const QDateTime& local)
     return days >= 0 ? days + frac : days - frac;
 }
 
-QDateTime DayNumberToDateTime(double dayNumber)
+bool DayNumberToDateAndTime(double dayNumber, QDate* date, QTime* time)
 {
     // A stored text such as "1e308" or "inf" is no date: an invalid one,
     // shown as an empty text.
-    if (!std::isfinite(dayNumber) || std::fabs(dayNumber) > 3e6)
-        return QDateTime();
+    if (!std::isfinite(dayNumber) || std::fabs(dayNumber) > 3e6) {
+        *date = QDate();
+        *time = QTime();
+        return false;
+    }
     const double whole = std::trunc(dayNumber);
     const double frac = std::fabs(dayNumber - whole);
-    const QDate d = kEpoch.addDays(static_cast<qint64>(whole));
+    *date = kEpoch.addDays(static_cast<qint64>(whole));
     const int ms = static_cast<int>(std::llround(frac * 86400000.0));
-    return QDateTime(d, QTime(0, 0).addMSecs(std::min(ms, 86399999)));
+    *time = QTime(0, 0).addMSecs(std::min(ms, 86399999));
+    return true;
+}
+
+QDateTime DayNumberToDateTime(double dayNumber)
+{
+    QDate date;
+    QTime time;
+    return DayNumberToDateAndTime(dayNumber, &date, &time) ? QDateTime(date, time) : QDateTime();
 }
 
 QString DayNumberText(const QDateTime& local)

@@ -16,6 +16,10 @@ double DateTimeToDayNumber(const QDateTime& local);
 // An invalid date for a number that is no day (not finite, or beyond some
 // eight thousand years from 1899).
 QDateTime DayNumberToDateTime(double days);
+// The calendar day and the time of day a day number stands for, as stored,
+// without the local time zone's view of them; false (both invalid) for a
+// number that is no day.
+bool DayNumberToDateAndTime(double days, QDate* date, QTime* time);
 // The day-number text of a local date and time.
 QString DayNumberText(const QDateTime& local);
 

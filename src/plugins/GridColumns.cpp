@@ -39,9 +39,11 @@ QString twoDigits(int v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char
 
 QString FormatDayNumber(double dayNumber, const QString& format, const QLocale& locale)
 {
-    const QDateTime dt = DayNumberToDateTime(dayNumber);
-    const QDate date = dt.date();
-    const QTime time = dt.time();
+    // The stored day and time as they are: no local date-time is built,
+    // which would ask the time zone for every cell.
+    QDate date;
+    QTime time;
+    DayNumberToDateAndTime(dayNumber, &date, &time);
     const bool twelveHours = format.contains(QLatin1String("am/pm"), Qt::CaseInsensitive)
         || format.contains(QLatin1String("a/p"), Qt::CaseInsensitive);
 

@@ -96,36 +96,34 @@ QString valueText(const QVector<QVariant>& record, int index)
 
 // Main and additional texts of every column for one record.
 void recordTexts(const std::vector<std::unique_ptr<TVColumn>>& cols, const std::vector<ColumnFields>& map,
-    const QVector<QVariant>& record, bool history, QStringList* main, QStringList* additional)
+    const QVector<QVariant>& record, bool history, const QLocale& locale, QStringList* main, QStringList* additional)
 {
     main->clear();
     additional->clear();
     for (size_t c = 0; c < cols.size(); ++c) {
         const TVColumn& col = *cols[c];
         const ColumnFields& f = map[c];
-        *main << (f.main < 0 ? QString() : CellText(col, history, false, [&](const QString&) { return valueText(record, f.main); }));
-        *additional << (f.additional < 0 ? QString()
-                                         : CellText(col, history, true, [&](const QString&) { return valueText(record, f.additional); }));
+        *main << (f.main < 0 ? QString()
+                             : CellText(col, history, false, [&](const QString&) { return valueText(record, f.main); }, locale));
+        *additional << (f.additional < 0
+                ? QString()
+                : CellText(col, history, true, [&](const QString&) { return valueText(record, f.additional); }, locale));
     }
 }
 
-qint64 integerField(const Rows& rows, const QVector<QVariant>& record, const QString& name)
+// The position of a field in a result, looked up once for all its records;
+// a field the result lacks throws. An optional field may be unset (-1).
+int requiredField(const Rows& rows, const QString& name)
 {
     const int index = rows.columnIndex(name);
     if (index < 0)
         throw FieldNotFoundError(name);
-    return Field(record[index]).asInteger();
+    return index;
 }
 
-QString textField(const Rows& rows, const QVector<QVariant>& record, const QString& name)
-{
-    if (name.isEmpty())
-        return QString();
-    const int index = rows.columnIndex(name);
-    if (index < 0)
-        throw FieldNotFoundError(name);
-    return Field(record[index]).asString();
-}
+int optionalField(const Rows& rows, const QString& name) { return name.isEmpty() ? -1 : requiredField(rows, name); }
+
+qint64 integerAt(const QVector<QVariant>& record, int index) { return Field(record[index]).asInteger(); }
 
 // The history rows of one master read from a result set: their row objects
 // and, for each, the main and additional texts of every column. Everything is
@@ -145,6 +143,12 @@ NodeRows readNodeRows(const std::vector<std::unique_ptr<TVColumn>>& cols, const 
     NodeRows out;
     const std::vector<ColumnFields> map = mapFields(cols, nodes, true);
     const qsizetype n = only ? only->size() : nodes.data.size();
+    if (n == 0)
+        return out;
+    const int idAt = requiredField(nodes, autoIncField);
+    const int strTagAt = optionalField(nodes, strTagField);
+    const int otherSignAt = optionalField(nodes, otherSignField);
+    const QLocale locale;
     out.rows.reserve(size_t(n));
     out.texts.reserve(size_t(n));
     for (qsizetype k = 0; k < n; ++k) {
@@ -152,12 +156,12 @@ NodeRows readNodeRows(const std::vector<std::unique_ptr<TVColumn>>& cols, const 
         TVRow n;
         n.RowType = rtNode;
         n.NodeIdent = masterId;
-        n.SelfIdent = int(integerField(nodes, node, autoIncField));
-        n.StrTag = textField(nodes, node, strTagField);
-        n.OtherSign = textField(nodes, node, otherSignField);
+        n.SelfIdent = int(integerAt(node, idAt));
+        n.StrTag = valueText(node, strTagAt);
+        n.OtherSign = valueText(node, otherSignAt);
         out.rows.push_back(n);
         out.texts.emplace_back();
-        recordTexts(cols, map, node, true, &out.texts.back().first, &out.texts.back().second);
+        recordTexts(cols, map, node, true, locale, &out.texts.back().first, &out.texts.back().second);
     }
     return out;
 }
@@ -550,10 +554,12 @@ NodeCounts countNodes(const TGridExt& g, sqlite3* db, const Rows& main, const QH
     // A master opens when it has history rows and was open before (or, new,
     // opens by default).
     QSet<qint64> keys;
+    const int keyAt = requiredField(main, g.NodeMasterField);
+    const int idAt = requiredField(main, g.AutoIncrementField);
     for (int i = 0; i < int(main.data.size()); ++i) {
         const QVector<QVariant>& record = main.data[i];
-        const qint64 key = integerField(main, record, g.NodeMasterField);
-        const auto known = remembered.constFind(int(integerField(main, record, g.AutoIncrementField)));
+        const qint64 key = integerAt(record, keyAt);
+        const auto known = remembered.constFind(int(integerAt(record, idAt)));
         const bool wanted = known == remembered.constEnd() ? g.DefaultNodeState == nsExpanded : known.value();
         if (wanted && out.counts.value(key) > 0) {
             out.openRecords.insert(i);
@@ -636,6 +642,11 @@ void TGridExt::SetActive(bool active)
         const std::vector<ColumnFields> masterMap = mapFields(d->cols, *main, false);
         const int count = int(main->data.size());
         const NodeCounts nodes = countNodes(*this, d->db, *main, remembered);
+        const int idAt = requiredField(*main, AutoIncrementField);
+        const int keyAt = requiredField(*main, NodeMasterField);
+        const int strTagAt = optionalField(*main, StrTagField);
+        const int otherSignAt = optionalField(*main, OtherSignField);
+        const QLocale locale;
         QStringList texts, subTexts;
         rows.reserve(size_t(count) + 1);
         for (int c = 0; c < int(ncols); ++c) {
@@ -648,13 +659,13 @@ void TGridExt::SetActive(bool active)
             const QVector<QVariant>& record = main->data[i];
             TVRow master;
             master.RowType = rtCasual;
-            master.NodeIdent = master.SelfIdent = int(integerField(*main, record, AutoIncrementField));
-            master.StrTag = textField(*main, record, StrTagField);
-            master.OtherSign = textField(*main, record, OtherSignField);
-            const qint64 masterKey = integerField(*main, record, NodeMasterField);
+            master.NodeIdent = master.SelfIdent = int(integerAt(record, idAt));
+            master.StrTag = valueText(record, strTagAt);
+            master.OtherSign = valueText(record, otherSignAt);
+            const qint64 masterKey = integerAt(record, keyAt);
             master.NodeCount = nodes.counts.value(masterKey);
 
-            recordTexts(d->cols, masterMap, record, false, &texts, &subTexts);
+            recordTexts(d->cols, masterMap, record, false, locale, &texts, &subTexts);
             for (size_t c = 0; c < ncols; ++c) {
                 data[c] << texts[qsizetype(c)];
                 subData[c] << subTexts[qsizetype(c)];
@@ -797,7 +808,8 @@ void TGridExt::UpdateNode(int rowNo)
         = SelectOn(d->db, MainQuery + QStringLiteral(" WHERE ") + AutoIncrementField + QStringLiteral(" = ") + num(id));
     QStringList masterTexts, masterSubTexts;
     if (!again->data.isEmpty())
-        recordTexts(d->cols, mapFields(d->cols, *again, false), again->data.first(), false, &masterTexts, &masterSubTexts);
+        recordTexts(d->cols, mapFields(d->cols, *again, false), again->data.first(), false, QLocale(), &masterTexts,
+            &masterSubTexts);
 
     const int count = int(added.size());
     d->rows[size_t(master)].NodeCount += count;
