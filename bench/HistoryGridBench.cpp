@@ -14,9 +14,7 @@
 #include "sections/DM.h"
 #include "sections/SectionSql.h"
 #include "support/TestFolder.h"
-
-#include <QProcess>
-#include <QTemporaryFile>
+#include "SqliteShell.h"
 
 #include <benchmark/benchmark.h>
 
@@ -143,28 +141,6 @@ double connectionMs(const Data& data, std::vector<int>* rowsOut = nullptr)
     return msSince(t0);
 }
 
-// The floor in the sqlite3 shell: a fresh process from its start to its end,
-// double-quoted literals allowed as on the program's connection; -1 when it
-// failed.
-double shellMs(const Data& data)
-{
-    QTemporaryFile script;
-    if (!script.open())
-        return -1;
-    QByteArray text = ".bail on\n.dbconfig dqs_dml on\n.output /dev/null\n";
-    for (const QString& s : data.floor)
-        text += s.toUtf8() + ";\n";
-    script.write(text);
-    script.close();
-    QProcess p;
-    p.setStandardInputFile(script.fileName());
-    const auto t0 = Clock::now();
-    p.start(QStringLiteral("sqlite3"), {QStringLiteral("-batch"), data.folder.dbPath()});
-    if (!p.waitForFinished(600000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-        return -1;
-    return msSince(t0);
-}
-
 void BM_HistoryGridLoadAndExpand(benchmark::State& state)
 {
     const int ads = int(state.range(0));
@@ -190,7 +166,7 @@ void BM_HistoryGridLoadAndExpand(benchmark::State& state)
         program.push_back(programMs(d, &rows));
         state.PauseTiming();
         connection.push_back(connectionMs(d));
-        shell.push_back(shellMs(d));
+        shell.push_back(vxbench::sqliteShellMs(d.folder.dbPath(), d.floor));
         state.ResumeTiming();
         if (shell.back() < 0) {
             state.SkipWithError("the sqlite3 shell did not run the floor");

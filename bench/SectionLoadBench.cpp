@@ -28,6 +28,7 @@
 #include "sections/SectionSql.h"
 #include "sections/SqlLower.h"
 #include "support/ScriptedMessages.h"
+#include "SqliteShell.h"
 
 #include <QAbstractItemView>
 #include <QAbstractTableModel>
@@ -40,7 +41,6 @@
 #include <QProcess>
 #include <QScrollBar>
 #include <QSet>
-#include <QTemporaryFile>
 #include <QTest>
 #include <benchmark/benchmark.h>
 
@@ -182,33 +182,7 @@ BenchData& data(int ads)
 double shellMs(const QString& db, const QStringList& statements, QByteArray* output = nullptr,
     double* queryMs = nullptr)
 {
-    QTemporaryFile script;
-    if (!script.open())
-        return -1;
-    QByteArray text = ".bail on\n.dbconfig dqs_dml on\n.dbconfig dqs_ddl on\n.load " VX_SQLLOWER "\n";
-    if (!output)
-        text += ".timer on\n.output /dev/null\n";
-    for (const QString& s : statements)
-        text += s.toUtf8() + ";\n";
-    script.write(text);
-    script.close();
-    QProcess p;
-    p.setStandardInputFile(script.fileName());
-    const auto t0 = Clock::now();
-    p.start(QStringLiteral("sqlite3"), {QStringLiteral("-batch"), db});
-    if (!p.waitForFinished(600000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-        return -1;
-    const double ms = msSince(t0);
-    const QByteArray out = p.readAllStandardOutput();
-    if (output)
-        *output = out;
-    if (queryMs) {
-        *queryMs = 0;
-        for (const QByteArray& line : out.split('\n'))
-            if (line.startsWith("Run Time: real "))
-                *queryMs += line.mid(15).split(' ').value(0).toDouble() * 1000;
-    }
-    return ms;
+    return vxbench::sqliteShellMs(db, statements, ".dbconfig dqs_ddl on\n.load " VX_SQLLOWER "\n", output, queryMs);
 }
 
 // The number of rows the shell's SELECT gives; -1 on failure.
