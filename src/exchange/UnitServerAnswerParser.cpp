@@ -11,6 +11,8 @@
 #include <QLocale>
 #include <QSet>
 
+#include <stdexcept>
+
 namespace vx {
 
 namespace {
@@ -50,6 +52,7 @@ struct TServerMessage::Lists {
 namespace {
 
 constexpr char16_t LongLength = 0x8000;
+constexpr qsizetype MaxLength = 0x7FFFFFFF; // what two units can say
 
 qsizetype lengthUnits(qsizetype n) { return n < LongLength ? 1 : 2; }
 
@@ -123,6 +126,8 @@ void TServerMessage::Pack()
         const qsizetype n = fLoose->values[i].size();
         if (n == 0)
             continue;
+        if (n > MaxLength)
+            throw std::length_error("a text of a gate message is too long");
         present |= 1u << i;
         size += lengthUnits(n) + n;
     }

@@ -133,7 +133,8 @@ public:
     TServerLinkPtr GetLink(int index) const;
 
     // Puts the texts into their one string (done for the messages read from
-    // an answer); setting a text afterwards unpacks them again.
+    // an answer); setting a text afterwards unpacks them again. A text of
+    // 2^31 units or more throws std::length_error.
     void Pack();
 
 private:
