@@ -1,8 +1,9 @@
-// Reading a 60 MB gate answer of about 85,000 messages, alone and as the
-// answer of an ad post in a whole sending (status list and write-back
-// included): the time, and the peak of the heap meanwhile, beside the
-// answer's own size (the floor: the bytes must be held once) and the ratio of
-// the two.
+// Reading a 60 MB gate answer of about 85,000 messages, and one of 63 MB of
+// about 850,000 tiny messages, alone and as the answer of an ad post in a
+// whole sending (status list and write-back included): the time, and the peak
+// of the heap meanwhile, beside the answer's own size (the floor: the bytes
+// must be held once) and the ratio of the two, the minimum and the median of
+// the runs.
 //
 // The heap is counted by replacing malloc and its kin in this program (all
 // of Qt, libxml2 and the C++ library allocate through them). A build with
@@ -12,6 +13,8 @@
 #include "exchange/UnitServerAnswerParser.h"
 #include "mainwindow/SectionFixture.h"
 
+#include "BenchStats.h"
+
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QFile>
@@ -20,9 +23,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <malloc.h>
+#include <vector>
 
 #if defined(__SANITIZE_ADDRESS__)
 #define VX_COUNT_HEAP 0
@@ -161,36 +166,77 @@ QByteArray gateMessage(int n)
            "</message>\n";
 }
 
+// An answer of messages as the gate writes them for ad posts, of the size.
+QByteArray answerOf(qsizetype target, QByteArray (*message)(int))
+{
+    QByteArray a;
+    a.reserve(target + 4096);
+    a += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<vxanswer>\n";
+    for (int n = 1; a.size() < target; ++n)
+        a += message(n);
+    a += "</vxanswer>\n";
+    a.squeeze();
+    return a;
+}
+
+// The smallest message the gate sends back: the ad and its result.
+QByteArray tinyMessage(int n)
+{
+    return "<message><invnn>" + QByteArray::number(n) + "</invnn><result>SUCCESS</result><code/></message>\n";
+}
+
 const QByteArray& largeAnswer()
 {
-    static const QByteArray answer = [] {
-        const qsizetype target = 60 * 1000 * 1000;
-        QByteArray a;
-        a.reserve(target + 4096);
-        a += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<vxanswer>\n";
-        for (int n = 1; a.size() < target; ++n)
-            a += gateMessage(n);
-        a += "</vxanswer>\n";
-        a.squeeze();
-        return a;
-    }();
+    static const QByteArray answer = answerOf(60 * 1000 * 1000, gateMessage);
+    return answer;
+}
+
+// About as large, but of some 850,000 tiny messages: what each message
+// costs beside its bytes in the answer weighs most here.
+const QByteArray& tinyMessagesAnswer()
+{
+    static const QByteArray answer = answerOf(62900 * 1000, tinyMessage);
     return answer;
 }
 
 constexpr double PeakLimit = 4.0; // times the answer's size
 
-void BM_ReadLargeAnswer(benchmark::State& state)
+double msSince(std::chrono::steady_clock::time_point start)
 {
-    const QByteArray& answer = largeAnswer();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The heap's peak (with the answer, held by the caller all along) beside the
+// answer's size: the minimum and the median over the runs, and their ratios.
+void reportPeak(benchmark::State& state, const char* what, double size, int count, const char* counted,
+    const std::vector<double>& peaks)
+{
+    const vxbench::MinMedian peak = vxbench::minMedian(peaks);
+    state.counters["answer_MB"] = size / 1e6;
+    state.counters["heap_peak_min_MB"] = (size + peak.min) / 1e6;
+    state.counters["heap_peak_median_MB"] = (size + peak.median) / 1e6;
+    state.counters["ratio_min"] = (size + peak.min) / size;
+    state.counters["ratio_median"] = (size + peak.median) / size;
+    std::printf("%s of %.1f MB (floor), %d %s: heap peak with the answer min %.1f MB, median %.1f MB; "
+                "ratio min %.2f, median %.2f (at most %.1f)%s\n",
+        what, size / 1e6, count, counted, (size + peak.min) / 1e6, (size + peak.median) / 1e6,
+        (size + peak.min) / size, (size + peak.median) / size, PeakLimit,
+        (size + peak.median) / size <= PeakLimit ? "" : "  ABOVE THE LIMIT");
+}
+
+void readAnswer(benchmark::State& state, const QByteArray& answer)
+{
     const double size = double(answer.size());
-    long long peak = 0, kept = 0;
+    long long kept = 0;
     long long residentGrowth = -1;
     int messages = 0;
+    std::vector<double> peaks, times;
     for (auto _ : state) {
         const long long before = heapLive.load();
         heapPeak.store(before);
         malloc_trim(0); // what earlier rounds freed goes back first
         const long long residentBefore = resetResidentPeak() ? residentNow() : -1;
+        const auto start = std::chrono::steady_clock::now();
         {
             vx::TServerMessages read;
             if (read.GetAnswer(answer) != 0)
@@ -199,40 +245,41 @@ void BM_ReadLargeAnswer(benchmark::State& state)
             kept = heapLive.load() - before;
             benchmark::DoNotOptimize(messages);
         }
-        peak = heapPeak.load() - before;
+        times.push_back(msSince(start));
+        peaks.push_back(double(heapPeak.load() - before));
         if (residentBefore >= 0)
             residentGrowth = std::max(residentGrowth, residentPeak() - residentBefore);
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * answer.size());
-    state.counters["answer_MB"] = size / 1e6;
     state.counters["messages"] = messages;
+    vxbench::setMinMedianMs(state, "read", times);
     if (VX_COUNT_HEAP) {
-        // The answer itself is held by the caller all along: the peak with it.
-        const double total = size + double(peak);
-        state.counters["heap_peak_MB"] = total / 1e6;
         state.counters["heap_kept_MB"] = double(kept) / 1e6;
-        state.counters["ratio"] = total / size;
-        std::printf("answer %.1f MB (floor), %d messages: heap peak %.1f MB with the answer (%.1f MB above it, "
-                    "%.1f MB kept in the messages), ratio %.2f, limit %.1f\n",
-            size / 1e6, messages, total / 1e6, double(peak) / 1e6, double(kept) / 1e6, total / size, PeakLimit);
+        reportPeak(state, "reading an answer", size, messages, "messages", peaks);
+        std::printf("  %.1f MB kept in the messages (%.0f bytes a message)\n", double(kept) / 1e6,
+            messages ? double(kept) / messages : 0.0);
     }
     if (residentGrowth >= 0) {
         state.counters["resident_growth_MB"] = double(residentGrowth) / 1e6;
-        std::printf("answer %.1f MB (floor): resident memory grew by %.1f MB while read, ratio %.2f (with the answer)\n",
-            size / 1e6, double(residentGrowth) / 1e6, (size + double(residentGrowth)) / size);
+        std::printf("  resident memory grew by at most %.1f MB while read, ratio %.2f (with the answer)\n",
+            double(residentGrowth) / 1e6, (size + double(residentGrowth)) / size);
     }
 }
+
+void BM_ReadLargeAnswer(benchmark::State& state) { readAnswer(state, largeAnswer()); }
 BENCHMARK(BM_ReadLargeAnswer)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// One car ad sent, and the gate answers with the large answer: the sending
+void BM_ReadAnswerOfTinyMessages(benchmark::State& state) { readAnswer(state, tinyMessagesAnswer()); }
+BENCHMARK(BM_ReadAnswerOfTinyMessages)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// One car ad sent, and the gate answers with the answer: the sending
 // thread reads it, shows its messages in the status list and writes the
 // ad's row back, until the thread has ended and its lines are in the list.
-void BM_SendingWithLargeAnswer(benchmark::State& state)
+void sendWithAnswer(benchmark::State& state, const QByteArray& answer)
 {
-    const QByteArray& answer = largeAnswer();
     const double size = double(answer.size());
-    long long peak = 0;
     int lines = 0;
+    std::vector<double> peaks, times;
     for (auto _ : state) {
         state.PauseTiming();
         auto fixture = std::make_unique<vxtest::SectionFixture>();
@@ -243,6 +290,7 @@ void BM_SendingWithLargeAnswer(benchmark::State& state)
         const long long before = heapLive.load();
         heapPeak.store(before);
         state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
         {
             vx::TSendNotice sending;
             sending.DoWriteToLog = false;
@@ -258,23 +306,23 @@ void BM_SendingWithLargeAnswer(benchmark::State& state)
             sending.wait();
             QCoreApplication::processEvents(); // the lines queued for the list
         }
-        peak = heapPeak.load() - before;
+        times.push_back(msSince(start));
+        peaks.push_back(double(heapPeak.load() - before));
         lines = list.Count();
         state.PauseTiming();
         fixture.reset();
         state.ResumeTiming();
     }
-    state.counters["answer_MB"] = size / 1e6;
     state.counters["status_lines"] = lines;
-    if (VX_COUNT_HEAP) {
-        const double total = size + double(peak);
-        state.counters["heap_peak_MB"] = total / 1e6;
-        state.counters["ratio"] = total / size;
-        std::printf("sending with an answer of %.1f MB (floor): %d status lines, heap peak %.1f MB with the answer "
-                    "(%.1f MB above it), ratio %.2f, limit %.1f\n",
-            size / 1e6, lines, total / 1e6, double(peak) / 1e6, total / size, PeakLimit);
-    }
+    vxbench::setMinMedianMs(state, "sending", times);
+    if (VX_COUNT_HEAP)
+        reportPeak(state, "a sending with an answer", size, lines, "status lines", peaks);
 }
-BENCHMARK(BM_SendingWithLargeAnswer)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void BM_SendingWithLargeAnswer(benchmark::State& state) { sendWithAnswer(state, largeAnswer()); }
+BENCHMARK(BM_SendingWithLargeAnswer)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_SendingWithAnswerOfTinyMessages(benchmark::State& state) { sendWithAnswer(state, tinyMessagesAnswer()); }
+BENCHMARK(BM_SendingWithAnswerOfTinyMessages)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace

@@ -11,6 +11,8 @@
 #include "sections/SectionModel.h"
 #include "support/TestFolder.h"
 
+#include "BenchStats.h"
+
 #include <QImage>
 #include <QProcess>
 #include <QStandardPaths>
@@ -18,6 +20,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <vector>
 
 namespace {
 
@@ -87,18 +90,22 @@ void BM_BuildPostWithSixLargePhotos(benchmark::State& state)
 {
     bench();
     qint64 bytes = 0;
+    std::vector<double> times;
     for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
         bytes = buildPost();
+        times.push_back(msSince(start));
         if (bytes < 0)
             state.SkipWithError("photos missing");
         benchmark::DoNotOptimize(bytes);
     }
     state.counters["post_bytes"] = double(bytes);
+    vxbench::setMinMedianMs(state, "post", times);
 }
 BENCHMARK(BM_BuildPostWithSixLargePhotos)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // The post and the pipeline in turns, so that both meet the same load of
-// the machine; the best time of each is compared.
+// the machine; the best times of each are compared, and the medians.
 void BM_SixPhotosBesideDjpegPipeline(benchmark::State& state)
 {
     if (QStandardPaths::findExecutable(QStringLiteral("djpeg")).isEmpty()
@@ -107,27 +114,31 @@ void BM_SixPhotosBesideDjpegPipeline(benchmark::State& state)
         return;
     }
     bench();
-    double post = 1e300, pipeline = 1e300;
+    std::vector<double> posts, pipelines;
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
         if (buildPost() < 0) {
             state.SkipWithError("photos missing");
             return;
         }
-        post = std::min(post, msSince(start));
+        posts.push_back(msSince(start));
         start = std::chrono::steady_clock::now();
         if (runPipeline() < 0) {
             state.SkipWithError("the djpeg | cjpeg | base64 pipeline failed");
             return;
         }
-        pipeline = std::min(pipeline, msSince(start));
+        pipelines.push_back(msSince(start));
     }
-    state.counters["post_ms"] = post;
-    state.counters["pipeline_ms"] = pipeline;
-    state.counters["ratio"] = post / pipeline;
+    const vxbench::MinMedian post = vxbench::setMinMedianMs(state, "post", posts);
+    const vxbench::MinMedian pipeline = vxbench::setMinMedianMs(state, "pipeline", pipelines);
+    const double ratio = post.min / pipeline.min, ratioMedian = post.median / pipeline.median;
+    state.counters["ratio"] = ratio;
+    state.counters["ratio_median"] = ratioMedian;
     state.counters["ratio_floor"] = RatioFloor;
-    std::printf("post of six 4000x3000 photos: %.1f ms; djpeg|cjpeg|base64: %.1f ms; ratio %.2f (at most %.1f)%s\n",
-        post, pipeline, post / pipeline, RatioFloor, post / pipeline <= RatioFloor ? "" : "  ABOVE THE FLOOR");
+    std::printf("post of six 4000x3000 photos: min %.1f ms, median %.1f ms; djpeg|cjpeg|base64: min %.1f ms, "
+                "median %.1f ms; ratio min %.2f, median %.2f (at most %.1f)%s\n",
+        post.min, post.median, pipeline.min, pipeline.median, ratio, ratioMedian, RatioFloor,
+        ratio <= RatioFloor ? "" : "  ABOVE THE FLOOR");
 }
 BENCHMARK(BM_SixPhotosBesideDjpegPipeline)->Unit(benchmark::kMillisecond)->Iterations(7);
 

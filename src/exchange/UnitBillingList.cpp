@@ -476,16 +476,16 @@ int TBillingList::LoadServerAnswer(TServerMessages* answer)
     if (TServerMessage* status = answer->FindMessageByAct(QStringLiteral("account"))) {
         takeLinks(status);
         fStatusServerMessage = status;
-        if (status->Result == QLatin1String("SUCCESS")) {
-            setBillingLastCountDate(status->DateTime);
-            ParseStatusJSON(status->TechInfo);
+        if (status->Result() == QLatin1String("SUCCESS")) {
+            setBillingLastCountDate(status->DateTime());
+            ParseStatusJSON(status->TechInfo());
         }
     }
     int code = BillingNoDetail;
     if (TServerMessage* detail = answer->FindMessageByAct(QStringLiteral("detail"))) {
         takeLinks(detail);
         fDetailServerMessage = detail;
-        code = detail->Result == QLatin1String("SUCCESS") ? ParseDetailJSON(detail->TechInfo) : BillingDetailFailed;
+        code = detail->Result() == QLatin1String("SUCCESS") ? ParseDetailJSON(detail->TechInfo()) : BillingDetailFailed;
     }
     if (fBillingResult == QLatin1String("1"))
         return code;

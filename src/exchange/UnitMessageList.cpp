@@ -175,13 +175,13 @@ TStatusMessage* TMessagesList::AddMessage(const TServerMessage& message)
 {
     auto line = std::make_unique<TStatusMessage>();
     QString type = QStringLiteral("error");
-    if (message.Result == QLatin1String("SUCCESS"))
+    if (message.Result() == QLatin1String("SUCCESS"))
         type = message.WarningsCount() == 0 ? QStringLiteral("success") : QStringLiteral("warning");
     line->setMesType(type);
-    line->setMesDate(message.DateTime);
-    line->setShortMessage(message.Text);
+    line->setMesDate(message.DateTime());
+    line->setShortMessage(message.Text());
     TDetailStatusMessage details;
-    details.Text = message.Text;
+    details.Text = message.Text();
     details.Src = message.Group().Name();
     details.MessageType = type;
     for (int i = 0; i < message.NoticesCount(); ++i)

@@ -301,7 +301,7 @@ int WriteBackAnswer(Database& db, const TServerMessages& answer, const QString& 
         if (m.Group().Id() != QLatin1String("main"))
             continue;
         // A refused ad keeps waiting.
-        if (m.Result.trimmed().toUpper() == QLatin1String("ERROR"))
+        if (m.Result().trimmed().toUpper() == QLatin1String("ERROR"))
             continue;
         const QString table = AreaTable(m.Group().Area());
         // Only the table of the ad just posted: another table may hold an
@@ -309,14 +309,14 @@ int WriteBackAnswer(Database& db, const TServerMessages& answer, const QString& 
         if (table.isEmpty() || table.compare(postedTable, Qt::CaseInsensitive) != 0)
             continue;
         try {
-            if (m.Action == QLatin1String("del")) {
+            if (m.Action() == QLatin1String("del")) {
                 db.exec(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET local_value = ? WHERE id = ?"),
-                    {QStringLiteral("1"), m.Invnn});
+                    {QStringLiteral("1"), m.Invnn()});
             } else {
-                const QString value = m.Item_id.trimmed().isEmpty() ? QStringLiteral("2") : QStringLiteral("1");
+                const QString value = m.Item_id().trimmed().isEmpty() ? QStringLiteral("2") : QStringLiteral("1");
                 db.exec(QStringLiteral("UPDATE ") + table
                         + QStringLiteral(" SET local_value = ?, id_tnv = ? WHERE id = ?"),
-                    {value, m.Item_id, m.Invnn});
+                    {value, m.Item_id(), m.Invnn()});
             }
             if (db.changes() > 0)
                 ++changed;
@@ -330,9 +330,9 @@ int WriteBackAnswer(Database& db, const TServerMessages& answer, const QString& 
 QString GateMessageText(const TServerMessage& message)
 {
     if (message.Group().Id() != QLatin1String("main"))
-        return message.Text;
+        return message.Text();
     return QStringLiteral("Раздел: ") + AreaCaption(message.Group().Area()) + QStringLiteral(", объявление № ")
-        + message.Invnn + QLatin1Char(' ') + message.Text;
+        + message.Invnn() + QLatin1Char(' ') + message.Text();
 }
 
 // ---- the thread ----
@@ -471,13 +471,20 @@ int TSendNotice::HTTPSend(const QByteArray& body, int attempt, const QString& ta
         StatusLine(QStringLiteral("error"), QStringLiteral("Соединение с сервером не установлено"));
         return 1;
     }
-    return ProcessAnswer(answer, body, attempt, table);
+    // The answer goes along: nothing of it (nor of its messages) is held any
+    // more while the request is made again.
+    const int state = ProcessAnswer(std::move(answer), attempt, table);
+    if (state != RetryRequest)
+        return state;
+    // A stop forbids every further request: the ad keeps waiting.
+    return Stopped() ? 1 : HTTPSend(body, attempt + 1, table);
 }
 
-int TSendNotice::ProcessAnswer(const QByteArray& answer, const QByteArray& body, int attempt, const QString& table)
+int TSendNotice::ProcessAnswer(QByteArray answer, int attempt, const QString& table)
 {
     TServerMessages messages;
     int state = messages.GetAnswer(answer);
+    answer = QByteArray(); // the messages hold what is wanted of it
     if (state == 0 && messages.MessagesCount() > 0) {
         ShowGateMessages(messages);
         if (messages.HasErrors()) {
@@ -493,15 +500,13 @@ int TSendNotice::ProcessAnswer(const QByteArray& answer, const QByteArray& body,
             WriteBackAnswer(*SqliteDBInt, messages, table);
         }
     } else if (state == 3) {
-        if (attempt < 2) {
-            // A stop forbids every further request: the ad keeps waiting.
-            return Stopped() ? 1 : HTTPSend(body, attempt + 1, table);
-        }
+        if (attempt < 2)
+            return RetryRequest;
         StatusLine(QStringLiteral("error"), QStringLiteral("Получены не корректные данные."));
         state = 2;
     } else if (state == 4) {
         if (attempt < 4)
-            return Stopped() ? 1 : HTTPSend(body, attempt + 1, table);
+            return RetryRequest;
         StatusLine(QStringLiteral("error"), QStringLiteral("Сервер не ответил вовремя."));
         state = 2;
     }
@@ -544,8 +549,9 @@ void TSendNotice::ShowGateMessage(const TServerMessage& message)
     if (!list)
         return;
     TServerMessage shown = message;
-    shown.Text = GateMessageText(message);
-    QMetaObject::invokeMethod(list, [list, shown] { list->AddMessage(shown); }, Qt::QueuedConnection);
+    shown.SetText(GateMessageText(message));
+    QMetaObject::invokeMethod(
+        list, [list, shown = std::move(shown)] { list->AddMessage(shown); }, Qt::QueuedConnection);
 }
 
 void TSendNotice::SetStatus(const QString& text)

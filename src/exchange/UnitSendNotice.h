@@ -166,7 +166,10 @@ protected:
 private:
     void SendPass(vx::SendPass pass);
     int HTTPSend(const QByteArray& body, int attempt, const QString& table);
-    int ProcessAnswer(const QByteArray& answer, const QByteArray& body, int attempt, const QString& table);
+    // The state of the ad's post (0 sent, 1 not, 2 stop the sending), or
+    // RetryRequest when the request is to be made again.
+    static constexpr int RetryRequest = -1;
+    int ProcessAnswer(QByteArray answer, int attempt, const QString& table);
     bool post(const QString& url, const QByteArray& body, QByteArray* answer);
     void StatusLine(const QString& type, const QString& text);
     void ShowGateMessages(const TServerMessages& messages);

@@ -11,6 +11,8 @@
 #include <QLocale>
 #include <QSet>
 
+#include <stdexcept>
+
 namespace vx {
 
 namespace {
@@ -31,23 +33,168 @@ void AppendExchangeLog(const QString& fileName, const QByteArray& text)
     f.write(codec::toCp1251(stamp) + text + QByteArrayLiteral("\r\n\r\n"));
 }
 
+// ---- TServerMessage ----
+
+struct TServerMessage::Loose {
+    QString values[FieldCount];
+};
+
+struct TServerMessage::Lists {
+    std::vector<TServerWarningPtr> warnings;
+    std::vector<TServerNoticePtr> notices;
+    std::vector<TServerLinkPtr> links;
+};
+
+// The packed string: one unit with a bit for every text present, then the
+// length of every text present in the order of the fields (one unit below
+// 0x8000, else two: 0x8000 | the high 15 bits, then the low 16 bits), then
+// the texts themselves in the same order.
+namespace {
+
+constexpr char16_t LongLength = 0x8000;
+constexpr qsizetype MaxLength = 0x7FFFFFFF; // what two units can say
+
+qsizetype lengthUnits(qsizetype n) { return n < LongLength ? 1 : 2; }
+
+} // namespace
+
+TServerMessage::TServerMessage() = default;
+TServerMessage::~TServerMessage() = default;
+TServerMessage::TServerMessage(TServerMessage&& other) noexcept = default;
+TServerMessage& TServerMessage::operator=(TServerMessage&& other) noexcept = default;
+
+TServerMessage::TServerMessage(const TServerMessage& other)
+    : fPacked(other.fPacked)
+    , fLoose(other.fLoose ? std::make_unique<Loose>(*other.fLoose) : nullptr)
+    , fLists(other.fLists ? std::make_unique<Lists>(*other.fLists) : nullptr)
+{
+}
+
+TServerMessage& TServerMessage::operator=(const TServerMessage& other)
+{
+    if (this != &other) {
+        TServerMessage copy(other);
+        *this = std::move(copy);
+    }
+    return *this;
+}
+
+QString TServerMessage::field(Field f) const
+{
+    if (fLoose)
+        return fLoose->values[f];
+    if (fPacked.isEmpty())
+        return QString();
+    const char16_t* units = reinterpret_cast<const char16_t*>(fPacked.constData());
+    const unsigned present = units[0];
+    if (!(present & (1u << f)))
+        return QString();
+    qsizetype pos = 1, before = 0, length = 0;
+    for (int i = 0; i < FieldCount; ++i) {
+        if (!(present & (1u << i)))
+            continue;
+        qsizetype n = units[pos++];
+        if (n & LongLength)
+            n = ((n & (LongLength - 1)) << 16) | units[pos++];
+        if (i < f)
+            before += n;
+        else if (i == f)
+            length = n;
+    }
+    return QString(fPacked.constData() + pos + before, length);
+}
+
+void TServerMessage::setField(Field f, const QString& value)
+{
+    if (!fLoose) {
+        auto loose = std::make_unique<Loose>();
+        for (int i = 0; i < FieldCount; ++i)
+            loose->values[i] = field(Field(i));
+        fLoose = std::move(loose);
+        fPacked = QString();
+    }
+    fLoose->values[f] = value;
+}
+
+void TServerMessage::Pack()
+{
+    if (!fLoose)
+        return;
+    unsigned present = 0;
+    qsizetype size = 1;
+    for (int i = 0; i < FieldCount; ++i) {
+        const qsizetype n = fLoose->values[i].size();
+        if (n == 0)
+            continue;
+        if (n > MaxLength)
+            throw std::length_error("a text of a gate message is too long");
+        present |= 1u << i;
+        size += lengthUnits(n) + n;
+    }
+    QString packed;
+    if (present) {
+        packed = QString(size, Qt::Uninitialized);
+        auto* units = reinterpret_cast<char16_t*>(packed.data());
+        qsizetype pos = 0;
+        units[pos++] = char16_t(present);
+        for (const QString& v : fLoose->values) {
+            const qsizetype n = v.size();
+            if (n == 0)
+                continue;
+            if (n >= LongLength) {
+                units[pos++] = char16_t(LongLength | ((n >> 16) & (LongLength - 1)));
+                units[pos++] = char16_t(n & 0xFFFF);
+            } else {
+                units[pos++] = char16_t(n);
+            }
+        }
+        for (const QString& v : fLoose->values) {
+            std::copy_n(reinterpret_cast<const char16_t*>(v.constData()), v.size(), units + pos);
+            pos += v.size();
+        }
+    }
+    fPacked = std::move(packed);
+    fLoose.reset();
+}
+
+void TServerMessage::SetGroup(const QString& area, const QString& id, const QString& name)
+{
+    setField(FArea, area);
+    setField(FGroupId, id);
+    setField(FGroupName, name);
+}
+
+TServerMessage::Lists& TServerMessage::lists()
+{
+    if (!fLists)
+        fLists = std::make_unique<Lists>();
+    return *fLists;
+}
+
 TServerWarningPtr TServerMessage::AddWarning(const QString& id, const QString& description)
 {
-    fWarnings.push_back(std::make_shared<TServerWarning>(id, description));
-    return fWarnings.back();
+    auto& list = lists().warnings;
+    list.push_back(std::make_shared<TServerWarning>(id, description));
+    return list.back();
 }
 
 TServerNoticePtr TServerMessage::AddNotice(const QString& id, const QString& description)
 {
-    fNotices.push_back(std::make_shared<TServerNotice>(id, description));
-    return fNotices.back();
+    auto& list = lists().notices;
+    list.push_back(std::make_shared<TServerNotice>(id, description));
+    return list.back();
 }
 
 TServerLinkPtr TServerMessage::AddLink(const QString& directLink, const QString& site)
 {
-    fLinks.push_back(std::make_shared<TServerLink>(directLink, site));
-    return fLinks.back();
+    auto& list = lists().links;
+    list.push_back(std::make_shared<TServerLink>(directLink, site));
+    return list.back();
 }
+
+int TServerMessage::WarningsCount() const { return fLists ? int(fLists->warnings.size()) : 0; }
+int TServerMessage::NoticesCount() const { return fLists ? int(fLists->notices.size()) : 0; }
+int TServerMessage::LinksCount() const { return fLists ? int(fLists->links.size()) : 0; }
 
 template <typename T>
 static std::shared_ptr<T> itemAt(const std::vector<std::shared_ptr<T>>& list, int index)
@@ -57,9 +204,17 @@ static std::shared_ptr<T> itemAt(const std::vector<std::shared_ptr<T>>& list, in
     return list[static_cast<size_t>(index)];
 }
 
-TServerWarningPtr TServerMessage::GetWarning(int index) const { return itemAt(fWarnings, index); }
-TServerNoticePtr TServerMessage::GetNotice(int index) const { return itemAt(fNotices, index); }
-TServerLinkPtr TServerMessage::GetLink(int index) const { return itemAt(fLinks, index); }
+TServerWarningPtr TServerMessage::GetWarning(int index) const
+{
+    return fLists ? itemAt(fLists->warnings, index) : nullptr;
+}
+TServerNoticePtr TServerMessage::GetNotice(int index) const
+{
+    return fLists ? itemAt(fLists->notices, index) : nullptr;
+}
+TServerLinkPtr TServerMessage::GetLink(int index) const { return fLists ? itemAt(fLists->links, index) : nullptr; }
+
+// ---- TServerMessages ----
 
 TServerMessages::TServerMessages() = default;
 TServerMessages::~TServerMessages() = default;
@@ -68,19 +223,20 @@ TServerMessage* TServerMessages::GetMessage(int index) const
 {
     if (index < 0 || index >= MessagesCount())
         return nullptr;
-    return fMessages[static_cast<size_t>(index)].get();
+    // The list hands out its messages to be filled (the callers' own answers).
+    return const_cast<TServerMessage*>(&fMessages[static_cast<size_t>(index)]);
 }
 
 TServerMessage* TServerMessages::AddMessage()
 {
-    fMessages.push_back(std::make_unique<TServerMessage>());
-    return fMessages.back().get();
+    fMessages.emplace_back();
+    return &fMessages.back();
 }
 
 bool TServerMessages::HasErrors() const
 {
     for (const auto& m : fMessages)
-        if (norm(m->Result) == QLatin1String("ERROR"))
+        if (norm(m.Result()) == QLatin1String("ERROR"))
             return true;
     return false;
 }
@@ -88,8 +244,8 @@ bool TServerMessages::HasErrors() const
 TServerMessage* TServerMessages::FindMessageByAct(const QString& act) const
 {
     for (const auto& m : fMessages)
-        if (m->Action.compare(act, Qt::CaseInsensitive) == 0)
-            return m.get();
+        if (m.Action().compare(act, Qt::CaseInsensitive) == 0)
+            return const_cast<TServerMessage*>(&m);
     return nullptr;
 }
 
@@ -98,7 +254,7 @@ bool TServerMessages::anyMessage(const QString& result, Pred pred) const
 {
     const QString r = norm(result);
     for (const auto& m : fMessages)
-        if (norm(m->Result) == r && pred(*m))
+        if (norm(m.Result()) == r && pred(m))
             return true;
     return false;
 }
@@ -159,6 +315,7 @@ public:
             } else {
                 if (named(name, "message")) {
                     entry.current = m_owner.AddMessage();
+                    entry.created = entry.current;
                     m_messageSeen = true;
                 }
                 if (m_messageSeen) {
@@ -181,14 +338,17 @@ public:
             m_open.pop_back();
             // Text fields: elements holding nothing but text. Whether an
             // element does is known at its end; nothing inside it was read.
-            if (!entry.rules || !entry.textOnly)
-                return;
-            for (const auto& f : kTextFields) {
-                if (named(entry.name, f.name))
-                    rule(
-                        entry.current, [&](TServerMessage& m) { m.*f.field = shared(entry.text); },
-                        [&](TServerMessage& m) { m.*f.field = QString(); });
+            if (entry.rules && entry.textOnly) {
+                for (const auto& f : kTextFields) {
+                    if (named(entry.name, f.name))
+                        rule(
+                            entry.current, [&](TServerMessage& m) { (m.*f.set)(entry.text); },
+                            [&](TServerMessage& m) { (m.*f.set)(QString()); });
+                }
             }
+            // Nothing inside a message's element is read after its end.
+            if (entry.created)
+                entry.created->Pack();
         });
     }
 
@@ -222,18 +382,18 @@ public:
                     current,
                     [&](TServerMessage& m) {
                         if (parent.has("area") && parent.has("id"))
-                            m.SetGroup(shared(parent.attribute("area")), shared(parent.attribute("id")), shared(value));
+                            m.SetGroup(parent.attribute("area"), parent.attribute("id"), value);
                     },
                     [](TServerMessage& m) { m.SetGroup(QString(), QString(), QString()); });
             }
             if (parent.id == m_markers[Text])
                 rule(
-                    current, [&](TServerMessage& m) { m.Text = shared(value); },
-                    [](TServerMessage& m) { m.Text.clear(); });
+                    current, [&](TServerMessage& m) { m.SetText(value); },
+                    [](TServerMessage& m) { m.SetText(QString()); });
             if (parent.id == m_markers[FullText])
                 rule(
-                    current, [&](TServerMessage& m) { m.DetailText = shared(value); },
-                    [](TServerMessage& m) { m.DetailText.clear(); });
+                    current, [&](TServerMessage& m) { m.SetDetailText(value); },
+                    [](TServerMessage& m) { m.SetDetailText(QString()); });
             if (parent.id == m_markers[Warning])
                 rule(current, [&](TServerMessage& m) { m.AddWarning(shared(parent.attribute("id")), shared(value)); });
             if (parent.id == m_markers[Notice])
@@ -242,12 +402,12 @@ public:
                 rule(current, [&](TServerMessage& m) { m.AddLink(shared(value), shared(parent.attribute("site"))); });
             if (parent.id == m_markers[TechInfo])
                 rule(
-                    current, [&](TServerMessage& m) { m.TechInfo = value; },
-                    [](TServerMessage& m) { m.TechInfo.clear(); });
+                    current, [&](TServerMessage& m) { m.SetTechInfo(value); },
+                    [](TServerMessage& m) { m.SetTechInfo(QString()); });
             if (parent.id == m_markers[DebugInfo])
                 rule(
-                    current, [&](TServerMessage& m) { m.DebugInfo = value; },
-                    [](TServerMessage& m) { m.DebugInfo.clear(); });
+                    current, [&](TServerMessage& m) { m.SetDebugInfo(value); },
+                    [](TServerMessage& m) { m.SetDebugInfo(QString()); });
         });
     }
 
@@ -256,12 +416,12 @@ private:
 
     struct TextField {
         const char* name;
-        QString TServerMessage::*field;
+        void (TServerMessage::*set)(const QString&);
     };
     static constexpr TextField kTextFields[] = {
-        {"invnn", &TServerMessage::Invnn},   {"item_id", &TServerMessage::Item_id},
-        {"result", &TServerMessage::Result}, {"code", &TServerMessage::Code},
-        {"action", &TServerMessage::Action}, {"datetime", &TServerMessage::DateTime},
+        {"invnn", &TServerMessage::SetInvnn},   {"item_id", &TServerMessage::SetItem_id},
+        {"result", &TServerMessage::SetResult}, {"code", &TServerMessage::SetCode},
+        {"action", &TServerMessage::SetAction}, {"datetime", &TServerMessage::SetDateTime},
     };
     struct Container {
         const char* name;
@@ -278,6 +438,7 @@ private:
         QString name;
         QList<QPair<QString, QString>> attributes;
         TServerMessage* current = nullptr; // the message its content belongs to
+        TServerMessage* created = nullptr; // the message it began
         bool rules = false;                // begun after the first message
         bool textOnly = true;              // nothing but text inside so far
         QString text;
@@ -298,10 +459,9 @@ private:
         }
     };
 
-    // An answer repeats the same short values in message after message
-    // ("SUCCESS", "add", "main", a section's name, a warning's id): equal
-    // values share one string, so that many messages cost little more than
-    // their different texts.
+    // An answer repeats the same short values in message after message (a
+    // warning's id and text, a link's site): equal values share one string,
+    // so that many warnings cost little more than their different texts.
     QString shared(const QString& value)
     {
         if (value.size() > 80)
@@ -377,6 +537,9 @@ int TServerMessages::GetAnswer(const QByteArray& data)
             } else {
                 result = walk.Stopped() ? AnswerUnreadable : AnswerRead;
             }
+            // What a stopped walk left unfinished is kept as compactly.
+            for (TServerMessage& m : fMessages)
+                m.Pack();
         } catch (...) {
             result = AnswerUnreadable;
         }

@@ -19,6 +19,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -80,41 +81,77 @@ private:
     QString fName;
 };
 
+// One message of the answer. An answer may hold hundreds of thousands of
+// them, so a message read from an answer keeps all its texts in one string
+// (a short table of lengths, then the texts one after the other; an empty
+// text takes no room) and makes each text when it is asked for. A message
+// being filled keeps its texts one by one until it is packed.
 class TServerMessage {
 public:
-    QString Invnn;   // local id of the ad
-    QString Item_id; // the ad's number on the site
-    QString Result;  // "SUCCESS" or "ERROR"
-    QString Code;
-    QString Action;   // "add", "update", "del", "account", "detail"
-    QString DateTime; // "yyyy-mm-dd hh:nn:ss"
-    QString Text;
-    QString DetailText;
-    QString TechInfo;
-    QString DebugInfo;
+    TServerMessage();
+    ~TServerMessage();
+    TServerMessage(const TServerMessage& other);
+    TServerMessage& operator=(const TServerMessage& other);
+    TServerMessage(TServerMessage&& other) noexcept;
+    TServerMessage& operator=(TServerMessage&& other) noexcept;
+
+    QString Invnn() const { return field(FInvnn); }         // local id of the ad
+    QString Item_id() const { return field(FItemId); }      // the ad's number on the site
+    QString Result() const { return field(FResult); }       // "SUCCESS" or "ERROR"
+    QString Code() const { return field(FCode); }
+    QString Action() const { return field(FAction); }       // "add", "update", "del", "account", "detail"
+    QString DateTime() const { return field(FDateTime); }   // "yyyy-mm-dd hh:nn:ss"
+    QString Text() const { return field(FText); }
+    QString DetailText() const { return field(FDetailText); }
+    QString TechInfo() const { return field(FTechInfo); }
+    QString DebugInfo() const { return field(FDebugInfo); }
+    void SetInvnn(const QString& v) { setField(FInvnn, v); }
+    void SetItem_id(const QString& v) { setField(FItemId, v); }
+    void SetResult(const QString& v) { setField(FResult, v); }
+    void SetCode(const QString& v) { setField(FCode, v); }
+    void SetAction(const QString& v) { setField(FAction, v); }
+    void SetDateTime(const QString& v) { setField(FDateTime, v); }
+    void SetText(const QString& v) { setField(FText, v); }
+    void SetDetailText(const QString& v) { setField(FDetailText, v); }
+    void SetTechInfo(const QString& v) { setField(FTechInfo, v); }
+    void SetDebugInfo(const QString& v) { setField(FDebugInfo, v); }
 
     // Never missing: a new message has an empty group.
-    const TMessageGroup& Group() const { return fGroup; }
-    TMessageGroup& Group() { return fGroup; }
-    void SetGroup(const QString& area, const QString& id, const QString& name) { fGroup = TMessageGroup(area, id, name); }
+    TMessageGroup Group() const { return TMessageGroup(field(FArea), field(FGroupId), field(FGroupName)); }
+    void SetGroup(const QString& area, const QString& id, const QString& name);
 
     TServerWarningPtr AddWarning(const QString& id, const QString& description);
     TServerNoticePtr AddNotice(const QString& id, const QString& description);
     TServerLinkPtr AddLink(const QString& directLink, const QString& site);
 
-    int WarningsCount() const { return static_cast<int>(fWarnings.size()); }
-    int NoticesCount() const { return static_cast<int>(fNotices.size()); }
-    int LinksCount() const { return static_cast<int>(fLinks.size()); }
+    int WarningsCount() const;
+    int NoticesCount() const;
+    int LinksCount() const;
     // nullptr outside the list.
     TServerWarningPtr GetWarning(int index) const;
     TServerNoticePtr GetNotice(int index) const;
     TServerLinkPtr GetLink(int index) const;
 
+    // Puts the texts into their one string (done for the messages read from
+    // an answer); setting a text afterwards unpacks them again. A text of
+    // 2^31 units or more throws std::length_error.
+    void Pack();
+
 private:
-    TMessageGroup fGroup;
-    std::vector<TServerWarningPtr> fWarnings;
-    std::vector<TServerNoticePtr> fNotices;
-    std::vector<TServerLinkPtr> fLinks;
+    enum Field {
+        FInvnn, FItemId, FResult, FCode, FAction, FDateTime, FText, FDetailText, FTechInfo, FDebugInfo,
+        FArea, FGroupId, FGroupName, FieldCount
+    };
+    struct Loose; // the texts one by one
+    struct Lists; // warnings, notices and links; absent while there are none
+
+    QString field(Field f) const;
+    void setField(Field f, const QString& value);
+    Lists& lists();
+
+    QString fPacked;
+    std::unique_ptr<Loose> fLoose;
+    std::unique_ptr<Lists> fLists;
 };
 
 class TServerMessages {
@@ -160,7 +197,8 @@ private:
     template <typename Pred>
     bool anyMessage(const QString& result, Pred pred) const;
 
-    std::vector<std::unique_ptr<TServerMessage>> fMessages;
+    // A deque: a message stays where it is while more are added.
+    std::deque<TServerMessage> fMessages;
 };
 
 // Appends one entry to a log file of the exchange in the program folder: the

@@ -66,6 +66,8 @@ public:
     int pending() const { return int(m_pending.size()); }
     // Jobs started and not yet back, cancelled ones included.
     int inFlight() const { return m_inFlight; }
+    // How many pictures are made at once.
+    int threads() const { return m_pool.maxThreadCount(); }
 
 signals:
     // The picture of path (null when the file did not load).

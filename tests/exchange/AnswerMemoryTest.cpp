@@ -118,8 +118,8 @@ TEST(AnswerReadMemory, LibraryHoldsLittleWhateverTheAnswersSize)
         read = a.GetAnswer(large);
         messages = a.MessagesCount();
         ASSERT_EQ(messages, 10000);
-        EXPECT_EQ(a.GetMessage(9999)->Invnn, "10000");
-        EXPECT_EQ(a.GetMessage(9999)->Text, QStringLiteral("Объявление 10000 принято"));
+        EXPECT_EQ(a.GetMessage(9999)->Invnn(), "10000");
+        EXPECT_EQ(a.GetMessage(9999)->Text(), QStringLiteral("Объявление 10000 принято"));
         EXPECT_EQ(a.GetMessage(9999)->GetWarning(0)->Description(), QStringLiteral("Фото мало"));
     });
     EXPECT_EQ(read, 0);

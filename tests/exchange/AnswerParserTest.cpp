@@ -30,8 +30,8 @@ QString everything(const TServerMessages& a)
     QString all;
     for (int i = 0; i < a.MessagesCount(); ++i) {
         const TServerMessage* m = a.GetMessage(i);
-        all += m->Invnn + m->Item_id + m->Result + m->Code + m->Action + m->DateTime + m->Text + m->DetailText
-            + m->TechInfo + m->DebugInfo + m->Group().Area() + m->Group().Id() + m->Group().Name();
+        all += m->Invnn() + m->Item_id() + m->Result() + m->Code() + m->Action() + m->DateTime() + m->Text() + m->DetailText()
+            + m->TechInfo() + m->DebugInfo() + m->Group().Area() + m->Group().Id() + m->Group().Name();
         for (int k = 0; k < m->WarningsCount(); ++k)
             all += m->GetWarning(k)->Id() + m->GetWarning(k)->Description();
         for (int k = 0; k < m->NoticesCount(); ++k)
@@ -70,19 +70,19 @@ TEST(AnswerParser, AnswerForms)
         {"success with site number and every field", utf8Answer(FullMessage), 0, 1,
          [](const TServerMessages& a) {
              const TServerMessage* m = a.GetMessage(0);
-             EXPECT_EQ(m->Invnn, "17");
-             EXPECT_EQ(m->Item_id, "900123");
-             EXPECT_EQ(m->Result, "SUCCESS");
-             EXPECT_EQ(m->Code, "200");
-             EXPECT_EQ(m->Action, "add");
-             EXPECT_EQ(m->DateTime, "2024-03-05 10:20:30");
+             EXPECT_EQ(m->Invnn(), "17");
+             EXPECT_EQ(m->Item_id(), "900123");
+             EXPECT_EQ(m->Result(), "SUCCESS");
+             EXPECT_EQ(m->Code(), "200");
+             EXPECT_EQ(m->Action(), "add");
+             EXPECT_EQ(m->DateTime(), "2024-03-05 10:20:30");
              EXPECT_EQ(m->Group().Area(), "auto");
              EXPECT_EQ(m->Group().Id(), "main");
              EXPECT_EQ(m->Group().Name(), QStringLiteral("Автомобили"));
-             EXPECT_EQ(m->Text, QStringLiteral("Объявление добавлено"));
-             EXPECT_EQ(m->DetailText, QStringLiteral("Полный <b>текст</b>"));
-             EXPECT_EQ(m->TechInfo, "{\"a\":1}");
-             EXPECT_EQ(m->DebugInfo, "0.02 s");
+             EXPECT_EQ(m->Text(), QStringLiteral("Объявление добавлено"));
+             EXPECT_EQ(m->DetailText(), QStringLiteral("Полный <b>текст</b>"));
+             EXPECT_EQ(m->TechInfo(), "{\"a\":1}");
+             EXPECT_EQ(m->DebugInfo(), "0.02 s");
              ASSERT_EQ(m->WarningsCount(), 1);
              EXPECT_EQ(m->GetWarning(0)->Id(), "photo");
              EXPECT_EQ(m->GetWarning(0)->Description(), QStringLiteral("Фото 3 слишком мало"));
@@ -100,8 +100,8 @@ TEST(AnswerParser, AnswerForms)
                     "<group area=\"moto\" id=\"main\"><![CDATA[Мото]]></group></message>"),
          0, 1,
          [](const TServerMessages& a) {
-             EXPECT_EQ(a.GetMessage(0)->Item_id, "");
-             EXPECT_EQ(a.GetMessage(0)->Invnn, "5");
+             EXPECT_EQ(a.GetMessage(0)->Item_id(), "");
+             EXPECT_EQ(a.GetMessage(0)->Invnn(), "5");
              EXPECT_TRUE(a.HasResultId("success", "MAIN"));
          }},
         {"deletion",
@@ -110,7 +110,7 @@ TEST(AnswerParser, AnswerForms)
          0, 1,
          [](const TServerMessages& a) {
              ASSERT_NE(a.FindMessageByAct("DEL"), nullptr);
-             EXPECT_EQ(a.FindMessageByAct("DEL")->Invnn, "8");
+             EXPECT_EQ(a.FindMessageByAct("DEL")->Invnn(), "8");
              EXPECT_EQ(a.FindMessageByAct(" del"), nullptr); // not trimmed
          }},
         {"several messages in document order, two warnings in one element",
@@ -120,9 +120,9 @@ TEST(AnswerParser, AnswerForms)
                     "<message><invnn>3</invnn></message>"),
          0, 3,
          [](const TServerMessages& a) {
-             EXPECT_EQ(a.GetMessage(0)->Invnn, "1");
-             EXPECT_EQ(a.GetMessage(1)->Invnn, "2");
-             EXPECT_EQ(a.GetMessage(2)->Invnn, "3");
+             EXPECT_EQ(a.GetMessage(0)->Invnn(), "1");
+             EXPECT_EQ(a.GetMessage(1)->Invnn(), "2");
+             EXPECT_EQ(a.GetMessage(2)->Invnn(), "3");
              ASSERT_EQ(a.GetMessage(1)->WarningsCount(), 2);
              EXPECT_EQ(a.GetMessage(1)->GetWarning(0)->Id(), "w");
              EXPECT_EQ(a.GetMessage(1)->GetWarning(1)->Id(), "w");
@@ -157,14 +157,14 @@ TEST(AnswerParser, AnswerForms)
                               "<GROUP area=\"water\" id=\"main\"><![CDATA[Вода]]></GROUP></Message>"),
          0, 1,
          [](const TServerMessages& a) {
-             EXPECT_EQ(a.GetMessage(0)->Invnn, "44");
+             EXPECT_EQ(a.GetMessage(0)->Invnn(), "44");
              EXPECT_EQ(a.GetMessage(0)->Group().Area(), "water");
          }},
         {"plain text in a text element is not read, CDATA is",
          utf8Answer("<message><text>plain</text><fulltext>plain<![CDATA[cdata]]></fulltext></message>"), 0, 1,
          [](const TServerMessages& a) {
-             EXPECT_EQ(a.GetMessage(0)->Text, "");
-             EXPECT_EQ(a.GetMessage(0)->DetailText, "cdata");
+             EXPECT_EQ(a.GetMessage(0)->Text(), "");
+             EXPECT_EQ(a.GetMessage(0)->DetailText(), "cdata");
          }},
         {"group without CDATA or without an attribute stays empty",
          utf8Answer("<message><group area=\"auto\" id=\"main\"></group></message>"
@@ -178,14 +178,14 @@ TEST(AnswerParser, AnswerForms)
          }},
         {"a text field holding markup is not a text field",
          utf8Answer("<message><invnn>1<b/></invnn></message>"), 0, 1,
-         [](const TServerMessages& a) { EXPECT_EQ(a.GetMessage(0)->Invnn, ""); }},
+         [](const TServerMessages& a) { EXPECT_EQ(a.GetMessage(0)->Invnn(), ""); }},
         {"fields before the first message are ignored",
          QByteArrayLiteral("<root><invnn>0</invnn><vxanswer><invnn>9</invnn><text><![CDATA[early]]></text>"
                            "<message><invnn>1</invnn></message></vxanswer></root>"),
          0, 1,
          [](const TServerMessages& a) {
-             EXPECT_EQ(a.GetMessage(0)->Invnn, "1");
-             EXPECT_EQ(a.GetMessage(0)->Text, "");
+             EXPECT_EQ(a.GetMessage(0)->Invnn(), "1");
+             EXPECT_EQ(a.GetMessage(0)->Text(), "");
          }},
         {"no vxanswer", QByteArrayLiteral("<answer><message><invnn>1</invnn></message></answer>"), 0, 0,
          [](const TServerMessages& a) {
@@ -206,27 +206,27 @@ TEST(AnswerParser, AnswerForms)
          QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"windows-1251\"?><vxanswer><message><result>ERROR</result>")
              + vx::codec::toCp1251(QStringLiteral("<text><![CDATA[Ошибка: нет фото]]></text>"))
              + QByteArrayLiteral("</message></vxanswer>"),
-         0, 1, [](const TServerMessages& a) { EXPECT_EQ(a.GetMessage(0)->Text, QStringLiteral("Ошибка: нет фото")); }},
+         0, 1, [](const TServerMessages& a) { EXPECT_EQ(a.GetMessage(0)->Text(), QStringLiteral("Ошибка: нет фото")); }},
         {"Windows-1251 bytes declared as UTF-8 are not XML",
          QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><vxanswer><message>")
              + vx::codec::toCp1251(QStringLiteral("<text><![CDATA[Ошибка]]></text>")) + QByteArrayLiteral("</message></vxanswer>"),
          3, 0, nullptr},
         {"UTF-8 declaration",
          utf8Answer(QStringLiteral("<message><text><![CDATA[Готово – «ок»]]></text></message>")), 0, 1,
-         [](const TServerMessages& a) { EXPECT_EQ(a.GetMessage(0)->Text, QStringLiteral("Готово – «ок»")); }},
+         [](const TServerMessages& a) { EXPECT_EQ(a.GetMessage(0)->Text(), QStringLiteral("Готово – «ок»")); }},
         {"an entity declared in the answer is not expanded",
          QByteArrayLiteral("<?xml version=\"1.0\"?><!DOCTYPE vxanswer [<!ENTITY x \"EXPANDED\">]>"
                            "<vxanswer><message><invnn>&x;</invnn><result>SUCCESS</result>"
                            "<group area=\"&x;\" id=\"main\"><![CDATA[g]]></group></message></vxanswer>"),
          0, 1,
          [](const TServerMessages& a) {
-             EXPECT_EQ(a.GetMessage(0)->Invnn, "");
-             EXPECT_EQ(a.GetMessage(0)->Result, "SUCCESS");
+             EXPECT_EQ(a.GetMessage(0)->Invnn(), "");
+             EXPECT_EQ(a.GetMessage(0)->Result(), "SUCCESS");
              EXPECT_FALSE(everything(a).contains("EXPANDED"));
          }},
         {"predefined entities and character references are read",
          utf8Answer("<message><invnn>a&amp;b&#1071;</invnn></message>"), 0, 1,
-         [](const TServerMessages& a) { EXPECT_EQ(a.GetMessage(0)->Invnn, QStringLiteral("a&bЯ")); }},
+         [](const TServerMessages& a) { EXPECT_EQ(a.GetMessage(0)->Invnn(), QStringLiteral("a&bЯ")); }},
     };
     for (const AnswerCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -259,7 +259,7 @@ TEST(AnswerParser, ReadsADeviceFromItsStartAndRewindsIt)
     TServerMessages a;
     EXPECT_EQ(a.GetAnswer(&buffer), 0);
     ASSERT_EQ(a.MessagesCount(), 1);
-    EXPECT_EQ(a.GetMessage(0)->Invnn, "3");
+    EXPECT_EQ(a.GetMessage(0)->Invnn(), "3");
     EXPECT_EQ(buffer.pos(), 0);
 }
 
@@ -295,7 +295,7 @@ TEST(AnswerParser, ExternalEntitiesAndDtdsAreNeverLoaded)
         EXPECT_FALSE(everything(a).contains("TOPSECRET"));
         if (r == 0) {
             ASSERT_EQ(a.MessagesCount(), 1);
-            EXPECT_NE(a.GetMessage(0)->Invnn, "TOPSECRET");
+            EXPECT_NE(a.GetMessage(0)->Invnn(), "TOPSECRET");
         }
     }
 }
@@ -386,4 +386,63 @@ TEST(AnswerParser, LogHoldsTheAnswerAnEmptyEntryAndTheOutcome)
     // Three entries per answer, two for the empty one: 8 entries.
     EXPECT_EQ(log.count("\r\n\r\n"), 8);
     EXPECT_TRUE(log.startsWith(QLocale().toString(QDate(2024, 3, 5), QLocale::ShortFormat).toLatin1() + " 10:20:30<?xml"));
+}
+
+// A message keeps its texts packed into one string: every text reads back as
+// it was set, whatever its length (a length needs two units from 0x8000 on)
+// and whichever others are empty, packed or not, in a copy, and after a text
+// is set again once packed.
+TEST(AnswerParser, MessageTextsReadBackAsSet)
+{
+    using Get = QString (TServerMessage::*)() const;
+    using Set = void (TServerMessage::*)(const QString&);
+    const std::pair<Get, Set> fields[] = {
+        {&TServerMessage::Invnn, &TServerMessage::SetInvnn},
+        {&TServerMessage::Item_id, &TServerMessage::SetItem_id},
+        {&TServerMessage::Result, &TServerMessage::SetResult},
+        {&TServerMessage::Code, &TServerMessage::SetCode},
+        {&TServerMessage::Action, &TServerMessage::SetAction},
+        {&TServerMessage::DateTime, &TServerMessage::SetDateTime},
+        {&TServerMessage::Text, &TServerMessage::SetText},
+        {&TServerMessage::DetailText, &TServerMessage::SetDetailText},
+        {&TServerMessage::TechInfo, &TServerMessage::SetTechInfo},
+        {&TServerMessage::DebugInfo, &TServerMessage::SetDebugInfo},
+    };
+    const int lengths[] = {0, 1, 0x7FFF, 0x8000, 0x10001, 7, 0, 2, 0x12345, 3};
+    auto textOf = [](int field, int length) {
+        QString s(length, QChar(u'a' + field));
+        if (length > 1)
+            s[length - 1] = QChar(0xD83D); // a lone surrogate unit stays as it is
+        return s;
+    };
+    for (int shift = 0; shift < 10; ++shift) {
+        SCOPED_TRACE(shift);
+        TServerMessage m;
+        QString expected[10];
+        for (int i = 0; i < 10; ++i) {
+            expected[i] = textOf(i, lengths[(i + shift) % 10]);
+            (m.*fields[i].second)(expected[i]);
+        }
+        const QString area = shift % 2 ? QString() : QStringLiteral("auto");
+        m.SetGroup(area, QStringLiteral("main"), textOf(11, lengths[shift]));
+        auto check = [&](const TServerMessage& x) {
+            for (int i = 0; i < 10; ++i) {
+                const Get get = fields[i].first;
+                EXPECT_EQ((x.*get)(), expected[i]) << "field " << i;
+            }
+            EXPECT_EQ(x.Group().Area(), area);
+            EXPECT_EQ(x.Group().Id(), "main");
+            EXPECT_EQ(x.Group().Name(), textOf(11, lengths[shift]));
+        };
+        check(m);
+        m.Pack();
+        check(m);
+        const TServerMessage copy = m;
+        check(copy);
+        expected[shift] = QStringLiteral("again");
+        (m.*fields[shift].second)(expected[shift]);
+        m.Pack();
+        check(m);
+        EXPECT_NE((copy.*fields[shift].first)(), expected[shift]);
+    }
 }

@@ -671,9 +671,9 @@ TEST(SendProgress, StatusLinesFromGateMessages)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.result);
         vx::TServerMessage m;
-        m.Result = c.result;
-        m.DateTime = c.datetime;
-        m.Text = "T";
+        m.SetResult(c.result);
+        m.SetDateTime(c.datetime);
+        m.SetText("T");
         m.SetGroup("auto", "main", "Автомобили");
         for (int i = 0; i < c.warnings; ++i)
             m.AddWarning("w", "внимание");

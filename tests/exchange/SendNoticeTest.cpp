@@ -283,10 +283,10 @@ TEST(SendWriteBack, HostileInvnnChangesNothing)
         vx::TServerMessages answer;
         answer.AddMessage();
         vx::TServerMessage* m = answer.GetMessage(0);
-        m->Invnn = invnn;
-        m->Item_id = "5\", local_value = \"9";
-        m->Result = "SUCCESS";
-        m->Action = "add";
+        m->SetInvnn(invnn);
+        m->SetItem_id("5\", local_value = \"9");
+        m->SetResult("SUCCESS");
+        m->SetAction("add");
         m->SetGroup("auto", "main", "x");
         EXPECT_EQ(vx::WriteBackAnswer(f.dm.DB1, answer, "autobase"), 0);
         EXPECT_EQ(f.folder.scalar("select count(*) from autobase where local_value = '0'"), "2");
@@ -383,6 +383,26 @@ TEST(SendThread, AnswerFailures)
         EXPECT_EQ(f.lines().count("Передача объявления начата"), c.started);
         EXPECT_EQ(f.lines().last(), "Передача данных завершена");
     }
+}
+
+// The request made again after an answer that could not be read: the
+// thread holds nothing of that answer any more, so that a large broken answer
+// is not kept beside the next one.
+TEST(SendThread, RetryHoldsNothingOfTheUnreadableAnswer)
+{
+    SendFixture f;
+    f.addAd(0);
+    auto t = f.makeThread();
+    const QByteArray unreadable = "<vxanswer><message><invnn>1</invnn><result>SUCC";
+    QList<bool> heldAtEachRequest;
+    t->PostHook = [&](const QString&, const QByteArray&, QByteArray* out) {
+        heldAtEachRequest << !unreadable.isDetached();
+        *out = heldAtEachRequest.size() == 1 ? unreadable : QByteArray("<vxanswer/>");
+        return true;
+    };
+    f.run(*t);
+    EXPECT_EQ(heldAtEachRequest, QList<bool>({false, false}));
+    EXPECT_EQ(f.summary->CurrentForAdd(), 1);
 }
 
 TEST(SendThread, NoConnectionSkipsEachAd)
