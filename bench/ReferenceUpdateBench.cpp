@@ -4,7 +4,8 @@
 // window's progress (a gauge moved and the events let run at most every
 // 30 ms). The floor: the sqlite3 shell running the same statements in UTF-8
 // between BEGIN and COMMIT. Both start from a fresh copy of the seeded
-// database; the copies are not timed. Target: ratio <= 1.3.
+// database; the copies are not timed. Target: ratio <= 1.3. The medians
+// and the minima are both shown: on a busy machine the minima compare best.
 #include "exchange/HandbookUpdate.h"
 #include "platform/Codec.h"
 #include "sections/DM.h"
@@ -34,6 +35,8 @@ double medianOf(std::vector<double> v)
     std::sort(v.begin(), v.end());
     return v.empty() ? 0 : v[v.size() / 2];
 }
+
+double minimumOf(const std::vector<double>& v) { return v.empty() ? 0 : *std::min_element(v.begin(), v.end()); }
 
 // The statements as the gate writes them: an inner double quote as \" .
 QStringList gateLines()
@@ -129,7 +132,7 @@ double shellMs(const QString& path)
 }
 
 // The program's and the shell's runs alternate, so that a busy machine slows
-// both alike; the medians are compared.
+// both alike; the medians are compared, and the minima.
 void BM_ReferenceUpdate(benchmark::State& state)
 {
     std::vector<double> program, shell;
@@ -160,6 +163,9 @@ void BM_ReferenceUpdate(benchmark::State& state)
     state.counters["program_ms"] = medianOf(program);
     state.counters["shell_ms"] = medianOf(shell);
     state.counters["ratio"] = medianOf(program) / medianOf(shell);
+    state.counters["program_min_ms"] = minimumOf(program);
+    state.counters["shell_min_ms"] = minimumOf(shell);
+    state.counters["ratio_min"] = minimumOf(program) / minimumOf(shell);
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include <sqlite3.h>
 
 #include <cstring>
+#include <ctime>
 #include <string>
 
 namespace vx {
@@ -19,6 +20,14 @@ namespace vx {
 namespace {
 
 const QString Refused = QStringLiteral("недопустимая команда");
+
+// The processor time this thread has used.
+std::chrono::nanoseconds threadTime()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
+}
 
 QString quoted(const char* name) { return QLatin1Char('"') + QString::fromUtf8(name) + QLatin1Char('"'); }
 
@@ -170,24 +179,36 @@ QString HandbookStatement(const QString& line)
 
 // ---- the applier ----
 
+const QString LineTooLong = QStringLiteral("строка выполняется слишком долго");
+
 namespace {
 
+// Virtual-machine steps between two looks at a line's time: a real line
+// takes fewer and never looks at the clock.
+constexpr int StepsBetweenLooks = 10000;
+
 // While it lives, the connection prepares and runs statements only under the
-// gate's authorizer, and no other thread uses the connection: it holds the
+// gate's authorizer, with the value limit lowered and the line's time
+// watched, and no other thread uses the connection: it holds the
 // connection's mutex, so the sending thread or anything else waits and never
-// runs under the authorizer. Removed on every way out.
+// runs under the authorizer or the limits. Removed on every way out.
 class GateStatementGuard {
 public:
-    explicit GateStatementGuard(sqlite3* db)
+    GateStatementGuard(sqlite3* db, std::chrono::milliseconds budget)
         : m_db(db)
         , m_mutex(sqlite3_db_mutex(db))
+        , m_budget(budget)
     {
         if (m_mutex)
             sqlite3_mutex_enter(m_mutex);
         sqlite3_set_authorizer(m_db, &GateStatementGuard::authorize, this);
+        m_lengthLimit = sqlite3_limit(m_db, SQLITE_LIMIT_LENGTH, HandbookApplier::ValueLimit);
+        sqlite3_progress_handler(m_db, StepsBetweenLooks, &GateStatementGuard::progress, this);
     }
     ~GateStatementGuard()
     {
+        sqlite3_progress_handler(m_db, 0, nullptr, nullptr);
+        sqlite3_limit(m_db, SQLITE_LIMIT_LENGTH, m_lengthLimit);
         sqlite3_set_authorizer(m_db, nullptr, nullptr);
         if (m_mutex)
             sqlite3_mutex_leave(m_mutex);
@@ -197,6 +218,7 @@ public:
 
     bool refused = false; // the authorizer said no to something
     bool writes = false;  // the statement writes a table of the list
+    bool overran = false; // the line was ended by its budget
 
 private:
     static bool mainDatabase(const char* name) { return !name || std::strcmp(name, "main") == 0; }
@@ -219,13 +241,35 @@ private:
     }
 
     // Functions that reach outside the database or make values of any size.
+    // printf and format give NULL, not an error, for a value past the limit:
+    // a reference line carries its values as literals and needs neither.
     static bool forbiddenFunction(const char* name)
     {
         if (!name)
             return true;
         const QByteArray f = QByteArray(name).toLower();
         return f == "load_extension" || f == "fts3_tokenizer" || f == "zeroblob" || f == "randomblob"
-            || f == "readfile" || f == "writefile" || f == "edit" || f.startsWith("sqlite_");
+            || f == "printf" || f == "format" || f == "readfile" || f == "writefile" || f == "edit"
+            || f.startsWith("sqlite_");
+    }
+
+    // Every few thousand steps of a statement: ends it once the line has
+    // used its budget. The line's time counts from the first look, a few
+    // microseconds in. Reads nothing of the connection, and lets no events
+    // run: nothing may use the connection while one of its statements runs
+    // this handler.
+    static int progress(void* self)
+    {
+        auto* guard = static_cast<GateStatementGuard*>(self);
+        const std::chrono::nanoseconds now = threadTime();
+        if (!guard->m_started) {
+            guard->m_started = now;
+            return 0;
+        }
+        if (now - *guard->m_started < guard->m_budget)
+            return 0;
+        guard->overran = true;
+        return 1;
     }
 
     static int authorize(void* self, int action, const char* a1, const char* a2, const char* dbName, const char*)
@@ -262,6 +306,9 @@ private:
 
     sqlite3* m_db;
     sqlite3_mutex* m_mutex;
+    std::chrono::milliseconds m_budget;
+    std::optional<std::chrono::nanoseconds> m_started;
+    int m_lengthLimit = 0;
 };
 
 struct StatementDeleter {
@@ -287,10 +334,10 @@ bool skipped(const QString& line)
 }
 
 // Runs one line; the reason when it is refused or fails.
-std::optional<QString> runLine(sqlite3* db, const QString& line)
+std::optional<QString> runLine(sqlite3* db, const QString& line, std::chrono::milliseconds budget)
 {
     const QByteArray sql = HandbookStatement(line).toUtf8();
-    GateStatementGuard guard(db);
+    GateStatementGuard guard(db, budget);
     sqlite3_stmt* raw = nullptr;
     const char* tail = nullptr;
     const int rc = sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &raw, &tail);
@@ -315,6 +362,8 @@ std::optional<QString> runLine(sqlite3* db, const QString& line)
     int step = SQLITE_ROW;
     while (step == SQLITE_ROW)
         step = sqlite3_step(statement.get());
+    if (guard.overran)
+        return LineTooLong;
     if (step != SQLITE_DONE)
         return QString::fromUtf8(sqlite3_errmsg(db));
     return std::nullopt;
@@ -332,7 +381,7 @@ std::optional<HandbookFailure> HandbookApplier::apply(const QStringList& data, c
             continue;
         if (!db)
             return HandbookFailure{i + 1, QStringLiteral("база данных не открыта")};
-        if (std::optional<QString> reason = runLine(db, data[i]))
+        if (std::optional<QString> reason = runLine(db, data[i], m_budget))
             return HandbookFailure{i + 1, *reason};
     }
     return std::nullopt;

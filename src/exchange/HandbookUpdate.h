@@ -7,8 +7,10 @@
 // The gate's statements are untrusted text. Each line is prepared on its own
 // under an authorizer that lets through only INSERT, UPDATE and DELETE of the
 // reference tables of the list (and reads of them); a line must be exactly
-// one statement that writes one of them. The whole run is one transaction:
-// a refused or failing line rolls every table back.
+// one statement that writes one of them. What a line may cost is bounded
+// too: no value or row it makes may pass HandbookApplier::ValueLimit, and it
+// is ended once it has taken the line budget of processor time. The whole
+// run is one transaction: a refused or failing line rolls every table back.
 #include "mainwindow/MyDialogs.h"
 
 #include <QByteArray>
@@ -16,6 +18,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -64,13 +67,32 @@ QString HandbookStatement(const QString& line);
 // Why a line of the data was not applied.
 struct HandbookFailure {
     int line = 0;   // 1-based, among the data lines
-    QString reason; // the database's error, or "недопустимая команда"
+    QString reason; // the database's error, "недопустимая команда", or LineTooLong
 };
+
+// The reason of a line ended by the line budget.
+extern const QString LineTooLong;
 
 // Runs data lines of the gate on the connection.
 class HandbookApplier {
 public:
-    explicit HandbookApplier(Database& db) : m_db(db) {}
+    // The largest value or row a line may make, in bytes. A reference value
+    // is a name or a short code: the longest in the shipped tables has 47
+    // bytes, and even written as numeric character references a name stays
+    // under a kilobyte. Past the limit the line fails ("string or blob too
+    // big"), so a line cannot make the program hold gigabytes.
+    static constexpr int ValueLimit = 1 << 20;
+    // The processor time of this thread that one line may take. A real line
+    // runs in microseconds; one that joins tables to make millions of rows
+    // is ended here. Processor time, not the clock: a busy machine or a
+    // slow disk never ends a real line.
+    static constexpr std::chrono::milliseconds LineBudget{1000};
+
+    explicit HandbookApplier(Database& db, std::chrono::milliseconds budget = LineBudget)
+        : m_db(db)
+        , m_budget(budget)
+    {
+    }
     // Called before each line with its index among the data lines.
     using Progress = std::function<void(int index)>;
     // Runs the lines in order; blank lines and "BEGIN …", "COMMIT", "END"
@@ -80,6 +102,7 @@ public:
 
 private:
     Database& m_db;
+    std::chrono::milliseconds m_budget;
 };
 
 // Calls a progress function at most once every intervalMs (and always for the

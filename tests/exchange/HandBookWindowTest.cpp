@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QTemporaryDir>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -22,9 +23,46 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
+
 using namespace vxtest;
 
 namespace {
+
+// A figure of /proc/self/status, in bytes.
+long long statusBytes(const char* key)
+{
+    QFile status("/proc/self/status");
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(key))
+            return line.mid(int(strlen(key))).trimmed().split(' ').value(0).toLongLong() * 1024;
+    return -1;
+}
+
+// How far the memory rose over a stretch of work: the peak of the process's
+// resident memory over what it held before, and the peak of what the
+// database library held over what it held before.
+class MemoryRise {
+public:
+    MemoryRise()
+    {
+        QFile clear("/proc/self/clear_refs");
+        m_peakReset = clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
+        m_resident = statusBytes("VmRSS:");
+        sqlite3_memory_highwater(1);
+        m_library = sqlite3_memory_used();
+    }
+    // -1 when the system cannot reset the peak.
+    long long resident() const { return m_peakReset ? statusBytes("VmHWM:") - m_resident : -1; }
+    long long library() const { return sqlite3_memory_highwater(0) - m_library; }
+
+private:
+    bool m_peakReset = false;
+    long long m_resident = 0;
+    long long m_library = 0;
+};
 
 // The update window of a main window on a test database, against the gate.
 class HandBookWindow : public SectionFixture {
@@ -192,15 +230,76 @@ TEST(HandBookWindow, ClosingDuringAnUpdateLetsTheTableUnderWayFinish)
     }
 }
 
+namespace {
+
+// A hostile or costly line of the gate, the second data line of the third
+// table (s_marks).
+struct GateLineCase {
+    const char* name;
+    QString line;
+    const char* reason; // of the failure message
+    const char* madeFile = nullptr;
+};
+
+// Runs an update through the window whose third table ends at the line:
+// nothing of the run stays, the user sees why, and may go on.
+void runRefusedLine(const GateLineCase& c)
+{
+    SCOPED_TRACE(c.name);
+    HandBookWindow f;
+    const QString before = DatabaseDump(f.dm.DB1);
+    QString line = c.line;
+    line.replace("FOLDER", f.folder.path().chopped(1));
+    f.gate.script("handbook:s_typeauto",
+        HandbookFixture::statements({"DELETE FROM s_typeauto", "INSERT INTO s_typeauto (id, name) VALUES (\"70\", \"новый\")"}));
+    f.gate.script("handbook:s_firms",
+        HandbookFixture::statements({"UPDATE s_firms SET name = \"ТОЙОТА\" WHERE id = \"1\""}));
+    f.gate.script("handbook:s_marks",
+        HandbookFixture::statements({"INSERT INTO s_marks (id, name) VALUES (\"500\", \"новая\")", line}));
+    const MemoryRise memory;
+    const auto started = std::chrono::steady_clock::now();
+    QTest::mouseClick(f.w->bsSkinButton1, Qt::LeftButton);
+    const auto took = std::chrono::steady_clock::now() - started;
+
+    // Ended within the line's budget (bounded generously for a busy
+    // machine and the sanitizers), holding at most a few values of the
+    // limit beyond what the program holds anyway.
+    EXPECT_LT(took, std::chrono::seconds(30));
+    EXPECT_LT(memory.library(), 16LL * vx::HandbookApplier::ValueLimit);
+    EXPECT_LT(memory.resident(), 384LL << 20);
+    EXPECT_EQ(HandbookFixture::firstDifference(DatabaseDump(f.dm.DB1), before), "");
+    const QString reason = QString::fromUtf8(c.reason);
+    EXPECT_EQ(f.boxes.shown.value(0).text.toStdString(),
+        ("Обновление справочника \"Марки\" отклонено (строка 2 данных): " + reason
+            + ".\r\nСправочники оставлены без изменений.").toStdString());
+    EXPECT_EQ(f.boxes.shown.size(), 1);
+    EXPECT_EQ(f.boxes.shown.value(0).type, vx::ftError);
+    EXPECT_EQ(RequestedTables(f.gate), QStringList({"s_typeauto", "s_firms", "s_marks"}));
+    // The user may try again, or close and go on working.
+    EXPECT_TRUE(f.w->StopFlag());
+    EXPECT_EQ(f.w->UpdProc->text(), "Обновление справочников не произведено.");
+    EXPECT_TRUE(f.w->bsSkinButton1->isEnabled());
+    EXPECT_TRUE(f.w->bsSkinButton2->isEnabled());
+    EXPECT_EQ(f.w->bsSkinButton2->text(), "Закрыть");
+    for (const char* table : {"s_typeauto", "s_firms", "s_marks"})
+        EXPECT_EQ(HandbookFixture::mark(table), "0") << table;
+    if (c.madeFile) {
+        EXPECT_FALSE(f.folder.exists(c.madeFile));
+    }
+    // The connection works as before: no authorizer, no open transaction.
+    EXPECT_NO_THROW(f.dm.DB1.exec("UPDATE def SET value_ = value_ WHERE name = \"hb_update\""));
+    EXPECT_TRUE(sqlite3_get_autocommit(f.dm.DB1.handle()));
+    QTest::mouseClick(f.w->bsSkinButton2, Qt::LeftButton);
+    EXPECT_FALSE(f.w->isVisible());
+    EXPECT_FALSE(f.main->HandBookJustUpdate);
+    EXPECT_FALSE(f.mainClosed());
+}
+
+} // namespace
+
 TEST(HandBookHostileLines, NothingOfTheRunStaysAndTheUserGoesOn)
 {
-    struct Case {
-        const char* name;
-        QString line;       // the second data line of the third table (s_marks)
-        const char* reason; // "" : the database's own error
-        const char* madeFile = nullptr;
-    };
-    const Case cases[] = {
+    const GateLineCase cases[] = {
         {"drop a table", "DROP TABLE s_town", "недопустимая команда"},
         {"a trigger", "CREATE TRIGGER t AFTER INSERT ON s_town BEGIN DELETE FROM users; END", "недопустимая команда"},
         {"attach a file", "ATTACH DATABASE 'FOLDER/evil.db' AS evil", "недопустимая команда", "evil.db"},
@@ -228,47 +327,37 @@ TEST(HandBookHostileLines, NothingOfTheRunStaysAndTheUserGoesOn)
         {"a duplicate key halfway", "INSERT INTO s_marks (id, name) VALUES (\"500\", \"дубль\")",
             "UNIQUE constraint failed: s_marks.id"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        HandBookWindow f;
-        const QString before = DatabaseDump(f.dm.DB1);
-        QString line = c.line;
-        line.replace("FOLDER", f.folder.path().chopped(1));
-        f.gate.script("handbook:s_typeauto",
-            HandbookFixture::statements({"DELETE FROM s_typeauto", "INSERT INTO s_typeauto (id, name) VALUES (\"70\", \"новый\")"}));
-        f.gate.script("handbook:s_firms",
-            HandbookFixture::statements({"UPDATE s_firms SET name = \"ТОЙОТА\" WHERE id = \"1\""}));
-        f.gate.script("handbook:s_marks",
-            HandbookFixture::statements({"INSERT INTO s_marks (id, name) VALUES (\"500\", \"новая\")", line}));
-        QTest::mouseClick(f.w->bsSkinButton1, Qt::LeftButton);
+    for (const GateLineCase& c : cases)
+        runRefusedLine(c);
+}
 
-        EXPECT_EQ(HandbookFixture::firstDifference(DatabaseDump(f.dm.DB1), before), "");
-        const QString reason = QString::fromUtf8(c.reason);
-        EXPECT_EQ(f.boxes.shown.value(0).text.toStdString(),
-            ("Обновление справочника \"Марки\" отклонено (строка 2 данных): " + reason
-                + ".\r\nСправочники оставлены без изменений.").toStdString());
-        EXPECT_EQ(f.boxes.shown.size(), 1);
-        EXPECT_EQ(f.boxes.shown.value(0).type, vx::ftError);
-        EXPECT_EQ(RequestedTables(f.gate), QStringList({"s_typeauto", "s_firms", "s_marks"}));
-        // The user may try again, or close and go on working.
-        EXPECT_TRUE(f.w->StopFlag());
-        EXPECT_EQ(f.w->UpdProc->text(), "Обновление справочников не произведено.");
-        EXPECT_TRUE(f.w->bsSkinButton1->isEnabled());
-        EXPECT_TRUE(f.w->bsSkinButton2->isEnabled());
-        EXPECT_EQ(f.w->bsSkinButton2->text(), "Закрыть");
-        for (const char* table : {"s_typeauto", "s_firms", "s_marks"})
-            EXPECT_EQ(HandbookFixture::mark(table), "0") << table;
-        if (c.madeFile) {
-            EXPECT_FALSE(f.folder.exists(c.madeFile));
-        }
-        // The connection works as before: no authorizer, no open transaction.
-        EXPECT_NO_THROW(f.dm.DB1.exec("UPDATE def SET value_ = value_ WHERE name = \"hb_update\""));
-        EXPECT_TRUE(sqlite3_get_autocommit(f.dm.DB1.handle()));
-        QTest::mouseClick(f.w->bsSkinButton2, Qt::LeftButton);
-        EXPECT_FALSE(f.w->isVisible());
-        EXPECT_FALSE(f.main->HandBookJustUpdate);
-        EXPECT_FALSE(f.mainClosed());
-    }
+// Lines that cost what no reference row does: a value of 900 MB, a value past
+// the limit, millions of rows, billions of steps. Each ends within the line's
+// budget, holding little memory.
+TEST(HandBookCostlyLines, EndWithinTheBudgetAndNothingOfTheRunStays)
+{
+    const GateLineCase cases[] = {
+        {"a name of 900 MB made by printf", "INSERT INTO s_marks (id, name) VALUES (6022, printf('%.*c', 900000000, 'x'))",
+            "недопустимая команда"},
+        {"a name of 900 MB made by format", "INSERT INTO s_marks (id, name) VALUES (6022, format('%.*c', 900000000, 'x'))",
+            "недопустимая команда"},
+        {"a name of 1.2 MB made from the table's names",
+            "INSERT INTO s_marks (id, name) SELECT 6022, hex(hex(group_concat(a.name || b.name || c.name))) "
+            "FROM s_marks a, s_marks b, s_marks c",
+            "string or blob too big"},
+        {"a literal name past the limit",
+            "INSERT INTO s_marks (id, name) VALUES (6022, '" + QString(vx::HandbookApplier::ValueLimit + 1, 'x') + "')",
+            "string or blob too big"},
+        {"a cross join of five inserting 9.8 million rows",
+            "INSERT INTO s_marks (name) SELECT a.name FROM s_marks a, s_marks b, s_marks c, s_marks d, s_marks e",
+            "строка выполняется слишком долго"},
+        {"a count over a cross join of seven",
+            "INSERT INTO s_marks (id, name) SELECT 6023, count(*) "
+            "FROM s_marks a, s_marks b, s_marks c, s_marks d, s_marks e, s_marks f, s_marks g",
+            "строка выполняется слишком долго"},
+    };
+    for (const GateLineCase& c : cases)
+        runRefusedLine(c);
 }
 
 TEST(HandBookWindow, ProgramRunInProcessEndsAndRestartsOnTheGatesTables)

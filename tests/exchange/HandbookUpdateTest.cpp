@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 using namespace vxtest;
 
 namespace {
@@ -301,4 +303,28 @@ TEST(HandbookApplierGuard, OtherStatementsOfTheConnectionAreNotGuarded)
     EXPECT_NO_THROW(f.dm.DB1.select("pragma table_info(\"s_town\")"));
     EXPECT_FALSE(vx::HandbookApplier(f.dm.DB1).apply({"-- a comment alone", "INSERT INTO s_town (id, name) VALUES (77, 'x') -- note"}).has_value());
     EXPECT_EQ(f.folder.scalar("select name from s_town where id = 77"), "x");
+}
+
+TEST(HandbookApplierGuard, TheLimitsOfAGateLineEndWithIt)
+{
+    HandbookFixture f;
+    sqlite3* db = f.dm.DB1.handle();
+    const int lengthLimit = sqlite3_limit(db, SQLITE_LIMIT_LENGTH, -1);
+    ASSERT_GT(lengthLimit, 2 * vx::HandbookApplier::ValueLimit);
+    // A short budget: the line below takes far more.
+    vx::HandbookApplier applier(f.dm.DB1, std::chrono::milliseconds(1));
+    const auto ended = applier.apply({"INSERT INTO s_marks (id, name) SELECT 6023, count(*) "
+                                      "FROM s_marks a, s_marks b, s_marks c, s_marks d, s_marks e, s_marks f, s_marks g"});
+    ASSERT_TRUE(ended.has_value());
+    EXPECT_EQ(ended->reason, vx::LineTooLong);
+    const auto tooBig = applier.apply({"INSERT INTO s_marks (id, name) VALUES (6024, hex('" + QString(600000, 'x') + "'))"});
+    ASSERT_TRUE(tooBig.has_value());
+    EXPECT_EQ(tooBig->reason, "string or blob too big");
+
+    // The program's own statements afterwards: long values, printf, and as
+    // many steps as they need.
+    EXPECT_EQ(sqlite3_limit(db, SQLITE_LIMIT_LENGTH, -1), lengthLimit);
+    EXPECT_EQ(f.dm.DB1.select("select length(printf('%.*c', 3000000, 'x'))")->data.value(0).value(0).toInt(), 3000000);
+    EXPECT_EQ(f.dm.DB1.select("select count(*) from s_marks a, s_marks b, s_marks c, s_marks d")->data.value(0).value(0).toInt(),
+        25 * 25 * 25 * 25);
 }
