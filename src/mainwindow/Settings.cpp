@@ -18,6 +18,8 @@ QString InfoGet(const QString& section, const QString& key, const QString& def)
     return v;
 }
 
+bool InfoExists(const QString& section, const QString& key) { return IniFile(SettingsFilePath()).keyExists(section, key); }
+
 void InfoSave(const QString& section, const QString& key, const QString& text)
 {
     IniFile(SettingsFilePath()).writeString(section, key, text);

@@ -224,6 +224,48 @@ inline void fillIn(vx::TAdDialog* d, std::initializer_list<std::pair<const char*
     }
 }
 
+// Enter and Esc, each pressed once in a field of a freshly shown dialog
+// whose ad passes the checks and which shows no preview, one line a press:
+// "field Enter: stored, open". `show` opens the dialog and runs the script on
+// it (cancelling it when the script leaves it open), `fill` fills the ad,
+// `count` counts the stored ads.
+inline QString enterEscTable(const std::function<void(const std::function<void(vx::TAdDialog*)>&)>& show,
+    const std::function<void(vx::TAdDialog*)>& fill, const std::function<int()>& count, const QStringList& fields)
+{
+    QStringList lines;
+    for (const QString& field : fields)
+        for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
+            const int before = count();
+            bool open = false;
+            show([&](vx::TAdDialog* d) {
+                fill(d);
+                // A click on the page's margin hides a preview the filling left.
+                QTest::mouseClick(d->pageControl()->currentWidget(), Qt::LeftButton, {}, QPoint(2, 2));
+                ASSERT_EQ(vx::TAdDialog::PreviewShown(), "");
+                QWidget* w = d->findChild<QWidget*>(field);
+                ASSERT_TRUE(w) << field.toStdString();
+                QTest::keyClick(w, key);
+                open = d->isVisible();
+            });
+            lines << field + (key == Qt::Key_Return ? " Enter: " : " Esc: ") + (count() > before ? "stored" : "not stored")
+                    + (open ? ", open" : ", closed");
+        }
+    return lines.join('\n');
+}
+
+// The table enterEscTable gives when Enter stores and Esc closes in the
+// fields `acting` only, and the others take neither key.
+inline QString enterEscActingIn(const QStringList& fields, const QStringList& acting)
+{
+    QStringList lines;
+    for (const QString& field : fields) {
+        const bool acts = acting.contains(field);
+        lines << field + " Enter: " + (acts ? "stored, open" : "not stored, open")
+              << field + " Esc: " + (acts ? "not stored, closed" : "not stored, open");
+    }
+    return lines.join('\n');
+}
+
 // The least contact block that passes the checks: a private person's name
 // and phone.
 inline void fillPrivateContact(vx::TAdDialog* d)

@@ -461,9 +461,9 @@ TEST(PartsMotoDialog, TheListsAfterLoading)
     EXPECT_EQ(ComboSelectedId(d->combo("cbType")), 4);
 }
 
-// Enter saves only from the first photo row; elsewhere it does nothing, and
-// the note breaks no line on it. Esc hides a shown preview first. The
-// currency list takes no typed key. A "|" can be typed but is refused by the
+// Enter saves only from the price and the first photo row; elsewhere it does
+// nothing, and the note breaks no line on it. Esc hides a shown preview
+// first. The currency list takes no typed key. A "|" can be typed but is refused by the
 // checks, except in the contacts, where it becomes a blank.
 TEST(PartsMotoDialog, Keys)
 {
@@ -471,7 +471,7 @@ TEST(PartsMotoDialog, Keys)
     rememberContacts();
     addAd([&](TAdDialog* d) {
         fillLeast(d);
-        for (const char* field : {"fPartName", "fPricein", "cbType", "edtnew_contact_phone"}) {
+        for (const char* field : {"fPartName", "cbType", "edtnew_contact_phone"}) {
             SCOPED_TRACE(field);
             QTest::keyClick(d->control(field), Qt::Key_Return);
             EXPECT_EQ(f.adCount(kMotoParts), 0);
@@ -510,6 +510,23 @@ TEST(PartsMotoDialog, Keys)
     });
     EXPECT_EQ(f.adCount(kMotoParts), 1);
     EXPECT_EQ(f.value(kMotoParts, f.lastId(kMotoParts), "name || '/' || note"), "ab/ab\r\nc");
+}
+
+// Enter stores and Esc cancels only from the price and the first photo row;
+// every other field takes neither key, so nothing typed is stored half-done
+// or lost.
+TEST(PartsMotoDialog, EnterAndEscPerField)
+{
+    DialogFixture f;
+    rememberContacts();
+    const QStringList acting {"fPricein", "fPHOTO_1"};
+    const QStringList fields = acting
+        + QStringList {"cbPartCat", "cbPartType", "fPartName", "cbYear", "cb_posRL", "cb_posFR", "cb_posUD", "cbFirm",
+            "fMark", "cbType", "fFrame", "fEngine", "CBTown", "fCurrType", "ReView_1", "fVideo", "fNOTE",
+            "edtnew_maincontact", "edtnew_contact_phone", "edtnew_contact_email", "edtnew_contact_web",
+            "edtnew_contact_icq", "edtnew_contact_skype", "memnew_contact"};
+    const QString table = enterEscTable(addAd, fillLeast, [&] { return f.adCount(kMotoParts); }, fields);
+    EXPECT_EQ(table.toStdString(), enterEscActingIn(fields, acting).toStdString());
 }
 
 // A save refused for want of a right, or failed in the database, shows why,

@@ -205,6 +205,39 @@ TEST(PartsSpecDialog, TheNameListAndTheNewNameRow)
     });
 }
 
+// A letter typed into a list selects an item starting with it, as lists do;
+// only the currency takes no key.
+TEST(PartsSpecDialog, ListsSelectByATypedLetter)
+{
+    DialogFixture f;
+    rememberContacts();
+    insertAd(f, "Фильтр");
+    insertAd(f, "Насос");
+    addAd([&](TAdDialog* d) {
+        for (const char* name : {"cbPartName", "cbProducer", "cbYear", "cbPosRL", "cbPosFR", "cbPosUD", "cbCompl", "CBTown"}) {
+            SCOPED_TRACE(name);
+            QComboBox* list = d->combo(name);
+            ASSERT_TRUE(list);
+            // The letter of the last item whose first letter is not the shown one's.
+            const QString shown = list->currentText();
+            QString letter;
+            for (int i = list->count() - 1; i >= 0 && letter.isEmpty(); --i)
+                if (const QString t = list->itemText(i); !t.isEmpty() && !shown.startsWith(t.left(1), Qt::CaseInsensitive))
+                    letter = t.left(1);
+            ASSERT_FALSE(letter.isEmpty()) << items(list).join(",").toStdString();
+            keys(list, letter);
+            EXPECT_NE(list->currentText(), shown);
+            EXPECT_TRUE(list->currentText().startsWith(letter, Qt::CaseInsensitive))
+                << letter.toStdString() << " gave " << list->currentText().toStdString();
+        }
+        QComboBox* currency = d->combo("fCurrType");
+        const QString shown = currency->currentText();
+        for (const QString& t : items(currency))
+            keys(currency, t.left(1));
+        EXPECT_EQ(currency->currentText(), shown);
+    });
+}
+
 // An edited ad's name is picked in the list (which holds every stored name,
 // decoded), the new-name row closed; saved unchanged, the name stays.
 TEST(PartsSpecDialog, AnEditedAdsNameIsPickedInTheList)

@@ -727,3 +727,21 @@ TEST(SoundDialog, EnterSavesOnceAndEscHidesThePreviewFirst)
     });
     EXPECT_EQ(f.adCount(kSound), 2);
 }
+
+// Enter stores and Esc cancels only from the order code, the model, the
+// options, the price and the first photo row's browse button. The lists, the
+// note and the contacts take neither key: a half-typed ad is neither stored
+// (and the form reset) nor lost.
+TEST(SoundDialog, EnterAndEscPerField)
+{
+    DialogFixture f;
+    rememberContacts();
+    const QStringList acting {"fORIGCODE", "fModel", "fOptions", "fPricein", "ReView_1"};
+    const QStringList fields = acting
+        + QStringList {"cbShMarka", "cbProducer", "cbType", "cbClass", "cbSize", "cbPlace", "cbTypeCurrency", "fNOTE",
+            "edtnew_maincontact", "edtnew_contact_phone", "edtnew_contact_email", "edtnew_contact_web",
+            "edtnew_contact_icq", "edtnew_contact_skype", "memnew_contact"};
+    const QString table = enterEscTable(addAd, [](TAdDialog* d) { fillAd(d, "KDC-300"); },
+        [&] { return f.adCount(kSound); }, fields);
+    EXPECT_EQ(table.toStdString(), enterEscActingIn(fields, acting).toStdString());
+}

@@ -6,6 +6,9 @@
 #include "adforms/parts/FormTuning.h"
 #include "mainwindow/Settings.h"
 #include "mainwindow/Users.h"
+#include "sections/SData2.h"
+
+#include <QAbstractItemView>
 
 using namespace vx;
 using namespace vxtest;
@@ -224,4 +227,68 @@ TEST(TuningDialog, AGoneMakerModelOrTownShowsTheFirstItem)
         ASSERT_TRUE(d->SaveClick()) << failures(d).toStdString();
     });
     EXPECT_EQ(f.value(kTuning, id, "id_s_firms || '/' || id_s_marks || '/' || id_s_town"), "0/0/4");
+}
+
+// Only the category drops its list down when Tab brings the focus to it; the
+// type list waits to be opened.
+TEST(TuningDialog, OnlyTheCategoryDropsDownOnEntry)
+{
+    struct Case {
+        const char* from; // the field before it in the Tab chain
+        const char* list;
+        bool down;
+    };
+    const Case cases[] = {{"CBTown", "fcattuning", true}, {"fCurrType", "ftypetuning", false}};
+    DialogFixture f;
+    addAd([&](TAdDialog* d) {
+        d->activateWindow(); // the focus events go to the active window
+        ASSERT_TRUE(QTest::qWaitForWindowActive(d, 30000));
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.list);
+            QWidget* from = d->control(c.from);
+            from->setFocus(Qt::MouseFocusReason);
+            QTest::keyClick(from, Qt::Key_Tab);
+            QComboBox* list = d->combo(c.list);
+            ASSERT_EQ(d->focusWidget(), list);
+            EXPECT_EQ(list->view()->isVisible(), c.down);
+            list->hidePopup();
+        }
+    });
+}
+
+// "Очистить форму" puts back the remembered category; while none is
+// remembered it keeps the category shown, with its types.
+TEST(TuningDialog, TheClearKeepsTheShownCategoryWhenNoneIsRemembered)
+{
+    struct Case {
+        const char* remembered; // nullptr: no key
+        const char* afterClear;
+    };
+    // The categories by name: "Внешний тюнинг", "Двигатель", "Оптика", "Подвеска", "Салон".
+    const Case cases[] = {{nullptr, "Подвеска"}, {"1", "Двигатель"}, {"0", "Внешний тюнинг"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.remembered ? c.remembered : "no key");
+        DialogFixture f;
+        if (c.remembered)
+            InfoSave("DEFAULT_DATA", "CAT_Tu", c.remembered);
+        addAd([&](TAdDialog* d) {
+            QComboBox* category = d->combo("fcattuning");
+            // Down to "Подвеска" with the arrow key.
+            for (int i = 0; i < 5 && category->currentText() != "Подвеска"; ++i)
+                QTest::keyClick(category, Qt::Key_Down);
+            ASSERT_EQ(category->currentText(), "Подвеска");
+            QTest::mouseClick(d->resetButton(), Qt::LeftButton);
+            EXPECT_EQ(category->currentText(), c.afterClear);
+            QComboBox* types = d->combo("ftypetuning");
+            QStringList shown;
+            for (int i = 0; i < types->count(); ++i)
+                shown << types->itemText(i);
+            const QString id = QString::number(ComboSelectedId(category));
+            EXPECT_EQ(shown.join(",").toStdString(),
+                f.folder.scalar("select group_concat(name, ',') from (select name from s_typetuning "
+                                "where id_s_typetuning_category = " + id + " order by name)")
+                    .toStdString());
+            EXPECT_TRUE(types->isEnabled());
+        });
+    }
 }

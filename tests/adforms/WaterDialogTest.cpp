@@ -531,6 +531,47 @@ TEST(WaterLayout, PagesOfBothDialogsKeepTheirControlsApart)
     editWater([&](TFrmEditWater* e) { checkPages(e, "water_edit"); });
 }
 
+// Both dialogs show the photo rows first, then the state boxes, then the
+// presence boxes " в наличии", " под заказ", " в пути" from left to right; the
+// Tab key walks them in that order (into each group of boxes once, at its
+// first box).
+TEST(WaterLayout, PhotoRowsThenStateThenPresence)
+{
+    const auto check = [](TAdDialog* d) {
+        d->activateWindow(); // the focus events go to the active window
+        ASSERT_TRUE(QTest::qWaitForWindowActive(d, 30000));
+        const auto at = [d](const char* name) {
+            QWidget* w = d->findChild<QWidget*>(name);
+            return w ? w->mapTo(d, QPoint(0, 0)) : QPoint(-1, -1);
+        };
+        EXPECT_LT(at("fVideo").y(), at("cb_use_new").y());
+        EXPECT_EQ(at("cb_use_new").y(), at("cb_use_use").y());
+        EXPECT_LT(at("cb_use_use").y(), at("rb_present").y());
+        QStringList boxes;
+        for (const char* name : {"rb_present", "rb_byorder", "rb_ontheway"}) {
+            boxes << d->box(name)->text();
+            EXPECT_EQ(at(name).y(), at("rb_present").y()) << name;
+        }
+        EXPECT_EQ(boxes.join("|"), " в наличии| под заказ| в пути");
+        EXPECT_LT(at("rb_present").x(), at("rb_byorder").x());
+        EXPECT_LT(at("rb_byorder").x(), at("rb_ontheway").x());
+
+        d->control("fTypeCurr")->setFocus(Qt::MouseFocusReason);
+        QStringList chain {d->focusWidget()->objectName()};
+        for (int i = 0; i < 9; ++i) {
+            QTest::keyClick(d->focusWidget(), Qt::Key_Tab);
+            chain << d->focusWidget()->objectName();
+        }
+        EXPECT_EQ(chain.join(" ").toStdString(),
+            "fTypeCurr View_1 DelPhoto_1 fPHOTO_1 ReView_1 Add fVideo fVideo_view cb_use_new rb_present");
+    };
+    DialogFixture f;
+    check(f.openNew(kWater));
+    f.newDialog(kWater)->reject();
+    addThroughDialog(f, false);
+    editWater([&](TFrmEditWater* e) { check(e); });
+}
+
 TEST(WaterCommands, NewAdOpenerFillsTheContactsOfTheLastWaterAdOrTheCommonOnes)
 {
     struct Case {

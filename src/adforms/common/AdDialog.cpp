@@ -1166,6 +1166,11 @@ void TAdDialog::resetColumn(const ColumnDesc& c)
                 if (QAbstractButton* b = box(first))
                     b->setChecked(StoredInt(v, 0) != 0);
             } else if (s.what == Remember::Index) {
+                if (c.reset.keepWithoutKey && !InfoExists(s.section, s.key)) {
+                    if (list && list->currentIndex() < 0 && list->count() > 0)
+                        list->setCurrentIndex(0);
+                    return;
+                }
                 const int i = StoredInt(v, StoredInt(s.def, 0));
                 const bool bad = !list || i < 0 || i >= list->count();
                 select(bad && c.reset.fallbackOnBadIndex ? c.reset.fallback : i);
@@ -1397,11 +1402,11 @@ bool TAdDialog::eventFilter(QObject* watched, QEvent* event)
             switchLayout(s->layout);
         if (s->preview)
             previewEnter(w);
-        // A pick list drops down on every entry (the mouse, Tab, a failed
-        // check giving it the focus), not when its own drop-down closes or
-        // the dialog comes back active.
+        // A list that opens on entry drops down on every entry (the mouse,
+        // Tab, a failed check giving it the focus), not when its own
+        // drop-down closes or the dialog comes back active.
         const auto reason = static_cast<QFocusEvent*>(event)->reason();
-        if (s->kind == CtlKind::PickList && m_ready && reason != Qt::PopupFocusReason
+        if (s->opensOnEntry && isList(s->kind) && m_ready && reason != Qt::PopupFocusReason
             && reason != Qt::ActiveWindowFocusReason)
             if (auto* b = qobject_cast<QComboBox*>(w))
                 b->showPopup();
@@ -1462,6 +1467,9 @@ bool TAdDialog::handleKey(QObject* watched, QKeyEvent* key)
     if (m_desc.pipeRefused && key->text() == QLatin1String("|"))
         return true;
     if (k == Qt::Key_Escape) {
+        // A dialog whose Esc acts in some fields only.
+        if (!m_desc.escIn.isEmpty() && !(w && m_desc.escIn.contains(w->objectName())))
+            return true;
         // Esc first hides a shown preview, unless the dialog cancels at once.
         if (FieldHintWindow && !m_desc.escCancelsAtOnce)
             previewClose();

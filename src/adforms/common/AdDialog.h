@@ -119,6 +119,10 @@ struct ControlDesc {
     bool hidden = false; // laid out but not shown
     QString enabledWhile;// enabled only while this check box is checked
     bool ownKeys = false;// a list whose own type-ahead also takes a typed key (after the jump; not a refused "|")
+    // A list that drops down when it gets the focus (the mouse, Tab, a failed
+    // check giving it the focus), not when its own drop-down closes or the
+    // dialog comes back active.
+    bool opensOnEntry = false;
 };
 
 // ---- Columns --------------------------------------------------------------
@@ -187,6 +191,9 @@ struct ResetDesc {
     // Setting of a list position: a remembered position the list does not
     // have selects position `fallback` instead of nothing.
     bool fallbackOnBadIndex = false;
+    // Setting of a list position: while the settings lack the key the list
+    // keeps its item (the first when it has none).
+    bool keepWithoutKey = false;
 };
 
 struct ColumnDesc {
@@ -276,6 +283,9 @@ struct DialogDesc {
     // When not empty, Enter saves only in these fields; elsewhere it does
     // nothing (a memo breaks no line; Ctrl+Enter still does).
     QStringList enterSavesIn;
+    // When not empty, Esc acts only in these fields (it hides a shown
+    // preview, else cancels); elsewhere it does nothing and the dialog stays.
+    QStringList escIn;
     // Groups of boxes in which ticking one clears the others, while the
     // ticked one can be cleared again (no box need stay ticked).
     QStringList freeGroups;
@@ -335,6 +345,7 @@ struct Ctl : ControlDesc {
     Ctl& placeholderText(const QString& p) { placeholder = p; return *this; }
     Ctl& enabledWith(const QString& box) { enabledWhile = box; return *this; }
     Ctl& typeAhead() { ownKeys = true; return *this; }
+    Ctl& dropsOnEntry() { opensOnEntry = true; return *this; }
     Ctl& years() { yearItems = true; return *this; }
     Ctl& captionObject(const QString& n) { captionName = n; return *this; }
     Ctl& invisible() { hidden = true; return *this; }
@@ -379,6 +390,8 @@ struct Col : ColumnDesc {
     Col& reset(ResetKind k, const QString& v = {}, int fallback = 0) { ColumnDesc::reset = {k, v, fallback}; return *this; }
     // The reset takes the remembered list position, `item` when the list has no such position.
     Col& resetOr(int item) { ColumnDesc::reset = {ResetKind::Setting, {}, item, true}; return *this; }
+    // The reset takes the remembered list position; without the key the list keeps its item.
+    Col& resetOrKeep() { ColumnDesc::reset = {ResetKind::Setting, {}, 0, false, true}; return *this; }
     Col& composedBy(std::function<QString(const TAdDialog&)> c, std::function<void(TAdDialog&, const QString&)> r)
     {
         codec = Codec::Composed;

@@ -28,9 +28,9 @@ DialogDesc PartsMotoDialogDesc(AdMode mode)
         QStringLiteral("MotoPartsPC"), [](QWidget* page) -> TPhotoList* { return new TMotoPartsPL(page); });
     const QString &notice = NoticePage, &more = MorePage, &contacts = ContactsPage;
     d.focusOnActivate = QStringLiteral("cbPartCat");
-    // Only the first photo row saves on Enter; the other fields take it as
-    // they would anywhere.
-    d.enterSavesIn = {QStringLiteral("fPHOTO_1")};
+    // Only the price and the first photo row save on Enter and cancel on Esc;
+    // the other fields take neither key.
+    d.enterSavesIn = d.escIn = {QStringLiteral("fPricein"), QStringLiteral("fPHOTO_1")};
     // New and used exclude each other, but neither has to stay ticked.
     d.freeGroups = {QStringLiteral("UseGroup")};
     // The next ad starts with the photos and the link of the last one.

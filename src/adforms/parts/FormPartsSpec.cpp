@@ -50,18 +50,20 @@ DialogDesc PartsSpecDialogDesc(AdMode mode)
         return Ctl(QString::fromLatin1(name), K::Edit, notice, 0, QString::fromUtf8(caption)).max(255);
     };
     // The new-name row is laid out open; the window starts with it closed.
+    // The lists select by a typed first letter as lists do; only the
+    // currency takes no key.
     d.controls = {
-        Ctl("cbPartName", K::FixedList, notice, 0, QStringLiteral("Название:")),
+        Ctl("cbPartName", K::FixedList, notice, 0, QStringLiteral("Название:")).typeAhead(),
         text("fPartName", "Новое название:").captionObject(QStringLiteral("lbl_new_part_caption")),
-        Ctl("cbProducer", K::EnumList, notice, 0, QStringLiteral("Производитель:")).loadedBy(HbPowerFirms),
+        Ctl("cbProducer", K::EnumList, notice, 0, QStringLiteral("Производитель:")).loadedBy(HbPowerFirms).typeAhead(),
         text("fMarka", "Марка:"),
-        Ctl("cbYear", K::FixedList, notice, 0, QStringLiteral("Год выпуска:")).loadedBy(HbPartsYears),
+        Ctl("cbYear", K::FixedList, notice, 0, QStringLiteral("Год выпуска:")).loadedBy(HbPartsYears).typeAhead(),
         text("fOEM", "Код производителя:"),
-        Ctl("cbPosRL", K::EnumList, notice, 1, QStringLiteral("Прав. / лев. :")).loadedBy(HbPosRL),
-        Ctl("cbPosFR", K::EnumList, notice, 1, QStringLiteral("Перед. / зад. :")).loadedBy(HbPosFR),
-        Ctl("cbPosUD", K::EnumList, notice, 1, QStringLiteral("Верх. / низ. :")).loadedBy(HbPosUL),
-        Ctl("cbCompl", K::EnumList, notice, 1, QStringLiteral("Комплектность:")).loadedBy(HbCompl),
-        Ctl("CBTown", K::EnumList, notice, 1, QStringLiteral("Местонахождение:")).loadedBy(HbTowns),
+        Ctl("cbPosRL", K::EnumList, notice, 1, QStringLiteral("Прав. / лев. :")).loadedBy(HbPosRL).typeAhead(),
+        Ctl("cbPosFR", K::EnumList, notice, 1, QStringLiteral("Перед. / зад. :")).loadedBy(HbPosFR).typeAhead(),
+        Ctl("cbPosUD", K::EnumList, notice, 1, QStringLiteral("Верх. / низ. :")).loadedBy(HbPosUL).typeAhead(),
+        Ctl("cbCompl", K::EnumList, notice, 1, QStringLiteral("Комплектность:")).loadedBy(HbCompl).typeAhead(),
+        Ctl("CBTown", K::EnumList, notice, 1, QStringLiteral("Местонахождение:")).loadedBy(HbTowns).typeAhead(),
         Ctl("fPricein", K::Edit, notice, 1, QStringLiteral("Цена:"))
             .wide(100).max(255).keys(KeyFilter::Decimal).previewed(QStringLiteral("fCurrType")),
         Ctl("fCurrType", K::EnumList, notice, 1).beside(63).loadedBy(HbCurrencies),

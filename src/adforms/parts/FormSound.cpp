@@ -37,6 +37,11 @@ DialogDesc SoundDialogDesc(AdMode mode)
         QStringLiteral("SoundPC"), [](QWidget* page) -> TPhotoList* { return new TSoundPL(page); });
     const QString &notice = NoticePage, &more = MorePage, &contacts = ContactsPage;
     d.focusOnActivate = QStringLiteral("fORIGCODE");
+    // Enter saves and Esc cancels only from the order code, the model, the
+    // options, the price and the first photo row's browse button; the lists,
+    // the note and the contacts take neither.
+    d.enterSavesIn = d.escIn = {QStringLiteral("fORIGCODE"), QStringLiteral("fModel"), QStringLiteral("fOptions"),
+        QStringLiteral("fPricein"), QStringLiteral("ReView_1")};
 
     using K = CtlKind;
     // The classes and sizes of the picked type, in the order stored.

@@ -44,7 +44,7 @@ DialogDesc TuningDialogDesc(AdMode mode)
         PartsText(notice, "fModel", "Модель:", 1),
         PartsText(notice, "fBody", "Модель кузова:", 0),
         Ctl("CBTown", K::RefList, notice, 1, QStringLiteral("Местонахождение:")).loadedBy(HbTowns),
-        Ctl("fcattuning", K::PickList, notice, 0, QStringLiteral("Категория:")).loadedBy(HbTuningCategories),
+        Ctl("fcattuning", K::PickList, notice, 0, QStringLiteral("Категория:")).loadedBy(HbTuningCategories).dropsOnEntry(),
         Ctl("fPricein", K::Edit, notice, 1, QStringLiteral("Цена:"))
             .wide(100).max(255).keys(KeyFilter::Decimal).previewed(QStringLiteral("fCurrType")),
         Ctl("fCurrType", K::EnumList, notice, 1).beside(63).loadedBy(HbCurrencies),
@@ -77,8 +77,9 @@ DialogDesc TuningDialogDesc(AdMode mode)
         Col("id_s_typecurrency", {"fCurrType"}, C::EnumId)
             .remember(defaults, QStringLiteral("Tu_CURR"), Remember::Index, QStringLiteral("0")).reset(R::Setting),
         // The category is not stored: the type names it.
+        // Without a remembered category the reset keeps the one shown.
         Col({}, {"fcattuning"}, C::EnumId)
-            .remember(defaults, QStringLiteral("CAT_Tu"), Remember::Index, QStringLiteral("0")).reset(R::Setting),
+            .remember(defaults, QStringLiteral("CAT_Tu"), Remember::Index, QStringLiteral("0")).resetOrKeep(),
         Col("id_s_typetuning", {"ftypetuning"}, C::EnumId)
             .remember(defaults, QStringLiteral("TYPE_Tu"), Remember::Index, QStringLiteral("0")).reset(R::Setting),
         ColumnDesc(PresenceColumn()),

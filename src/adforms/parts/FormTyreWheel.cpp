@@ -47,7 +47,7 @@ DialogDesc TyreWheelDialogDesc(AdMode mode)
     };
     d.controls << TyreSizeControls(notice, 2, QStringLiteral("Размер резины:"), category);
     d.controls << Ctl("fFlanec", K::Edit, notice, 2, QStringLiteral("Размер диска:")).wide(80).max(255).keys(KeyFilter::Decimal)
-               << Ctl("CBRadius", K::PickList, notice, 2).beside(80).placeholderText(TyreRadiusPlaceholder)
+               << Ctl("CBRadius", K::PickList, notice, 2).beside(80).dropsOnEntry().placeholderText(TyreRadiusPlaceholder)
                       .loadedBy(HbRadius, QStringLiteral("-"))
                << Ctl("CBTown", K::RefList, notice, 0, QStringLiteral("Местонахождение:")).loadedBy(HbTowns)
                << Ctl("fPricein", K::Edit, notice, 1, QStringLiteral("Цена:"))

@@ -50,7 +50,7 @@ DialogDesc WheelDialogDesc(AdMode mode)
         Ctl("CBTown", K::RefList, notice, 1, QStringLiteral("Местонахождение:")).loadedBy(HbTowns),
         // One caption for both parts of the size: the width, then the radius.
         Ctl("fFlanec", K::Edit, notice, 2, QStringLiteral("Размер диска:")).wide(120).max(255).keys(KeyFilter::Decimal),
-        Ctl("CBRadius", K::PickList, notice, 2).beside(120).loadedBy(HbRadius, QStringLiteral("-"))
+        Ctl("CBRadius", K::PickList, notice, 2).beside(120).dropsOnEntry().loadedBy(HbRadius, QStringLiteral("-"))
             .placeholderText(kRadiusPlaceholder),
         Ctl("fPricein", K::Edit, notice, 2, QStringLiteral("Цена:"))
             .wide(120).max(255).keys(KeyFilter::Decimal).previewed(QStringLiteral("fCurrType")),

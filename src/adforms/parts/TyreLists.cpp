@@ -110,6 +110,7 @@ QList<ControlDesc> TyreSizeControls(const QString& page, int column, const QStri
         else
             c.wide(80);
         return c.follows(category, sql.arg(table, QStringLiteral("%1")))
+            .dropsOnEntry()
             .placeholderText(placeholder)
             .loadedBy(HbTyreSizes, QStringLiteral("-"));
     };

@@ -81,9 +81,9 @@ DialogDesc CarDialogDesc(AdMode mode)
             .kb(KbLayout::NotRussian).follows(QStringLiteral("CBFirms"), marksSql),
         Ctl("fMODEL", K::Edit, notice, 0, QStringLiteral("Модель кузова:"))
             .max(255).keys(KeyFilter::NoPipe).kb(KbLayout::NotRussian),
-        Ctl("fAYEAR", K::PickList, notice, 0, QStringLiteral("Дата выпуска:"))
+        Ctl("fAYEAR", K::PickList, notice, 0, QStringLiteral("Дата выпуска:")).dropsOnEntry()
             .wide(80).years().placeholderText(QStringLiteral("Год")).kb(KbLayout::NotRussian),
-        Ctl("fAMONTH", K::PickList, notice, 0)
+        Ctl("fAMONTH", K::PickList, notice, 0).dropsOnEntry()
             .beside(83).placeholderText(QStringLiteral("Месяц"))
             .list({QStringLiteral("не знаю"), QStringLiteral("январь"), QStringLiteral("февраль"), QStringLiteral("март"),
                 QStringLiteral("апрель"), QStringLiteral("май"), QStringLiteral("июнь"), QStringLiteral("июль"),

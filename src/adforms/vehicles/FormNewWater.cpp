@@ -49,9 +49,12 @@ DialogDesc WaterDialogDesc(AdMode mode)
             .wide(100).max(255).keys(KeyFilter::Decimal).previewed(QStringLiteral("fTypeCurr")),
         Ctl("fTypeCurr", K::EnumList, notice, 1).beside(63).loadedBy(HbCurrencies, QStringLiteral("-")),
     };
-    d.controls << StateControls(notice) << PresenceControls(notice, {QStringLiteral("rb_ontheway"), QStringLiteral("rb_present"), QStringLiteral("rb_byorder")});
+    // The photo rows, then the state and the presence, on the page and in
+    // the Tab chain.
+    d.controls << Ctl("PhotoBlock", K::Photos, notice, 2);
+    d.controls << StateControls(notice)
+               << PresenceControls(notice, {QStringLiteral("rb_present"), QStringLiteral("rb_byorder"), QStringLiteral("rb_ontheway")});
     d.controls << QList<ControlDesc> {
-        Ctl("PhotoBlock", K::Photos, notice, 2),
         NoteMemo(more, {}, 12),
         NoteKeysLabel(more),
     };
@@ -104,7 +107,7 @@ DialogDesc WaterDialogDesc(AdMode mode)
     const RuleDesc notFilled {QStringLiteral("null"), MsgNotFilled};
     const RuleDesc bad {QStringLiteral("incorrect_value"), MsgIncorrectValue};
     const RuleDesc notFloat {QStringLiteral("not_float"), MsgIncorrectValue};
-    const QList<CheckDesc> state = StateChecks(MsgChooseOne) + PresenceChecks(QStringLiteral("rb_ontheway"));
+    const QList<CheckDesc> state = StateChecks(MsgChooseOne) + PresenceChecks(QStringLiteral("rb_present"));
     const CheckDesc note = Chk("fNOTE", {bad});
     QList<CheckDesc> photos = PhotoRowChecks();
     CheckDesc videoCheck = Chk("fVideo", {bad}).named();
