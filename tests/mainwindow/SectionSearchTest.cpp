@@ -482,10 +482,19 @@ TEST(ExSearch, FieldsBecomeTheColumnFilters)
              QTest::keyClicks(field<QLineEdit>("edtorigcode"), "cd");
              QTest::keyClick(FrmExSearch, Qt::Key_Return);
          }, {{2, "cd"}}, {2}, QDialog::Accepted},
-        {"Enter in a field", 0, {}, [&] {
+        {"Enter and Escape in a field stay there", 0, {}, [&] {
              QLineEdit* e = field<QLineEdit>("edtorigcode");
+             QComboBox* saled = field<QComboBox>("cmbsaled");
              QTest::keyClicks(e, "cd");
-             QTest::keyClick(e, Qt::Key_Enter);
+             for (Qt::Key key : {Qt::Key_Enter, Qt::Key_Return, Qt::Key_Escape}) {
+                 QTest::keyClick(e, key);
+                 EXPECT_TRUE(FrmExSearch->isVisible()) << key;
+                 QTest::keyClick(saled, key);
+                 EXPECT_TRUE(FrmExSearch->isVisible()) << key;
+             }
+             EXPECT_EQ(e->text(), "cd");
+             EXPECT_EQ(saled->currentIndex(), 0);
+             click(FrmExSearch->Src_btn);
          }, {{2, "cd"}}, {2}, QDialog::Accepted},
         {"Escape", 0, {{12, "0"}}, [&] {
              QTest::keyClicks(field<QLineEdit>("edtorigcode"), "cd");
