@@ -58,6 +58,7 @@ TFrmExSearch::TFrmExSearch(QWidget* parent)
         auto* b = new QPushButton(caption, this);
         b->setObjectName(QString::fromLatin1(name));
         b->setAutoDefault(false);
+        b->installEventFilter(this);
         connect(b, &QPushButton::clicked, this, handler);
         return b;
     };
@@ -220,18 +221,20 @@ void TFrmExSearch::done(int result)
 
 bool TFrmExSearch::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() != QEvent::KeyPress)
+        return QDialog::eventFilter(watched, event);
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+    // Enter on a focused button presses that button.
+    if (auto* b = qobject_cast<QPushButton*>(watched); b && enter) {
+        b->click();
+        return true;
+    }
     // The keys a field leaves alone pass on to the panel: Enter and Escape
     // end there.
-    if (watched == spSkinPanel1 && event->type() == QEvent::KeyPress) {
-        switch (static_cast<QKeyEvent*>(event)->key()) {
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-        case Qt::Key_Escape:
-            event->accept();
-            return true;
-        default:
-            break;
-        }
+    if (watched == spSkinPanel1 && (enter || key == Qt::Key_Escape)) {
+        event->accept();
+        return true;
     }
     return QDialog::eventFilter(watched, event);
 }

@@ -2,16 +2,13 @@
 
 #include <QPushButton>
 #include <QStyle>
-#include <QStyleOptionButton>
 
 #include <algorithm>
 
 namespace vx {
 
-int CaptionFitWidth(const QPushButton* button)
+QStyleOptionButton ButtonStyleOption(const QPushButton* button)
 {
-    // The style sheet in force sets the font and the margins on polishing.
-    const_cast<QPushButton*>(button)->ensurePolished();
     QStyleOptionButton opt;
     opt.initFrom(button);
     opt.text = button->text();
@@ -23,6 +20,14 @@ int CaptionFitWidth(const QPushButton* button)
         opt.features |= QStyleOptionButton::AutoDefaultButton;
     if (button->isFlat())
         opt.features |= QStyleOptionButton::Flat;
+    return opt;
+}
+
+int CaptionFitWidth(const QPushButton* button)
+{
+    // The style sheet in force sets the font and the margins on polishing.
+    const_cast<QPushButton*>(button)->ensurePolished();
+    QStyleOptionButton opt = ButtonStyleOption(button);
     // The caption's room is the contents rectangle; the rest of the button's
     // width is the style's margins, whatever width it is asked for.
     opt.rect = QRect(0, 0, 1000, std::max(button->height(), 1));

@@ -3,6 +3,7 @@
 // the button's own font plus the margins its style keeps around the caption.
 #include "mainwindow/MyDialogs.h"
 #include "mainwindow/Windows.h"
+#include "platform/ButtonFit.h"
 #include "platform/Skin.h"
 
 #include "SectionFixture.h"
@@ -10,7 +11,6 @@
 #include <QApplication>
 #include <QPushButton>
 #include <QStyle>
-#include <QStyleOptionButton>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -54,17 +54,7 @@ private:
 // its size; 0 when it fits.
 int cutOf(const QPushButton* b)
 {
-    QStyleOptionButton opt;
-    opt.initFrom(b);
-    opt.text = b->text();
-    opt.icon = b->icon();
-    opt.iconSize = b->iconSize();
-    if (b->isDefault())
-        opt.features |= QStyleOptionButton::DefaultButton;
-    if (b->autoDefault())
-        opt.features |= QStyleOptionButton::AutoDefaultButton;
-    if (b->isFlat())
-        opt.features |= QStyleOptionButton::Flat;
+    const QStyleOptionButton opt = ButtonStyleOption(b);
     const QRect room = b->style()->subElementRect(QStyle::SE_PushButtonContents, &opt, b);
     const QFontMetrics metrics(b->font());
     int caption = metrics.size(Qt::TextShowMnemonic, b->text()).width();

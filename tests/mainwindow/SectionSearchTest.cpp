@@ -496,6 +496,11 @@ TEST(ExSearch, FieldsBecomeTheColumnFilters)
              EXPECT_EQ(saled->currentIndex(), 0);
              click(FrmExSearch->Src_btn);
          }, {{2, "cd"}}, {2}, QDialog::Accepted},
+        {"Enter on a focused button presses that button", 0, {{2, "ab"}}, [&] {
+             QTest::keyClicks(field<QLineEdit>("edtorigcode"), "cd");
+             FrmExSearch->spSkinButton2->setFocus();
+             QTest::keyClick(FrmExSearch->spSkinButton2, Qt::Key_Return);
+         }, {{2, "ab"}}, {0, 1}, QDialog::Rejected},
         {"Escape", 0, {{12, "0"}}, [&] {
              QTest::keyClicks(field<QLineEdit>("edtorigcode"), "cd");
              QTest::keyClick(FrmExSearch, Qt::Key_Escape);
