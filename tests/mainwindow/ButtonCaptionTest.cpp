@@ -4,9 +4,9 @@
 #include "mainwindow/MyDialogs.h"
 #include "mainwindow/Windows.h"
 #include "platform/ButtonFit.h"
-#include "platform/Skin.h"
 
 #include "SectionFixture.h"
+#include "ShippedSkin.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -17,37 +17,6 @@
 using namespace vx;
 
 namespace {
-
-// The shipped skin on the application for the life of the object.
-class ShippedSkin {
-public:
-    ShippedSkin()
-        : m_app(qobject_cast<QApplication*>(QCoreApplication::instance()))
-        , m_sheet(m_app->styleSheet())
-        , m_font(QApplication::font())
-        , m_palette(QApplication::palette())
-    {
-        QString error;
-        loaded = m_skin.loadFromFile(QStringLiteral(VX_RESOURCES_DIR "/Skins/first/skin.ini"), &error);
-        EXPECT_TRUE(loaded) << error.toStdString();
-        if (loaded)
-            m_skin.applyTo(*m_app);
-    }
-    ~ShippedSkin()
-    {
-        m_app->setStyleSheet(m_sheet);
-        QApplication::setFont(m_font);
-        QApplication::setPalette(m_palette);
-    }
-    bool loaded = false;
-
-private:
-    QApplication* m_app;
-    QString m_sheet;
-    QFont m_font;
-    QPalette m_palette;
-    SkinData m_skin;
-};
 
 // How much of a button's caption its room lacks: the caption's width in the
 // button's font against the contents rectangle the style gives the button at
@@ -94,7 +63,7 @@ int expectCaptionsFit(QWidget* window)
 
 TEST(ButtonCaptions, EveryWindowShowsItsButtonsWholeCaptions)
 {
-    ShippedSkin skin;
+    vxtest::ShippedSkin skin;
     ASSERT_TRUE(skin.loaded);
     vxtest::SectionFixture f;
     f.main->SetupCategories();

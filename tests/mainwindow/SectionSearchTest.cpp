@@ -12,6 +12,7 @@
 #include "support/ScriptedMessages.h"
 
 #include "SectionFixture.h"
+#include "ShippedSkin.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -22,6 +23,7 @@
 #include <QRegularExpression>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <memory>
 
 using namespace vx;
 
@@ -613,13 +615,18 @@ TEST(ExSearch, LikeListColumnKeepsItsValue)
     EXPECT_EQ(FilterWhere[8], lorry);
 }
 
-// Pictures of the window for sections 0 and 4 (VX_SHOT_DIR).
+// Pictures of the window for sections 0 and 4 (VX_SHOT_DIR), in the default
+// style and with the shipped skin.
 TEST(ExSearch, Painted)
 {
     vxtest::SectionFixture f;
     vxtest::ScriptedMessages boxes;
-    for (int k : {0, 4}) {
-        SCOPED_TRACE(k);
+    std::unique_ptr<vxtest::ShippedSkin> skin;
+    for (const QString name : {"0", "4", "0_skin", "4_skin"}) {
+        SCOPED_TRACE(name.toStdString());
+        const int k = name.left(1).toInt();
+        if (name.endsWith("skin") && !skin)
+            skin = std::make_unique<vxtest::ShippedSkin>();
         CurrentSection = k;
         QImage shot;
         setModalRunner([&](QWidget* w) {
@@ -635,7 +642,7 @@ TEST(ExSearch, Painted)
         EXPECT_EQ(shot.size(), QSize(279, ColumnCaptions[k].size() * 25 + 110) * shot.devicePixelRatio());
         if (!qEnvironmentVariable("VX_SHOT_DIR").isEmpty()) {
             QDir().mkpath(qEnvironmentVariable("VX_SHOT_DIR"));
-            shot.save(QDir(qEnvironmentVariable("VX_SHOT_DIR")).filePath(QString("ex_search_%1.png").arg(k)));
+            shot.save(QDir(qEnvironmentVariable("VX_SHOT_DIR")).filePath(QString("ex_search_%1.png").arg(name)));
         }
     }
 }
