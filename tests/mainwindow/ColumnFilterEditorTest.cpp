@@ -3,6 +3,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <gtest/gtest.h>
 
@@ -239,7 +240,7 @@ TEST(ColumnFilterEditor, PressesElsewhereCloseItOnlyAfterAPressOnAnAd)
     ASSERT_EQ(CurrentSection, 0);
     f.main->grab();
     f.clickMark(Volume);
-    QLineEdit* edit = f.filterEdit();
+    const QPointer<QLineEdit> edit = f.filterEdit();
     ASSERT_TRUE(edit);
     QTRY_VERIFY_WITH_TIMEOUT(edit->hasFocus(), 30000);
 
@@ -249,6 +250,7 @@ TEST(ColumnFilterEditor, PressesElsewhereCloseItOnlyAfterAPressOnAnAd)
     for (QWidget* w : elsewhere) {
         SCOPED_TRACE(w->objectName().toStdString());
         QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+        ASSERT_TRUE(edit);
         EXPECT_EQ(f.filterEdit(), edit);
         EXPECT_TRUE(FilterEditorOpen);
         QTRY_VERIFY_WITH_TIMEOUT(edit->hasFocus(), 30000);

@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QFrame>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QLineEdit>
 #include <QRegularExpression>
@@ -485,14 +486,14 @@ TEST(ExSearch, FieldsBecomeTheColumnFilters)
              QTest::keyClick(FrmExSearch, Qt::Key_Return);
          }, {{2, "cd"}}, {2}, QDialog::Accepted},
         {"Enter and Escape in a field stay there", 0, {}, [&] {
-             QLineEdit* e = field<QLineEdit>("edtorigcode");
-             QComboBox* saled = field<QComboBox>("cmbsaled");
+             const QPointer<QLineEdit> e = field<QLineEdit>("edtorigcode");
+             const QPointer<QComboBox> saled = field<QComboBox>("cmbsaled");
              QTest::keyClicks(e, "cd");
              for (Qt::Key key : {Qt::Key_Enter, Qt::Key_Return, Qt::Key_Escape}) {
                  QTest::keyClick(e, key);
-                 EXPECT_TRUE(FrmExSearch->isVisible()) << key;
+                 ASSERT_TRUE(FrmExSearch->isVisible()) << key;
                  QTest::keyClick(saled, key);
-                 EXPECT_TRUE(FrmExSearch->isVisible()) << key;
+                 ASSERT_TRUE(FrmExSearch->isVisible()) << key;
              }
              EXPECT_EQ(e->text(), "cd");
              EXPECT_EQ(saled->currentIndex(), 0);
