@@ -171,8 +171,6 @@ void CB1CloseUp()
     setFilterValue(g_section, FilterColumn, FilterCombo->currentData().toString());
 }
 
-int FilterEditorSection() { return FilterEdit || FilterCombo ? g_section : -1; }
-
 bool IsFilterEditorWidget(const QWidget* widget)
 {
     if (!widget)

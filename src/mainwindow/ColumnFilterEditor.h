@@ -20,8 +20,6 @@ void PPAnelKeyDown(int key);
 // column's filter ("any" clears it).
 void CB1CloseUp();
 
-// The section whose grid holds the open editor; -1 when none is open.
-int FilterEditorSection();
 // Whether the widget is the open editor, a part of it, or its drop-down list.
 bool IsFilterEditorWidget(const QWidget* widget);
 

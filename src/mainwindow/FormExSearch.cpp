@@ -1,6 +1,7 @@
 #include "mainwindow/FormExSearch.h"
 
 #include "mainwindow/Windows.h"
+#include "platform/ButtonFit.h"
 #include "sections/ColumnDescriptors.h"
 #include "sections/SectionModel.h"
 
@@ -48,6 +49,7 @@ TFrmExSearch::TFrmExSearch(QWidget* parent)
     setWindowTitle(QStringLiteral("Расширенный поиск"));
     spSkinPanel1 = new QWidget(this);
     spSkinPanel1->setObjectName(QStringLiteral("spSkinPanel1"));
+    spSkinPanel1->installEventFilter(this);
     Divider = new QFrame(this);
     Divider->setObjectName(QStringLiteral("Divider"));
     Divider->setFrameShape(QFrame::HLine);
@@ -56,7 +58,7 @@ TFrmExSearch::TFrmExSearch(QWidget* parent)
         auto* b = new QPushButton(caption, this);
         b->setObjectName(QString::fromLatin1(name));
         b->setAutoDefault(false);
-        b->setFixedSize(ButtonWidth, ButtonHeight);
+        b->installEventFilter(this);
         connect(b, &QPushButton::clicked, this, handler);
         return b;
     };
@@ -78,11 +80,17 @@ void TFrmExSearch::placeButtons()
     const int h = height();
     spSkinPanel1->setGeometry(0, 0, ClientWidth, h - BottomHeight);
     Divider->setGeometry(0, h - BottomHeight, ClientWidth, 2);
-    const int gap = 12;
-    int x = (ClientWidth - 3 * ButtonWidth - 2 * gap) / 2;
+    // A caption that the font at hand makes wider than the button widens it.
+    int total = 0;
+    for (QPushButton* b : {spSkinButton1, Src_btn, spSkinButton2}) {
+        b->setFixedSize(FittedButtonWidth(b, ButtonWidth), ButtonHeight);
+        total += b->width();
+    }
+    const int gap = std::clamp((ClientWidth - total) / 4, 0, 12);
+    int x = (ClientWidth - total - 2 * gap) / 2;
     for (QPushButton* b : {spSkinButton1, Src_btn, spSkinButton2}) {
         b->move(x, h - BottomHeight + (BottomHeight - ButtonHeight) / 2);
-        x += ButtonWidth + gap;
+        x += b->width() + gap;
     }
 }
 
@@ -209,6 +217,26 @@ void TFrmExSearch::done(int result)
 {
     freeFields();
     QDialog::done(result);
+}
+
+bool TFrmExSearch::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return QDialog::eventFilter(watched, event);
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+    // Enter on a focused button presses that button.
+    if (auto* b = qobject_cast<QPushButton*>(watched); b && enter) {
+        b->click();
+        return true;
+    }
+    // The keys a field leaves alone pass on to the panel: Enter and Escape
+    // end there.
+    if (watched == spSkinPanel1 && (enter || key == Qt::Key_Escape)) {
+        event->accept();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void TFrmExSearch::keyPressEvent(QKeyEvent* event)

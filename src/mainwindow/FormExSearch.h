@@ -43,7 +43,10 @@ public:
     void done(int result) override;
 
 protected:
+    // Enter acts as "Найти" and Escape as "Закрыть" when the key reaches the
+    // window itself; a key typed in a field stays with the field.
     void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // One filterable column's field.

@@ -55,13 +55,6 @@ Hit hitAt(TSectionGrid* grid, QWidget* target, const QPoint& pos)
 
 TSectionHeader* headerOf(TSectionGrid* grid) { return qobject_cast<TSectionHeader*>(grid->horizontalHeader()); }
 
-TSectionGrid* gridOf(int k)
-{
-    if (!FrmMain || k < 0 || k >= SectionCount || FrmMain->SectionGrids.size() <= k)
-        return nullptr;
-    return FrmMain->SectionGrids[k];
-}
-
 bool isFiller(TSectionGrid* grid, int column) { return column >= 0 && column == grid->columnCount() - 1; }
 
 void press(int k, TSectionGrid* grid, const Hit& h)
@@ -161,9 +154,11 @@ private:
     int m_section;
 };
 
-// A left press anywhere in the main window but on the open filter editor
-// (or its list) and the section grids closes the editor; the grids decide
-// for themselves.
+// Every left press and release of the application: one anywhere but on the
+// open filter editor (or its list) closes the editor while the main window
+// is active and the last press in the current section's grid was not on its
+// header. An editor opened from a header mark so stays open until a press on
+// an ad, a release on a header mark or the window's close.
 class FilterCloser : public QObject {
 public:
     using QObject::QObject;
@@ -171,19 +166,14 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() != QEvent::MouseButtonPress || !FilterEditorOpen)
+        if (event->type() != QEvent::MouseButtonPress && event->type() != QEvent::MouseButtonRelease)
             return false;
-        if (static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton || !watched->isWidgetType())
+        if (!FilterEditorOpen || static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton || !watched->isWidgetType())
             return false;
-        auto* w = static_cast<QWidget*>(watched);
-        TSectionGrid* grid = gridOf(FilterEditorSection());
-        if (!grid || IsFilterEditorWidget(w) || w->window() != grid->window())
+        if (IsFilterEditorWidget(static_cast<QWidget*>(watched)) || !FrmMain || QApplication::activeWindow() != FrmMain)
             return false;
-        if (FrmMain)
-            for (TSectionGrid* g : std::as_const(FrmMain->SectionGrids))
-                if (w == g->viewport() || w == g->horizontalHeader() || w == g->horizontalHeader()->viewport())
-                    return false;
-        CloseColumnFilter();
+        if (CurrentSection >= 0 && CurrentSection < SectionCount && Sorts[CurrentSection].OldRowNo != 0)
+            CloseColumnFilter();
         return false;
     }
 };

@@ -13,8 +13,9 @@ namespace vx {
 class TSectionGrid;
 
 // Gives a grid the section header and routes its mouse through
-// GridMouseMessage; the first call also closes an open filter editor on a
-// left press anywhere else in its window.
+// GridMouseMessage; the first call also watches the application's left
+// presses and releases, which close an open filter editor while the current
+// section's last grid press was not on its header.
 void InstallGridMouse(TSectionGrid* grid);
 
 // The mouse routine for an event that reaches a grid's cells (its viewport)

@@ -111,6 +111,9 @@ TSectionGrid::TSectionGrid(int section, QWidget* parent)
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setWordWrap(false);
+    // Tab and Shift+Tab go to the next and the previous control; the arrows
+    // move the current cell.
+    setTabKeyNavigation(false);
     verticalHeader()->hide();
     verticalHeader()->setDefaultSectionSize(20);
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -145,7 +148,14 @@ void TSectionGrid::setCurrentCell(int row, int column)
     setCurrentIndex(m_model->index(row, column));
 }
 
-QRect TSectionGrid::cellRect(int row, int column) const { return visualRect(m_model->index(row, column)); }
+QRect TSectionGrid::cellRect(int row, int column) const
+{
+    // The row's bottom pixel row holds the line under it.
+    QRect r = visualRect(m_model->index(row, column));
+    if (!r.isEmpty())
+        r.setBottom(r.bottom() - 1);
+    return r;
+}
 
 void TSectionGrid::reloadRows()
 {

@@ -54,7 +54,8 @@ public:
     int currentColumn() const;
     void setCurrentCell(int row, int column);
     QString text(int row, int column) const { return m_model->text(row, column); }
-    // The cell rectangle in viewport coordinates; empty when out of view.
+    // The cell rectangle in viewport coordinates, without the line under its
+    // row; empty when out of view.
     QRect cellRect(int row, int column) const;
 
     // The rows were read anew: the current cell stays where it was, within

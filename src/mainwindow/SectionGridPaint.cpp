@@ -140,7 +140,18 @@ TSectionCellDelegate::TSectionCellDelegate(int section, QObject* parent)
 
 void TSectionCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
-    DrawSectionCell(painter, option, index);
+    // The grid draws horizontal lines only: each cell keeps its bottom pixel
+    // row for the line under its row.
+    QStyleOptionViewItem cell(option);
+    cell.rect.setBottom(option.rect.bottom() - 1);
+    DrawSectionCell(painter, cell, index);
+    const QWidget* widget = option.widget;
+    const QStyle* style = widget ? widget->style() : QApplication::style();
+    const QColor line = QColor::fromRgba(static_cast<QRgb>(style->styleHint(QStyle::SH_Table_GridLineColor, &option, widget)));
+    painter->save();
+    painter->setPen(line);
+    painter->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
+    painter->restore();
 }
 
 void TSectionCellDelegate::DrawSectionCell(QPainter* painter, const QStyleOptionViewItem& option,
@@ -171,6 +182,11 @@ void TSectionCellDelegate::DrawSectionCell(QPainter* painter, const QStyleOption
         own.state &= ~QStyle::State_Selected;
     const QWidget* widget = option.widget;
     QStyle* style = widget ? widget->style() : QApplication::style();
+    // The grid has painted the whole row as selected: a cell other than the
+    // current one gets its plain background back, so that what we leave of
+    // it draws no line between the columns.
+    if (!(own.state & QStyle::State_Selected))
+        painter->fillRect(own.rect, own.palette.brush(QPalette::Base));
     style->drawControl(QStyle::CE_ItemViewItem, &own, painter, widget);
 
     painter->save();
@@ -205,6 +221,7 @@ void PaintRowSelection(int section, int row)
 
 void InstallSectionPainting(TSectionGrid* grid)
 {
+    grid->setShowGrid(false); // the cells draw the horizontal lines
     grid->setItemDelegate(new TSectionCellDelegate(grid->section(), grid));
     QObject::connect(grid, &TSectionGrid::currentCellChanged, grid,
         [grid](int row, int, int, int) { paintRowSelection(grid, row + 1); });

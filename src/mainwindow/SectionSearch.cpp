@@ -8,9 +8,11 @@
 #include "sections/Filters.h"
 #include "sections/SectionModel.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPointer>
 
 namespace vx {
 
@@ -90,12 +92,19 @@ void SortSection(int k, int column, bool shift)
     SortOrderLists[k] = NextSortEntries(SortOrderLists[k], column, shift);
     Sorts[k].field = BuildSortOrder(k, SortOrderLists[k]);
     TFrmMain::SectionControls* c = controls(k);
+    // Disabling the grid hands its focus to the next control; a click on the
+    // header leaves the focus in the grid (or in its filter editor).
+    QPointer<QWidget> focus = QApplication::focusWidget();
+    if (c && !(focus && c->grid->isAncestorOf(focus)))
+        focus = c->grid;
     if (c)
         c->grid->setEnabled(false);
     LoadSection(k);
     if (c) {
         c->grid->viewport()->update();
         c->grid->setEnabled(true);
+        if (focus)
+            focus->setFocus();
     }
 }
 

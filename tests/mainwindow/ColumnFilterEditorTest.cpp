@@ -3,6 +3,8 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QLabel>
+#include <QPointer>
+#include <QPushButton>
 #include <gtest/gtest.h>
 
 using namespace vx;
@@ -212,6 +214,53 @@ TEST(ColumnFilterEditor, ClosedWithTheWindow)
     f.clickMark(Volume);
     ASSERT_TRUE(f.filterEdit());
     f.main->FormClose();
+    EXPECT_FALSE(f.filterEdit());
+    EXPECT_FALSE(FilterEditorOpen);
+}
+
+// Presses and releases outside the grids leave the open editor alone while the
+// current section's last press in its grid was on the header, and the edit
+// takes the focus back; once the current section's last grid press was on an
+// ad, the next press anywhere closes it.
+TEST(ColumnFilterEditor, PressesElsewhereCloseItOnlyAfterAPressOnAnAd)
+{
+    vxtest::GridMouseFixture f;
+    f.main->SetupCategories();
+    f.main->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f.main.get()));
+    QPushButton* cars = f.main->SectionButtons[0];
+    QPushButton* special = f.main->SectionButtons[1];
+    // Section 1: a press on its (blank) row.
+    QTest::mouseClick(special, Qt::LeftButton);
+    ASSERT_EQ(CurrentSection, 1);
+    f.main->grab(); // lays the page out
+    QTest::mouseClick(f.grid(1)->viewport(), Qt::LeftButton, {}, f.grid(1)->cellRect(0, 2).center());
+    ASSERT_EQ(Sorts[1].OldRowNo, 1);
+    QTest::mouseClick(cars, Qt::LeftButton);
+    ASSERT_EQ(CurrentSection, 0);
+    f.main->grab();
+    f.clickMark(Volume);
+    const QPointer<QLineEdit> edit = f.filterEdit();
+    ASSERT_TRUE(edit);
+    QTRY_VERIFY_WITH_TIMEOUT(edit->hasFocus(), 30000);
+
+    const TFrmMain::SectionControls& cars0 = f.main->Sections[0];
+    QWidget* elsewhere[] = {cars0.editFind, cars0.topPanel, cars0.countLabel, cars0.modeLabel, f.main->MainPanel,
+        f.main->spSkinStatusPanel1, cars};
+    for (QWidget* w : elsewhere) {
+        SCOPED_TRACE(w->objectName().toStdString());
+        QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+        ASSERT_TRUE(edit);
+        EXPECT_EQ(f.filterEdit(), edit);
+        EXPECT_TRUE(FilterEditorOpen);
+        QTRY_VERIFY_WITH_TIMEOUT(edit->hasFocus(), 30000);
+    }
+    // The switch to section 1 happens on the release, after the editor was
+    // spared; the next press goes by section 1's press on its row.
+    QTest::mouseClick(special, Qt::LeftButton);
+    ASSERT_EQ(CurrentSection, 1);
+    EXPECT_EQ(f.filterEdit(), edit);
+    QTest::mouseClick(f.main->Sections[1].editFind, Qt::LeftButton);
     EXPECT_FALSE(f.filterEdit());
     EXPECT_FALSE(FilterEditorOpen);
 }

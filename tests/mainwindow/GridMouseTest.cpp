@@ -188,7 +188,7 @@ TEST(GridMouse, FilterMarksOpenAndCloseTheEditor)
         {"back to the first", {{Mark, Volume}, {Mark, Town}, {Mark, Volume}}, "PP", Volume},
         {"press on an ad", {{Mark, Volume}, {Row}}, "", 0},
         {"press on an ad, then the mark", {{Mark, Volume}, {Row}, {Mark, Volume}}, "PP", Volume},
-        {"press elsewhere in the window", {{Mark, Town}, {Elsewhere}}, "", 0},
+        {"press elsewhere in the window keeps it", {{Mark, Town}, {Elsewhere}}, "PP1", Town},
         {"press on the edit", {{Mark, Volume}, {OnEditor}}, "PP", Volume},
         {"press on the combo", {{Mark, Town}, {OnEditor}}, "PP1", Town},
         {"sorting keeps it", {{Mark, Volume}, {Sort, Year}}, "PP", Volume},

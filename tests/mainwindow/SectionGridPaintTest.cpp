@@ -159,6 +159,61 @@ TEST(SectionGridPaint, RowBackgroundsFollowSoldStateSelectedRowAndCurrentCell)
     f.save("grid_sold_selected.png");
 }
 
+// The grid draws a line under every row and none between the columns: the
+// last pixel of every column is white (in the selected row too, but for the
+// current cell), and the line under a row is one pixel high and runs through
+// all the columns. So with the default style and with the shipped skin's
+// style sheet.
+TEST(SectionGridPaint, HorizontalLinesOnly)
+{
+    GridFixture f;
+    for (int i = 0; i < 4; ++i)
+        f.addAd(0);
+    f.load();
+    TSectionGrid* grid = f.grid();
+    grid->setCurrentCell(0, 1);
+    for (const bool skinned : {false, true}) {
+        SCOPED_TRACE(skinned ? "skin" : "no skin");
+        SkinData skin;
+        if (skinned) {
+            ASSERT_TRUE(skin.loadFromFile(QStringLiteral(VX_RESOURCES_DIR "/Skins/first/skin.ini")));
+            skin.applyTo(*f.main);
+            f.show(0);
+        }
+        const int columns = grid->columnCount() - 1;
+        int inView = 0;
+        for (int c = 0; c < columns; ++c)
+            inView += grid->columnViewportPosition(c) + grid->columnWidth(c) <= grid->viewport()->width() ? 1 : 0;
+        ASSERT_GT(inView, 3);
+        const QImage image = f.shot();
+        for (int c = 0; c < inView; ++c) {
+            if (c == 1)
+                continue; // the current cell
+            SCOPED_TRACE(c);
+            const QRect selected = grid->cellRect(0, c);
+            EXPECT_EQ(hex(image.pixel(selected.right(), selected.center().y())), hex(0xFFFFFF));
+        }
+        for (int row : {1, 2}) {
+            SCOPED_TRACE(row);
+            const QRect cell = grid->cellRect(row, 0);
+            const int line = cell.bottom() + 1;
+            ASSERT_EQ(line, grid->rowViewportPosition(row) + grid->rowHeight(row) - 1);
+            const QRgb lineColour = image.pixel(cell.left(), line);
+            EXPECT_NE(hex(lineColour), hex(0xFFFFFF));
+            for (int c = 0; c < inView; ++c) {
+                SCOPED_TRACE(c);
+                const int right = grid->columnViewportPosition(c) + grid->columnWidth(c) - 1;
+                EXPECT_EQ(hex(image.pixel(right, cell.top() + 2)), hex(0xFFFFFF)); // no line between columns
+                EXPECT_EQ(hex(image.pixel(right, cell.bottom())), hex(0xFFFFFF));
+                for (int x : {grid->columnViewportPosition(c), right})
+                    EXPECT_EQ(hex(image.pixel(x, line)), hex(lineColour));
+            }
+        }
+        f.save(skinned ? "grid_lines_skin.png" : "grid_lines.png");
+        f.main->setStyleSheet(QString());
+    }
+}
+
 TEST(SectionGridPaint, TextColoursComeFromTheSkin)
 {
     GridFixture f;

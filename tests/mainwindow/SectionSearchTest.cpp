@@ -12,16 +12,19 @@
 #include "support/ScriptedMessages.h"
 
 #include "SectionFixture.h"
+#include "ShippedSkin.h"
 
 #include <QComboBox>
 #include <QDir>
 #include <QFrame>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <memory>
 
 using namespace vx;
 
@@ -482,11 +485,25 @@ TEST(ExSearch, FieldsBecomeTheColumnFilters)
              QTest::keyClicks(field<QLineEdit>("edtorigcode"), "cd");
              QTest::keyClick(FrmExSearch, Qt::Key_Return);
          }, {{2, "cd"}}, {2}, QDialog::Accepted},
-        {"Enter in a field", 0, {}, [&] {
-             QLineEdit* e = field<QLineEdit>("edtorigcode");
+        {"Enter and Escape in a field stay there", 0, {}, [&] {
+             const QPointer<QLineEdit> e = field<QLineEdit>("edtorigcode");
+             const QPointer<QComboBox> saled = field<QComboBox>("cmbsaled");
              QTest::keyClicks(e, "cd");
-             QTest::keyClick(e, Qt::Key_Enter);
+             for (Qt::Key key : {Qt::Key_Enter, Qt::Key_Return, Qt::Key_Escape}) {
+                 QTest::keyClick(e, key);
+                 ASSERT_TRUE(FrmExSearch->isVisible()) << key;
+                 QTest::keyClick(saled, key);
+                 ASSERT_TRUE(FrmExSearch->isVisible()) << key;
+             }
+             EXPECT_EQ(e->text(), "cd");
+             EXPECT_EQ(saled->currentIndex(), 0);
+             click(FrmExSearch->Src_btn);
          }, {{2, "cd"}}, {2}, QDialog::Accepted},
+        {"Enter on a focused button presses that button", 0, {{2, "ab"}}, [&] {
+             QTest::keyClicks(field<QLineEdit>("edtorigcode"), "cd");
+             FrmExSearch->spSkinButton2->setFocus();
+             QTest::keyClick(FrmExSearch->spSkinButton2, Qt::Key_Return);
+         }, {{2, "ab"}}, {0, 1}, QDialog::Rejected},
         {"Escape", 0, {{12, "0"}}, [&] {
              QTest::keyClicks(field<QLineEdit>("edtorigcode"), "cd");
              QTest::keyClick(FrmExSearch, Qt::Key_Escape);
@@ -599,13 +616,18 @@ TEST(ExSearch, LikeListColumnKeepsItsValue)
     EXPECT_EQ(FilterWhere[8], lorry);
 }
 
-// Pictures of the window for sections 0 and 4 (VX_SHOT_DIR).
+// Pictures of the window for sections 0 and 4 (VX_SHOT_DIR), in the default
+// style and with the shipped skin.
 TEST(ExSearch, Painted)
 {
     vxtest::SectionFixture f;
     vxtest::ScriptedMessages boxes;
-    for (int k : {0, 4}) {
-        SCOPED_TRACE(k);
+    std::unique_ptr<vxtest::ShippedSkin> skin;
+    for (const QString name : {"0", "4", "0_skin", "4_skin"}) {
+        SCOPED_TRACE(name.toStdString());
+        const int k = name.left(1).toInt();
+        if (name.endsWith("skin") && !skin)
+            skin = std::make_unique<vxtest::ShippedSkin>();
         CurrentSection = k;
         QImage shot;
         setModalRunner([&](QWidget* w) {
@@ -621,7 +643,7 @@ TEST(ExSearch, Painted)
         EXPECT_EQ(shot.size(), QSize(279, ColumnCaptions[k].size() * 25 + 110) * shot.devicePixelRatio());
         if (!qEnvironmentVariable("VX_SHOT_DIR").isEmpty()) {
             QDir().mkpath(qEnvironmentVariable("VX_SHOT_DIR"));
-            shot.save(QDir(qEnvironmentVariable("VX_SHOT_DIR")).filePath(QString("ex_search_%1.png").arg(k)));
+            shot.save(QDir(qEnvironmentVariable("VX_SHOT_DIR")).filePath(QString("ex_search_%1.png").arg(name)));
         }
     }
 }

@@ -3,6 +3,7 @@
 #include "mainwindow/GridHelpers.h"
 #include "mainwindow/MyDialogs.h"
 #include "mainwindow/Settings.h"
+#include "platform/ButtonFit.h"
 #include "platform/FileChooser.h"
 #include "platform/Paths.h"
 #include "platform/Skin.h"
@@ -214,8 +215,8 @@ TPhotoList::TPhotoList(QWidget* parent) : QWidget(parent)
 
     Add = new QPushButton(QStringLiteral("+"), this);
     Add->setObjectName(QStringLiteral("Add"));
-    Add->setFixedWidth(28);
     skin(Add, "vx_plus_button");
+    Add->setFixedWidth(FittedButtonWidth(Add, 28));
     connect(Add, &QPushButton::clicked, this, [this] { OnAdd(); });
 
     fVideo_lbl = new QLabel(QStringLiteral("Видео"), this);
@@ -256,8 +257,8 @@ void TPhotoList::buildRow(int n)
     r.del = new QPushButton(QStringLiteral("−"), this);
     r.del->setObjectName(QStringLiteral("DelPhoto_%1").arg(n));
     r.del->setToolTip(QStringLiteral("удалить фотографию"));
-    r.del->setFixedWidth(28);
     skin(r.del, "vx_minus_button");
+    r.del->setFixedWidth(FittedButtonWidth(r.del, 28));
     const auto inScope = [this](std::function<void()> action) {
         if (m_scope)
             m_scope(action);

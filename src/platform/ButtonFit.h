@@ -1,0 +1,20 @@
+#pragma once
+// The room a push button's caption takes: the caption in the button's own
+// font and the margins its style keeps between the caption and the edges.
+#include <QStyleOptionButton>
+
+class QPushButton;
+
+namespace vx {
+
+// The style option the button paints itself with, over its own rectangle.
+QStyleOptionButton ButtonStyleOption(const QPushButton* button);
+
+// The smallest width at which the button shows its whole caption (and icon).
+int CaptionFitWidth(const QPushButton* button);
+
+// The width for a button laid out at `width`: that width, or the caption's
+// fit width where the caption needs more.
+int FittedButtonWidth(const QPushButton* button, int width);
+
+} // namespace vx
