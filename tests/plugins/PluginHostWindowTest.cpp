@@ -41,6 +41,23 @@ void shoot(QWidget* w, const char* name)
     w->grab().save(QStringLiteral("/tmp/shots/host-%1.png").arg(QString::fromLatin1(name)));
 }
 
+// For a start of the program in-process as the user makes it: every message
+// box recorded, every other modal window answered at once, nobody logged in
+// before and after.
+struct InProcessStart {
+    InProcessStart()
+    {
+        setModalRunner([](QWidget*) { return 2; });
+        ClearCurrentUser();
+    }
+    ~InProcessStart()
+    {
+        setModalRunner(nullptr);
+        ClearCurrentUser();
+    }
+    ScriptedMessages boxes;
+};
+
 // A main window over a test database with its plug-in manager and services
 // as the program makes them, over the program's "Plug-ins/" folder.
 struct MainWithPlugins : ShownSections {
@@ -174,9 +191,8 @@ TEST(PluginHostMainWindow, TheStartedProgramWithAnEmptyPluginFolder)
     TestFolder folder;
     folder.writeFile("VxOffline.ini", "[COMMON]\nALONE_IN_THE_DARK=0\n");
     QDir().mkpath(folder.file("Plug-ins"));
-    ScriptedMessages boxes;
-    setModalRunner([](QWidget*) { return 2; });
-    ClearCurrentUser();
+    InProcessStart start;
+    const QList<ShownMessage>& shown = start.boxes.shown;
     {
         ProgramEntry entry;
         TFrmMain* w = startAndActivate(entry);
@@ -194,12 +210,10 @@ TEST(PluginHostMainWindow, TheStartedProgramWithAnEmptyPluginFolder)
         shoot(w->N16, "file_menu");
         w->N16->hide();
         shoot(w->spSkinMainMenuBar1, "menu_bar");
-        EXPECT_TRUE(boxes.shown.isEmpty());
+        EXPECT_TRUE(shown.isEmpty());
         w->close();
         EXPECT_FALSE(w->PluginServices);
     }
-    setModalRunner(nullptr);
-    ClearCurrentUser();
 }
 
 TEST(PluginHostMainWindow, TheLoginWindowOffersTheIdentityManagement)
@@ -337,9 +351,8 @@ TEST(PluginHostMainWindow, TheStartedProgramWithPlugins)
         },
         &seen);
 
-    ScriptedMessages boxes;
-    setModalRunner([](QWidget*) { return 2; });
-    ClearCurrentUser();
+    InProcessStart start;
+    const QList<ShownMessage>& shown = start.boxes.shown;
     {
         ProgramEntry entry;
         TFrmMain* w = startAndActivate(entry);
@@ -413,11 +426,9 @@ TEST(PluginHostMainWindow, TheStartedProgramWithPlugins)
         EXPECT_EQ(lineFor("mgr_getinfo_segv.vxp").join('\n').count("SIGSEGV"), 1) << lines.join('\n').toStdString();
         EXPECT_EQ(lineFor("mgr_load_abort.vxp").join('\n').count("SIGABRT"), 1) << lines.join('\n').toStdString();
         EXPECT_TRUE(lineFor("mgr_menu_sales.vxp").isEmpty());
-        EXPECT_TRUE(boxes.shown.isEmpty());
+        EXPECT_TRUE(shown.isEmpty());
         w->close();
     }
-    setModalRunner(nullptr);
-    ClearCurrentUser();
 }
 
 // A watcher that crashes in its "Initalize" ends the first start (the program
@@ -451,17 +462,16 @@ TEST(PluginHostMainWindow, AWatcherThatEndedAStartInInitalizeIsSkippedAtTheNextS
     // That start had read the descriptions: the one that crashed there is refused.
     EXPECT_TRUE(folder.readFile("plugin_log.txt").contains("mgr_getinfo_segv.vxp: GetInfo: "));
 
-    ScriptedMessages boxes;
-    setModalRunner([](QWidget*) { return 2; });
-    ClearCurrentUser();
+    InProcessStart start;
+    const QList<ShownMessage>& shown = start.boxes.shown;
     {
         ProgramEntry entry;
         TFrmMain* w = startAndActivate(entry);
         ASSERT_TRUE(w);
         const QString blocked = folder.file("plugin_blocked.txt");
-        ASSERT_EQ(boxes.shown.size(), 1) << boxes.texts().join('\n').toStdString();
-        EXPECT_TRUE(boxes.shown[0].text.contains(watcher)) << boxes.shown[0].text.toStdString();
-        EXPECT_TRUE(boxes.shown[0].text.contains(blocked)) << boxes.shown[0].text.toStdString();
+        ASSERT_EQ(shown.size(), 1) << start.boxes.texts().join('\n').toStdString();
+        EXPECT_TRUE(shown[0].text.contains(watcher)) << shown[0].text.toStdString();
+        EXPECT_TRUE(shown[0].text.contains(blocked)) << shown[0].text.toStdString();
         EXPECT_FALSE(folder.exists("plugin_start.txt"));
         EXPECT_EQ(folder.readFile("plugin_blocked.txt"), (watcher + '\n').toUtf8());
         QStringList watcherLines;
@@ -478,8 +488,6 @@ TEST(PluginHostMainWindow, AWatcherThatEndedAStartInInitalizeIsSkippedAtTheNextS
         EXPECT_EQ(plugins->actions()[0]->menu()->actions().value(0)->text(), "Clean");
         w->close();
     }
-    setModalRunner(nullptr);
-    ClearCurrentUser();
 }
 
 // "History" on the real grid of the current section: it connects the grid to
