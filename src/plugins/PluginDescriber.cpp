@@ -399,8 +399,21 @@ size_t runHelper(const std::string& helper, const std::vector<std::string>& path
     if (hung || broken)
         kill(pid, SIGKILL);
     close(fds[0]);
+    // Its output ends as it ends, unless a library closed it: then it gets
+    // the time of a file to end before it is stopped.
     int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    const Clock::time_point end = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        const pid_t done = waitpid(pid, &status, WNOHANG);
+        if (done == pid || (done < 0 && errno != EINTR))
+            break;
+        if (done == 0 && Clock::now() >= end) {
+            kill(pid, SIGKILL);
+            while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+            }
+            break;
+        }
+        poll(nullptr, 0, 5);
     }
 
     if (next >= paths.size())

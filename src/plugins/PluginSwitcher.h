@@ -1,6 +1,7 @@
 #pragma once
-// The plug-in manager: finds the plug-in libraries, reads their descriptions,
-// sorts them into kinds, starts them and unloads them. It knows nothing of the
+// The plug-in manager: finds the plug-in libraries, has their descriptions
+// read in a helper process (PluginDescriber.h), sorts them into kinds, starts
+// them and unloads them. It knows nothing of the
 // program: a start asks InfoFunc for the block the plug-in receives, the
 // program passes its messages to DoMessage (handled by OnMessage), and every
 // moment the event loop is about to wait calls OnIdle, whose handler calls
