@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 tools/install-deps.sh
 BUILD=${BUILD_DIR:-build}
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build "$BUILD" -j"$(nproc)" --target VxOffline program_folder
+cmake --build "$BUILD" -j"$(nproc)" --target VxOffline VxPluginInfo program_folder
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "No display: starting under a virtual X server (xvfb-run)." >&2
   exec xvfb-run -a "$BUILD/VxOffline/VxOffline"

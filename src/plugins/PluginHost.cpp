@@ -216,7 +216,8 @@ qint32 PluginHost::debrisIndex(sqlite3* db) const
         throw std::runtime_error(sqlite3_errmsg(db));
     const QByteArray utf8 = code.toUtf8();
     sqlite3_bind_text(st, 1, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
-    qint32 id = -1;
+    // No row of that code reads as 0, as an empty result's field does.
+    qint32 id = 0;
     const int rc = sqlite3_step(st);
     if (rc == SQLITE_ROW)
         id = sqlite3_column_int(st, 0);

@@ -1,5 +1,7 @@
 #include "plugins/PluginSwitcher.h"
 
+#include "plugins/PluginDescriber.h"
+
 #include "mainwindow/MyDialogs.h"
 #include "platform/Clock.h"
 #include "platform/Paths.h"
@@ -16,14 +18,10 @@
 #include <QSet>
 
 #include <dlfcn.h>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
-#include <cerrno>
 #include <cstring>
 #include <exception>
 #include <mutex>
@@ -33,65 +31,6 @@
 namespace vx {
 
 namespace {
-
-// A text of a description must end within this many bytes (its NUL included).
-constexpr size_t TextLimit = 4096;
-
-// Copies n bytes from an address a plug-in handed over without touching it
-// directly: an address that is not readable gives false instead of a crash.
-bool readForeign(const void* from, void* to, size_t n)
-{
-    if (n == 0)
-        return true;
-    if (!from)
-        return false;
-    iovec local{to, n};
-    iovec remote{const_cast<void*>(from), n};
-    const ssize_t got = process_vm_readv(getpid(), &local, 1, &remote, 1, 0);
-    if (got == static_cast<ssize_t>(n))
-        return true;
-    if (got >= 0 || (errno != ENOSYS && errno != EPERM))
-        return false;
-    // Where that call is not allowed, a pipe refuses unreadable memory alike
-    // (EFAULT). n never exceeds a page here, well within a pipe's capacity.
-    int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0)
-        return false;
-    const bool ok = write(fds[1], from, n) == static_cast<ssize_t>(n)
-        && read(fds[0], to, n) == static_cast<ssize_t>(n);
-    close(fds[0]);
-    close(fds[1]);
-    return ok;
-}
-
-// Reads a NUL-terminated UTF-8 text at a plug-in's address, a page at a time
-// so that no read crosses into memory past the text. NULL reads as "".
-bool readText(const char* text, QString* out, QString* problem)
-{
-    out->clear();
-    if (!text)
-        return true;
-    static const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
-    std::string bytes;
-    auto at = reinterpret_cast<uintptr_t>(text);
-    std::array<char, TextLimit> buf{};
-    while (bytes.size() < TextLimit) {
-        const size_t chunk = std::min(page - at % page, TextLimit - bytes.size());
-        if (!readForeign(reinterpret_cast<const void*>(at), buf.data(), chunk)) {
-            *problem = QStringLiteral("не читается");
-            return false;
-        }
-        if (const void* nul = std::memchr(buf.data(), 0, chunk)) {
-            bytes.append(buf.data(), static_cast<const char*>(nul) - buf.data());
-            *out = QString::fromStdString(bytes);
-            return true;
-        }
-        bytes.append(buf.data(), chunk);
-        at += chunk;
-    }
-    *problem = QStringLiteral("не заканчивается в пределах %1 байт").arg(TextLimit);
-    return false;
-}
 
 QString exceptionText(const char* what)
 {
@@ -104,52 +43,53 @@ QString dlText()
     return e ? QString::fromLocal8Bit(e) : QString();
 }
 
-// Reads the description of one library: loads it, calls "GetInfo", copies
-// the texts and releases it again. False with the reason when refused.
-bool readDescription(const QString& path, TVXInfoObj* info, QString* reason)
+TVXInfoObj infoOf(const PluginDescription& d)
 {
-    void* handle = dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
-    if (!handle) {
-        *reason = QStringLiteral("не загружается: ") + dlText();
-        return false;
+    TVXInfoObj info;
+    QString* fields[7] = {&info.FNameModule, &info.FTypeModule, &info.FVersionModule, &info.FOwnerModule,
+        &info.FTagModule, &info.FTableModule, &info.FIconModule};
+    for (int i = 0; i < 7; ++i)
+        *fields[i] = QString::fromStdString(d.texts[i]);
+    return info;
+}
+
+QString& defaultDescriber()
+{
+    static QString path;
+    return path;
+}
+
+QStringList readLines(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+        return {};
+    return QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+// The prefix of the line a start writes before "Initalize".
+const QString StartingPrefix = QStringLiteral("starting ");
+
+// Lists in the start file the libraries whose "Initalize" is under way (a
+// start inside another's included); the file goes when none is.
+void markStart(const QString& startFile, const QString& path, bool starting)
+{
+    static QHash<QString, QStringList> underWay;
+    QStringList& list = underWay[startFile];
+    if (starting)
+        list << path;
+    else
+        list.removeOne(path);
+    if (list.isEmpty()) {
+        underWay.remove(startFile);
+        QFile::remove(startFile);
+        return;
     }
-    const auto release = qScopeGuard([handle] { dlclose(handle); });
-    const auto getInfo = reinterpret_cast<VxGetInfoFn>(dlsym(handle, "GetInfo"));
-    if (!getInfo) {
-        *reason = QStringLiteral("нет функции GetInfo");
-        return false;
-    }
-    const TPluginInfo* record = nullptr;
-    try {
-        record = getInfo();
-    } catch (const std::exception& e) {
-        *reason = QStringLiteral("GetInfo: ") + exceptionText(e.what());
-        return false;
-    } catch (...) {
-        *reason = QStringLiteral("GetInfo: ") + exceptionText(nullptr);
-        return false;
-    }
-    if (!record) {
-        *reason = QStringLiteral("GetInfo вернула NULL");
-        return false;
-    }
-    static_assert(offsetof(TPluginInfo, ModuleIcon) == 6 * sizeof(const char*));
-    const char* texts[7] = {};
-    if (!readForeign(record, texts, sizeof texts)) {
-        *reason = QStringLiteral("описание, которое вернула GetInfo, не читается");
-        return false;
-    }
-    static const char* const names[7] = {"Name", "ModuleType", "ModuleVersion", "Owner", "Tag", "UseTable", "ModuleIcon"};
-    QString* fields[7] = {&info->FNameModule, &info->FTypeModule, &info->FVersionModule, &info->FOwnerModule,
-        &info->FTagModule, &info->FTableModule, &info->FIconModule};
-    for (int i = 0; i < 7; ++i) {
-        QString problem;
-        if (!readText(texts[i], fields[i], &problem)) {
-            *reason = QStringLiteral("текст %1 %2").arg(QLatin1String(names[i]), problem);
-            return false;
-        }
-    }
-    return true;
+    QFile f(startFile);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
+        return;
+    for (const QString& p : list)
+        f.write((StartingPrefix + p + QLatin1Char('\n')).toUtf8());
 }
 
 bool samePlugin(const TVXInfoObj& a, const TVXInfoObj& b)
@@ -256,6 +196,53 @@ QString TVXPlug::programFolder() const
     return m_programFolder.isEmpty() ? ProgramDir() : m_programFolder;
 }
 
+QString TVXPlug::startFile() const
+{
+    return QFileInfo(logFile()).absolutePath() + QStringLiteral("/plugin_start.txt");
+}
+
+QString TVXPlug::blockedFile() const
+{
+    return QFileInfo(logFile()).absolutePath() + QStringLiteral("/plugin_blocked.txt");
+}
+
+void TVXPlug::setDefaultDescriber(const QString& path) { defaultDescriber() = path; }
+
+QString TVXPlug::describer() const
+{
+    if (!m_describer.isEmpty())
+        return m_describer;
+    if (!defaultDescriber().isEmpty())
+        return defaultDescriber();
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/VxPluginInfo");
+}
+
+QStringList TVXPlug::blockedLibraries() const
+{
+    QStringList blocked = readLines(blockedFile());
+    QStringList fresh;
+    for (const QString& line : readLines(startFile())) {
+        const QString path = line.startsWith(StartingPrefix) ? line.mid(StartingPrefix.size()) : QString();
+        if (!path.isEmpty() && !blocked.contains(path) && !fresh.contains(path))
+            fresh << path;
+    }
+    QFile::remove(startFile());
+    if (fresh.isEmpty())
+        return blocked;
+    QFile f(blockedFile());
+    if (f.open(QIODevice::Append | QIODevice::Text))
+        for (const QString& path : fresh)
+            f.write((path + QLatin1Char('\n')).toUtf8());
+    f.close();
+    for (const QString& path : fresh)
+        messages().messageDlg(QStringLiteral("Модуль расширения %1 при прошлом запуске завершил программу аварийно "
+                                             "(в Initalize) и больше не загружается.\n"
+                                             "Чтобы разрешить его снова, удалите его строку из файла %2.")
+                                  .arg(path, blockedFile()),
+            ftWarning, {bOK});
+    return blocked + fresh;
+}
+
 void TVXPlug::log(const QString& path, const QString& reason) const
 {
     QFile f(logFile());
@@ -326,13 +313,31 @@ void TVXPlug::Load(const QStringList& includeFolders)
         }
     }
 
+    // A library that ended a start in its "Initalize" is not read again.
+    const QStringList blocked = blockedLibraries();
+    QStringList toDescribe;
+    std::vector<std::string> paths;
     for (const QString& path : candidates) {
-        TPluginEntry entry{path, {}};
-        QString reason;
-        if (!readDescription(path, &entry.info, &reason)) {
-            log(path, reason);
+        if (blocked.contains(path)) {
+            log(path, QStringLiteral("не загружается: при запуске программа завершилась аварийно в его Initalize; "
+                                     "чтобы разрешить его снова, удалите его строку из файла ")
+                    + blockedFile());
             continue;
         }
+        toDescribe << path;
+        paths.push_back(QFile::encodeName(path).toStdString());
+    }
+    const std::vector<DescribeOutcome> outcomes = paths.empty()
+        ? std::vector<DescribeOutcome>()
+        : DescribeInHelper(QFile::encodeName(describer()).toStdString(), paths, m_describeTimeoutMs);
+
+    for (int i = 0; i < toDescribe.size(); ++i) {
+        const DescribeOutcome& outcome = outcomes[static_cast<size_t>(i)];
+        if (!outcome.described) {
+            log(toDescribe[i], QString::fromStdString(outcome.reason));
+            continue;
+        }
+        const TPluginEntry entry{toDescribe[i], infoOf(outcome.description)};
         const QString owner = entry.info.OwnerModule().toLower();
         if (owner == QLatin1String("exec") || entry.info.TypeModule().toLower() == QLatin1String("exec"))
             m_executes << entry;
@@ -436,7 +441,14 @@ bool TVXPlug::RunModule(int index, TModuleType kind)
         return fail(QStringLiteral("запуск отменён: нет сведений для Initalize"));
     int32_t result = 0;
     QString reason;
-    const bool initalized = call("Initalize", [&] { result = initalize(static_cast<void***>(block)); }, &reason);
+    // Written before "Initalize" and cleared after it: a start that ends the
+    // program there leaves it for the next start's Load.
+    const QString starting = startFile();
+    markStart(starting, entry.path, true);
+    const bool initalized = call("Initalize", [&] {
+        const auto cleared = qScopeGuard([&] { markStart(starting, entry.path, false); });
+        result = initalize(static_cast<void***>(block));
+    }, &reason);
     if (!*alive)
         return false;
     if (loadedIndex(handle) < 0)
@@ -469,6 +481,7 @@ void TVXPlug::UnloadLib(void* handle)
     }
     const TLoadedPlugInfo loaded = m_loaded.takeAt(i);
     m_unloadAsked.remove(handle);
+    m_idleRefused.remove(handle);
     if (dlclose(handle) != 0) {
         const QVector<TPluginEntry>& entries = list(loaded.ModuleType);
         if (loaded.ListIndex >= 0 && loaded.ListIndex < entries.size())
@@ -560,7 +573,7 @@ void TVXPlug::RelayIdle()
         if (!*alive)
             return;
         void* handle = loaded.LibHandle;
-        if (loadedIndex(handle) < 0 || unloadPending(handle))
+        if (loadedIndex(handle) < 0 || unloadPending(handle) || m_idleRefused.contains(handle))
             continue;
         const auto idle = reinterpret_cast<VxIdleFn>(symbol(handle, "MyIdle"));
         if (!idle)
@@ -574,9 +587,15 @@ void TVXPlug::RelayIdle()
         } catch (...) {
             reason = exceptionText(nullptr);
         }
+        if (!*alive)
+            return;
+        // One that threw gets no more idle calls while it stays started.
+        if (loadedIndex(handle) >= 0)
+            m_idleRefused.insert(handle);
         const QVector<TPluginEntry>& entries = list(loaded.ModuleType);
-        if (*alive && loaded.ListIndex >= 0 && loaded.ListIndex < entries.size())
-            log(entries[loaded.ListIndex].path, QStringLiteral("MyIdle: ") + reason);
+        if (loaded.ListIndex >= 0 && loaded.ListIndex < entries.size())
+            log(entries[loaded.ListIndex].path,
+                QStringLiteral("MyIdle: ") + reason + QStringLiteral("; больше не вызывается"));
     }
 }
 

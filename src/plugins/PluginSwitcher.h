@@ -1,6 +1,7 @@
 #pragma once
-// The plug-in manager: finds the plug-in libraries, reads their descriptions,
-// sorts them into kinds, starts them and unloads them. It knows nothing of the
+// The plug-in manager: finds the plug-in libraries, has their descriptions
+// read in a helper process (PluginDescriber.h), sorts them into kinds, starts
+// them and unloads them. It knows nothing of the
 // program: a start asks InfoFunc for the block the plug-in receives, the
 // program passes its messages to DoMessage (handled by OnMessage), and every
 // moment the event loop is about to wait calls OnIdle, whose handler calls
@@ -8,6 +9,7 @@
 // a library is never unloaded under a running call. Everything runs on the
 // user-interface thread.
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -99,8 +101,9 @@ public:
 
     void AddMask(const QString& mask);
     // Scans the folders of PATH (read, never written), the include folders
-    // not on it, then the program folder; sorts the descriptions into kinds
-    // and drops older versions. Refusals go to the log file.
+    // not on it, then the program folder; has the descriptions read by the
+    // helper program, sorts them into kinds and drops older versions.
+    // Refusals go to the log file.
     void Load(const QStringList& includeFolders);
     // Starts the entry at that index of the kind's list; an index outside the
     // list or an entry already started does nothing. A start that fails
@@ -125,7 +128,8 @@ public:
     void DoIdle();
     // The idle relay: calls "MyIdle" of every started plug-in that exports it,
     // in LoadedList order, each inside callInto. A plug-in whose unload waits
-    // for its calls to return gets none.
+    // for its calls to return gets none; one whose "MyIdle" threw gets a log
+    // line and no further idle calls until it is unloaded.
     void RelayIdle();
     // Unloads every started plug-in (each as UnloadLib does).
     void CloseAll();
@@ -152,6 +156,19 @@ public:
     void setLogFile(const QString& path) { m_logFile = path; }
     // The program folder scanned last (the program's own by default).
     void setProgramFolder(const QString& folder) { m_programFolder = folder; }
+    // The helper program that reads the descriptions (PluginDescriber.h):
+    // this one's, else the default set here, else "VxPluginInfo" beside the
+    // running program.
+    void setDescriber(const QString& path) { m_describer = path; }
+    static void setDefaultDescriber(const QString& path);
+    // How long the helper may take over one library before it is refused.
+    void setDescribeTimeout(int ms) { m_describeTimeoutMs = ms; }
+    // Beside the log file: the start file lists the libraries whose
+    // "Initalize" is under way ("starting <path>"); a library left in it by a
+    // start that ended there is added to the blocked file at the next Load,
+    // with a message, and not read while its line stays there.
+    QString startFile() const;
+    QString blockedFile() const;
 
     TVXPlugInfo InfoFunc;
     TPluginMessage OnMessage;
@@ -165,14 +182,19 @@ private:
     QString logFile() const;
     QString programFolder() const;
     QStringList folders(const QStringList& includeFolders) const;
+    QString describer() const;
+    QStringList blockedLibraries() const;
 
     QStringList m_masks;
     QVector<TPluginEntry> m_casuals, m_executes, m_structures, m_informs;
     QVector<TLoadedPlugInfo> m_loaded;
     QString m_logFile;
     QString m_programFolder;
+    QString m_describer;
+    int m_describeTimeoutMs = 30000;
     QHash<void*, int> m_depth;     // calls into a plug-in under way
     QHash<void*, bool> m_unloadAsked; // unloads waiting for those calls
+    QSet<void*> m_idleRefused;        // started plug-ins whose "MyIdle" threw
     bool m_inIdle = false;
     // False once the manager is gone: code returning from a plug-in checks it
     // before touching the manager.

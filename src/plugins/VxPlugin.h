@@ -88,7 +88,7 @@ typedef struct RNecInfo {
     TUserInfo UserInfo;
     void* SkinPnt;              /* address of the host's variable holding the style sheet (const char*) */
     VxHistoryGrid* GrComplex;   /* the history grid of the latest "History" start */
-    int32_t S_Debris_Index;     /* id of the active section's s_debris row, or -1 */
+    int32_t S_Debris_Index;     /* id of the active chapter's s_debris row; 0 without one, -1 without volumes */
     int32_t Reserved1;
 } RNecInfo;
 

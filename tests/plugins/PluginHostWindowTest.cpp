@@ -16,10 +16,12 @@
 #include "support/QtPrinters.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QProcess>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -38,6 +40,23 @@ void shoot(QWidget* w, const char* name)
     QDir().mkpath(QStringLiteral("/tmp/shots"));
     w->grab().save(QStringLiteral("/tmp/shots/host-%1.png").arg(QString::fromLatin1(name)));
 }
+
+// For a start of the program in-process as the user makes it: every message
+// box recorded, every other modal window answered at once, nobody logged in
+// before and after.
+struct InProcessStart {
+    InProcessStart()
+    {
+        setModalRunner([](QWidget*) { return 2; });
+        ClearCurrentUser();
+    }
+    ~InProcessStart()
+    {
+        setModalRunner(nullptr);
+        ClearCurrentUser();
+    }
+    ScriptedMessages boxes;
+};
 
 // A main window over a test database with its plug-in manager and services
 // as the program makes them, over the program's "Plug-ins/" folder.
@@ -172,9 +191,8 @@ TEST(PluginHostMainWindow, TheStartedProgramWithAnEmptyPluginFolder)
     TestFolder folder;
     folder.writeFile("VxOffline.ini", "[COMMON]\nALONE_IN_THE_DARK=0\n");
     QDir().mkpath(folder.file("Plug-ins"));
-    ScriptedMessages boxes;
-    setModalRunner([](QWidget*) { return 2; });
-    ClearCurrentUser();
+    InProcessStart start;
+    const QList<ShownMessage>& shown = start.boxes.shown;
     {
         ProgramEntry entry;
         TFrmMain* w = startAndActivate(entry);
@@ -192,12 +210,10 @@ TEST(PluginHostMainWindow, TheStartedProgramWithAnEmptyPluginFolder)
         shoot(w->N16, "file_menu");
         w->N16->hide();
         shoot(w->spSkinMainMenuBar1, "menu_bar");
-        EXPECT_TRUE(boxes.shown.isEmpty());
+        EXPECT_TRUE(shown.isEmpty());
         w->close();
         EXPECT_FALSE(w->PluginServices);
     }
-    setModalRunner(nullptr);
-    ClearCurrentUser();
 }
 
 TEST(PluginHostMainWindow, TheLoginWindowOffersTheIdentityManagement)
@@ -299,9 +315,10 @@ QMenu* pluginMenu(TFrmMain* w)
 
 } // namespace
 
-// A real start with the watcher, casual plug-ins and two libraries to refuse
-// in "Plug-ins/": the watcher's status on the splash, the groups of
-// "Расширения" with a click starting one, and the refusals in the log.
+// A real start with the watcher, casual plug-ins and libraries to refuse in
+// "Plug-ins/" (two that crash and abort while they are described among
+// them): the watcher's status on the splash, the groups of "Расширения" with
+// a click starting one, and the refusals in the log.
 TEST(PluginHostMainWindow, TheStartedProgramWithPlugins)
 {
     TestFolder folder;
@@ -313,6 +330,8 @@ TEST(PluginHostMainWindow, TheStartedProgramWithPlugins)
     ManagerPlugin clean(dir, "mgr_menu_clean.vxp");
     copyPlugin(dir, "mgr_junk.vxp");
     copyPlugin(dir, "mgr_no_getinfo.vxp");
+    copyPlugin(dir, "mgr_getinfo_segv.vxp");
+    copyPlugin(dir, "mgr_load_abort.vxp");
     watcher.setStatus("Проверка структуры базы данных: 2 из 5");
     watcher.setRequests({{HOST_TO_MAIN, 1, 0, 0, 0, VX_REQ_STATUS, 0}});
     SplashSeen seen;
@@ -332,9 +351,8 @@ TEST(PluginHostMainWindow, TheStartedProgramWithPlugins)
         },
         &seen);
 
-    ScriptedMessages boxes;
-    setModalRunner([](QWidget*) { return 2; });
-    ClearCurrentUser();
+    InProcessStart start;
+    const QList<ShownMessage>& shown = start.boxes.shown;
     {
         ProgramEntry entry;
         TFrmMain* w = startAndActivate(entry);
@@ -404,12 +422,72 @@ TEST(PluginHostMainWindow, TheStartedProgramWithPlugins)
         };
         EXPECT_EQ(lineFor("mgr_junk.vxp").size(), 1) << lines.join('\n').toStdString();
         EXPECT_EQ(lineFor("mgr_no_getinfo.vxp").size(), 1) << lines.join('\n').toStdString();
+        // Those that end the process reading them, with the signal.
+        EXPECT_EQ(lineFor("mgr_getinfo_segv.vxp").join('\n').count("SIGSEGV"), 1) << lines.join('\n').toStdString();
+        EXPECT_EQ(lineFor("mgr_load_abort.vxp").join('\n').count("SIGABRT"), 1) << lines.join('\n').toStdString();
         EXPECT_TRUE(lineFor("mgr_menu_sales.vxp").isEmpty());
-        EXPECT_TRUE(boxes.shown.isEmpty());
+        EXPECT_TRUE(shown.isEmpty());
         w->close();
     }
-    setModalRunner(nullptr);
-    ClearCurrentUser();
+}
+
+// A watcher that crashes in its "Initalize" ends the first start (the program
+// runs as a child process for it) and leaves its name in the start file; the
+// next start skips it with a message naming it and the way to allow it
+// again, and reaches its main window with the other plug-ins.
+TEST(PluginHostMainWindow, AWatcherThatEndedAStartInInitalizeIsSkippedAtTheNextStart)
+{
+    TestFolder folder;
+    folder.writeFile("VxOffline.ini", "[COMMON]\nALONE_IN_THE_DARK=0\n");
+    const QString dir = folder.file("Plug-ins") + '/';
+    const QString watcher = copyPlugin(dir, "mgr_watcher_init_segv.vxp");
+    copyPlugin(dir, "mgr_getinfo_segv.vxp");
+    copyPlugin(dir, "mgr_menu_clean.vxp");
+    // The program folder as it is staged: the program and its helper.
+    for (const QString& built : {QStringLiteral(VX_PROGRAM), QStringLiteral(VX_PLUGIN_INFO)}) {
+        const QString to = folder.file(QFileInfo(built).fileName());
+        ASSERT_TRUE(QFile::copy(built, to)) << to.toStdString();
+        QFile::setPermissions(to, QFile::permissions(to) | QFile::ExeOwner);
+    }
+    QProcess first;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    first.setProcessEnvironment(env);
+    first.start(folder.file("VxOffline"), {});
+    ASSERT_TRUE(first.waitForFinished(180000));
+    const QByteArray said = first.readAllStandardError();
+    EXPECT_TRUE(first.exitStatus() == QProcess::CrashExit || first.exitCode() != 0) << said.toStdString();
+    EXPECT_EQ(folder.readFile("plugin_start.txt"), (QStringLiteral("starting ") + watcher + '\n').toUtf8())
+        << said.toStdString();
+    // That start had read the descriptions: the one that crashed there is refused.
+    EXPECT_TRUE(folder.readFile("plugin_log.txt").contains("mgr_getinfo_segv.vxp: GetInfo: "));
+
+    InProcessStart start;
+    const QList<ShownMessage>& shown = start.boxes.shown;
+    {
+        ProgramEntry entry;
+        TFrmMain* w = startAndActivate(entry);
+        ASSERT_TRUE(w);
+        const QString blocked = folder.file("plugin_blocked.txt");
+        ASSERT_EQ(shown.size(), 1) << start.boxes.texts().join('\n').toStdString();
+        EXPECT_TRUE(shown[0].text.contains(watcher)) << shown[0].text.toStdString();
+        EXPECT_TRUE(shown[0].text.contains(blocked)) << shown[0].text.toStdString();
+        EXPECT_FALSE(folder.exists("plugin_start.txt"));
+        EXPECT_EQ(folder.readFile("plugin_blocked.txt"), (watcher + '\n').toUtf8());
+        QStringList watcherLines;
+        for (const QString& line : QString::fromUtf8(folder.readFile("plugin_log.txt")).split('\n'))
+            if (line.contains(watcher))
+                watcherLines << line;
+        ASSERT_EQ(watcherLines.size(), 1);
+        EXPECT_TRUE(watcherLines[0].contains(blocked)) << watcherLines[0].toStdString();
+        EXPECT_TRUE(w->PlugManager->LoadedList().isEmpty());
+        QMenu* plugins = pluginMenu(w);
+        ASSERT_TRUE(plugins);
+        ASSERT_EQ(plugins->actions().size(), 1);
+        ASSERT_TRUE(plugins->actions()[0]->menu());
+        EXPECT_EQ(plugins->actions()[0]->menu()->actions().value(0)->text(), "Clean");
+        w->close();
+    }
 }
 
 // "History" on the real grid of the current section: it connects the grid to

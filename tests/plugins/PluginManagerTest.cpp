@@ -129,6 +129,29 @@ private:
     VxTestHooks m_hooks{};
 };
 
+// The names of the test plug-ins whose "GetInfo" ran while it lives, in
+// call order, in whatever process it ran.
+class GetInfoCalls {
+public:
+    explicit GetInfoCalls(const QString& dir)
+        : m_path(dir + QStringLiteral("/getinfo_calls.txt"))
+    {
+        QFile::remove(m_path);
+        qputenv("VX_TEST_GETINFO_LOG", QFile::encodeName(m_path));
+    }
+    ~GetInfoCalls() { qunsetenv("VX_TEST_GETINFO_LOG"); }
+    QStringList names() const
+    {
+        QFile f(m_path);
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+
+private:
+    QString m_path;
+};
+
 QStringList fileNames(const QVector<TPluginEntry>& list)
 {
     QStringList names;
@@ -370,6 +393,76 @@ TEST_F(PluginManager, RefusesWhatIsNoSoundPluginWithALogLine)
     EXPECT_TRUE(messages.shown.isEmpty());
 }
 
+// A library that ends the process reading its description (a crash or an
+// abort in its constructor or in "GetInfo") is refused alone, with a log line
+// naming the stage and the signal; the files after it are read, each once.
+// What a library prints cannot pass for the reader's answers.
+TEST_F(PluginManager, DescriptionThatEndsItsProcessRefusesThatLibraryAlone)
+{
+    struct Case {
+        const char* file;
+        const char* as;
+        const char* reason; // a part of its log line
+    } refused[] = {
+        {"mgr_load_segv.vxp", "2_load_segv.vxp", "загрузка: процесс описания завершён сигналом SIGSEGV"},
+        {"mgr_load_abort.vxp", "3_load_abort.vxp", "загрузка: процесс описания завершён сигналом SIGABRT"},
+        {"mgr_getinfo_segv.vxp", "4_info_segv.vxp", "GetInfo: процесс описания завершён сигналом SIGSEGV"},
+        {"mgr_getinfo_abort.vxp", "5_info_abort.vxp", "GetInfo: процесс описания завершён сигналом SIGABRT"},
+    };
+    put(QStringLiteral("mgr_casual.vxp"), QStringLiteral("Plug-ins"), QStringLiteral("1_notes.vxp"));
+    for (const Case& c : refused)
+        put(QString::fromLatin1(c.file), QStringLiteral("Plug-ins"), QString::fromLatin1(c.as));
+    put(QStringLiteral("mgr_getinfo_prints.vxp"), QStringLiteral("Plug-ins"), QStringLiteral("6_prints.vxp"));
+    put(QStringLiteral("mgr_menu_clean.vxp"), QStringLiteral("Plug-ins"), QStringLiteral("7_clean.vxp"));
+    const GetInfoCalls calls(m_tmp.path());
+    load();
+
+    EXPECT_EQ(fileNames(manager->Casuals()), QStringList({"1_notes.vxp", "6_prints.vxp", "7_clean.vxp"}));
+    ASSERT_EQ(manager->Casuals().size(), 3);
+    EXPECT_EQ(manager->Casuals()[1].info.NameModule(), QStringLiteral("Printer"));
+    EXPECT_EQ(manager->Casuals()[1].info.TypeModule(), QStringLiteral("Tools"));
+    EXPECT_EQ(calls.names(), QStringList({"Notes", "InfoSegv", "InfoAbort", "Printer", "Clean"}));
+    const QStringList lines = logLines();
+    ASSERT_EQ(lines.size(), int(std::size(refused))) << lines.join(QLatin1Char('\n')).toStdString();
+    for (int i = 0; i < lines.size(); ++i) {
+        EXPECT_TRUE(lines[i].startsWith(QStringLiteral("14.03.2026 09:26:53 ") + folder(QStringLiteral("Plug-ins"))
+            + QString::fromLatin1(refused[i].as) + QStringLiteral(": ")))
+            << lines[i].toStdString();
+        EXPECT_TRUE(lines[i].contains(QString::fromUtf8(refused[i].reason))) << lines[i].toStdString();
+    }
+    EXPECT_TRUE(messages.shown.isEmpty());
+}
+
+// A library whose "GetInfo" never returns is refused once its time is up,
+// and the scan goes on.
+TEST_F(PluginManager, DescriptionThatNeverEndsIsRefusedWhenItsTimeIsUp)
+{
+    const QString hang = put(QStringLiteral("mgr_getinfo_hang.vxp"), QStringLiteral("Plug-ins"), QStringLiteral("1.vxp"));
+    put(QStringLiteral("mgr_casual.vxp"), QStringLiteral("Plug-ins"), QStringLiteral("2.vxp"));
+    manager->setDescribeTimeout(500);
+    load();
+    EXPECT_EQ(fileNames(manager->Casuals()), QStringList{QStringLiteral("2.vxp")});
+    const QStringList lines = logLines();
+    ASSERT_EQ(lines.size(), 1) << lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(lines[0].contains(hang + QStringLiteral(": GetInfo: нет ответа за 500 мс"))) << lines[0].toStdString();
+}
+
+// Without its helper program no library is read, and each says why.
+TEST_F(PluginManager, WithoutTheDescriberEveryLibraryIsRefusedWithTheReason)
+{
+    const QString one = put(QStringLiteral("mgr_casual.vxp"));
+    const QString two = put(QStringLiteral("mgr_start_ok.vxp"));
+    const QString missing = folder(QStringLiteral("nowhere")) + QStringLiteral("VxPluginInfo");
+    manager->setDescriber(missing);
+    load();
+    EXPECT_TRUE(manager->Casuals().isEmpty() && manager->Executes().isEmpty());
+    const QStringList lines = logLines();
+    ASSERT_EQ(lines.size(), 2) << lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(lines[0].contains(one + QStringLiteral(": описание не прочитано: не запускается ") + missing))
+        << lines[0].toStdString();
+    EXPECT_TRUE(lines[1].contains(two + QStringLiteral(": описание не прочитано"))) << lines[1].toStdString();
+}
+
 // Folders in order: PATH, the include folders not on it, the program folder;
 // a folder's files in name order; a file met twice is read once. Empty and
 // relative PATH entries are skipped, and PATH stays as it was.
@@ -389,8 +482,7 @@ TEST_F(PluginManager, ScansFoldersInOrderAndEachFileOnce)
     ASSERT_TRUE(QDir::setCurrent(m_tmp.path()));
     const QByteArray path = QFile::encodeName(QStringLiteral("::relative:%1:%2:%3").arg(b, a, b));
     qputenv("PATH", path);
-    // Held during the scan, each library keeps the count of its GetInfo calls.
-    Held heldA(pathA), heldB(pathB), heldC(pathC), heldD(pathD);
+    const GetInfoCalls calls(m_tmp.path());
     manager->Load({a, program, program});
     QDir::setCurrent(oldCurrent);
 
@@ -399,8 +491,7 @@ TEST_F(PluginManager, ScansFoldersInOrderAndEachFileOnce)
     for (const TPluginEntry& e : manager->Executes())
         found << e.path;
     EXPECT_EQ(found, QStringList({pathB, pathA, pathC, pathD}));
-    for (const Held* h : {&heldA, &heldB, &heldC, &heldD})
-        EXPECT_EQ(h->record().get_info_calls, 1);
+    EXPECT_EQ(calls.names(), QStringList({"idle_b", "idle_a", "idle_c", "Starter"}));
     EXPECT_TRUE(logLines().isEmpty());
 }
 
@@ -517,6 +608,62 @@ TEST_F(PluginManager, StartsOrUnloadsWithALogLine)
         EXPECT_FALSE(resident(path));
     }
     EXPECT_TRUE(messages.shown.isEmpty());
+}
+
+// "Initalize" runs with the library listed in the start file; a library left
+// there (the start ended the program in it) is blocked from the next Load on:
+// one message naming it and the blocked file, a log line at each Load, and
+// read again once its line is gone from the blocked file.
+TEST_F(PluginManager, LibraryThatEndedAStartInInitalizeIsSkippedFromTheNextLoad)
+{
+    const QString path = put(QStringLiteral("mgr_start_ok.vxp"));
+    put(QStringLiteral("mgr_casual.vxp"));
+    load();
+    const QString startFile = manager->startFile();
+    EXPECT_EQ(QFileInfo(startFile).absolutePath(), QFileInfo(logPath()).absolutePath());
+    QByteArray seen;
+    host.onInitalize = [&](const char*) {
+        QFile f(startFile);
+        if (f.open(QIODevice::ReadOnly))
+            seen = f.readAll();
+    };
+    ASSERT_TRUE(manager->Run(QStringLiteral("Starter"), tmtExec));
+    EXPECT_EQ(seen, (QStringLiteral("starting ") + path + QLatin1Char('\n')).toUtf8());
+    EXPECT_FALSE(QFile::exists(startFile));
+    manager->CloseAll();
+
+    // As a start that ended inside it leaves the file.
+    QFile left(startFile);
+    ASSERT_TRUE(left.open(QIODevice::WriteOnly));
+    left.write((QStringLiteral("starting ") + path + QLatin1Char('\n')).toUtf8());
+    left.close();
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        load();
+        EXPECT_TRUE(manager->Executes().isEmpty());
+        EXPECT_EQ(fileNames(manager->Casuals()), QStringList{QStringLiteral("mgr_casual.vxp")});
+        EXPECT_FALSE(QFile::exists(startFile));
+        const QStringList lines = logLines();
+        ASSERT_EQ(lines.size(), 1);
+        EXPECT_TRUE(lines[0].startsWith(QStringLiteral("14.03.2026 09:26:53 ") + path + QStringLiteral(": ")));
+        EXPECT_TRUE(lines[0].contains(manager->blockedFile())) << lines[0].toStdString();
+        ASSERT_EQ(messages.shown.size(), 1); // only at the first Load after it
+        EXPECT_TRUE(messages.shown[0].text.contains(path)) << messages.shown[0].text.toStdString();
+        EXPECT_TRUE(messages.shown[0].text.contains(manager->blockedFile()));
+        EXPECT_TRUE(messages.shown[0].text.contains(QStringLiteral("разрешить")));
+        EXPECT_FALSE(manager->Run(QStringLiteral("Starter"), tmtExec));
+    }
+    QFile blocked(manager->blockedFile());
+    ASSERT_TRUE(blocked.open(QIODevice::ReadOnly));
+    EXPECT_EQ(blocked.readAll(), (path + QLatin1Char('\n')).toUtf8());
+    blocked.close();
+
+    ASSERT_TRUE(blocked.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    blocked.close();
+    load();
+    EXPECT_EQ(fileNames(manager->Executes()), QStringList{QStringLiteral("mgr_start_ok.vxp")});
+    EXPECT_TRUE(logLines().isEmpty());
+    EXPECT_EQ(messages.shown.size(), 1);
 }
 
 // A start of a started plug-in does nothing; once unloaded it starts again.
@@ -768,6 +915,40 @@ TEST_F(PluginManager, IdleCallsFollowTheLoadingOrder)
         dlclose(h);
         dlclose(h);
     }
+}
+
+// A plug-in whose "MyIdle" threw gets one log line and no idle call after it
+// while it stays started; the others go on getting theirs.
+TEST_F(PluginManager, IdleCallThatThrewIsNotRepeated)
+{
+    const QString thrower = put(QStringLiteral("mgr_idle_throws.vxp"));
+    put(QStringLiteral("mgr_idle_a.vxp"));
+    load();
+    Held held(thrower);
+    manager->OnIdle = [&] { manager->RelayIdle(); };
+    ASSERT_TRUE(manager->Run(QStringLiteral("IdleThrows"), tmtExec));
+    ASSERT_TRUE(manager->Run(QStringLiteral("idle_a"), tmtExec));
+
+    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+    ASSERT_NE(dispatcher, nullptr);
+    for (int i = 0; i < 4; ++i)
+        emit dispatcher->aboutToBlock();
+    EXPECT_EQ(held.record().idle_calls, 1);
+    EXPECT_EQ(host.idled, QStringList({"IdleThrows", "idle_a", "idle_a", "idle_a", "idle_a"}));
+    const QStringList lines = logLines();
+    ASSERT_EQ(lines.size(), 1) << lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("14.03.2026 09:26:53 ") + thrower + QStringLiteral(": MyIdle: ")))
+        << lines[0].toStdString();
+    EXPECT_TRUE(lines[0].contains(QStringLiteral("idle failed"))) << lines[0].toStdString();
+
+    // Started again after its unload, it is called again.
+    void* handle = nullptr;
+    ASSERT_TRUE(manager->ExecuteLoaded(QStringLiteral("IdleThrows"), &handle));
+    manager->UnloadLib(handle);
+    ASSERT_TRUE(manager->Run(QStringLiteral("IdleThrows"), tmtExec));
+    emit dispatcher->aboutToBlock();
+    EXPECT_EQ(held.record().idle_calls, 2);
+    EXPECT_EQ(logLines().size(), 2);
 }
 
 // An idle moment met inside an idle call (a window's own event loop) does

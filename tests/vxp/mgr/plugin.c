@@ -5,7 +5,11 @@
 #include "plugins/VxPlugin.h"
 #include "TestRecord.h"
 
+#include <signal.h>
+#include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
+#include <unistd.h>
 
 #ifdef __cplusplus
 #include <stdexcept>
@@ -52,6 +56,25 @@ static const char* plugin_name(void)
     return name ? name : "";
 }
 
+/* Ends the process the way a faulty library does: a real fault, not one
+ * the sanitizers of a test build would report first. */
+__attribute__((unused, noinline, no_sanitize("address", "undefined"))) static void crash(void)
+{
+    volatile int* volatile nowhere = NULL;
+    *nowhere = 1;
+}
+
+#if defined(VX_TEST_LOAD_SEGV) || defined(VX_TEST_LOAD_ABORT)
+__attribute__((constructor)) static void on_load(void)
+{
+#ifdef VX_TEST_LOAD_SEGV
+    crash();
+#else
+    abort();
+#endif
+}
+#endif
+
 static VxTestHooks* hooks(void)
 {
     if (!record.block || !*record.block)
@@ -66,7 +89,29 @@ static char long_name[VX_TEST_NAME_LENGTH + 1];
 
 VX_TEST_EXPORT TPluginInfo* GetInfo(void)
 {
+    /* Each call noted in the file VX_TEST_GETINFO_LOG names, wherever it runs. */
+    const char* calls = getenv("VX_TEST_GETINFO_LOG");
+    if (calls && *calls) {
+        FILE* f = fopen(calls, "a");
+        if (f) {
+            fprintf(f, "%s\n", plugin_name());
+            fclose(f);
+        }
+    }
     ++record.get_info_calls;
+#ifdef VX_TEST_GETINFO_PRINTS
+    /* What looks like the describer's answers, on standard output. */
+    printf("S 7 L\nX 11\nR 0 3\nbad\n");
+    fflush(stdout);
+#endif
+#if defined(VX_TEST_GETINFO_SEGV)
+    crash();
+#elif defined(VX_TEST_GETINFO_ABORT)
+    abort();
+#elif defined(VX_TEST_GETINFO_HANG)
+    for (;;)
+        pause();
+#endif
 #if defined(VX_TEST_GETINFO_THROWS)
     throw std::runtime_error("no description");
 #elif defined(VX_TEST_INFO_NULL)
@@ -104,6 +149,9 @@ VX_TEST_EXPORT int32_t Initalize(void*** block)
     h = hooks();
     if (h && h->on_initalize)
         h->on_initalize(h->context, plugin_name());
+#ifdef VX_TEST_INIT_SEGV
+    crash();
+#endif
 #ifdef VX_TEST_INIT_THROWS
     throw std::runtime_error("cannot start");
 #endif
@@ -131,5 +179,8 @@ VX_TEST_EXPORT void MyIdle(void)
     ++record.idle_calls;
     if (h && h->on_idle)
         h->on_idle(h->context, plugin_name());
+#ifdef VX_TEST_IDLE_THROWS
+    throw std::runtime_error("idle failed");
+#endif
 }
 #endif
