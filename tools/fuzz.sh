@@ -10,8 +10,12 @@ cd "$(dirname "$0")/.."
 SECONDS_EACH=${1:-600}
 BUILD=${FUZZ_BUILD_DIR:-build-fuzz}
 tools/install-deps.sh
-cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVX_FUZZ=ON \
-  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+# A folder already set up for the fuzz targets (the tests' build of
+# tools/test.sh is one) is built as it is.
+if ! grep -q '^VX_FUZZ:BOOL=ON' "$BUILD/CMakeCache.txt" 2>/dev/null; then
+  cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVX_FUZZ=ON -DVX_BENCHMARKS=OFF \
+    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+fi
 cmake --build "$BUILD" -j"${FUZZ_JOBS:-$(nproc)}" --target vx_fuzz
 
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=0"

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything with AddressSanitizer and
+# Installs what is missing, builds everything with clang, AddressSanitizer and
 # UndefinedBehaviorSanitizer, runs every fuzz target for 60 seconds (all at
 # once) and then every test once; either failing fails the run.
 set -euo pipefail
@@ -10,11 +10,17 @@ export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:detect_stack_use_after_retu
 export LSAN_OPTIONS="suppressions=$PWD/tools/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export QT_QPA_PLATFORM=offscreen
-cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVX_SANITIZE=ON -DVX_BENCHMARKS=OFF
+# One clang build serves the tests and the fuzz targets: the core is compiled
+# once, with the sanitizers and the fuzzers' coverage marks.
+# Line tables are all the sanitizers' reports need, and far cheaper to build
+# than full debug information.
+cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVX_SANITIZE=ON -DVX_FUZZ=ON -DVX_BENCHMARKS=OFF \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DCMAKE_C_FLAGS_DEBUG=-gline-tables-only -DCMAKE_CXX_FLAGS_DEBUG=-gline-tables-only
 cmake --build "$BUILD" -j"$(nproc)"
 fuzz=0
-tools/fuzz.sh 60 || fuzz=$?
-ctest --test-dir "$BUILD" -j"$(nproc)" --output-on-failure --timeout 300
+FUZZ_BUILD_DIR="$BUILD" tools/fuzz.sh 60 || fuzz=$?
+ctest --test-dir "$BUILD" -j"$(nproc)" --output-on-failure --timeout 1500
 if [ "$fuzz" -ne 0 ]; then
   echo "the fuzz targets failed (see above)"
   exit "$fuzz"
