@@ -176,20 +176,13 @@ TEST(HandBookWindow, StopOrCloseEndsAHeldRequestAtOnce)
                     f.gate.script("handbook:s_firms", firms);
                     f.gate.script("dispatcher", QJsonArray{QJsonObject(), held});
                 }
-                HideProbe hidden(w, [w] { return w->Running(); });
-                const HeldWait wait = ActWhileHeld(
-                    f.gate, r.kind, r.count,
-                    [&] {
+                ASSERT_NO_FATAL_FAILURE(ExpectActionEndsTheWait(f.gate, r.kind, r.count, w,
+                    button(w, "bsSkinButton1"), [w] { return w->Running(); }, [&] {
                         EXPECT_EQ(button(w, "bsSkinButton1")->text(), "Прекратить");
                         EXPECT_TRUE(button(w, "bsSkinButton1")->isEnabled());
                         EXPECT_TRUE(button(w, "bsSkinButton2")->isEnabled());
                         a.act(w);
-                    },
-                    [&] { QTest::mouseClick(button(w, "bsSkinButton1"), Qt::LeftButton); });
-
-                ASSERT_TRUE(wait.acted);
-                EXPECT_LT(wait.afterAction, HeldWaitBound) << wait.afterAction.count() << " ms";
-                EXPECT_FALSE(w->Running());
+                    }));
                 EXPECT_EQ(f.rows("s_typeauto"), "70:новый");
                 EXPECT_EQ(f.rows("s_firms"), firmsBefore);
                 EXPECT_EQ(HandbookFixture::mark("s_typeauto"), "1");
@@ -198,7 +191,6 @@ TEST(HandBookWindow, StopOrCloseEndsAHeldRequestAtOnce)
                     r.tableAsked ? QStringList({"s_typeauto", "s_firms"}) : QStringList({"s_typeauto"}));
                 EXPECT_TRUE(f.boxes.shown.isEmpty());
                 EXPECT_EQ(w->isVisible(), !a.closes);
-                EXPECT_FALSE(hidden.heldAtHide) << "hidden while its run was still under way";
                 if (!a.closes) {
                     EXPECT_EQ(w->UpdProc->text(), "Обновление справочников не произведено.");
                     EXPECT_EQ(button(w, "bsSkinButton1")->text(), "Обновить справочники");

@@ -441,20 +441,13 @@ TEST(SendDialog, StopOrCloseEndsAHeldRequestAtOnce)
                 };
                 f.open();
                 f.gate.script(kind, h.answer);
-                HideProbe hidden(w, [w] { return w->RequestRunning(); });
-                const HeldWait wait = ActWhileHeld(
-                    f.gate, kind, 1,
-                    [&] {
+                ASSERT_NO_FATAL_FAILURE(ExpectActionEndsTheWait(f.gate, kind, 1, w, button(w, "BitBtn3"),
+                    [w] { return w->RequestRunning(); }, [&] {
                         EXPECT_TRUE(button(w, "BitBtn4")->isVisible());
                         EXPECT_TRUE(button(w, "BitBtn4")->isEnabled());
                         EXPECT_FALSE(button(w, "BitBtn3")->isVisible());
                         a.act(w);
-                    },
-                    [&] { QTest::mouseClick(button(w, "BitBtn3"), Qt::LeftButton); });
-
-                ASSERT_TRUE(wait.acted);
-                EXPECT_LT(wait.afterAction, HeldWaitBound) << wait.afterAction.count() << " ms";
-                EXPECT_FALSE(w->RequestRunning());
+                    }));
                 EXPECT_EQ(decisions, 0);
                 EXPECT_EQ(w->SendThread, nullptr);
                 EXPECT_TRUE(f.gate.requests("ad").isEmpty());
@@ -466,7 +459,6 @@ TEST(SendDialog, StopOrCloseEndsAHeldRequestAtOnce)
                     EXPECT_EQ(f.value(table, id, "id_tnv"), "") << table;
                 }
                 EXPECT_EQ(w->isVisible(), !a.closes);
-                EXPECT_FALSE(hidden.heldAtHide) << "hidden while its request was still under way";
                 if (!a.closes) {
                     EXPECT_EQ(w->ButtonsState(), 0);
                     EXPECT_TRUE(button(w, "BitBtn3")->isVisible());

@@ -5,10 +5,14 @@
 // steady clock.
 #include "support/TestGate.h"
 
+#include <QAbstractButton>
 #include <QEvent>
 #include <QJsonObject>
 #include <QObject>
+#include <QTest>
 #include <QTimer>
+
+#include <gtest/gtest.h>
 
 #include <chrono>
 #include <functional>
@@ -98,5 +102,21 @@ public:
 private:
     std::function<bool()> m_condition;
 };
+
+// Clicks a window's start button; once the gate holds the request (the
+// count-th of its kind), `act` runs inside the window's wait. Expects the
+// wait to end within the bound after the action, and the window's run (busy)
+// over, also at the moment the window was hidden, if it was. Use under
+// ASSERT_NO_FATAL_FAILURE.
+inline void ExpectActionEndsTheWait(TestGate& gate, const QString& kind, int count, QWidget* window,
+    QAbstractButton* start, const std::function<bool()>& busy, const std::function<void()>& act)
+{
+    HideProbe hidden(window, busy);
+    const HeldWait wait = ActWhileHeld(gate, kind, count, act, [&] { QTest::mouseClick(start, Qt::LeftButton); });
+    ASSERT_TRUE(wait.acted) << "the gate never held the request";
+    EXPECT_LT(wait.afterAction, HeldWaitBound) << wait.afterAction.count() << " ms";
+    EXPECT_FALSE(busy());
+    EXPECT_FALSE(hidden.heldAtHide) << "hidden while its run was still under way";
+}
 
 } // namespace vxtest
