@@ -19,7 +19,6 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
-#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -145,21 +144,12 @@ TEST(HandBookWindow, StopOrCloseEndsAHeldRequestAtOnce)
         {"table GET", "handbook", 2, true},
         {"dispatcher POST", "dispatcher", 2, false},
     };
-    struct Action {
-        const char* name;
-        bool closes;
-        std::function<void(QWidget*)> act;
-    };
-    auto button = [](QWidget* w, const char* name) { return w->findChild<QPushButton*>(name); };
-    const Action actions[] = {
-        {"the stop button", false, [&](QWidget* w) { QTest::mouseClick(button(w, "bsSkinButton1"), Qt::LeftButton); }},
-        {"the close button", true, [&](QWidget* w) { QTest::mouseClick(button(w, "bsSkinButton2"), Qt::LeftButton); }},
-        {"Esc", true, [](QWidget* w) { QTest::keyClick(w, Qt::Key_Escape); }},
-        {"the title bar's close", true, [](QWidget* w) { w->windowHandle()->close(); }},
-    };
+    std::vector<UserAction> actions = ClickAndCloses("bsSkinButton1", "the stop button", false);
+    actions.push_back(ClickAndCloses("bsSkinButton2", "the close button", true).front());
+    const auto button = ButtonOf;
     for (const Request& r : requests)
         for (const Holding& h : Holdings())
-            for (const Action& a : actions) {
+            for (const UserAction& a : actions) {
                 SCOPED_TRACE(std::string(r.name) + ", " + h.name + ", " + a.name);
                 HandBookWindow f;
                 auto* w = qobject_cast<vx::TFrmHandBook*>(vx::FindProgramWindow("FrmHandBook"));

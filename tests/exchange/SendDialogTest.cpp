@@ -20,7 +20,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
-#include <QWindow>
 
 #include <functional>
 
@@ -414,20 +413,11 @@ TEST(SendDialog, CloseDuringARequest)
 // dialog idle, a close hides it once its run has returned.
 TEST(SendDialog, StopOrCloseEndsAHeldRequestAtOnce)
 {
-    struct Action {
-        const char* name;
-        bool closes;
-        std::function<void(QWidget*)> act;
-    };
-    auto button = [](QWidget* w, const char* name) { return w->findChild<QPushButton*>(name); };
-    const Action actions[] = {
-        {"the stop button", false, [&](QWidget* w) { QTest::mouseClick(button(w, "BitBtn4"), Qt::LeftButton); }},
-        {"Esc", true, [](QWidget* w) { QTest::keyClick(w, Qt::Key_Escape); }},
-        {"the title bar's close", true, [](QWidget* w) { w->windowHandle()->close(); }},
-    };
+    const std::vector<UserAction> actions = ClickAndCloses("BitBtn4", "the stop button", false);
+    const auto button = ButtonOf;
     for (const char* kind : {"links", "account"})
         for (const Holding& h : Holdings())
-            for (const Action& a : actions) {
+            for (const UserAction& a : actions) {
                 SCOPED_TRACE(std::string(kind) + ", " + h.name + ", " + a.name);
                 DialogFixture f;
                 const QString car = f.addAd(0);

@@ -7,6 +7,8 @@
 
 #include <QAbstractButton>
 #include <QEvent>
+#include <QPushButton>
+#include <QWindow>
 #include <QJsonObject>
 #include <QObject>
 #include <QTest>
@@ -16,6 +18,7 @@
 
 #include <chrono>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace vxtest {
@@ -102,6 +105,26 @@ public:
 private:
     std::function<bool()> m_condition;
 };
+
+// The button of that objectName in a window.
+inline QPushButton* ButtonOf(QWidget* window, const char* name) { return window->findChild<QPushButton*>(name); }
+
+// What the user does to end a window's wait.
+struct UserAction {
+    std::string name;
+    bool closes; // the window is to be gone afterwards
+    std::function<void(QWidget*)> act;
+};
+
+// A click on a button of the window, then Esc and the title bar's close.
+inline std::vector<UserAction> ClickAndCloses(const char* button, const char* what, bool closes)
+{
+    return {
+        {what, closes, [button](QWidget* w) { QTest::mouseClick(ButtonOf(w, button), Qt::LeftButton); }},
+        {"Esc", true, [](QWidget* w) { QTest::keyClick(w, Qt::Key_Escape); }},
+        {"the title bar's close", true, [](QWidget* w) { w->windowHandle()->close(); }},
+    };
+}
 
 // Clicks a window's start button; once the gate holds the request (the
 // count-th of its kind), `act` runs inside the window's wait. Expects the
