@@ -15,6 +15,11 @@ namespace vx {
 
 TFrmHandBook* FrmHandBook = nullptr;
 
+namespace {
+const QString UpdateCaption = QStringLiteral("Обновить справочники");
+const QString StopCaption = QStringLiteral("Прекратить");
+} // namespace
+
 // The window's side of a run: the label, the gauge, the memo, the buttons,
 // and the events that let the close button in.
 class TFrmHandBook::View : public HandbookView {
@@ -93,9 +98,14 @@ TFrmHandBook::TFrmHandBook(QWidget* parent)
         b->setGeometry(place);
         return b;
     };
-    bsSkinButton1 = button("bsSkinButton1", QStringLiteral("Обновить справочники"), QRect(200, 126, 170, 28));
+    bsSkinButton1 = button("bsSkinButton1", UpdateCaption, QRect(200, 126, 170, 28));
     bsSkinButton2 = button("bsSkinButton2", QStringLiteral("Закрыть"), QRect(380, 126, 136, 28));
-    connect(bsSkinButton1, &QPushButton::clicked, this, &TFrmHandBook::bsSkinButton1Click);
+    connect(bsSkinButton1, &QPushButton::clicked, this, [this] {
+        if (m_running)
+            StopUpdate();
+        else
+            bsSkinButton1Click();
+    });
     connect(bsSkinButton2, &QPushButton::clicked, this, &TFrmHandBook::bsSkinButton2Click);
     FormCreate();
 }
@@ -183,13 +193,17 @@ void TFrmHandBook::bsSkinButton1Click()
     ensureUpdate();
     m_running = true;
     bsSkinGauge1->show();
-    bsSkinButton1->setEnabled(false);
-    bsSkinButton2->setEnabled(false);
+    // Whatever the gate does, the user can stop the update or close the
+    // window at every moment.
+    bsSkinButton1->setText(StopCaption);
+    bsSkinButton1->setEnabled(true);
+    bsSkinButton2->setEnabled(true);
     try {
         UpdateAllHandbooks();
     } catch (...) {
         m_running = false;
         m_ran = true;
+        bsSkinButton1->setText(UpdateCaption);
         bsSkinButton1->setEnabled(true);
         bsSkinButton2->setEnabled(true);
         throw;
@@ -200,12 +214,22 @@ void TFrmHandBook::bsSkinButton1Click()
                              : QStringLiteral("Обновление справочников завершено."));
     bsSkinGauge1->hide();
     m_ran = true;
+    bsSkinButton1->setText(UpdateCaption);
     bsSkinButton1->setEnabled(stopped);
     if (!stopped)
         bsSkinButton2->setText(QStringLiteral("Выход из программы"));
     bsSkinButton2->setEnabled(true);
     if (m_closeWanted)
         finishClose();
+}
+
+void TFrmHandBook::StopUpdate()
+{
+    if (!m_running || m_update->stop)
+        return;
+    UpdProc->setText(QStringLiteral("Завершение ... ") + m_update->caption);
+    m_update->stop = true;
+    bsSkinButton1->setEnabled(false);
 }
 
 void TFrmHandBook::bsSkinButton2Click()

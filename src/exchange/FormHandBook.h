@@ -34,9 +34,16 @@ public:
     // Enter runs the update (while its button is enabled), Esc the close
     // button.
     void FormKeyPress(int key);
-    // Runs the update of every table.
+    // Runs the update of every table. While it runs, the button reads
+    // "Прекратить" and stops it (StopUpdate).
     void bsSkinButton1Click();
-    // Closes the window; after a complete update it ends the program.
+    // Stops the update under way: a request in flight ends at once and its
+    // table is left as it was; the tables done keep their rows and the window
+    // stays open.
+    void StopUpdate();
+    // Closes the window; after a complete update it ends the program. During
+    // an update it stops it as StopUpdate does, and the window closes once
+    // the update has returned.
     void bsSkinButton2Click();
 
     void UpdateAllHandbooks();

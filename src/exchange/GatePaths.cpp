@@ -44,7 +44,7 @@ QString OkAnswer::value(const QString& name) const
     return QString();
 }
 
-void UpdateGatePaths(const std::function<void()>& heartbeat)
+void UpdateGatePaths(const RequestWait& wait)
 {
     const QString address = InfoGet(QStringLiteral("COMMON"), QStringLiteral("DISPATHER_PATH"), QStringLiteral("1"));
     if (address == QLatin1String("1"))
@@ -53,7 +53,7 @@ void UpdateGatePaths(const std::function<void()>& heartbeat)
         QByteArray none;
         QByteArray answer;
         int status = 0;
-        if (!HttpPostStream(address, none, answer, &status, heartbeat) || status >= 400)
+        if (!HttpPostStream(address, none, answer, &status, wait) || status >= 400)
             return;
         OkAnswer paths;
         if (!paths.read(answer))

@@ -1,12 +1,12 @@
 #pragma once
 // The gate's plain-text answers ("ok", then name=value lines) and the
 // dispatcher request that keeps the gate addresses of the settings file.
+#include "exchange/UnitTransmit.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QPair>
 #include <QString>
-
-#include <functional>
 
 namespace vx {
 
@@ -30,8 +30,9 @@ private:
 // missing: none). An "ok" answer stores notice_path, news_path and
 // dispather_path in [COMMON] (upper-cased names) and update_path in
 // [HANDBOOK] UPDATE_PATH, each only when the answer has its line. A failed
-// request, or any other answer, leaves the settings as they were. heartbeat,
-// when given, runs on the calling thread while the request is pending.
-void UpdateGatePaths(const std::function<void()>& heartbeat = {});
+// request, or any other answer, leaves the settings as they were. The wait's
+// heartbeat runs on the calling thread while the request is pending, and its
+// stop flag ends the request (the settings stay as they were).
+void UpdateGatePaths(const RequestWait& wait = {});
 
 } // namespace vx

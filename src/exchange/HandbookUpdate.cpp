@@ -471,16 +471,21 @@ void HandbookUpdate::UpdateHandbook(const QString& table)
 
     const QString fields = HandbookFieldList(m_db, table);
     m_view.answer({});
-    const std::function<void()> heartbeat = m_view.heartbeat();
-    UpdateGatePaths(heartbeat);
+    // A stop during either request ends it and leaves this table as it was.
+    const RequestWait wait{m_view.heartbeat(), &stop};
+    UpdateGatePaths(wait);
+    if (stop)
+        return;
 
     const QString address = HandbookRequestAddress(HandbookBaseAddress(), table, fields);
     QByteArray answer;
     int httpStatus = 0;
     // An error page (a proxy asking for credentials, a missing script) is no
     // answer of the gate.
-    if (!HttpGetLogged(address, answer, &httpStatus, heartbeat) || httpStatus >= 400)
+    if (!HttpGetLogged(address, answer, &httpStatus, wait) || httpStatus >= 400)
         answer.clear();
+    if (stop)
+        return;
     if (answer.isEmpty()) {
         m_view.message(QStringLiteral("Не удалось получить обновление справочников.\r\n Проверьте настройки подключения."),
             ftInformation);

@@ -18,6 +18,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <optional>
@@ -156,9 +157,11 @@ public:
     // One table (inside the run's transaction).
     void UpdateHandbook(const QString& table);
 
-    // Set by an empty answer, by a refused run, or from outside (the close
-    // button); no further table is updated.
-    bool stop = false;
+    // Set by an empty answer, by a refused run, or from outside (the stop and
+    // close buttons); no further table is updated. Set while a request of a
+    // table is under way, it ends that request and the table is left as it
+    // was.
+    std::atomic<bool> stop{false};
     // The caption of the table being updated.
     QString caption;
     // The failure of the last run, when it was rolled back.

@@ -223,8 +223,8 @@ TfrmBillingDisplay::TfrmBillingDisplay(QWidget* parent)
     connect(btnGetBilling, &QPushButton::clicked, this, [this] { btnGetBillingClick(); });
     connect(BitBtn4, &QPushButton::clicked, this, [this] { BitBtn4Click(); });
 
-    LinksGet = [](const QString& url, QByteArray* answer) {
-        TMySend send;
+    LinksGet = [this](const QString& url, QByteArray* answer) {
+        TMySend send(&m_requestStop);
         return send.HTTP_GET(url, *answer, nullptr);
     };
     Decide = [this](int code, bool showSend) { return ShowDialog(code, showSend); };
@@ -260,12 +260,13 @@ void TfrmBillingDisplay::SetButtonsState(int state)
         break;
     }
     case 1:
-        BitBtn3->show();
+        // The stop button ends the request the dialog waits for.
+        BitBtn3->hide();
         BitBtn3->setEnabled(false);
         btnGetBilling->show();
         btnGetBilling->setEnabled(false);
-        BitBtn4->hide();
-        BitBtn4->setEnabled(false);
+        BitBtn4->show();
+        BitBtn4->setEnabled(true);
         break;
     case 2:
         BitBtn3->hide();
@@ -322,6 +323,7 @@ void TfrmBillingDisplay::FormShow()
     BillingList->FreeHeader = QStringLiteral("бесплатных");
     BillingList->NotFreeHeader = QStringLiteral("платных");
     BillingList->InCreditHeader = QStringLiteral("в кредит");
+    BillingList->Stop = &m_requestStop;
     m_billingGrids = std::make_unique<TBillingGrids>(BillingList.get(), BillingInfoLong, BillingInfoDetail);
 
     QApplication::processEvents();
@@ -373,6 +375,17 @@ void TfrmBillingDisplay::FinishRequest()
     m_busy = false;
 }
 
+bool TfrmBillingDisplay::EndedByStop()
+{
+    if (!m_requestStop)
+        return false;
+    SetStatusText(QStringLiteral("Ожидание действий пользователя"));
+    SetButtonsState(0);
+    if (fNeedToClose)
+        close();
+    return true;
+}
+
 void TfrmBillingDisplay::BitBtn3Click(bool onlyBilling)
 {
     if (m_busy || SendThread || !SendSummary || !BillingList)
@@ -384,12 +397,15 @@ void TfrmBillingDisplay::BitBtn3Click(bool onlyBilling)
         if (!OnlyGetBillingInfo)
             AddStatus(QStringLiteral("warning"), QStringLiteral("Подготовка к передаче данных."));
 
+        m_requestStop = false;
         SetButtonsState(1);
         m_busy = true;
         const QString linksUrl = DispatcherLinksAddress();
         TActiveLinks links;
         const bool linked = GetActiveLinks(linksUrl, links);
         m_busy = false;
+        if (EndedByStop())
+            return;
         if (!linked) {
             // No usable gate address: nothing can be sent; the buttons return
             // to their first state.
@@ -414,6 +430,8 @@ void TfrmBillingDisplay::BitBtn3Click(bool onlyBilling)
             std::unique_ptr<TServerMessages> answer;
             const int code = BillingList->GetBillingInfo(answer);
             m_busy = false;
+            if (EndedByStop())
+                return;
             SetButtonsState(0);
             SetStatusText(QStringLiteral("Информация о счете получена"));
             if (fNeedToClose) {
@@ -498,6 +516,13 @@ void TfrmBillingDisplay::StartThread(bool sendNew, const TActiveLinks& links, co
 
 void TfrmBillingDisplay::BitBtn4Click()
 {
+    if (m_busy) {
+        // The links or account request: it ends at once, nothing is sent.
+        SetStatusText(QStringLiteral("Завершение ..."));
+        m_requestStop = true;
+        BitBtn4->setEnabled(false);
+        return;
+    }
     if (!SendThread)
         return;
     SetStatusText(QStringLiteral("Завершение ..."));
@@ -552,8 +577,9 @@ int TfrmBillingDisplay::ShowDialog(int code, bool showSend)
 bool TfrmBillingDisplay::FormClose()
 {
     if (m_busy) {
-        // A gate request runs: the close follows when it is over.
+        // A gate request runs: it ends at once, and the close follows.
         fNeedToClose = true;
+        m_requestStop = true;
         return false;
     }
     if (!SendThread)

@@ -5,12 +5,14 @@
 // when the money does not cover the new ads, and runs the sending thread.
 // When the thread reports its end, every section is read again.
 //
-// The dialog cannot be closed while a gate request or the thread runs: the
-// close is remembered and done once the request or the thread has ended.
+// A close while the thread runs is remembered and done once the thread has
+// ended. A close or the stop button while the links or account request runs
+// ends that request at once: nothing is sent, and a close then takes effect.
 #include <QDialog>
 #include <QPointer>
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -81,7 +83,7 @@ public:
     // Called with every thread before it starts (tests hook its transport).
     std::function<void(TSendNotice*)> OnThreadCreated;
 
-    // 0 idle, 1 busy (a gate request), 2 sending.
+    // 0 idle, 1 busy (a gate request; the stop button ends it), 2 sending.
     void SetButtonsState(int state);
     int ButtonsState() const { return m_state; }
     // Prepares the lists and counts (run when the dialog is shown).
@@ -113,9 +115,14 @@ private:
     void SetStatusText(const QString& text);
     void ReleaseLists();
     void FinishRequest();
+    // After the links or the account request: when the user stopped it, the
+    // run ends (idle again, or closed when a close was asked for).
+    bool EndedByStop();
 
     int m_state = 0;
     bool m_busy = false;
+    // The stop flag of the links and account requests.
+    std::atomic<bool> m_requestStop{false};
     std::unique_ptr<TBillingGrids> m_billingGrids;
 };
 

@@ -269,8 +269,8 @@ TBillingList::TBillingList()
                             "motoparts@motoparts", "power@power", "powerparts@powerparts", "water@water",
                             "tune@tuning", "sound@sound", "tyre@tyre", "lit@wheel", "tyrelit@tyre_wheel"}))
 {
-    HttpPost = [](const QString& url, const QByteArray& body, QByteArray* answer) {
-        TMySend send;
+    HttpPost = [this](const QString& url, const QByteArray& body, QByteArray* answer) {
+        TMySend send(Stop);
         QByteArray data = body;
         QByteArray out;
         if (!send.HTTP_POST(url, data, nullptr, out))

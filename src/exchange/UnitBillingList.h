@@ -18,6 +18,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -143,6 +144,9 @@ public:
     QString Url;
     QString TotalHeader, FreeHeader, NotFreeHeader, InCreditHeader;
     PostFunction HttpPost; // the transport; tests replace it
+    // The owner's stop flag: set while the account request runs, it ends the
+    // request (no exchange).
+    const std::atomic<bool>* Stop = nullptr;
 
     // Called whenever the grids must be laid out again or repainted.
     std::function<void()> OnLayout;

@@ -64,10 +64,9 @@ http::Response TMySend::run(http::Request request, TProxyParam* proxy)
     TProxyParam& p = proxy ? *proxy : own;
     const QString host = p.Host();
     request.proxy = ProxyForSend(host, p.Port(), p.User(), p.Password());
-    request.cancel = &m_cancel;
+    request.cancel = m_stop;
     request.heartbeat = [] { QCoreApplication::processEvents(); };
     request.heartbeatMs = 6;
-    m_cancel = false;
     return http::perform(request);
 }
 
@@ -101,13 +100,14 @@ bool TMySend::HTTP_GET(const QString& url, QByteArray& DataOut, TProxyParam* Pro
 
 namespace {
 
-bool performStream(http::Request request, QByteArray& Answer, int* Status, const std::function<void()>& heartbeat)
+bool performStream(http::Request request, QByteArray& Answer, int* Status, const RequestWait& wait)
 {
     TProxyParam settings;
     request.proxy = ProxyForStream(settings);
     request.followRedirects = true;
-    if (heartbeat) {
-        request.heartbeat = heartbeat;
+    request.cancel = wait.stop;
+    if (wait.heartbeat) {
+        request.heartbeat = wait.heartbeat;
         request.heartbeatMs = 20;
     }
     const http::Response answer = http::perform(request);
@@ -121,8 +121,7 @@ bool performStream(http::Request request, QByteArray& Answer, int* Status, const
 
 } // namespace
 
-bool HttpPostStream(const QString& url, QByteArray& Source, QByteArray& Answer, int* Status,
-    const std::function<void()>& heartbeat)
+bool HttpPostStream(const QString& url, QByteArray& Source, QByteArray& Answer, int* Status, const RequestWait& wait)
 {
     http::Request request;
     request.method = "POST";
@@ -130,15 +129,15 @@ bool HttpPostStream(const QString& url, QByteArray& Source, QByteArray& Answer, 
     request.body = Source;
     request.contentType = "Application/octet-stream";
     Source.clear();
-    return performStream(std::move(request), Answer, Status, heartbeat);
+    return performStream(std::move(request), Answer, Status, wait);
 }
 
-bool HttpGetLogged(const QString& url, QByteArray& Answer, int* Status, const std::function<void()>& heartbeat)
+bool HttpGetLogged(const QString& url, QByteArray& Answer, int* Status, const RequestWait& wait)
 {
     http::Request request;
     request.url = url;
     request.tracePath = HandbookTracePath();
-    return performStream(std::move(request), Answer, Status, heartbeat);
+    return performStream(std::move(request), Answer, Status, wait);
 }
 
 // ---- photos ----

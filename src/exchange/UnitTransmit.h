@@ -46,10 +46,25 @@ http::Proxy ProxyForSend(const QString& host, const QString& port, const QString
 // proxy (a host of blanks is tried, and fails).
 http::Proxy ProxyForStream(TProxyParam& settings);
 
+// How a window waits for a request it runs on the user-interface thread:
+// the events it lets run meanwhile, and its stop flag. Setting the flag (from
+// an event that runs there, or from any thread) ends the request at once: it
+// counts as no exchange.
+struct RequestWait {
+    std::function<void()> heartbeat; // empty: the caller just waits
+    const std::atomic<bool>* stop = nullptr;
+};
+
 // Form POST and GET from the user-interface thread; the window stays alive
 // while they wait (events are processed about every 6 ms).
 class TMySend {
 public:
+    // stop: the window's stop flag, which ends a pending call when set;
+    // none: the object's own flag, set by Cancel.
+    explicit TMySend(const std::atomic<bool>* stop = nullptr) : m_stop(stop ? stop : &m_cancel) {}
+    TMySend(const TMySend&) = delete;
+    TMySend& operator=(const TMySend&) = delete;
+
     // Posts Data as "application/x-www-form-urlencoded" (callers convert text
     // with codec::toCp1251). Data is emptied whatever the outcome. True: an
     // HTTP exchange took place, whatever the status; DataOut then holds the
@@ -59,25 +74,26 @@ public:
     // GET; on True DataOut holds the answer body, on False it is untouched.
     bool HTTP_GET(const QString& url, QByteArray& DataOut, TProxyParam* Proxy = nullptr);
 
-    // Ends a pending call of this object early (from any thread).
+    // Ends a pending call, and every later one, of an object made without a
+    // stop flag (from any thread).
     void Cancel() { m_cancel = true; }
 
 private:
     http::Response run(http::Request request, TProxyParam* proxy);
     std::atomic<bool> m_cancel{false};
+    const std::atomic<bool>* m_stop;
 };
 
 // POST of the whole Source as "Application/octet-stream"; Source is emptied
 // after it. On True Answer is the body and Status (when given) the HTTP
-// status. Redirects to http and https addresses are followed. heartbeat, when
-// given, runs on the calling thread while the request is pending (a window
-// keeps itself alive there); without it the caller waits.
+// status. Redirects to http and https addresses are followed. The wait's
+// heartbeat runs on the calling thread while the request is pending (a window
+// keeps itself alive there), and its stop flag ends the request.
 bool HttpPostStream(const QString& url, QByteArray& Source, QByteArray& Answer, int* Status = nullptr,
-    const std::function<void()>& heartbeat = {});
+    const RequestWait& wait = {});
 // GET that appends its traffic trace to "handbook_log.txt", whatever the
 // logging switch says; otherwise as HttpPostStream.
-bool HttpGetLogged(const QString& url, QByteArray& Answer, int* Status = nullptr,
-    const std::function<void()>& heartbeat = {});
+bool HttpGetLogged(const QString& url, QByteArray& Answer, int* Status = nullptr, const RequestWait& wait = {});
 
 // Appends the base64 text of Input to Output in the layout of MIME bodies:
 // lines of 76 characters each followed by CR LF, the last (shorter) line

@@ -5,10 +5,12 @@
 #include "exchange/HandbookFixture.h"
 #include "mainwindow/ProgramStart.h"
 #include "mainwindow/SectionFixture.h"
+#include "support/HeldRequest.h"
 #include "support/QtPrinters.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QJsonArray>
 #include <QTemporaryDir>
 #include <QDir>
 #include <QFile>
@@ -118,15 +120,20 @@ TEST(HandBookWindow, CompleteUpdateEndsTheProgram)
     EXPECT_FALSE(f.w->Memo1->isVisible());
     f.shot("handbook-before");
     f.gate.script("handbook:s_typeauto", HandbookFixture::statements(TwoTables));
-    // Seen while the update runs: both buttons off until the first answer.
-    bool sawDisabled = false;
+    // Seen while the update runs, from its first request on: the update
+    // button reads "Прекратить", and both buttons can be pressed.
+    bool sawStoppable = false;
+    bool sawUnstoppable = false;
     bool shotDuring = false;
     QTimer probe;
     QObject::connect(&probe, &QTimer::timeout, [&] {
         if (!f.w->Running())
             return;
-        if (!f.w->bsSkinButton1->isEnabled() && !f.w->bsSkinButton2->isEnabled())
-            sawDisabled = true;
+        if (f.w->bsSkinButton1->text() == "Прекратить" && f.w->bsSkinButton1->isEnabled()
+            && f.w->bsSkinButton2->isEnabled())
+            sawStoppable = true;
+        else
+            sawUnstoppable = true;
         if (!shotDuring && f.w->bsSkinGauge1->isVisible()) {
             shotDuring = true;
             f.shot("handbook-during");
@@ -136,7 +143,9 @@ TEST(HandBookWindow, CompleteUpdateEndsTheProgram)
     QTest::mouseClick(f.w->bsSkinButton1, Qt::LeftButton);
     probe.stop();
 
-    EXPECT_TRUE(sawDisabled);
+    EXPECT_TRUE(sawStoppable);
+    EXPECT_FALSE(sawUnstoppable);
+    EXPECT_EQ(f.w->bsSkinButton1->text(), "Обновить справочники");
     EXPECT_EQ(f.rows("s_typeauto"), "70:новый");
     EXPECT_EQ(f.w->UpdProc->text(), "Обновление справочников завершено.");
     EXPECT_FALSE(f.w->bsSkinGauge1->isVisible());
@@ -153,6 +162,73 @@ TEST(HandBookWindow, CompleteUpdateEndsTheProgram)
     EXPECT_TRUE(f.main->HandBookJustUpdate);
     EXPECT_FALSE(f.w->isVisible());
     EXPECT_TRUE(f.mainClosed());
+}
+
+// The user ends an update while the gate holds a request of the second
+// table, silent or trickling: the table's GET, or the dispatcher request
+// before it. The stop button, the close button, Esc and the title bar's
+// close each end the wait at once; the first table keeps its new rows, the
+// second stays as it was, no further table is asked for. The stop leaves the
+// window open for another try; a close hides it once the run has returned.
+TEST(HandBookWindow, StopOrCloseEndsAHeldRequestAtOnce)
+{
+    struct Request {
+        const char* name;
+        const char* kind; // of the held request at the gate
+        int count;        // requests of that kind by then, the held one included
+        bool tableAsked;  // whether the second table was asked for
+    };
+    const Request requests[] = {
+        {"table GET", "handbook", 2, true},
+        {"dispatcher POST", "dispatcher", 2, false},
+    };
+    std::vector<UserAction> actions = ClickAndCloses("bsSkinButton1", "the stop button", false);
+    actions.push_back(ClickAndCloses("bsSkinButton2", "the close button", true).front());
+    const auto button = ButtonOf;
+    for (const Request& r : requests)
+        for (const Holding& h : Holdings())
+            for (const UserAction& a : actions) {
+                SCOPED_TRACE(std::string(r.name) + ", " + h.name + ", " + a.name);
+                HandBookWindow f;
+                auto* w = qobject_cast<vx::TFrmHandBook*>(vx::FindProgramWindow("FrmHandBook"));
+                ASSERT_TRUE(w);
+                const QString firmsBefore = f.rows("s_firms");
+                f.gate.script("handbook:s_typeauto", HandbookFixture::statements(TwoTables));
+                QJsonObject firms = HandbookFixture::statements({"UPDATE s_firms SET name = \"ТОЙОТА\" WHERE id = \"1\""});
+                QJsonObject held = h.answer;
+                if (QByteArray(r.kind) == "handbook") {
+                    for (auto it = firms.begin(); it != firms.end(); ++it)
+                        held.insert(it.key(), it.value());
+                    f.gate.script("handbook:s_firms", held);
+                } else {
+                    f.gate.script("handbook:s_firms", firms);
+                    f.gate.script("dispatcher", QJsonArray{QJsonObject(), held});
+                }
+                ASSERT_NO_FATAL_FAILURE(ExpectActionEndsTheWait(f.gate, r.kind, r.count, w,
+                    button(w, "bsSkinButton1"), [w] { return w->Running(); }, [&] {
+                        EXPECT_EQ(button(w, "bsSkinButton1")->text(), "Прекратить");
+                        EXPECT_TRUE(button(w, "bsSkinButton1")->isEnabled());
+                        EXPECT_TRUE(button(w, "bsSkinButton2")->isEnabled());
+                        a.act(w);
+                    }));
+                EXPECT_EQ(f.rows("s_typeauto"), "70:новый");
+                EXPECT_EQ(f.rows("s_firms"), firmsBefore);
+                EXPECT_EQ(HandbookFixture::mark("s_typeauto"), "1");
+                EXPECT_EQ(HandbookFixture::mark("s_firms"), "0");
+                EXPECT_EQ(RequestedTables(f.gate),
+                    r.tableAsked ? QStringList({"s_typeauto", "s_firms"}) : QStringList({"s_typeauto"}));
+                EXPECT_TRUE(f.boxes.shown.isEmpty());
+                EXPECT_EQ(w->isVisible(), !a.closes);
+                if (!a.closes) {
+                    EXPECT_EQ(w->UpdProc->text(), "Обновление справочников не произведено.");
+                    EXPECT_EQ(button(w, "bsSkinButton1")->text(), "Обновить справочники");
+                    EXPECT_TRUE(button(w, "bsSkinButton1")->isEnabled());
+                    EXPECT_EQ(button(w, "bsSkinButton2")->text(), "Закрыть");
+                    EXPECT_TRUE(button(w, "bsSkinButton2")->isEnabled());
+                }
+                EXPECT_FALSE(f.main->HandBookJustUpdate);
+                EXPECT_FALSE(f.mainClosed());
+            }
 }
 
 TEST(HandBookWindow, RefusedUpdateLeavesEverythingAndTheProgramRunning)
@@ -180,7 +256,7 @@ TEST(HandBookWindow, RefusedUpdateLeavesEverythingAndTheProgramRunning)
     EXPECT_FALSE(f.mainClosed());
 }
 
-TEST(HandBookWindow, ClosingDuringAnUpdateLetsTheTableUnderWayFinish)
+TEST(HandBookWindow, ClosingWhileATableIsRequestedLeavesItAsItWas)
 {
     struct Case {
         const char* name;
@@ -202,7 +278,7 @@ TEST(HandBookWindow, ClosingDuringAnUpdateLetsTheTableUnderWayFinish)
         held["hang"] = true;
         f.gate.script("handbook:s_marks", held);
         // While the third table's answer is held, the window still takes
-        // input: the user closes it, then the gate answers.
+        // input: the user closes it, then the gate answers, too late.
         bool closed = false;
         QTimer watch;
         QObject::connect(&watch, &QTimer::timeout, [&] {
@@ -222,8 +298,8 @@ TEST(HandBookWindow, ClosingDuringAnUpdateLetsTheTableUnderWayFinish)
         EXPECT_TRUE(closed);
         EXPECT_FALSE(f.w->isVisible());
         EXPECT_EQ(f.rows("s_typeauto"), "70:новый");
-        EXPECT_EQ(f.folder.scalar("select name from s_marks where id = 1"), "Королла");
-        EXPECT_EQ(HandbookFixture::mark("s_marks"), "1");
+        EXPECT_NE(f.folder.scalar("select name from s_marks where id = 1"), "Королла");
+        EXPECT_EQ(HandbookFixture::mark("s_marks"), "0");
         EXPECT_EQ(f.gate.requests("handbook").size(), 3);
         EXPECT_FALSE(f.main->HandBookJustUpdate);
         EXPECT_FALSE(f.mainClosed());

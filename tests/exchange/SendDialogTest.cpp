@@ -9,6 +9,7 @@
 #include "mainwindow/Settings.h"
 #include "mainwindow/SectionViews.h"
 #include "sections/SectionModel.h"
+#include "support/HeldRequest.h"
 #include "support/ScriptedMessages.h"
 
 #include <QApplication>
@@ -151,7 +152,9 @@ TEST(SendDialog, ButtonStates)
         int state;
         bool startShown, startEnabled, billingEnabled, stopShown, stopEnabled;
     };
-    const Case cases[] = {{1, true, false, false, false, false}, {2, false, false, false, true, true},
+    // While the dialog waits for the gate (1) or sends (2), the stop button
+    // stands in the start button's place.
+    const Case cases[] = {{1, false, false, false, true, true}, {2, false, false, false, true, true},
         {0, true, true, true, false, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.state);
@@ -401,6 +404,61 @@ TEST(SendDialog, CloseDuringARequest)
         EXPECT_EQ(f.dlg->SendThread, nullptr);
         EXPECT_TRUE(f.gate.requests("ad").isEmpty());
     }
+}
+
+// The user ends the links or the account request while the gate holds it,
+// silent or trickling: the stop button (shown in the start button's place
+// while the dialog waits), Esc and the title bar's close each end the wait at
+// once. Nothing is decided or sent and no ad is marked; the stop leaves the
+// dialog idle, a close hides it once its run has returned.
+TEST(SendDialog, StopOrCloseEndsAHeldRequestAtOnce)
+{
+    const std::vector<UserAction> actions = ClickAndCloses("BitBtn4", "the stop button", false);
+    const auto button = ButtonOf;
+    for (const char* kind : {"links", "account"})
+        for (const Holding& h : Holdings())
+            for (const UserAction& a : actions) {
+                SCOPED_TRACE(std::string(kind) + ", " + h.name + ", " + a.name);
+                DialogFixture f;
+                const QString car = f.addAd(0);
+                const QString moto = f.addAd(2, "D1U1", "update");
+                auto* w = qobject_cast<vx::TfrmBillingDisplay*>(vx::FindProgramWindow("frmBillingDisplay"));
+                ASSERT_TRUE(w);
+                int decisions = 0;
+                w->Decide = [&](int, bool) {
+                    ++decisions;
+                    return vx::TfrmBillingDisplay::SendAll;
+                };
+                f.open();
+                f.gate.script(kind, h.answer);
+                ASSERT_NO_FATAL_FAILURE(ExpectActionEndsTheWait(f.gate, kind, 1, w, button(w, "BitBtn3"),
+                    [w] { return w->RequestRunning(); }, [&] {
+                        EXPECT_TRUE(button(w, "BitBtn4")->isVisible());
+                        EXPECT_TRUE(button(w, "BitBtn4")->isEnabled());
+                        EXPECT_FALSE(button(w, "BitBtn3")->isVisible());
+                        a.act(w);
+                    }));
+                EXPECT_EQ(decisions, 0);
+                EXPECT_EQ(w->SendThread, nullptr);
+                EXPECT_TRUE(f.gate.requests("ad").isEmpty());
+                if (QByteArray(kind) == "links") {
+                    EXPECT_TRUE(f.gate.requests("account").isEmpty());
+                }
+                for (const auto& [table, id] : {std::pair{"autobase", car}, std::pair{"motobase", moto}}) {
+                    EXPECT_EQ(f.value(table, id, "local_value"), "0") << table;
+                    EXPECT_EQ(f.value(table, id, "id_tnv"), "") << table;
+                }
+                EXPECT_EQ(w->isVisible(), !a.closes);
+                if (!a.closes) {
+                    EXPECT_EQ(w->ButtonsState(), 0);
+                    EXPECT_TRUE(button(w, "BitBtn3")->isVisible());
+                    EXPECT_TRUE(button(w, "BitBtn3")->isEnabled());
+                    EXPECT_FALSE(button(w, "BitBtn4")->isVisible());
+                    EXPECT_TRUE(button(w, "btnGetBilling")->isEnabled());
+                    EXPECT_EQ(w->SendSummary->StatusStr(), "Ожидание действий пользователя");
+                    EXPECT_EQ(f.statusLines(), QStringList({"Подготовка к передаче данных."}));
+                }
+            }
 }
 
 // Each billing answer through the gate and each decision of the user: the

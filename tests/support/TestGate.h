@@ -96,6 +96,8 @@ public:
     void script(const QString& kindOrPath, const QJsonObject& answer);
     void script(const QString& kindOrPath, const QJsonArray& answers);
     void release();
+    // Drops the scripts, the stored requests and ads, and ends every request
+    // still held (hanging or trickling).
     void reset();
     int hungCount() const;
     // Waits until at least n requests hang; false on time-out.

@@ -36,7 +36,8 @@
 //                    else (a reference-table request) of "handbook:" and its
 //                    table_name, else of its kind, else the default answer
 //   POST /__release  sends the answers of every hanging request
-//   POST /__reset    drops scripts, hanging requests, stored requests, ads
+//   POST /__reset    drops scripts, hanging and trickling requests (their
+//                    connections end), stored requests, ads
 //   GET  /__requests stored requests as JSON (body and raw in base64)
 //   GET  /__proxylog what the proxy saw, as JSON
 //   GET  /__ads      the ads with their site numbers, as JSON
@@ -630,6 +631,8 @@ public:
         QString kind;
     };
     QList<Hanging> hanging;
+    // Connections still trickling their answer.
+    QList<QPointer<QTcpSocket>> trickling;
 
     void acceptGate(QTcpServer* server)
     {
@@ -805,6 +808,8 @@ private:
 
     void trickle(QTcpSocket* socket, const QByteArray& bytes, int every)
     {
+        trickling.removeAll(nullptr);
+        trickling.append(socket);
         auto* timer = new QTimer(socket);
         auto sent = std::make_shared<qsizetype>(0);
         QPointer<QTcpSocket> s(socket);
@@ -919,6 +924,9 @@ private:
             for (const Hanging& h : std::exchange(hanging, {}))
                 if (h.socket)
                     h.socket->abort();
+            for (const QPointer<QTcpSocket>& t : std::exchange(trickling, {}))
+                if (t)
+                    t->abort();
             store.reset();
             json(QJsonObject{{"ok", true}});
         } else if (path == QLatin1String("/__requests")) {
