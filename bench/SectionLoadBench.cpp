@@ -40,6 +40,7 @@
 #include <QFileInfo>
 #include <QMainWindow>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QSet>
 #include <QTemporaryFile>
@@ -213,8 +214,8 @@ double shellMs(const QString& db, const QStringList& statements, QByteArray* out
         return -1;
     QByteArray text = ".bail on\n.dbconfig dqs_dml on\n.dbconfig dqs_ddl on\n";
     // The program's lower() only where a statement uses it.
-    if (std::any_of(statements.begin(), statements.end(),
-            [](const QString& s) { return s.contains(QStringLiteral("lower("), Qt::CaseInsensitive); }))
+    static const QRegularExpression usesLower(QStringLiteral("\\blower\\s*\\("), QRegularExpression::CaseInsensitiveOption);
+    if (std::any_of(statements.begin(), statements.end(), [](const QString& s) { return s.contains(usesLower); }))
         text += ".load " VX_SQLLOWER "\n";
     if (!output)
         text += ".timer on\n.output /dev/null\n";

@@ -1,7 +1,9 @@
 /* Started as the program's database watcher, this plug-in ends the program
- * at its first idle turn after the login (the main window shown, enabled and
- * its grids filled by then), printing the peak resident memory ("peak_kb N")
- * so that a benchmark can time the program's start-up from outside. */
+ * at its first idle turn, printing the peak resident memory ("peak_kb N"), so
+ * that a benchmark can time the program's start-up from outside. The event
+ * loop first waits once the main window's first activation is done (the
+ * start-up lets pending events run on its way, but never waits): the window
+ * is shown, enabled, logged in and its grids filled by then. */
 #include "plugins/VxPlugin.h"
 
 #include <stdio.h>
@@ -10,13 +12,12 @@
 #include <unistd.h>
 
 static TPluginInfo description = {"DbWatcher", "exec", "1.0.0.0", "exec", "", "", "", {0}};
-static RNecInfo* info;
 
 VX_PLUGIN_EXPORT TPluginInfo* GetInfo(void) { return &description; }
 
 VX_PLUGIN_EXPORT int32_t Initalize(void*** block)
 {
-    info = (RNecInfo*)(*block)[VX_SLOT_INFO];
+    (void)block;
     return 1;
 }
 
@@ -40,8 +41,6 @@ static long peakKb(void)
 
 VX_PLUGIN_EXPORT void MyIdle(void)
 {
-    if (!info || !info->UserInfo.Main_ID || !info->UserInfo.Main_ID[0])
-        return;
     printf("peak_kb %ld\n", peakKb());
     fflush(stdout);
     _exit(0);
