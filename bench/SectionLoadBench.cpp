@@ -615,6 +615,9 @@ void BM_StartUp(benchmark::State& state)
             return fail(state, b.error);
         if (p.peakKb <= 0 || b.peakKb <= 0)
             return fail(state, "a start-up did not report its memory");
+        // The grids count one blank row each when empty.
+        if (p.rows < qint64(d.ads) * vx::SectionCount)
+            return fail(state, QString("the program started with %1 rows in its grids").arg(p.rows));
         const double s = shellMs(d.db(), selects);
         if (s <= 0)
             return fail(state, "the sqlite3 shell failed");
