@@ -36,13 +36,17 @@
 #include <QLineEdit>
 #include <QTableView>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMainWindow>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QSet>
 #include <QTest>
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <chrono>
@@ -68,6 +72,20 @@ double median(std::vector<double> v)
         return 0;
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
+}
+
+double minimum(const std::vector<double>& v) { return v.empty() ? 0 : *std::min_element(v.begin(), v.end()); }
+
+// A figure beside its floor: medians, minima and both ratios.
+void report(benchmark::State& state, const std::string& name, const std::vector<double>& program,
+    const std::string& floorName, const std::vector<double>& floor)
+{
+    state.counters[name + "_ms"] = median(program);
+    state.counters[name + "_min_ms"] = minimum(program);
+    state.counters[floorName + "_ms"] = median(floor);
+    state.counters[floorName + "_min_ms"] = minimum(floor);
+    state.counters[floorName + "_ratio"] = median(program) / median(floor);
+    state.counters[floorName + "_ratio_min"] = minimum(program) / minimum(floor);
 }
 
 // Peak resident memory of this process in kB.
@@ -110,6 +128,10 @@ public:
         QString digits;
         for (int p : {10000, 1000, 100, 10, 1})
             digits += QString("|| '&#' || (48 + i / %1 % 10) || ';' ").arg(p);
+        if (ads == 0) {
+            folderReady();
+            return;
+        }
         QString sql = "BEGIN;";
         QString references;
         QSet<QString> filled;
@@ -142,6 +164,11 @@ public:
                 references += QString("UPDATE %1 SET %2;").arg(table, refs.join(", "));
         }
         fx->folder.sql(sql + references + "COMMIT;");
+        folderReady();
+    }
+
+    void folderReady()
+    {
         // For profiling a child alone: "--vx-child MODE <copy>".
         const QString keep = qEnvironmentVariable("VX_BENCH_KEEP_DATA");
         if (!keep.isEmpty())
@@ -182,8 +209,50 @@ BenchData& data(int ads)
 double shellMs(const QString& db, const QStringList& statements, QByteArray* output = nullptr,
     double* queryMs = nullptr)
 {
-    return vxbench::sqliteShellMs(db, statements, ".dbconfig dqs_ddl on\n.load " VX_SQLLOWER "\n", output, queryMs);
+    QByteArray preamble = ".dbconfig dqs_ddl on\n";
+    // The program's lower() only where a statement uses it.
+    static const QRegularExpression usesLower(QStringLiteral("\\blower\\s*\\("), QRegularExpression::CaseInsensitiveOption);
+    if (std::any_of(statements.begin(), statements.end(), [](const QString& s) { return s.contains(usesLower); }))
+        preamble += ".load " VX_SQLLOWER "\n";
+    return vxbench::sqliteShellMs(db, statements, preamble, output, queryMs);
 }
+
+// The floor of a query the program runs on its own connection: the same
+// SELECT prepared and stepped to its end on an open connection (with the
+// program's lower()), every column's text read. Milliseconds; -1 on failure.
+class OpenConnectionFloor {
+public:
+    explicit OpenConnectionFloor(const QString& db)
+    {
+        if (m_db.open(db))
+            vx::RegisterSqlLower(m_db);
+    }
+    double ms(const QString& select)
+    {
+        sqlite3* db = m_db.handle();
+        if (!db)
+            return -1;
+        const QByteArray sql = select.toUtf8();
+        const auto t0 = Clock::now();
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &st, nullptr) != SQLITE_OK)
+            return -1;
+        const int cols = sqlite3_column_count(st);
+        qint64 bytes = 0;
+        int rc;
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+            for (int c = 0; c < cols; ++c) {
+                sqlite3_column_text(st, c);
+                bytes += sqlite3_column_bytes(st, c);
+            }
+        sqlite3_finalize(st);
+        benchmark::DoNotOptimize(bytes);
+        return rc == SQLITE_DONE ? msSince(t0) : -1;
+    }
+
+private:
+    vx::Database m_db;
+};
 
 // The number of rows the shell's SELECT gives; -1 on failure.
 qint64 shellCount(const QString& db, const QString& select)
@@ -215,7 +284,8 @@ struct ChildResult {
     QString error;
 };
 
-ChildResult runChild(const QString& mode, const QString& folder)
+// Runs a program to its end; its "key value" lines are read back.
+ChildResult runProcess(const QString& program, const QStringList& args)
 {
     ChildResult r;
     QProcess p;
@@ -224,9 +294,10 @@ ChildResult runChild(const QString& mode, const QString& folder)
     p.setProcessEnvironment(env);
     p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     const auto t0 = Clock::now();
-    p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--vx-child"), mode, folder});
+    p.start(program, args);
     if (!p.waitForFinished(600000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-        r.error = mode + QStringLiteral(" child failed: ") + p.errorString();
+        r.error = QFileInfo(program).fileName() + QLatin1Char(' ') + args.join(QLatin1Char(' '))
+            + QStringLiteral(" failed: ") + p.errorString();
         return r;
     }
     r.ms = msSince(t0);
@@ -242,6 +313,11 @@ ChildResult runChild(const QString& mode, const QString& folder)
             r.rows = kv[1].toLongLong();
     }
     return r;
+}
+
+ChildResult runChild(const QString& mode, const QString& folder)
+{
+    return runProcess(QCoreApplication::applicationFilePath(), {QStringLiteral("--vx-child"), mode, folder});
 }
 
 qint64 loadedRows()
@@ -282,35 +358,28 @@ qint64 loadedRows()
     childDone(msSince(t0), loadedRows());
 }
 
-// The program's own start-up up to its main window shown, logged in, with
-// every section loaded and the window painted.
-[[noreturn]] void startupChild(const QString& folder)
+// The shipped program in a folder of its own beside the bench data: its
+// executable, its settings, the data's database and skins, and the probe
+// that ends it at its first idle turn after the start-up (as its database
+// watcher). The program path; empty on failure.
+QString stageProgram(const QString& dataFolder)
 {
-    const auto t0 = Clock::now();
-    vx::setProgramDir(folder);
-    vxtest::ScriptedMessages boxes;
-    vx::setModalRunner([](QWidget*) { return 2; });
-    vx::ProgramEntry entry;
-    if (entry.start() != vx::ProgramEntry::Stage::Ready)
-        std::_Exit(3);
-    vx::TFrmMain* w = entry.mainWindow();
-    w->show();
-    w->FormActivate();
-    QCoreApplication::processEvents();
-    w->grab();
-    childDone(msSince(t0), loadedRows());
-}
-
-// A bare Qt main window of the same size, shown and painted.
-[[noreturn]] void bareWindowChild()
-{
-    const auto t0 = Clock::now();
-    QMainWindow w;
-    w.resize(1024, 768);
-    w.show();
-    QCoreApplication::processEvents();
-    w.grab();
-    childDone(msSince(t0), 0);
+    const QString folder = dataFolder + QStringLiteral("/../program-") + QFileInfo(dataFolder).fileName();
+    QDir().mkpath(folder + QStringLiteral("/Plug-ins"));
+    const QString exe = folder + QStringLiteral("/VxOffline");
+    const QString probe = folder + QStringLiteral("/Plug-ins/ReadyProbe.vxp");
+    QFile::remove(exe);
+    QFile::remove(probe);
+    QFile::remove(folder + QStringLiteral("/VxOffline.ini"));
+    if (!QFile::copy(QStringLiteral(VX_PROGRAM), exe) || !QFile::copy(QStringLiteral(VX_READY_PROBE), probe)
+        || !QFile::copy(dataFolder + QStringLiteral("/VxOffline.ini"), folder + QStringLiteral("/VxOffline.ini")))
+        return QString();
+    for (const char* linked : {"db", "Skins"}) {
+        QFile::remove(folder + QLatin1Char('/') + QLatin1String(linked));
+        if (!QFile::link(dataFolder + QLatin1Char('/') + QLatin1String(linked), folder + QLatin1Char('/') + QLatin1String(linked)))
+            return QString();
+    }
+    return exe;
 }
 
 // ---- 1. every grid filled ----
@@ -321,7 +390,10 @@ void BM_FillAllGrids(benchmark::State& state)
 {
     BenchData& d = data(int(state.range(0)));
     const QStringList selects = loadSelects();
-    std::vector<double> program, shell, query, first, firstShell;
+    OpenConnectionFloor open(d.db());
+    for (const QString& select : selects)
+        open.ms(select); // the pages read once, as the program's are
+    std::vector<double> program, shell, query, stepped, first, firstShell;
     for (auto _ : state) {
         const auto t0 = Clock::now();
         vx::LoadAllSections(QStringLiteral("1"));
@@ -330,6 +402,10 @@ void BM_FillAllGrids(benchmark::State& state)
         double q = 0;
         shell.push_back(shellMs(d.db(), selects, nullptr, &q));
         query.push_back(q);
+        double all = 0;
+        for (const QString& select : selects)
+            all += open.ms(select);
+        stepped.push_back(all);
         const ChildResult child = runChild(QStringLiteral("first-load"), d.folder());
         if (!child.error.isEmpty())
             return fail(state, child.error);
@@ -345,16 +421,14 @@ void BM_FillAllGrids(benchmark::State& state)
     for (double ms : shell)
         if (ms <= 0)
             return fail(state, "the sqlite3 shell failed");
-    const double ms = median(program);
-    const double floor = median(shell);
+    for (double ms : stepped)
+        if (ms <= 0)
+            return fail(state, "the SELECTs failed on the open connection");
     state.counters["ads"] = double(d.ads) * vx::SectionCount;
-    state.counters["program_ms"] = ms;
-    state.counters["shell_ms"] = floor;
-    state.counters["ratio"] = ms / floor;
+    report(state, "program", program, "shell", shell);
+    report(state, "program", program, "stepped", stepped);
     state.counters["shell_query_ms"] = median(query);
-    state.counters["first_ms"] = median(first);
-    state.counters["first_shell_ms"] = median(firstShell);
-    state.counters["first_ratio"] = median(first) / median(firstShell);
+    report(state, "first", first, "first_shell", firstShell);
 }
 
 // ---- 2. one section narrowed or ordered ----
@@ -436,7 +510,9 @@ void BM_SectionAction(benchmark::State& state, Action a)
     const int column = actionColumn(a);
     if (column < 0)
         return fail(state, "the car section has no column for this action");
-    std::vector<double> program, shell, query;
+    OpenConnectionFloor open(d.db());
+    open.ms(vx::SectionSelectSql(0)); // its pages read once, as the program's are
+    std::vector<double> program, shell, query, stepped;
     qint64 rows = -1;
     QString select;
     for (auto _ : state) {
@@ -452,6 +528,7 @@ void BM_SectionAction(benchmark::State& state, Action a)
         double q = 0;
         shell.push_back(shellMs(d.db(), {select}, nullptr, &q));
         query.push_back(q);
+        stepped.push_back(open.ms(select));
         state.ResumeTiming();
     }
     act(a, column, false);
@@ -464,60 +541,74 @@ void BM_SectionAction(benchmark::State& state, Action a)
     for (double ms : shell)
         if (ms <= 0)
             return fail(state, "the sqlite3 shell failed");
-    const double ms = median(program);
-    const double floor = median(shell);
+    for (double ms : stepped)
+        if (ms <= 0)
+            return fail(state, "the SELECT failed on the open connection");
     state.counters["rows"] = double(rows);
-    state.counters["program_ms"] = ms;
-    state.counters["shell_ms"] = floor;
-    state.counters["ratio"] = ms / floor;
+    // The shell starts a process for a query of a few milliseconds: the
+    // SELECT stepped on an open connection is the floor the targets use.
+    report(state, "program", program, "stepped", stepped);
+    report(state, "program", program, "shell", shell);
     state.counters["shell_query_ms"] = median(query);
 }
 
 // ---- 3. start-up ----
 
-// The UTF-16 bytes of every text the grids show.
+// The UTF-8 bytes of every text the grids show.
 double shownTextBytes()
 {
-    qint64 chars = 0;
+    qint64 bytes = 0;
     for (int k = 0; k < vx::SectionCount; ++k)
         for (const QStringList& row : vx::SectionRows[k])
             for (int c = 0; c + 1 < vx::ColumnConverts[k].size(); ++c)
-                chars += vx::CellDisplayText(k, c, row.value(c)).size();
-    return double(chars) * 2;
+                bytes += vx::CellDisplayText(k, c, row.value(c)).toUtf8().size();
+    return double(bytes);
 }
 
+// The shipped program from its start to its first idle turn after the
+// start-up (shown, enabled, grids filled), against a bare Qt widgets window
+// to its first idle turn, in its own small program, plus the shell running
+// the grids' SELECTs. Memory: the peak of each process; the floor adds the
+// UTF-8 text of the shown cells to the bare window's.
 void BM_StartUp(benchmark::State& state)
 {
     BenchData& d = data(int(state.range(0)));
     vx::LoadAllSections(QStringLiteral("1"));
     const double textBytes = shownTextBytes();
     const QStringList selects = loadSelects();
-    std::vector<double> program, bare, shell;
+    const QString program = stageProgram(d.folder());
+    if (program.isEmpty())
+        return fail(state, "the program folder could not be staged");
+    std::vector<double> programMs, bare, shell, floor;
     long programKb = 0, bareKb = 0;
     for (auto _ : state) {
-        const ChildResult p = runChild(QStringLiteral("startup"), d.folder());
-        const ChildResult b = runChild(QStringLiteral("bare-window"), d.folder());
+        const ChildResult p = runProcess(program, {});
+        const ChildResult b = runProcess(QStringLiteral(VX_BARE_WINDOW), {});
         if (!p.error.isEmpty())
             return fail(state, p.error);
         if (!b.error.isEmpty())
             return fail(state, b.error);
-        if (p.rows != qint64(d.ads) * vx::SectionCount)
-            return fail(state, QString("the start-up loaded %1 ads").arg(p.rows));
+        if (p.peakKb <= 0 || b.peakKb <= 0)
+            return fail(state, "a start-up did not report its memory");
+        // The grids count one blank row each when empty.
+        if (p.rows < qint64(d.ads) * vx::SectionCount)
+            return fail(state, QString("the program started with %1 rows in its grids").arg(p.rows));
         const double s = shellMs(d.db(), selects);
         if (s <= 0)
             return fail(state, "the sqlite3 shell failed");
-        program.push_back(p.ms);
+        programMs.push_back(p.ms);
         bare.push_back(b.ms);
         shell.push_back(s);
+        floor.push_back(b.ms + s);
         programKb = std::max(programKb, p.peakKb);
         bareKb = std::max(bareKb, b.peakKb);
     }
-    const double floorMs = median(bare) + median(shell);
     const double floorMb = bareKb / 1024.0 + textBytes / (1024.0 * 1024.0);
-    state.counters["program_ms"] = median(program);
+    state.counters["ads"] = double(d.ads) * vx::SectionCount;
+    report(state, "program", programMs, "floor", floor);
     state.counters["bare_ms"] = median(bare);
+    state.counters["bare_min_ms"] = minimum(bare);
     state.counters["shell_ms"] = median(shell);
-    state.counters["ratio"] = median(program) / floorMs;
     state.counters["program_mb"] = programKb / 1024.0;
     state.counters["bare_mb"] = bareKb / 1024.0;
     state.counters["text_mb"] = textBytes / (1024.0 * 1024.0);
@@ -642,6 +733,7 @@ void BM_DrawGridPages(benchmark::State& state)
 
 void registerAll()
 {
+    benchmark::RegisterBenchmark("StartUp", BM_StartUp)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(3);
     for (int ads : {5000, 20000}) {
         benchmark::RegisterBenchmark("FillAllGrids", BM_FillAllGrids)->Arg(ads)->Unit(benchmark::kMillisecond)->Iterations(5);
         const std::pair<const char*, Action> actions[] = {{"TextFilter", Action::TextFilter},
@@ -665,10 +757,6 @@ int main(int argc, char** argv)
         const QString folder = QString::fromLocal8Bit(argv[3]);
         if (mode == "first-load")
             firstLoadChild(folder);
-        if (mode == "startup")
-            startupChild(folder);
-        if (mode == "bare-window")
-            bareWindowChild();
         return 2;
     }
     registerAll();

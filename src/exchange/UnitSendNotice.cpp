@@ -357,6 +357,11 @@ void TSendNotice::Resume()
     m_proxy = ProxyForSend(settings.Host(), settings.Port(), settings.User(), settings.Password());
     if (FreeOnTerminate)
         connect(this, &QThread::finished, this, &QObject::deleteLater);
+    // The windows' thread keeps running while this one sends: the
+    // connection serializes its statements until the sending is done.
+    if (SqliteDBInt)
+        SqliteDBInt->beginSharedUse();
+    m_sharing = SqliteDBInt;
     start();
 }
 
@@ -379,6 +384,8 @@ void TSendNotice::run()
     } catch (...) {
         // The end line and the end message follow whatever happened.
     }
+    if (m_sharing)
+        m_sharing->endSharedUse();
     StatusLine(QStringLiteral("warning"), QStringLiteral("Передача данных завершена"));
     PostEndMessage();
 }

@@ -181,6 +181,7 @@ private:
 
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_started{false};
+    vx::Database* m_sharing = nullptr; // the connection shared while run() goes
     std::atomic<bool> m_endPosted{false};
     http::Proxy m_proxy;
 };

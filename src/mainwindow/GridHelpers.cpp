@@ -125,7 +125,8 @@ std::array<IdArraySource, 6>& idArrays()
 
 int lookUp(IdArrayKind kind, const QString& value, int def)
 {
-    const IdArraySource& source = idArrays()[size_t(kind)];
+    // A copy: the source may build the dialog that replaces it.
+    const IdArraySource source = idArrays()[size_t(kind)];
     if (!source)
         return def;
     const QStringList ids = source();
@@ -138,6 +139,8 @@ void SetIdArray(IdArrayKind kind, IdArraySource ids)
 {
     idArrays()[size_t(kind)] = std::move(ids);
 }
+
+IdArraySource IdArray(IdArrayKind kind) { return idArrays()[size_t(kind)]; }
 
 int IndexOfAutoColor(const QString& value, int def) { return lookUp(IdArrayKind::AutoColor, value, def); }
 int IndexOfAutoPrivod(const QString& value, int def) { return lookUp(IdArrayKind::AutoPrivod, value, def); }

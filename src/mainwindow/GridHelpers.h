@@ -49,6 +49,7 @@ int IndexOfId(std::span<const QString> ids, const QString& value, int def);
 enum class IdArrayKind { AutoColor, AutoPrivod, AutoFirms, MotoFirms, SpecFirms, WaterFirms };
 using IdArraySource = std::function<QStringList()>;
 void SetIdArray(IdArrayKind kind, IdArraySource ids);
+IdArraySource IdArray(IdArrayKind kind);
 
 int IndexOfAutoColor(const QString& value, int def);  // FrmNewAuto.ar_color
 int IndexOfAutoPrivod(const QString& value, int def); // FrmNewAuto.ar_privod

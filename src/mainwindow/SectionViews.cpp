@@ -77,6 +77,31 @@ QString numberText(double value, int decimals)
     return r;
 }
 
+// A stored whole number of at most 15 digits (a price as the dialogs store
+// it) shown as numberText(value, 0) shows it, without reading it as a double.
+bool wholeNumberText(const QString& stored, QString* shown)
+{
+    const qsizetype n = stored.size();
+    if (n == 0 || n > 15)
+        return false;
+    for (QChar c : stored)
+        if (c < u'0' || c > u'9')
+            return false;
+    qsizetype first = 0;
+    while (first + 1 < n && stored.at(first) == u'0')
+        ++first;
+    const qsizetype digits = n - first;
+    QString r;
+    r.reserve(digits + digits / 3);
+    for (qsizetype i = first; i < n; ++i) {
+        if (i > first && (n - i) % 3 == 0)
+            r += u' ';
+        r += stored.at(i);
+    }
+    *shown = r;
+    return true;
+}
+
 // The suffix of a stored tyre size ("185/65/14 LT ").
 QString tyreSizeSuffix(const QString& size)
 {
@@ -228,8 +253,11 @@ private:
             return text(row, item.ref);
         case Item::Kind::Money:
         case Item::Kind::Date: {
-            // Prices and days repeat from ad to ad: each is formatted once.
             const QString& t = text(row, item.ref);
+            QString whole;
+            if (item.kind == Item::Kind::Money && wholeNumberText(t, &whole))
+                return whole;
+            // Days and other prices repeat from ad to ad: each is formatted once.
             const auto known = item.formatted.constFind(t);
             if (known != item.formatted.constEnd())
                 return known.value();

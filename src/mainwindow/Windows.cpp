@@ -34,6 +34,7 @@
 #include "mainwindow/FormMes.h"
 #include "mainwindow/FormProgramCode.h"
 #include "mainwindow/FormSelectUser.h"
+#include "mainwindow/GridHelpers.h"
 
 #include <QDialog>
 #include <QHash>
@@ -58,63 +59,144 @@ std::vector<QString>& order()
 
 } // namespace
 
+// An ad dialog's line: built when first needed.
+template <class T>
+WindowEntry adDialog(const char* name, LazyWindow<T>& variable, DialogDesc (*desc)())
+{
+    return {name, [](QWidget* m) -> QWidget* { return new T(m); },
+        [&variable](std::function<void()> make) { variable.setMaker(std::move(make)); },
+        [desc] { return DialogHandbookLists(desc()); }};
+}
+
 const std::vector<WindowEntry>& WindowTable()
 {
     static const std::vector<WindowEntry> table = {
         {"FrmNews", [](QWidget* m) { return FrmNews = new TFrmNews(m); }},
-        {"FrmSound", [](QWidget* m) { return FrmSound = new TFrmSound(m); }},
+        adDialog<TFrmSound>("FrmSound", FrmSound, [] { return SoundDialogDesc(AdMode::New); }),
         {"SoundOptionsFrm", [](QWidget* m) { return SoundOptionsFrm = new TSoundOptionsFrm(m); }},
         {"FrmProgramcode", [](QWidget* m) { return FrmProgramcode = new TFrmProgramcode(m); }},
-        {"FrmPartsSpec", [](QWidget* m) { return FrmPartsSpec = new TFrmPartsSpec(m); }},
-        {"FrmPartsMoto", [](QWidget* m) { return FrmPartsMoto = new TFrmPartsMoto(m); }},
+        adDialog<TFrmPartsSpec>("FrmPartsSpec", FrmPartsSpec, [] { return PartsSpecDialogDesc(AdMode::New); }),
+        adDialog<TFrmPartsMoto>("FrmPartsMoto", FrmPartsMoto, [] { return PartsMotoDialogDesc(AdMode::New); }),
         {"FrmContactsReset", [](QWidget* m) { return FrmContactsReset = new TFrmContactsReset(m); }},
         {"frmBillingUserRequest", [](QWidget* m) { return frmBillingUserRequest = new TfrmBillingUserRequest(m); }},
         {"frmBillingDisplay", [](QWidget* m) { return new TfrmBillingDisplay(m); }},
         {"FrmSelectUser", [](QWidget* m) { return FrmSelectUser = new TFrmSelectUser(m); }},
         {"FrmParam", [](QWidget* m) { return FrmParam = new TFrmParam(m); }},
         {"FrmHandBook", [](QWidget* m) { return FrmHandBook = new TFrmHandBook(m); }},
-        {"FrmNewAuto", [](QWidget* m) { return FrmNewAuto = new TFrmNewAuto(m); }},
-        {"FrmNewSpec", [](QWidget* m) { return FrmNewSpec = new TFrmNewSpec(m); }},
-        {"FrmNewMoto", [](QWidget* m) { return FrmNewMoto = new TFrmNewMoto(m); }},
-        {"FrmNewWater", [](QWidget* m) { return FrmNewWater = new TFrmNewWater(m); }},
-        {"FrmEditAuto", [](QWidget* m) { return FrmEditAuto = new TFrmEditAuto(m); }},
+        adDialog<TFrmNewAuto>("FrmNewAuto", FrmNewAuto, [] { return CarDialogDesc(AdMode::New); }),
+        adDialog<TFrmNewSpec>("FrmNewSpec", FrmNewSpec, [] { return SpecDialogDesc(AdMode::New); }),
+        adDialog<TFrmNewMoto>("FrmNewMoto", FrmNewMoto, [] { return MotoDialogDesc(AdMode::New); }),
+        adDialog<TFrmNewWater>("FrmNewWater", FrmNewWater, [] { return WaterDialogDesc(AdMode::New); }),
+        adDialog<TFrmEditAuto>("FrmEditAuto", FrmEditAuto, [] { return CarDialogDesc(AdMode::Edit); }),
         {"FrmViewPhoto", [](QWidget* m) { return FrmViewPhoto = new TFrmViewPhoto(m); }},
-        {"FrmEditSpec", [](QWidget* m) { return FrmEditSpec = new TFrmEditSpec(m); }},
-        {"FrmEditMoto", [](QWidget* m) { return FrmEditMoto = new TFrmEditMoto(m); }},
-        {"FrmEditWater", [](QWidget* m) { return FrmEditWater = new TFrmEditWater(m); }},
-        {"FrmNewHalf", [](QWidget* m) { return FrmNewHalf = new TFrmNewHalf(m); }},
-        {"FrmEditHalf", [](QWidget* m) { return FrmEditHalf = new TFrmEditHalf(m); }},
-        {"FrmNewHlam", [](QWidget* m) { return FrmNewHlam = new TFrmNewHlam(m); }},
-        {"FrmEditHlam", [](QWidget* m) { return FrmEditHlam = new TFrmEditHlam(m); }},
-        {"FrmNewConstr", [](QWidget* m) { return FrmNewConstr = new TFrmNewConstr(m); }},
-        {"FrmEditConstr", [](QWidget* m) { return FrmEditConstr = new TFrmEditConstr(m); }},
+        adDialog<TFrmEditSpec>("FrmEditSpec", FrmEditSpec, [] { return SpecDialogDesc(AdMode::Edit); }),
+        adDialog<TFrmEditMoto>("FrmEditMoto", FrmEditMoto, [] { return MotoDialogDesc(AdMode::Edit); }),
+        adDialog<TFrmEditWater>("FrmEditWater", FrmEditWater, [] { return WaterDialogDesc(AdMode::Edit); }),
+        adDialog<TFrmNewHalf>("FrmNewHalf", FrmNewHalf, [] { return HalfDialogDesc(AdMode::New); }),
+        adDialog<TFrmEditHalf>("FrmEditHalf", FrmEditHalf, [] { return HalfDialogDesc(AdMode::Edit); }),
+        adDialog<TFrmNewHlam>("FrmNewHlam", FrmNewHlam, [] { return HlamDialogDesc(AdMode::New); }),
+        adDialog<TFrmEditHlam>("FrmEditHlam", FrmEditHlam, [] { return HlamDialogDesc(AdMode::Edit); }),
+        adDialog<TFrmNewConstr>("FrmNewConstr", FrmNewConstr, [] { return ConstrDialogDesc(AdMode::New); }),
+        adDialog<TFrmEditConstr>("FrmEditConstr", FrmEditConstr, [] { return ConstrDialogDesc(AdMode::Edit); }),
         {"FrmMes", [](QWidget* m) { return FrmMes = new TFrmMes(m); }},
         {"FrmExSearch", [](QWidget* m) { return FrmExSearch = new TFrmExSearch(m); }},
-        {"FrmTuning", [](QWidget* m) { return FrmTuning = new TFrmTuning(m); }},
-        {"FrmTyre", [](QWidget* m) { return FrmTyre = new TFrmTyre(m); }},
-        {"FrmWheel", [](QWidget* m) { return FrmWheel = new TFrmWheel(m); }},
-        {"FrmTyreWheel", [](QWidget* m) { return FrmTyreWheel = new TFrmTyreWheel(m); }},
+        adDialog<TFrmTuning>("FrmTuning", FrmTuning, [] { return TuningDialogDesc(AdMode::New); }),
+        adDialog<TFrmTyre>("FrmTyre", FrmTyre, [] { return TyreDialogDesc(AdMode::New); }),
+        adDialog<TFrmWheel>("FrmWheel", FrmWheel, [] { return WheelDialogDesc(AdMode::New); }),
+        adDialog<TFrmTyreWheel>("FrmTyreWheel", FrmTyreWheel, [] { return TyreWheelDialogDesc(AdMode::New); }),
         {"RSForm", [](QWidget* m) { return RSForm = new TRSForm(m); }},
     };
     return table;
 }
 
+namespace {
+
+// The ad dialogs not built yet, by name, with their builders.
+QHash<QString, std::function<void()>>& waiting()
+{
+    static QHash<QString, std::function<void()>> makers;
+    return makers;
+}
+
+const void* declarationOwner(const WindowEntry& e) { return &e; }
+
+QWidget* createWindow(const WindowEntry& e, QWidget* mainWindow)
+{
+    const QString name = QString::fromLatin1(e.name);
+    QWidget* w = e.create(mainWindow);
+    w->setObjectName(name);
+    w->hide();
+    registry().insert(name, w);
+    order().push_back(name);
+    return w;
+}
+
+// The grid look-ups read lists of the new-ad dialogs: a look-up before the
+// dialog is there builds it (its constructor then names the real source).
+const std::pair<IdArrayKind, const char*> kLookUps[] = {{IdArrayKind::AutoColor, "FrmNewAuto"},
+    {IdArrayKind::AutoPrivod, "FrmNewAuto"}, {IdArrayKind::AutoFirms, "FrmNewAuto"},
+    {IdArrayKind::MotoFirms, "FrmNewMoto"}, {IdArrayKind::SpecFirms, "FrmNewSpec"},
+    {IdArrayKind::WaterFirms, "FrmNewWater"}};
+
+void lookUpBuilds(IdArrayKind kind, const QString& name)
+{
+    SetIdArray(kind, [kind, name] {
+        const std::function<void()> make = waiting().value(name);
+        if (!make)
+            return QStringList();
+        make();
+        const IdArraySource source = IdArray(kind);
+        return source ? source() : QStringList();
+    });
+}
+
+} // namespace
+
 void CreateAllWindows(QWidget* mainWindow)
 {
+    ForgetLoadedHandbooks();
+    QPointer<QWidget> parent(mainWindow);
     for (const WindowEntry& e : WindowTable()) {
         const QString name = QString::fromLatin1(e.name);
-        if (registry().contains(name))
+        if (registry().contains(name) || waiting().contains(name))
             continue;
-        QWidget* w = e.create(mainWindow);
-        w->setObjectName(name);
-        w->hide();
-        registry().insert(name, w);
-        order().push_back(name);
+        if (!e.setMaker) {
+            createWindow(e, mainWindow);
+            continue;
+        }
+        const std::function<void()> make = [&e, parent, name] {
+            // Copies: taking the maker back ends the object this runs in.
+            const WindowEntry& entry = e;
+            QWidget* const owner = parent.data();
+            const QString key = name;
+            if (!waiting().contains(key))
+                return;
+            waiting().remove(key);
+            entry.setMaker(nullptr);
+            ForgetDeclaredLists(declarationOwner(entry));
+            if (auto* dialog = qobject_cast<TAdDialog*>(createWindow(entry, owner)))
+                FillBuiltLateLists(dialog->handbookLists());
+        };
+        waiting().insert(name, make);
+        e.setMaker(make);
+        DeclareHandbookLists(declarationOwner(e), e.lists());
     }
+    for (const auto& [kind, name] : kLookUps)
+        if (waiting().contains(QString::fromLatin1(name)))
+            lookUpBuilds(kind, QString::fromLatin1(name));
 }
 
 void DestroyAllWindows()
 {
+    for (const auto& [kind, name] : kLookUps)
+        if (waiting().contains(QString::fromLatin1(name)))
+            SetIdArray(kind, nullptr);
+    for (const WindowEntry& e : WindowTable())
+        if (e.setMaker && waiting().contains(QString::fromLatin1(e.name)))
+            e.setMaker(nullptr);
+    waiting().clear();
+    ForgetDeclaredLists(nullptr);
+    ForgetLoadedHandbooks();
     for (auto it = order().rbegin(); it != order().rend(); ++it)
         delete registry().take(*it).data();
     order().clear();
@@ -126,7 +208,14 @@ void DestroyAllWindows()
     FrmHandBook = nullptr;
 }
 
-QWidget* FindProgramWindow(const QString& name) { return registry().value(name).data(); }
+QWidget* FindProgramWindow(const QString& name)
+{
+    if (const std::function<void()> make = waiting().value(name))
+        make();
+    return registry().value(name).data();
+}
+
+QWidget* ExistingProgramWindow(const QString& name) { return registry().value(name).data(); }
 
 namespace {
 ModalRunner& runner()

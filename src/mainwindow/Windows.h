@@ -2,6 +2,8 @@
 // Every window of the program has one instance, created at start-up in a fixed
 // order and kept until the end. The table below is that order; a window that a
 // later part of the program brings in replaces its placeholder line.
+#include "adforms/common/HandBooks.h"
+
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -12,17 +14,29 @@ namespace vx {
 struct WindowEntry {
     const char* name; // the window variable's name, also its objectName
     std::function<QWidget*(QWidget* mainWindow)> create;
+    // Set for an ad dialog, which is built when it is first needed: hands
+    // its variable the maker (an empty one takes it back) ...
+    std::function<void(std::function<void()> make)> setMaker = {};
+    // ... and names the reference lists it will have, which the loader
+    // treats as if they were there.
+    std::function<QList<HandbookTarget>()> lists = {};
 };
 
 // The windows after the main window and the data module, in creation order.
 const std::vector<WindowEntry>& WindowTable();
 
-// Creates every window of the table once.
+// Creates every window of the table once; an ad dialog is only made ready
+// to be built when something first asks for it (its variable, its name, a
+// grid look-up in its lists), and then gets its reference lists filled as
+// the start-up's loader filled the others.
 void CreateAllWindows(QWidget* mainWindow);
 // Deletes them (at program end).
 void DestroyAllWindows();
-// The window of that name; nullptr before creation.
+// The window of that name (built now when it waits to be); nullptr before
+// creation.
 QWidget* FindProgramWindow(const QString& name);
+// The window of that name when it exists; builds nothing.
+QWidget* ExistingProgramWindow(const QString& name);
 
 // Shows a window modally and returns its result. Modal windows run through a
 // runner that tests replace, so that no test waits on one.

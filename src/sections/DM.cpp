@@ -140,7 +140,7 @@ bool Database::open(const QString& path, QString* error)
     close();
     sqlite3* db = nullptr;
     const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db,
-        SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr);
+        SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         if (error)
             *error = QStringLiteral("SQLite3 Error %1 - %2").arg(rc).arg(
@@ -326,13 +326,22 @@ std::shared_ptr<Rows> SelectOn(sqlite3* db, const QString& sql)
     return run(db, sql, {});
 }
 
+std::unique_lock<std::recursive_mutex> Database::statementLock()
+{
+    if (!shared())
+        return {};
+    return std::unique_lock<std::recursive_mutex>(m_statementMutex);
+}
+
 std::shared_ptr<Rows> Database::select(const QString& sql, const QVariantList& binds)
 {
+    const auto lock = statementLock();
     return run(m_db, sql, binds);
 }
 
 void Database::exec(const QString& sql, const QVariantList& binds)
 {
+    const auto lock = statementLock();
     run(m_db, sql, binds);
 }
 
@@ -352,7 +361,8 @@ bool Database::createFunction(const QString& name, ScalarFunction fn)
 }
 
 RowReader::RowReader(Database& db, const QString& sql, const QVariantList& binds)
-    : m_db(db.handle())
+    : m_lock(db.statementLock())
+    , m_db(db.handle())
     , m_sql(sql.toUtf8())
     , m_binds(binds)
 {
@@ -479,7 +489,7 @@ void QuerySlot::open(const QString& sql, const QVariantList& binds)
     release();
     m_lastError.clear();
     try {
-        auto rows = std::shared_ptr<const Rows>(run(m_db ? m_db->handle() : nullptr, sql, binds));
+        auto rows = std::shared_ptr<const Rows>(m_db ? m_db->select(sql, binds) : run(nullptr, sql, binds));
         m_query = Query(rows);
         m_client = ClientSet(rows);
     } catch (const std::exception& e) {
@@ -492,7 +502,7 @@ void QuerySlot::exec(const QString& sql)
     m_query = Query();
     m_lastError.clear();
     try {
-        m_query = Query(std::shared_ptr<const Rows>(run(m_db ? m_db->handle() : nullptr, sql, {})));
+        m_query = Query(std::shared_ptr<const Rows>(m_db ? m_db->select(sql) : run(nullptr, sql, {})));
     } catch (const std::exception& e) {
         m_lastError = QString::fromUtf8(e.what());
     }

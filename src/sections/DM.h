@@ -13,8 +13,10 @@
 #include <QVariant>
 #include <QVector>
 
+#include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 
 struct sqlite3;
@@ -118,8 +120,10 @@ public:
 
     // Opens an existing file for reading and writing; never creates one. A
     // file that is not a database is refused.
-    // Double-quoted string literals are enabled; the connection is serialized
-    // so that the sending thread may share it.
+    // Double-quoted string literals are enabled. The connection itself takes
+    // no lock: it belongs to the thread of the windows, and a second thread
+    // (the sending one) uses it only between beginSharedUse() and
+    // endSharedUse(), during which every statement here runs alone.
     bool open(const QString& path, QString* error = nullptr);
     void close();
     bool isOpen() const { return m_db != nullptr; }
@@ -138,8 +142,20 @@ public:
     using ScalarFunction = std::function<QVariant(const QVariant&)>;
     bool createFunction(const QString& name, ScalarFunction fn);
 
+    // A second thread is about to use the connection (called on the thread
+    // of the windows before that thread starts) / is done with it (called by
+    // that thread after its last statement). Counted.
+    void beginSharedUse() { ++m_sharers; }
+    void endSharedUse() { --m_sharers; }
+    bool shared() const { return m_sharers.load() > 0; }
+    // Held for a whole statement (a select, an exec, a reader's life): locked
+    // only while the connection is shared.
+    std::unique_lock<std::recursive_mutex> statementLock();
+
 private:
     sqlite3* m_db = nullptr;
+    std::atomic<int> m_sharers {0};
+    std::recursive_mutex m_statementMutex;
     QString m_path;
     std::vector<std::unique_ptr<ScalarFunction>> m_functions;
 };
@@ -183,6 +199,7 @@ private:
     void prepareNext(); // up to the first statement with result columns
     void runRest();     // the statements after it
 
+    std::unique_lock<std::recursive_mutex> m_lock; // declared first: released last
     sqlite3* m_db = nullptr;
     sqlite3_stmt* m_st = nullptr;
     QByteArray m_sql;

@@ -74,7 +74,7 @@ struct DialogFixture : SectionFixture {
     {
         for (int k = 0; k < 7; ++k)
             for (const char* name : {NewDialogNames[k], EditDialogNames[k]})
-                if (auto* d = qobject_cast<QDialog*>(vx::FindProgramWindow(QString::fromLatin1(name))); d && d->isVisible())
+                if (auto* d = qobject_cast<QDialog*>(vx::ExistingProgramWindow(QString::fromLatin1(name))); d && d->isVisible())
                     d->reject();
         vx::setFileChooser(nullptr);
         vx::setClock(nullptr);

@@ -63,6 +63,23 @@ TEST(SectionViews, ColumnDisplayValue)
     EXPECT_THROW(ColumnDisplayValue(missing, q), FieldNotFoundError);
 }
 
+TEST(SectionViews, PricesShownWithBlanksBetweenThousands)
+{
+    vxtest::SectionFixture f;
+    const char* const cases[][2] = {
+        {"0", "0"}, {"7", "7"}, {"0007", "7"}, {"100", "100"}, {"1000", "1 000"}, {"1234567", "1 234 567"},
+        {"999999999999999", "999 999 999 999 999"}, {"1000000000000000", "1 000 000 000 000 000"},
+        {" 1500", "1 500"}, {"-1500", "-1 500"}, {"1500,5", "1 500,50"}, {"1e3", "1 000"}, {"abc", "0"}, {"", "0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c[0]);
+        Query q(f.dm.DB1.select("select ? as price", {QString::fromUtf8(c[0])}));
+        RConvert d;
+        d.DestField = "!cprice+";
+        EXPECT_EQ(ColumnDisplayValue(d, q), QString::fromUtf8(c[1]));
+    }
+}
+
 TEST(SectionViews, CellRules)
 {
     vxtest::SectionFixture f;

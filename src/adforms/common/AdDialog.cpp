@@ -206,18 +206,25 @@ public:
     {
         if (onDropDown)
             onDropDown();
+        m_dropped = true;
         QComboBox::showPopup();
     }
     void hidePopup() override
     {
         // Qt also calls this when the list is disabled (for instance with the
         // main window while the program starts); only a drop-down that really
-        // was open closes up.
+        // was open closes up. A list that never dropped down has no popup, and
+        // asking for its view would build one.
+        if (!m_dropped)
+            return QComboBox::hidePopup();
         const bool wasOpen = view() && view()->window() != window() && view()->window()->isVisible();
         QComboBox::hidePopup();
         if (wasOpen && onCloseUp)
             onCloseUp();
     }
+
+private:
+    bool m_dropped = false;
 };
 
 // The message boxes and the file chooser in use, passed through while a user
@@ -267,33 +274,57 @@ TAdDialog::TAdDialog(DialogDesc desc, QWidget* parent)
     setWindowTitle(m_desc.title);
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     build();
+    const QList<HandbookTarget> targets = DialogHandbookLists(m_desc);
+    int n = 0;
     for (const ControlDesc& c : m_desc.controls)
         if (c.handbookStep > 0) {
-            HandbookTarget t;
-            t.step = c.handbookStep;
+            HandbookTarget t = targets[n++];
             t.list = combo(c.name);
-            t.pick = c.handbookPick;
-            t.leadText = c.leadText;
-            t.leadId = c.leadId;
             // A maker list refills its models (every list that follows it)
             // once the loader picked a maker.
             QStringList children;
             for (const ControlDesc& d : m_desc.controls)
                 if (d.dependsOn == c.name)
                     children << d.name;
-            if (!children.isEmpty()) {
+            if (!children.isEmpty())
                 t.afterPick = [this, children] {
                     bool filled = true;
                     for (const QString& n : children)
                         filled = SetMarks(n) && filled;
                     return filled;
                 };
-                // A list the loader leaves without a choice ("-") empties
-                // its children; that is no failure.
-                t.guarded = c.handbookPick != QLatin1String("-");
-            }
             RegisterHandbookList(t);
         }
+}
+
+QList<HandbookTarget> DialogHandbookLists(const DialogDesc& desc)
+{
+    QList<HandbookTarget> targets;
+    for (const ControlDesc& c : desc.controls)
+        if (c.handbookStep > 0) {
+            HandbookTarget t;
+            t.step = c.handbookStep;
+            t.pick = c.handbookPick;
+            t.leadText = c.leadText;
+            t.leadId = c.leadId;
+            // A list the loader leaves without a choice ("-") empties its
+            // children; that is no failure.
+            const bool parent = std::any_of(desc.controls.begin(), desc.controls.end(),
+                [&c](const ControlDesc& d) { return d.dependsOn == c.name; });
+            t.guarded = parent && c.handbookPick != QLatin1String("-");
+            targets << t;
+        }
+    return targets;
+}
+
+QList<QComboBox*> TAdDialog::handbookLists() const
+{
+    QList<QComboBox*> lists;
+    for (const ControlDesc& c : m_desc.controls)
+        if (c.handbookStep > 0)
+            if (QComboBox* list = combo(c.name))
+                lists << list;
+    return lists;
 }
 
 TAdDialog::TAdDialog(DialogDesc addDesc, DialogDesc editDesc, const QString* modeWord, QWidget* parent)

@@ -9,6 +9,8 @@
 // Declaring a dialog: fill a DialogDesc (see FormNewAuto.cpp), derive from
 // TAdDialog when a hook is needed, and add the window to the window table.
 // Reference lists name the loader step that fills them (HandBooks.h).
+#include "adforms/common/HandBooks.h"
+
 #include <QDialog>
 #include <array>
 #include <QList>
@@ -449,26 +451,71 @@ PendingMark EditPendingMark(const QString& storedValue, const QString& storedPar
 // A stored whole number ("3"); def for text that is none.
 int StoredInt(const QString& text, int def);
 
+// The reference lists a dialog of that description registers with the
+// loader, without their list widgets and models hook: what the loader needs
+// to know of a dialog not built yet.
+QList<HandbookTarget> DialogHandbookLists(const DialogDesc& desc);
+
+// The variable of a window that is built when it is first needed: reading
+// it (->, or as a pointer) builds the window through the maker the program
+// installed; created() only looks.
+template <class T>
+class LazyWindow {
+public:
+    LazyWindow& operator=(T* window)
+    {
+        m_window = window;
+        return *this;
+    }
+    T* get()
+    {
+        if (!m_window && m_make) {
+            const std::function<void()> make = m_make; // the maker takes itself back
+            make();
+        }
+        return m_window;
+    }
+    T* operator->() { return get(); }
+    T& operator*() { return *get(); }
+    operator T*() { return get(); }
+    T* created() const { return m_window; }
+    // nullptr: no maker (the window is only there once something built it).
+    void setMaker(std::function<void()> make) { m_make = std::move(make); }
+
+private:
+    T* m_window = nullptr;
+    std::function<void()> m_make;
+};
+
 // Points a window variable at its window for as long as that window lives.
 template <class T>
 class WindowVariable {
 public:
     WindowVariable(T*& variable, T* window)
-        : m_variable(variable)
+        : m_plain(&variable)
         , m_window(window)
     {
-        m_variable = window;
+        variable = window;
+    }
+    WindowVariable(LazyWindow<T>& variable, T* window)
+        : m_lazy(&variable)
+        , m_window(window)
+    {
+        variable = window;
     }
     ~WindowVariable()
     {
-        if (m_variable == m_window)
-            m_variable = nullptr;
+        if (m_plain && *m_plain == m_window)
+            *m_plain = nullptr;
+        if (m_lazy && m_lazy->created() == m_window)
+            *m_lazy = nullptr;
     }
     WindowVariable(const WindowVariable&) = delete;
     WindowVariable& operator=(const WindowVariable&) = delete;
 
 private:
-    T*& m_variable;
+    T** m_plain = nullptr;
+    LazyWindow<T>* m_lazy = nullptr;
     T* m_window;
 };
 
@@ -497,6 +544,8 @@ public:
     // Controls by objectName.
     QWidget* control(const QString& name) const;
     QComboBox* combo(const QString& name) const;
+    // The lists the reference loader fills.
+    QList<QComboBox*> handbookLists() const;
     QLineEdit* edit(const QString& name) const;
     QPlainTextEdit* memo(const QString& name) const;
     QAbstractButton* box(const QString& name) const;

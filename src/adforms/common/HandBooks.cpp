@@ -9,6 +9,7 @@
 #include "sections/SData2.h"
 
 #include <QDate>
+#include <QHash>
 #include <QList>
 
 namespace vx {
@@ -156,59 +157,148 @@ QList<HandbookTarget> HandbookLists(int step)
     return r;
 }
 
+namespace {
+
+struct Declared {
+    const void* owner;
+    HandbookTarget target;
+};
+
+QList<Declared>& declared()
+{
+    static QList<Declared> targets;
+    return targets;
+}
+
+// The rows each step read at the last load, for the lists built after it.
+struct LoadedRows {
+    bool loaded = false;
+    QHash<int, QList<Row>> rows;
+};
+
+LoadedRows& loadedRows()
+{
+    static LoadedRows r;
+    return r;
+}
+
+// Fills one list from its step's rows and picks its item. A guarded pick is
+// followed up (its models filled) only when checkGuarded; false when it
+// failed (nothing picked, or its models not filled).
+bool fillList(const HandbookTarget& t, const QList<Row>& rows, bool checkGuarded)
+{
+    QComboBox* list = t.list;
+    QSignalBlocker block(list);
+    list->clear();
+    if (t.fill) {
+        t.fill(list);
+        return true;
+    }
+    if (HandbookSql(t.step).isEmpty())
+        fixedFill(t.step, list);
+    if (!t.leadText.isEmpty()) {
+        list->addItem(t.leadText);
+        list->setItemData(0, t.leadId, IdRole);
+    }
+    for (const Row& row : rows) {
+        const int i = list->count();
+        list->addItem(row.name);
+        list->setItemData(i, row.id, IdRole);
+        // The radius list keeps the names only.
+        const int id = t.step == HbRadius ? 0 : row.id.toInt();
+        list->setItemData(i, QVariant::fromValue(TDataEnum {id, row.name, QString()}));
+    }
+    int pick = -1;
+    if (t.pick.isEmpty()) {
+        pick = 0;
+    } else if (t.pick != QLatin1String("-")) {
+        pick = 0;
+        for (int i = 0; i < list->count(); ++i)
+            if (list->itemText(i) == t.pick)
+                pick = i;
+    }
+    list->setCurrentIndex(pick < list->count() ? pick : -1);
+    list->setEditText(list->currentText());
+    if (t.guarded)
+        return !checkGuarded || (list->currentIndex() >= 0 && (!t.afterPick || t.afterPick()));
+    if (t.afterPick)
+        t.afterPick();
+    return true;
+}
+
+// A declared list's guarded pick: it fails exactly when the list would stay
+// empty (a picked maker always fills its models).
+bool declaredPickHolds(const HandbookTarget& t, const QList<Row>& rows)
+{
+    if (!t.leadText.isEmpty() || !rows.isEmpty() || t.fill)
+        return true;
+    if (!HandbookSql(t.step).isEmpty())
+        return false;
+    QComboBox scratch;
+    fixedFill(t.step, &scratch);
+    return scratch.count() > 0;
+}
+
+} // namespace
+
+void DeclareHandbookLists(const void* owner, const QList<HandbookTarget>& targets)
+{
+    for (const HandbookTarget& t : targets)
+        if (t.step >= 1 && t.step <= HbStepCount)
+            declared().append(Declared {owner, t});
+}
+
+void ForgetDeclaredLists(const void* owner)
+{
+    declared().removeIf([owner](const Declared& d) { return owner == nullptr || d.owner == owner; });
+}
+
+void ForgetLoadedHandbooks() { loadedRows() = LoadedRows(); }
+
 void LoadHandbooks()
 {
+    LoadedRows loaded;
+    loaded.loaded = true;
     for (int step = 1; step <= HbStepCount; ++step) {
         const QList<HandbookTarget> targets = HandbookLists(step);
-        if (targets.isEmpty())
+        QList<HandbookTarget> pending;
+        for (const Declared& d : declared())
+            if (d.target.step == step)
+                pending << d.target;
+        if (targets.isEmpty() && pending.isEmpty())
             continue;
         const QList<Row> rows = readRows(step);
+        loaded.rows.insert(step, rows);
         bool blockFailed = false;
-        for (const HandbookTarget& t : targets) {
-            QComboBox* list = t.list;
-            QSignalBlocker block(list);
-            list->clear();
-            if (t.fill) {
-                t.fill(list);
-                continue;
+        const auto guard = [&blockFailed](bool ok) {
+            // One failure ends the block of the step's guarded picks.
+            if (!ok) {
+                blockFailed = true;
+                SkinMessageDlg(kInitFailed, ftInformation, {bOK});
             }
-            if (HandbookSql(step).isEmpty())
-                fixedFill(step, list);
-            if (!t.leadText.isEmpty()) {
-                list->addItem(t.leadText);
-                list->setItemData(0, t.leadId, IdRole);
-            }
-            for (const Row& row : rows) {
-                const int i = list->count();
-                list->addItem(row.name);
-                list->setItemData(i, row.id, IdRole);
-                // The radius list keeps the names only.
-                const int id = step == HbRadius ? 0 : row.id.toInt();
-                list->setItemData(i, QVariant::fromValue(TDataEnum {id, row.name, QString()}));
-            }
-            int pick = -1;
-            if (t.pick.isEmpty()) {
-                pick = 0;
-            } else if (t.pick != QLatin1String("-")) {
-                pick = 0;
-                for (int i = 0; i < list->count(); ++i)
-                    if (list->itemText(i) == t.pick)
-                        pick = i;
-            }
-            list->setCurrentIndex(pick < list->count() ? pick : -1);
-            list->setEditText(list->currentText());
-            if (t.guarded && !blockFailed) {
-                // One failure ends the block of the step's guarded picks.
-                const bool ok = list->currentIndex() >= 0 && (!t.afterPick || t.afterPick());
-                if (!ok) {
-                    blockFailed = true;
-                    SkinMessageDlg(kInitFailed, ftInformation, {bOK});
-                }
-            } else if (t.afterPick && !t.guarded) {
-                t.afterPick();
-            }
-        }
+        };
+        for (const HandbookTarget& t : targets)
+            guard(fillList(t, rows, !blockFailed));
+        for (const HandbookTarget& t : pending)
+            if (t.guarded && !blockFailed)
+                guard(declaredPickHolds(t, rows));
     }
+    loadedRows() = std::move(loaded);
+}
+
+void FillBuiltLateLists(const QList<QComboBox*>& lists)
+{
+    if (!loadedRows().loaded)
+        return;
+    for (int step = 1; step <= HbStepCount; ++step)
+        for (const HandbookTarget& t : HandbookLists(step)) {
+            if (!lists.contains(t.list.data()))
+                continue;
+            auto it = loadedRows().rows.find(step);
+            if (it == loadedRows().rows.end())
+                it = loadedRows().rows.insert(step, readRows(step));
+            fillList(t, it.value(), true);
+        }
 }
 
 } // namespace vx

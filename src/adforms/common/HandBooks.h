@@ -83,4 +83,16 @@ QList<HandbookTarget> HandbookLists(int step);
 // ошибка.\r\nРекомендуется обновить справочники." once and loading goes on.
 void LoadHandbooks();
 
+// A dialog that is built only when first needed declares the lists its
+// description names (no list yet): the loader reads their steps as well and
+// reports a failed guarded pick among them as it would for built lists.
+void DeclareHandbookLists(const void* owner, const QList<HandbookTarget>& targets);
+// nullptr forgets every declaration.
+void ForgetDeclaredLists(const void* owner);
+// Fills lists built after the loader ran (of a dialog built late) from the
+// rows the loader read then, as the loader would have filled them; no
+// message. Nothing when the loader has not run since the last forget.
+void FillBuiltLateLists(const QList<QComboBox*>& lists);
+void ForgetLoadedHandbooks();
+
 } // namespace vx

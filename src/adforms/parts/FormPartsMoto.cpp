@@ -13,7 +13,7 @@
 
 namespace vx {
 
-TFrmPartsMoto* FrmPartsMoto = nullptr;
+LazyWindow<TFrmPartsMoto> FrmPartsMoto;
 QString GlobalMode;
 
 namespace {

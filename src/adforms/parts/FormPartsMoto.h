@@ -22,7 +22,7 @@ private:
     WindowVariable<TFrmPartsMoto> m_variable;
 };
 
-extern TFrmPartsMoto* FrmPartsMoto;
+extern LazyWindow<TFrmPartsMoto> FrmPartsMoto;
 // "add" or "edit": which of its two jobs the window does at its next show.
 extern QString GlobalMode;
 

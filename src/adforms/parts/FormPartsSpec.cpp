@@ -21,7 +21,7 @@
 
 namespace vx {
 
-TFrmPartsSpec* FrmPartsSpec = nullptr;
+LazyWindow<TFrmPartsSpec> FrmPartsSpec;
 
 namespace {
 

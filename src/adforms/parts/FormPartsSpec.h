@@ -43,7 +43,7 @@ private:
     WindowVariable<TFrmPartsSpec> m_variable;
 };
 
-extern TFrmPartsSpec* FrmPartsSpec;
+extern LazyWindow<TFrmPartsSpec> FrmPartsSpec;
 
 // "Добавить объявление" and "Редактировать" in the section of the parts for
 // special vehicles.

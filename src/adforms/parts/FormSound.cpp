@@ -21,7 +21,7 @@
 
 namespace vx {
 
-TFrmSound* FrmSound = nullptr;
+LazyWindow<TFrmSound> FrmSound;
 QString SoundMode;
 
 namespace {

@@ -52,7 +52,7 @@ private:
     WindowVariable<TFrmSound> m_variable;
 };
 
-extern TFrmSound* FrmSound;
+extern LazyWindow<TFrmSound> FrmSound;
 // "add" or "edit": which of its two jobs the window does at its next show.
 extern QString SoundMode;
 

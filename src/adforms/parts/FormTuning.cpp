@@ -16,7 +16,7 @@
 
 namespace vx {
 
-TFrmTuning* FrmTuning = nullptr;
+LazyWindow<TFrmTuning> FrmTuning;
 QString TuningMode;
 
 namespace {

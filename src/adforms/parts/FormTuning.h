@@ -27,7 +27,7 @@ private:
     WindowVariable<TFrmTuning> m_variable;
 };
 
-extern TFrmTuning* FrmTuning;
+extern LazyWindow<TFrmTuning> FrmTuning;
 // "add" or "edit": which of its two jobs the window does at its next show.
 extern QString TuningMode;
 

@@ -13,7 +13,7 @@
 
 namespace vx {
 
-TFrmTyre* FrmTyre = nullptr;
+LazyWindow<TFrmTyre> FrmTyre;
 QString TyreMode;
 
 namespace {

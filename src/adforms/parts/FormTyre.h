@@ -19,7 +19,7 @@ private:
     WindowVariable<TFrmTyre> m_variable;
 };
 
-extern TFrmTyre* FrmTyre;
+extern LazyWindow<TFrmTyre> FrmTyre;
 // "add" or "edit": which of its two jobs the window does at its next show.
 extern QString TyreMode;
 

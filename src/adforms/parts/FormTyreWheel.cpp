@@ -13,7 +13,7 @@
 
 namespace vx {
 
-TFrmTyreWheel* FrmTyreWheel = nullptr;
+LazyWindow<TFrmTyreWheel> FrmTyreWheel;
 QString TyreWheelMode;
 
 namespace {

@@ -20,7 +20,7 @@ private:
     WindowVariable<TFrmTyreWheel> m_variable;
 };
 
-extern TFrmTyreWheel* FrmTyreWheel;
+extern LazyWindow<TFrmTyreWheel> FrmTyreWheel;
 // "add" or "edit": which of its two jobs the window does at its next show.
 extern QString TyreWheelMode;
 

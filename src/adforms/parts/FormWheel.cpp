@@ -15,7 +15,7 @@
 
 namespace vx {
 
-TFrmWheel* FrmWheel = nullptr;
+LazyWindow<TFrmWheel> FrmWheel;
 QString WheelMode;
 
 namespace {

@@ -23,7 +23,7 @@ private:
     WindowVariable<TFrmWheel> m_variable;
 };
 
-extern TFrmWheel* FrmWheel;
+extern LazyWindow<TFrmWheel> FrmWheel;
 // "add" or "edit": which of its two jobs the window does at its next show.
 extern QString WheelMode;
 

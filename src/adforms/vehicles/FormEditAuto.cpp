@@ -12,7 +12,7 @@
 
 namespace vx {
 
-TFrmEditAuto* FrmEditAuto = nullptr;
+LazyWindow<TFrmEditAuto> FrmEditAuto;
 
 TFrmEditAuto::TFrmEditAuto(QWidget* parent)
     : TAdDialog(CarDialogDesc(AdMode::Edit), parent)

@@ -19,7 +19,7 @@ private:
     WindowVariable<TFrmEditAuto> m_variable;
 };
 
-extern TFrmEditAuto* FrmEditAuto;
+extern LazyWindow<TFrmEditAuto> FrmEditAuto;
 
 // "Редактировать" in the car section: fills the dialog from the selected ad and shows it.
 void EditNoticeAuto();

@@ -5,7 +5,7 @@
 
 namespace vx {
 
-TFrmEditConstr* FrmEditConstr = nullptr;
+LazyWindow<TFrmEditConstr> FrmEditConstr;
 
 TFrmEditConstr::TFrmEditConstr(QWidget* parent)
     : TAdDialog(ConstrDialogDesc(AdMode::Edit), parent)

@@ -13,7 +13,7 @@ private:
     WindowVariable<TFrmEditConstr> m_variable;
 };
 
-extern TFrmEditConstr* FrmEditConstr;
+extern LazyWindow<TFrmEditConstr> FrmEditConstr;
 
 // Edits the selected constructor-set ad (a double click on its row).
 void EditNoticeConstr();

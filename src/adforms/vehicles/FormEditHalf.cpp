@@ -5,7 +5,7 @@
 
 namespace vx {
 
-TFrmEditHalf* FrmEditHalf = nullptr;
+LazyWindow<TFrmEditHalf> FrmEditHalf;
 
 TFrmEditHalf::TFrmEditHalf(QWidget* parent)
     : TAdDialog(HalfDialogDesc(AdMode::Edit), parent)

@@ -14,7 +14,7 @@ private:
     WindowVariable<TFrmEditHalf> m_variable;
 };
 
-extern TFrmEditHalf* FrmEditHalf;
+extern LazyWindow<TFrmEditHalf> FrmEditHalf;
 
 // Edits the selected half-cut ad (a double click on its row).
 void EditNoticeHalf();

@@ -5,7 +5,7 @@
 
 namespace vx {
 
-TFrmEditHlam* FrmEditHlam = nullptr;
+LazyWindow<TFrmEditHlam> FrmEditHlam;
 
 TFrmEditHlam::TFrmEditHlam(QWidget* parent)
     : TAdDialog(HlamDialogDesc(AdMode::Edit), parent)

@@ -14,7 +14,7 @@ private:
     WindowVariable<TFrmEditHlam> m_variable;
 };
 
-extern TFrmEditHlam* FrmEditHlam;
+extern LazyWindow<TFrmEditHlam> FrmEditHlam;
 
 // "Редактировать" (or a double click on a row) in the car-for-parts section.
 void EditNoticeHlam();

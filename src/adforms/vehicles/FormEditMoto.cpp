@@ -5,7 +5,7 @@
 
 namespace vx {
 
-TFrmEditMoto* FrmEditMoto = nullptr;
+LazyWindow<TFrmEditMoto> FrmEditMoto;
 
 TFrmEditMoto::TFrmEditMoto(QWidget* parent)
     : TAdDialog(MotoDialogDesc(AdMode::Edit), parent)

@@ -14,7 +14,7 @@ private:
     WindowVariable<TFrmEditMoto> m_variable;
 };
 
-extern TFrmEditMoto* FrmEditMoto;
+extern LazyWindow<TFrmEditMoto> FrmEditMoto;
 
 // "Редактировать" in the motorbike section.
 void EditNoticeMoto();

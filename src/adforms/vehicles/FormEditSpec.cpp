@@ -5,7 +5,7 @@
 
 namespace vx {
 
-TFrmEditSpec* FrmEditSpec = nullptr;
+LazyWindow<TFrmEditSpec> FrmEditSpec;
 
 TFrmEditSpec::TFrmEditSpec(QWidget* parent)
     : TAdDialog(SpecDialogDesc(AdMode::Edit), parent)

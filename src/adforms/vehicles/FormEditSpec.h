@@ -14,7 +14,7 @@ private:
     WindowVariable<TFrmEditSpec> m_variable;
 };
 
-extern TFrmEditSpec* FrmEditSpec;
+extern LazyWindow<TFrmEditSpec> FrmEditSpec;
 
 // "Редактировать" in the special-vehicle section.
 void EditNoticeSpec();

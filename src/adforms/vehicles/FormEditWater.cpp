@@ -8,7 +8,7 @@
 
 namespace vx {
 
-TFrmEditWater* FrmEditWater = nullptr;
+LazyWindow<TFrmEditWater> FrmEditWater;
 
 TFrmEditWater::TFrmEditWater(QWidget* parent)
     : TAdDialog(WaterDialogDesc(AdMode::Edit), parent)

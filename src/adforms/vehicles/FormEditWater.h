@@ -30,7 +30,7 @@ private:
     WindowVariable<TFrmEditWater> m_variable;
 };
 
-extern TFrmEditWater* FrmEditWater;
+extern LazyWindow<TFrmEditWater> FrmEditWater;
 
 // "Редактировать" in the water-craft section.
 void EditNoticeWater();

@@ -21,7 +21,7 @@
 
 namespace vx {
 
-TFrmNewAuto* FrmNewAuto = nullptr;
+LazyWindow<TFrmNewAuto> FrmNewAuto;
 
 namespace {
 

@@ -34,7 +34,7 @@ private:
     WindowVariable<TFrmNewAuto> m_variable;
 };
 
-extern TFrmNewAuto* FrmNewAuto;
+extern LazyWindow<TFrmNewAuto> FrmNewAuto;
 
 // "Добавить объявление" in the car section: the right "adv_add", the contact
 // block from the settings, the dialog, then the section's view.

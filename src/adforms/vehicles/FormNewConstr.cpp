@@ -7,7 +7,7 @@
 
 namespace vx {
 
-TFrmNewConstr* FrmNewConstr = nullptr;
+LazyWindow<TFrmNewConstr> FrmNewConstr;
 
 // The half-cut dialog without the state pair and the presence boxes (their
 // controls, columns and checks), under the constructor set's names.

@@ -17,7 +17,7 @@ private:
     WindowVariable<TFrmNewConstr> m_variable;
 };
 
-extern TFrmNewConstr* FrmNewConstr;
+extern LazyWindow<TFrmNewConstr> FrmNewConstr;
 
 // The new-ad command of the constructor-set section.
 void NewNoticeConstr();

@@ -9,7 +9,7 @@
 
 namespace vx {
 
-TFrmNewHalf* FrmNewHalf = nullptr;
+LazyWindow<TFrmNewHalf> FrmNewHalf;
 
 DialogDesc HalfDialogDesc(AdMode mode)
 {

@@ -18,7 +18,7 @@ private:
     WindowVariable<TFrmNewHalf> m_variable;
 };
 
-extern TFrmNewHalf* FrmNewHalf;
+extern LazyWindow<TFrmNewHalf> FrmNewHalf;
 
 // The new-ad command of the half-cut section: the right "adv_add", the
 // remembered contacts and the last town, the dialog, then the section's view.

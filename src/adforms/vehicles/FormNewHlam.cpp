@@ -9,7 +9,7 @@
 
 namespace vx {
 
-TFrmNewHlam* FrmNewHlam = nullptr;
+LazyWindow<TFrmNewHlam> FrmNewHlam;
 
 DialogDesc HlamDialogDesc(AdMode mode)
 {

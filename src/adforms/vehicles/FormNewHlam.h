@@ -19,7 +19,7 @@ private:
     WindowVariable<TFrmNewHlam> m_variable;
 };
 
-extern TFrmNewHlam* FrmNewHlam;
+extern LazyWindow<TFrmNewHlam> FrmNewHlam;
 
 // "Добавить объявление" in the car-for-parts section.
 void NewNoticeHlam();

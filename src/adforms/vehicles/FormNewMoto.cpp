@@ -12,7 +12,7 @@
 
 namespace vx {
 
-TFrmNewMoto* FrmNewMoto = nullptr;
+LazyWindow<TFrmNewMoto> FrmNewMoto;
 
 DialogDesc MotoDialogDesc(AdMode mode)
 {

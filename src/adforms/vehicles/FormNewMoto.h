@@ -18,7 +18,7 @@ private:
     WindowVariable<TFrmNewMoto> m_variable;
 };
 
-extern TFrmNewMoto* FrmNewMoto;
+extern LazyWindow<TFrmNewMoto> FrmNewMoto;
 
 // "Добавить объявление" in the motorbike section.
 void NewNoticeMoto();

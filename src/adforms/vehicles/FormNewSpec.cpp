@@ -12,7 +12,7 @@
 
 namespace vx {
 
-TFrmNewSpec* FrmNewSpec = nullptr;
+LazyWindow<TFrmNewSpec> FrmNewSpec;
 
 DialogDesc SpecDialogDesc(AdMode mode)
 {

@@ -18,7 +18,7 @@ private:
     WindowVariable<TFrmNewSpec> m_variable;
 };
 
-extern TFrmNewSpec* FrmNewSpec;
+extern LazyWindow<TFrmNewSpec> FrmNewSpec;
 
 // "Добавить объявление" in the special-vehicle section.
 void NewNoticeSpec();

@@ -12,7 +12,7 @@
 
 namespace vx {
 
-TFrmNewWater* FrmNewWater = nullptr;
+LazyWindow<TFrmNewWater> FrmNewWater;
 
 DialogDesc WaterDialogDesc(AdMode mode)
 {

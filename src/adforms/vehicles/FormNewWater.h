@@ -18,7 +18,7 @@ private:
     WindowVariable<TFrmNewWater> m_variable;
 };
 
-extern TFrmNewWater* FrmNewWater;
+extern LazyWindow<TFrmNewWater> FrmNewWater;
 
 // "Добавить объявление" in the water-craft section.
 void NewNoticeWater();
