@@ -4,11 +4,11 @@
 // leaves it. It prints the peak resident memory ("peak_kb N") and
 // the rows of the grids ("rows N"), so that a benchmark can time the
 // program's start-up from outside.
+#include "PeakMemory.h"
 #include "plugins/VxPlugin.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
-#include <QFile>
 #include <QMainWindow>
 
 #include <cstdio>
@@ -17,17 +17,6 @@
 namespace {
 
 TPluginInfo description = {"DbWatcher", "exec", "1.0.0.0", "exec", "", "", "", {}};
-
-long peakKb()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    long kb = 0;
-    if (f.open(QIODevice::ReadOnly))
-        for (const QByteArray& line : f.readAll().split('\n'))
-            if (line.startsWith("VmHWM:"))
-                kb = line.mid(6).trimmed().split(' ').value(0).toLong();
-    return kb;
-}
 
 } // namespace
 
@@ -56,7 +45,7 @@ VX_PLUGIN_EXPORT void MyIdle(void)
         auto* focused = qobject_cast<QAbstractItemView*>(main->focusWidget());
         if (grids < 14 || !focused || !focused->objectName().endsWith(QLatin1String("Grid")))
             continue;
-        std::printf("peak_kb %ld\nrows %lld\n", peakKb(), rows);
+        std::printf("peak_kb %ld\nrows %lld\n", peakResidentKb(), rows);
         std::fflush(stdout);
         std::_Exit(0);
     }

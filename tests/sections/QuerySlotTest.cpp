@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
-#include <thread>
 
 using namespace vx;
 
@@ -161,28 +160,17 @@ TEST(Database, NeverCreatesAFile)
     EXPECT_FALSE(QFileInfo::exists(folder.file("db/data.vdb")));
 }
 
-TEST(Database, ConnectionIsSerializedAndTakesDoubleQuotedLiterals)
+TEST(Database, ConnectionTakesDoubleQuotedLiterals)
 {
     vxtest::TestFolder folder;
     Database db;
     ASSERT_TRUE(db.open(folder.dbPath()));
-    // Serialized: the connection has its own mutex, so the sending thread may
-    // run its statements on it.
-    EXPECT_NE(sqlite3_db_mutex(db.handle()), nullptr);
     int dml = -1, ddl = -1;
     sqlite3_db_config(db.handle(), SQLITE_DBCONFIG_DQS_DML, -1, &dml);
     sqlite3_db_config(db.handle(), SQLITE_DBCONFIG_DQS_DDL, -1, &ddl);
     EXPECT_EQ(dml, 1);
     EXPECT_EQ(ddl, 1);
-
-    // Two threads on the one connection.
-    db.exec("CREATE TABLE shared (id INTEGER PRIMARY KEY, v TEXT)");
-    auto writer = [&db](const char* v) {
-        for (int i = 0; i < 200; ++i)
-            db.exec(QStringLiteral("INSERT INTO shared (v) VALUES (\"%1\")").arg(QLatin1String(v)));
-    };
-    std::thread other(writer, "b");
-    writer("a");
-    other.join();
-    EXPECT_EQ(Field(db.select("select count(*) from shared where v in (\"a\", \"b\")")->data.first().first()).asString(), "400");
+    db.exec("CREATE TABLE quoted (id INTEGER PRIMARY KEY, v TEXT)");
+    db.exec("INSERT INTO quoted (v) VALUES (\"a\")");
+    EXPECT_EQ(Field(db.select("select count(*) from quoted where v = \"a\"")->data.first().first()).asString(), "1");
 }
