@@ -2,7 +2,39 @@
 #include "plugins/PluginSwitcher.h"
 
 #include <QApplication>
+#include <QFont>
+#include <QPalette>
 #include <gtest/gtest.h>
+
+namespace {
+
+// Every test program runs all its cases in one process. A case that starts
+// the program applies the skin to the whole application; the next case gets
+// the application's own look back, as it would in a process of its own.
+class ApplicationLook : public ::testing::EmptyTestEventListener {
+public:
+    explicit ApplicationLook(QApplication& app)
+        : m_app(app), m_sheet(app.styleSheet()), m_font(QApplication::font()), m_palette(QApplication::palette())
+    {
+    }
+    void OnTestEnd(const ::testing::TestInfo&) override
+    {
+        if (m_app.styleSheet() != m_sheet)
+            m_app.setStyleSheet(m_sheet);
+        if (QApplication::font() != m_font)
+            QApplication::setFont(m_font);
+        if (QApplication::palette() != m_palette)
+            QApplication::setPalette(m_palette);
+    }
+
+private:
+    QApplication& m_app;
+    QString m_sheet;
+    QFont m_font;
+    QPalette m_palette;
+};
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -12,5 +44,6 @@ int main(int argc, char** argv)
     // The plug-in descriptions are read by the program's helper as built.
     vx::TVXPlug::setDefaultDescriber(QStringLiteral(VX_PLUGIN_INFO));
     ::testing::InitGoogleTest(&argc, argv);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new ApplicationLook(app));
     return RUN_ALL_TESTS();
 }
