@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -13,11 +14,22 @@ namespace vxtest {
 
 void makeDatabase(const QString& path)
 {
+    // The shipped schema and seed are built into a database once per test
+    // program; every folder gets a copy of that file.
+    static QTemporaryDir pristineDir;
+    static const QString pristine = [] {
+        const QString file = pristineDir.filePath(QStringLiteral("data.vdb"));
+        const QString res = QStringLiteral(VX_RESOURCES_DIR);
+        const int rc = QProcess::execute(QStringLiteral(VX_MAKEDB),
+            {res + "/db/schema.sql", res + "/db/seed.sql", file});
+        return rc == 0 && QFileInfo::exists(file) ? file : QString();
+    }();
+    ASSERT_FALSE(pristine.isEmpty()) << "making the test database failed";
+    // As the maker, never over a database that is there already.
+    if (QFileInfo::exists(path))
+        return;
     QDir().mkpath(QFileInfo(path).absolutePath());
-    const QString res = QStringLiteral(VX_RESOURCES_DIR);
-    const int rc = QProcess::execute(QStringLiteral(VX_MAKEDB),
-        {res + "/db/schema.sql", res + "/db/seed.sql", path});
-    ASSERT_EQ(rc, 0) << "making the test database failed";
+    ASSERT_TRUE(QFile::copy(pristine, path)) << "copying the test database failed";
 }
 
 TestFolder::TestFolder(bool withDatabase)
