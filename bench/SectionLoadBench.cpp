@@ -295,7 +295,7 @@ ChildResult runProcess(const QString& program, const QStringList& args)
     p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     const auto t0 = Clock::now();
     p.start(program, args);
-    if (!p.waitForFinished(600000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
         r.error = QFileInfo(program).fileName() + QLatin1Char(' ') + args.join(QLatin1Char(' '))
             + QStringLiteral(" failed: ") + p.errorString();
         return r;
@@ -359,7 +359,7 @@ qint64 loadedRows()
 }
 
 // The shipped program in a folder of its own beside the bench data: its
-// executable, its settings, the data's database and skins, and the probe
+// executable and plug-in describer, its settings, the data's database and skins, and the probe
 // that ends it at its first idle turn after the start-up (as its database
 // watcher). The program path; empty on failure.
 QString stageProgram(const QString& dataFolder)
@@ -368,10 +368,13 @@ QString stageProgram(const QString& dataFolder)
     QDir().mkpath(folder + QStringLiteral("/Plug-ins"));
     const QString exe = folder + QStringLiteral("/VxOffline");
     const QString probe = folder + QStringLiteral("/Plug-ins/ReadyProbe.vxp");
+    const QString describer = folder + QStringLiteral("/VxPluginInfo");
     QFile::remove(exe);
     QFile::remove(probe);
+    QFile::remove(describer);
     QFile::remove(folder + QStringLiteral("/VxOffline.ini"));
     if (!QFile::copy(QStringLiteral(VX_PROGRAM), exe) || !QFile::copy(QStringLiteral(VX_READY_PROBE), probe)
+        || !QFile::copy(QStringLiteral(VX_PLUGIN_INFO), describer)
         || !QFile::copy(dataFolder + QStringLiteral("/VxOffline.ini"), folder + QStringLiteral("/VxOffline.ini")))
         return QString();
     for (const char* linked : {"db", "Skins"}) {
