@@ -184,14 +184,16 @@ const QString LineTooLong = QStringLiteral("строка выполняется 
 namespace {
 
 // Virtual-machine steps between two looks at a line's time: a real line
-// takes fewer and never looks at the clock.
-constexpr int StepsBetweenLooks = 10000;
+// takes fewer and never looks at the clock. Kept small, since one step of a
+// costly line (an aggregate growing a value) may itself take long.
+constexpr int StepsBetweenLooks = 100;
 
 // While it lives, the connection prepares and runs statements only under the
 // gate's authorizer, with the value limit lowered and the line's time
 // watched, and no other thread uses the connection: it holds the
-// connection's mutex, so the sending thread or anything else waits and never
-// runs under the authorizer or the limits. Removed on every way out.
+// connection's mutex where the connection has one, so the sending thread or
+// anything else waits and never runs under the authorizer or the limits.
+// Removed on every way out.
 class GateStatementGuard {
 public:
     GateStatementGuard(sqlite3* db, std::chrono::milliseconds budget)
