@@ -275,7 +275,7 @@ TEST(SectionViews, LoadedRowsShowWhatEachAdHolds)
     }
     EXPECT_EQ(r, 400);
     // The texts themselves, for a few rows.
-    auto column = [k](const char* dest) {
+    auto column = [](const char* dest) {
         for (int c = 0; c < ColumnConverts[k].size(); ++c)
             if (ColumnConverts[k][c].DestField.startsWith(QLatin1String(dest)))
                 return c;
