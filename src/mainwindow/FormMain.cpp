@@ -1026,8 +1026,17 @@ void TFrmMain::CreatePlugins()
     };
     PlugManager->OnMessage = [this](const TPluginMsg& msg) { PluginMessage(msg); };
     PlugManager->OnIdle = [this] { PluginIdle(); };
-    PlugManager->AddMask(QStringLiteral("*.vxp"));
-    PlugManager->Load({ProgramPath(QStringLiteral("Plug-ins/"))});
+    PlugManager->AddMask(PluginMask);
+    PlugManager->Load(PluginFolders());
+}
+
+QStringList TFrmMain::PluginFolders() { return {ProgramPath(QStringLiteral("Plug-ins/"))}; }
+
+void TFrmMain::DescribePluginsAhead()
+{
+    TVXPlug plugins;
+    plugins.AddMask(PluginMask);
+    plugins.DescribeAhead(PluginFolders());
 }
 
 void* TFrmMain::PluginInfo(TModuleType kind, const QString& name, int index, const QVector<TPluginEntry>& list,

@@ -90,6 +90,12 @@ public:
     // The plug-in manager and its services, the libraries of the program's
     // "Plug-ins/" folder found (part of FormCreate).
     void CreatePlugins();
+    // The plug-in libraries: their mask and folders.
+    static inline const QString PluginMask = QStringLiteral("*.vxp");
+    static QStringList PluginFolders();
+    // Has the plug-in descriptions read while the program builds its
+    // windows; CreatePlugins takes them when the files are the same.
+    static void DescribePluginsAhead();
     // Starts an exec plug-in by name when the right (if any) is held; nothing
     // without the plug-in services.
     void RunPlugin(const QString& name, const QString& right = QString());

@@ -70,6 +70,8 @@ ProgramEntry::Stage ProgramEntry::start()
         }
     }
 
+    // The plug-in descriptions are read while the windows are built.
+    TFrmMain::DescribePluginsAhead();
     auto splash = std::make_unique<TSplash>();
     splash->show();
     splash->set_alpha_channel();

@@ -16,8 +16,12 @@
 #include <cerrno>
 #include <charconv>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <exception>
+#include <memory>
+#include <mutex>
+#include <thread>
 
 extern char** environ;
 
@@ -441,7 +445,68 @@ size_t runHelper(const std::string& helper, const std::vector<std::string>& path
 
 } // namespace
 
+namespace {
+
+// A describing begun ahead. Its thread holds the state too, so a program
+// that ends without asking for the outcome does not wait for it.
+struct Ahead {
+    std::string helper;
+    std::vector<std::string> paths;
+    int timeoutMs = 0;
+    std::mutex mutex;
+    std::condition_variable done;
+    bool finished = false;
+    std::vector<DescribeOutcome> outcomes;
+};
+
+std::mutex aheadMutex;
+std::shared_ptr<Ahead> ahead;
+
+std::vector<DescribeOutcome> describe(const std::string& helper, const std::vector<std::string>& paths,
+    int timeoutMs);
+
+} // namespace
+
+void DescribeAhead(const std::string& helper, std::vector<std::string> paths, int timeoutMs)
+{
+    auto a = std::make_shared<Ahead>();
+    a->helper = helper;
+    a->paths = std::move(paths);
+    a->timeoutMs = timeoutMs;
+    {
+        const std::lock_guard<std::mutex> lock(aheadMutex);
+        ahead = a;
+    }
+    std::thread([a] {
+        std::vector<DescribeOutcome> outcomes = describe(a->helper, a->paths, a->timeoutMs);
+        const std::lock_guard<std::mutex> lock(a->mutex);
+        a->outcomes = std::move(outcomes);
+        a->finished = true;
+        a->done.notify_all();
+    }).detach();
+}
+
 std::vector<DescribeOutcome> DescribeInHelper(const std::string& helper, const std::vector<std::string>& paths,
+    int timeoutMs)
+{
+    std::shared_ptr<Ahead> a;
+    {
+        const std::lock_guard<std::mutex> lock(aheadMutex);
+        a.swap(ahead);
+    }
+    if (a) {
+        // Its helper ends before another starts, whatever is asked now.
+        std::unique_lock<std::mutex> lock(a->mutex);
+        a->done.wait(lock, [&] { return a->finished; });
+        if (a->helper == helper && a->paths == paths && a->timeoutMs == timeoutMs)
+            return std::move(a->outcomes);
+    }
+    return describe(helper, paths, timeoutMs);
+}
+
+namespace {
+
+std::vector<DescribeOutcome> describe(const std::string& helper, const std::vector<std::string>& paths,
     int timeoutMs)
 {
     std::vector<DescribeOutcome> outcomes(paths.size());
@@ -450,5 +515,7 @@ std::vector<DescribeOutcome> DescribeInHelper(const std::string& helper, const s
         next = runHelper(helper, paths, next, timeoutMs, &outcomes);
     return outcomes;
 }
+
+} // namespace
 
 } // namespace vx

@@ -96,6 +96,12 @@ struct DescribeOutcome {
 std::vector<DescribeOutcome> DescribeInHelper(const std::string& helper, const std::vector<std::string>& paths,
     int timeoutMs);
 
+// Begins DescribeInHelper(helper, paths, timeoutMs) on a thread of its own
+// and keeps the outcome for the next DescribeInHelper call, which waits for
+// it to end: the outcome is that call's when it asks for the same, and
+// otherwise it describes anew. A newer call replaces an outcome nobody took.
+void DescribeAhead(const std::string& helper, std::vector<std::string> paths, int timeoutMs);
+
 // "SIGSEGV" and the like; "сигнал N" for others.
 std::string SignalName(int signal);
 

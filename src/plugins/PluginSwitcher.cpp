@@ -217,15 +217,33 @@ QString TVXPlug::describer() const
     return QCoreApplication::applicationDirPath() + QStringLiteral("/VxPluginInfo");
 }
 
-QStringList TVXPlug::blockedLibraries() const
+QStringList TVXPlug::freshlyBlocked(const QStringList& blocked) const
 {
-    QStringList blocked = readLines(blockedFile());
     QStringList fresh;
     for (const QString& line : readLines(startFile())) {
         const QString path = line.startsWith(StartingPrefix) ? line.mid(StartingPrefix.size()) : QString();
         if (!path.isEmpty() && !blocked.contains(path) && !fresh.contains(path))
             fresh << path;
     }
+    return fresh;
+}
+
+void TVXPlug::DescribeAhead(const QStringList& includeFolders) const
+{
+    const QStringList blocked = readLines(blockedFile());
+    const QStringList fresh = freshlyBlocked(blocked);
+    std::vector<std::string> paths;
+    for (const QString& path : candidates(includeFolders))
+        if (!blocked.contains(path) && !fresh.contains(path))
+            paths.push_back(QFile::encodeName(path).toStdString());
+    if (!paths.empty())
+        vx::DescribeAhead(QFile::encodeName(describer()).toStdString(), std::move(paths), m_describeTimeoutMs);
+}
+
+QStringList TVXPlug::blockedLibraries() const
+{
+    QStringList blocked = readLines(blockedFile());
+    const QStringList fresh = freshlyBlocked(blocked);
     QFile::remove(startFile());
     if (fresh.isEmpty())
         return blocked;
@@ -275,14 +293,8 @@ QStringList TVXPlug::folders(const QStringList& includeFolders) const
     return result;
 }
 
-void TVXPlug::Load(const QStringList& includeFolders)
+QStringList TVXPlug::candidates(const QStringList& includeFolders) const
 {
-    QFile::remove(logFile());
-    m_casuals.clear();
-    m_executes.clear();
-    m_structures.clear();
-    m_informs.clear();
-
     QVector<QRegularExpression> masks;
     for (const QString& mask : m_masks)
         masks << QRegularExpression(QRegularExpression::wildcardToRegularExpression(mask),
@@ -312,6 +324,18 @@ void TVXPlug::Load(const QStringList& includeFolders)
             }
         }
     }
+    return candidates;
+}
+
+void TVXPlug::Load(const QStringList& includeFolders)
+{
+    QFile::remove(logFile());
+    m_casuals.clear();
+    m_executes.clear();
+    m_structures.clear();
+    m_informs.clear();
+
+    const QStringList candidates = this->candidates(includeFolders);
 
     // A library that ended a start in its "Initalize" is not read again.
     const QStringList blocked = blockedLibraries();

@@ -105,6 +105,10 @@ public:
     // helper program, sorts them into kinds and drops older versions.
     // Refusals go to the log file.
     void Load(const QStringList& includeFolders);
+    // Has the helper begin reading the descriptions a Load with these
+    // folders would ask for, in the background; that Load takes the outcome
+    // when it asks for the same files. Writes nothing and shows nothing.
+    void DescribeAhead(const QStringList& includeFolders) const;
     // Starts the entry at that index of the kind's list; an index outside the
     // list or an entry already started does nothing. A start that fails
     // unloads the library again and writes a line to the log. True when the
@@ -184,6 +188,10 @@ private:
     QStringList folders(const QStringList& includeFolders) const;
     QString describer() const;
     QStringList blockedLibraries() const;
+    // The libraries of the start file not yet among the blocked ones.
+    QStringList freshlyBlocked(const QStringList& blocked) const;
+    // The files to describe in the folders, in Load's order, blocked or not.
+    QStringList candidates(const QStringList& includeFolders) const;
 
     QStringList m_masks;
     QVector<TPluginEntry> m_casuals, m_executes, m_structures, m_informs;

@@ -463,6 +463,57 @@ TEST_F(PluginManager, WithoutTheDescriberEveryLibraryIsRefusedWithTheReason)
     EXPECT_TRUE(lines[1].contains(two + QStringLiteral(": описание не прочитано"))) << lines[1].toStdString();
 }
 
+// Descriptions read ahead (as the program does while it builds its windows)
+// are what the next Load takes when it asks for the same files; the reading
+// ahead writes and shows nothing, and skips what the start file blocks. A
+// Load that asks for other files describes them anew.
+TEST_F(PluginManager, DescriptionsReadAheadServeTheLoadOfTheSameFiles)
+{
+    // The describer counts its runs, then is the real one.
+    const QString runs = m_tmp.path() + QStringLiteral("/runs");
+    const QString counting = m_tmp.path() + QStringLiteral("/counting-describer");
+    {
+        QFile script(counting);
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write(QStringLiteral("#!/bin/sh\necho run >> '%1'\nexec '%2' \"$@\"\n")
+                         .arg(runs, QStringLiteral(VX_PLUGIN_INFO))
+                         .toUtf8());
+        script.close();
+        script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
+    }
+    const auto runCount = [&runs] {
+        QFile f(runs);
+        return f.open(QIODevice::ReadOnly) ? int(f.readAll().count('\n')) : 0;
+    };
+    manager->setDescriber(counting);
+    put(QStringLiteral("mgr_casual.vxp"));
+    const QString crashed = put(QStringLiteral("mgr_start_ok.vxp"));
+    QFile start(manager->startFile());
+    ASSERT_TRUE(start.open(QIODevice::WriteOnly));
+    start.write((QStringLiteral("starting ") + crashed + QLatin1Char('\n')).toUtf8());
+    start.close();
+
+    manager->DescribeAhead({folder(QStringLiteral("Plug-ins"))});
+    EXPECT_TRUE(QFile::exists(manager->startFile()));
+    EXPECT_FALSE(QFile::exists(manager->blockedFile()));
+    EXPECT_TRUE(messages.shown.isEmpty());
+    load();
+    EXPECT_EQ(runCount(), 1);
+    EXPECT_EQ(fileNames(manager->Casuals()), QStringList{QStringLiteral("mgr_casual.vxp")});
+    EXPECT_TRUE(manager->Executes().isEmpty());
+    EXPECT_EQ(messages.shown.size(), 1); // the blocked library, told by the Load
+
+    // A file more since: the outcome ahead is not the Load's.
+    manager->DescribeAhead({folder(QStringLiteral("Plug-ins"))});
+    put(QStringLiteral("mgr_idle_a.vxp"));
+    load();
+    EXPECT_EQ(runCount(), 3);
+    QStringList described = fileNames(manager->Casuals()) + fileNames(manager->Executes())
+        + fileNames(manager->Informs()) + fileNames(manager->Structures());
+    described.sort();
+    EXPECT_EQ(described, QStringList({QStringLiteral("mgr_casual.vxp"), QStringLiteral("mgr_idle_a.vxp")}));
+}
+
 // Folders in order: PATH, the include folders not on it, the program folder;
 // a folder's files in name order; a file met twice is read once. Empty and
 // relative PATH entries are skipped, and PATH stays as it was.
