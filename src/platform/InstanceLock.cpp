@@ -1,18 +1,26 @@
 #include "platform/InstanceLock.h"
 
 #include <QDir>
-#include <QLocalServer>
-#include <QLocalSocket>
+#include <QFile>
+#include <QScopeGuard>
+#include <QSocketNotifier>
 #include <QStandardPaths>
 
 #include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <memory>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace vx {
 
 namespace {
+
 QString runtimeDir()
 {
     QString d = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
@@ -20,6 +28,22 @@ QString runtimeDir()
         d = QDir::tempPath();
     return d;
 }
+
+// The address of a socket path; false when the path does not fit.
+bool socketAddress(const QString& path, sockaddr_un* address)
+{
+    const QByteArray bytes = QFile::encodeName(path);
+    std::memset(address, 0, sizeof *address);
+    address->sun_family = AF_UNIX;
+    if (bytes.isEmpty() || size_t(bytes.size()) >= sizeof address->sun_path)
+        return false;
+    std::memcpy(address->sun_path, bytes.constData(), size_t(bytes.size()));
+    return true;
+}
+
+// A request comes in a few bytes; more is not read.
+constexpr qsizetype RequestLimit = 256;
+
 } // namespace
 
 InstanceLock::InstanceLock(QString name, QObject* parent)
@@ -39,6 +63,8 @@ QString InstanceLock::serverName() const
 {
     return m_name + QStringLiteral("-%1").arg(getuid());
 }
+
+QString InstanceLock::socketPath() const { return QDir::tempPath() + QLatin1Char('/') + serverName(); }
 
 bool InstanceLock::tryLock()
 {
@@ -61,30 +87,78 @@ bool InstanceLock::tryLock()
         return true;
     }
     m_fd = fd;
-    m_server = new QLocalServer(this);
-    QLocalServer::removeServer(serverName()); // a stale socket of a crashed run
-    m_server->listen(serverName());
-    connect(m_server, &QLocalServer::newConnection, this, [this] {
-        while (QLocalSocket* s = m_server->nextPendingConnection()) {
-            connect(s, &QLocalSocket::readyRead, this, [this, s] {
-                if (s->readAll().contains("front")) {
-                    emit frontRequested();
-                    s->write("ok\n");
-                    s->flush();
-                }
-            });
-            connect(s, &QLocalSocket::disconnected, s, &QObject::deleteLater);
-        }
-    });
+
+    // The lock is what counts: without the socket a second start only cannot
+    // bring this one to the front.
+    sockaddr_un address;
+    if (!socketAddress(socketPath(), &address))
+        return true;
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (listener < 0)
+        return true;
+    ::unlink(address.sun_path); // a stale socket of a crashed run
+    if (::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0
+        || ::listen(listener, 8) != 0) {
+        ::close(listener);
+        return true;
+    }
+    m_listener = listener;
+    m_answering = new QObject(this);
+    auto* notifier = new QSocketNotifier(listener, QSocketNotifier::Read, m_answering);
+    connect(notifier, &QSocketNotifier::activated, this, [this] { accept(); });
     return true;
+}
+
+void InstanceLock::accept()
+{
+    for (;;) {
+        const int fd = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (fd < 0)
+            return; // none waiting (or a failed one): the notifier calls again
+        auto* connection = new QSocketNotifier(fd, QSocketNotifier::Read, m_answering);
+        // The socket closes with its notifier: after an answer, or with the lock.
+        connect(connection, &QObject::destroyed, [fd] { ::close(fd); });
+        auto request = std::make_shared<QByteArray>();
+        connect(connection, &QSocketNotifier::activated, this, [this, connection, fd, request] {
+            bool ended = false;
+            for (;;) {
+                char buf[64];
+                const ssize_t got = ::read(fd, buf, sizeof buf);
+                if (got > 0) {
+                    request->append(buf, got);
+                    if (request->size() > RequestLimit)
+                        break;
+                    continue;
+                }
+                if (got < 0 && errno == EINTR)
+                    continue;
+                ended = got == 0 || (errno != EAGAIN && errno != EWOULDBLOCK);
+                break;
+            }
+            const bool front = request->contains("front");
+            if (front) {
+                emit frontRequested();
+                static const char ok[] = "ok\n";
+                [[maybe_unused]] const ssize_t n = ::send(fd, ok, sizeof ok - 1, MSG_NOSIGNAL);
+            }
+            if (front || ended || request->size() > RequestLimit) {
+                connection->setEnabled(false);
+                connection->deleteLater();
+            }
+        });
+    }
 }
 
 void InstanceLock::release()
 {
-    if (m_server) {
-        m_server->close();
-        delete m_server;
-        m_server = nullptr;
+    delete m_answering; // its notifiers first, then the sockets they watched
+    m_answering = nullptr;
+    if (m_listener >= 0) {
+        ::close(m_listener);
+        m_listener = -1;
+        sockaddr_un address;
+        if (socketAddress(socketPath(), &address))
+            ::unlink(address.sun_path);
     }
     if (m_fd >= 0) {
         ::flock(m_fd, LOCK_UN);
@@ -95,16 +169,42 @@ void InstanceLock::release()
 
 bool InstanceLock::askHolderToFront(int timeoutMs) const
 {
-    QLocalSocket s;
-    s.connectToServer(serverName());
-    if (!s.waitForConnected(timeoutMs))
+    sockaddr_un address;
+    if (!socketAddress(socketPath(), &address))
         return false;
-    s.write("front\n");
-    if (!s.waitForBytesWritten(timeoutMs))
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
         return false;
-    if (!s.waitForReadyRead(timeoutMs))
+    const auto closeIt = qScopeGuard([fd] { ::close(fd); });
+    // A local connect is taken or refused at once.
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
         return false;
-    return s.readAll().startsWith("ok");
+    static const char front[] = "front\n";
+    if (::send(fd, front, sizeof front - 1, MSG_NOSIGNAL) != ssize_t(sizeof front - 1))
+        return false;
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    QByteArray answer;
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (left <= 0)
+            return false;
+        pollfd p{fd, POLLIN, 0};
+        const int ready = ::poll(&p, 1, int(left));
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready <= 0)
+            return false;
+        char buf[16];
+        const ssize_t got = ::read(fd, buf, sizeof buf);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return answer.startsWith("ok");
+        answer.append(buf, got);
+        if (answer.size() >= 2)
+            return answer.startsWith("ok");
+    }
 }
 
 } // namespace vx

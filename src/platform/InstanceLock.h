@@ -5,8 +5,6 @@
 #include <QObject>
 #include <QString>
 
-class QLocalServer;
-
 namespace vx {
 
 class InstanceLock : public QObject {
@@ -26,16 +24,20 @@ public:
 
     QString lockFilePath() const;
     QString serverName() const;
+    // The socket the holder answers on: the server name in the temporary folder.
+    QString socketPath() const;
 
 signals:
     // A second start asked this program to come to the front.
     void frontRequested();
 
 private:
+    void accept();
     QString m_name;
     int m_fd = -1;
     bool m_unguarded = false;
-    QLocalServer* m_server = nullptr;
+    int m_listener = -1;
+    QObject* m_answering = nullptr; // the listener's notifier and the open connections
 };
 
 } // namespace vx
