@@ -32,7 +32,7 @@
 
 namespace vx {
 
-TfrmBillingDisplay* frmBillingDisplay = nullptr;
+LazyWindow<TfrmBillingDisplay> frmBillingDisplay;
 
 // ---- texts and counts, no widgets ----
 
@@ -237,7 +237,7 @@ TfrmBillingDisplay::~TfrmBillingDisplay()
     if (SendThread)
         SendThread->Terminate();
     ReleaseLists();
-    if (frmBillingDisplay == this)
+    if (frmBillingDisplay.created() == this)
         frmBillingDisplay = nullptr;
 }
 

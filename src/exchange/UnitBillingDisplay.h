@@ -8,6 +8,8 @@
 // A close while the thread runs is remembered and done once the thread has
 // ended. A close or the stop button while the links or account request runs
 // ends that request at once: nothing is sent, and a close then takes effect.
+#include "platform/LazyWindow.h"
+
 #include <QDialog>
 #include <QPointer>
 #include <QString>
@@ -126,6 +128,6 @@ private:
     std::unique_ptr<TBillingGrids> m_billingGrids;
 };
 
-extern TfrmBillingDisplay* frmBillingDisplay;
+extern LazyWindow<TfrmBillingDisplay> frmBillingDisplay;
 
 } // namespace vx

@@ -59,13 +59,22 @@ std::vector<QString>& order()
 
 } // namespace
 
-// An ad dialog's line: built when first needed.
+// A window built when first needed.
+template <class T>
+WindowEntry lateWindow(const char* name, LazyWindow<T>& variable)
+{
+    return {name, [](QWidget* m) -> QWidget* { return new T(m); },
+        [&variable](std::function<void()> make) { variable.setMaker(std::move(make)); }};
+}
+
+// An ad dialog's line: built when first needed, its reference lists known
+// from its description.
 template <class T>
 WindowEntry adDialog(const char* name, LazyWindow<T>& variable, DialogDesc (*desc)())
 {
-    return {name, [](QWidget* m) -> QWidget* { return new T(m); },
-        [&variable](std::function<void()> make) { variable.setMaker(std::move(make)); },
-        [desc] { return DialogHandbookLists(desc()); }};
+    WindowEntry e = lateWindow(name, variable);
+    e.lists = [desc] { return DialogHandbookLists(desc()); };
+    return e;
 }
 
 const std::vector<WindowEntry>& WindowTable()
@@ -77,9 +86,9 @@ const std::vector<WindowEntry>& WindowTable()
         {"FrmProgramcode", [](QWidget* m) { return FrmProgramcode = new TFrmProgramcode(m); }},
         adDialog<TFrmPartsSpec>("FrmPartsSpec", FrmPartsSpec, [] { return PartsSpecDialogDesc(AdMode::New); }),
         adDialog<TFrmPartsMoto>("FrmPartsMoto", FrmPartsMoto, [] { return PartsMotoDialogDesc(AdMode::New); }),
-        {"FrmContactsReset", [](QWidget* m) { return FrmContactsReset = new TFrmContactsReset(m); }},
+        adDialog<TFrmContactsReset>("FrmContactsReset", FrmContactsReset, &ContactsResetDialogDesc),
         {"frmBillingUserRequest", [](QWidget* m) { return frmBillingUserRequest = new TfrmBillingUserRequest(m); }},
-        {"frmBillingDisplay", [](QWidget* m) { return new TfrmBillingDisplay(m); }},
+        lateWindow<TfrmBillingDisplay>("frmBillingDisplay", frmBillingDisplay),
         {"FrmSelectUser", [](QWidget* m) { return FrmSelectUser = new TFrmSelectUser(m); }},
         {"FrmParam", [](QWidget* m) { return FrmParam = new TFrmParam(m); }},
         {"FrmHandBook", [](QWidget* m) { return FrmHandBook = new TFrmHandBook(m); }},
@@ -179,7 +188,8 @@ void CreateAllWindows(QWidget* mainWindow)
         };
         waiting().insert(name, make);
         e.setMaker(make);
-        DeclareHandbookLists(declarationOwner(e), e.lists());
+        if (e.lists)
+            DeclareHandbookLists(declarationOwner(e), e.lists());
     }
     for (const auto& [kind, name] : kLookUps)
         if (waiting().contains(QString::fromLatin1(name)))

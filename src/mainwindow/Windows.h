@@ -14,21 +14,22 @@ namespace vx {
 struct WindowEntry {
     const char* name; // the window variable's name, also its objectName
     std::function<QWidget*(QWidget* mainWindow)> create;
-    // Set for an ad dialog, which is built when it is first needed: hands
-    // its variable the maker (an empty one takes it back) ...
+    // Set for a window built when it is first needed (the ad dialogs and
+    // others that nothing needs at start-up): hands its variable the maker
+    // (an empty one takes it back) ...
     std::function<void(std::function<void()> make)> setMaker = {};
-    // ... and names the reference lists it will have, which the loader
-    // treats as if they were there.
+    // ... and, for a dialog with reference lists, names them: the loader
+    // treats them as if they were there.
     std::function<QList<HandbookTarget>()> lists = {};
 };
 
 // The windows after the main window and the data module, in creation order.
 const std::vector<WindowEntry>& WindowTable();
 
-// Creates every window of the table once; an ad dialog is only made ready
-// to be built when something first asks for it (its variable, its name, a
-// grid look-up in its lists), and then gets its reference lists filled as
-// the start-up's loader filled the others.
+// Creates every window of the table once; a window built when first needed
+// is only made ready to be built when something first asks for it (its
+// variable, its name, a grid look-up in its lists), and then gets its
+// reference lists filled as the start-up's loader filled the others.
 void CreateAllWindows(QWidget* mainWindow);
 // Deletes them (at program end).
 void DestroyAllWindows();

@@ -156,7 +156,7 @@ TEST(ContactsResetDialog, TheMenuOpensItOnTheCarsSection)
     openContacts(*f.main, [&](TFrmContactsReset* d) {
         ASSERT_TRUE(d);
         opened << d->objectName();
-        EXPECT_EQ(d, FrmContactsReset);
+        EXPECT_EQ(d, FrmContactsReset.created());
         EXPECT_EQ(d->windowTitle(), "Контактные данные");
         EXPECT_EQ(d->saveButton()->objectName(), "btn_reset_contacts");
         EXPECT_EQ(d->saveButton()->text(), "Сохранить контактные данные");

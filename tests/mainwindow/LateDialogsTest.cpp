@@ -1,5 +1,6 @@
-// The ad dialogs are built when first needed, not at start-up; whatever the
-// start-up did for them still happens, in the same order for the user.
+// The ad dialogs (and the other windows nothing needs at start-up) are built
+// when first needed, not at start-up; whatever the start-up did for them
+// still happens, in the same order for the user.
 #include "adforms/common/AdDialog.h"
 #include "adforms/vehicles/FormEditAuto.h"
 #include "adforms/vehicles/FormNewAuto.h"
@@ -52,7 +53,7 @@ struct Started {
     TFrmMain* main = nullptr;
 };
 
-QStringList adDialogNames()
+QStringList lateWindowNames()
 {
     QStringList names;
     for (const WindowEntry& e : WindowTable())
@@ -61,10 +62,10 @@ QStringList adDialogNames()
     return names;
 }
 
-QStringList builtAdDialogs()
+QStringList builtLateWindows()
 {
     QStringList built;
-    for (const QString& name : adDialogNames())
+    for (const QString& name : lateWindowNames())
         if (ExistingProgramWindow(name))
             built << name;
     return built;
@@ -76,8 +77,9 @@ TEST(LateDialogs, StartUpBuildsNoAdDialogAndTheFirstUseGetsTheListsOfTheStart)
 {
     Started s;
     ASSERT_TRUE(s.main && s.main->StartUpOk);
-    EXPECT_EQ(adDialogNames().size(), 21);
-    EXPECT_TRUE(builtAdDialogs().isEmpty()) << builtAdDialogs().join(", ").toStdString();
+    // The 21 ad dialogs, the contacts dialog and the sending window.
+    EXPECT_EQ(lateWindowNames().size(), 23);
+    EXPECT_TRUE(builtLateWindows().isEmpty()) << builtLateWindows().join(", ").toStdString();
     // The reference tables change after the start: a dialog built now shows
     // the lists as the start-up's loader read them, as if it had been built then.
     s.folder.sql("update s_firms set name = 'LEXUS' where name = 'TOYOTA'");
@@ -95,8 +97,18 @@ TEST(LateDialogs, StartUpBuildsNoAdDialogAndTheFirstUseGetsTheListsOfTheStart)
         EXPECT_EQ(d->combo("fTypeCurr")->itemText(1), "USD");
         EXPECT_EQ(d->combo("fTypeCurr")->currentIndex(), -1);
     }
-    EXPECT_EQ(builtAdDialogs(), QStringList({"FrmNewAuto", "FrmEditAuto"}));
+    EXPECT_EQ(builtLateWindows(), QStringList({"FrmNewAuto", "FrmEditAuto"}));
     EXPECT_EQ(FindProgramWindow("FrmNewAuto"), static_cast<QWidget*>(FrmNewAuto));
+
+    // The contacts dialog gets the section list of the start-up too.
+    auto* contacts = qobject_cast<TAdDialog*>(FindProgramWindow("FrmContactsReset"));
+    ASSERT_TRUE(contacts);
+    EXPECT_EQ(contacts->parentWidget(), s.main);
+    QComboBox* chapters = contacts->combo("lb_ChapterList");
+    ASSERT_GT(chapters->count(), 1);
+    EXPECT_EQ(chapters->itemText(0), "Все разделы");
+    EXPECT_TRUE(FindProgramWindow("frmBillingDisplay"));
+    EXPECT_EQ(builtLateWindows(), QStringList({"FrmContactsReset", "frmBillingDisplay", "FrmNewAuto", "FrmEditAuto"}));
     EXPECT_TRUE(s.boxes.shown.isEmpty()) << s.boxes.texts().join("|").toStdString();
 }
 
@@ -117,7 +129,7 @@ TEST(LateDialogs, AFailedPickOfANotYetBuiltDialogIsReportedAtStartUp)
         Started s(c.sql);
         ASSERT_TRUE(s.main && s.main->StartUpOk);
         EXPECT_EQ(s.boxes.texts(), c.boxes);
-        EXPECT_TRUE(builtAdDialogs().isEmpty());
+        EXPECT_TRUE(builtLateWindows().isEmpty());
         if (!c.boxes.isEmpty()) {
             // The built dialog shows the empty list, without a second message.
             EXPECT_EQ(FrmNewAuto->combo("CBFirms")->count(), 0);

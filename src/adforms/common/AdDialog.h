@@ -10,6 +10,7 @@
 // TAdDialog when a hook is needed, and add the window to the window table.
 // Reference lists name the loader step that fills them (HandBooks.h).
 #include "adforms/common/HandBooks.h"
+#include "platform/LazyWindow.h"
 
 #include <QDialog>
 #include <array>
@@ -455,37 +456,6 @@ int StoredInt(const QString& text, int def);
 // loader, without their list widgets and models hook: what the loader needs
 // to know of a dialog not built yet.
 QList<HandbookTarget> DialogHandbookLists(const DialogDesc& desc);
-
-// The variable of a window that is built when it is first needed: reading
-// it (->, or as a pointer) builds the window through the maker the program
-// installed; created() only looks.
-template <class T>
-class LazyWindow {
-public:
-    LazyWindow& operator=(T* window)
-    {
-        m_window = window;
-        return *this;
-    }
-    T* get()
-    {
-        if (!m_window && m_make) {
-            const std::function<void()> make = m_make; // the maker takes itself back
-            make();
-        }
-        return m_window;
-    }
-    T* operator->() { return get(); }
-    T& operator*() { return *get(); }
-    operator T*() { return get(); }
-    T* created() const { return m_window; }
-    // nullptr: no maker (the window is only there once something built it).
-    void setMaker(std::function<void()> make) { m_make = std::move(make); }
-
-private:
-    T* m_window = nullptr;
-    std::function<void()> m_make;
-};
 
 // Points a window variable at its window for as long as that window lives.
 template <class T>

@@ -14,7 +14,7 @@
 
 namespace vx {
 
-TFrmContactsReset* FrmContactsReset = nullptr;
+LazyWindow<TFrmContactsReset> FrmContactsReset;
 
 namespace {
 

@@ -2,8 +2,8 @@
 // The default contacts dialog ("Контактные данные"): the contact page of the
 // ad dialogs for one chosen section or for all sections at once. Its save
 // keeps the contacts in the settings and, when asked, writes them into every
-// stored ad of those sections (SaveDefaultContacts). One window, created at
-// start-up; it keeps its section, box and texts from one show to the next.
+// stored ad of those sections (SaveDefaultContacts). One window, built when
+// first needed; it keeps its section, box and texts from one show to the next.
 #include "adforms/common/AdDialog.h"
 #include "adforms/parts/ContactsRewrite.h"
 
@@ -37,6 +37,6 @@ private:
     WindowVariable<TFrmContactsReset> m_variable;
 };
 
-extern TFrmContactsReset* FrmContactsReset;
+extern LazyWindow<TFrmContactsReset> FrmContactsReset;
 
 } // namespace vx
