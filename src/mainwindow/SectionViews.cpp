@@ -161,6 +161,10 @@ public:
         m_items.push_back(compileItem(item));
     }
 
+    // The column whose stored text is shown as it is (not joined, replaced
+    // or formatted); -1 for any other plan.
+    int plainColumn() const { return !m_joined && !m_singleReplace ? m_single.column : -1; }
+
     QString value(const Row& row) const
     {
         if (!m_joined) {
@@ -383,6 +387,20 @@ private:
     qint64 m_row = 0;
 };
 
+// True for stored bytes that read as the same text in ASCII as through the
+// decoding (UTF-8, then character references): all ASCII, no reference.
+bool shownAsStored(QByteArrayView bytes)
+{
+    const char* p = bytes.data();
+    const qsizetype n = bytes.size();
+    if (n >= 2 && p[0] == '&' && p[1] == '#')
+        return false;
+    for (qsizetype i = 0; i < n; ++i)
+        if (uchar(p[i]) >= 0x80)
+            return false;
+    return true;
+}
+
 // Every row of the reader as the section's display texts, handed to the
 // sink one text at a time, each row ended by endRow().
 template <class Sink>
@@ -392,11 +410,21 @@ void readRows(int k, RowReader& reader, Sink& sink)
     plans.reserve(ColumnConverts[k].size());
     for (const RConvert& d : ColumnConverts[k])
         plans.push_back(ColumnPlan(d, reader.columns()));
+    std::vector<int> plain;
+    for (const ColumnPlan& plan : plans)
+        plain.push_back(plan.plainColumn());
     ReaderRow row(reader);
     while (reader.next()) {
         sink.beginRow(plans.size());
-        for (const ColumnPlan& plan : plans)
-            sink.appendCell(plan.value(row));
+        for (qsizetype i = 0; i < plans.size(); ++i) {
+            // Plain ASCII shown as stored (ids, numbers, codes) goes straight
+            // from the database into the sink.
+            QByteArrayView bytes;
+            if (plain[size_t(i)] >= 0 && reader.bytes(plain[size_t(i)], &bytes) && shownAsStored(bytes))
+                sink.appendCell(QLatin1StringView(bytes.data(), bytes.size()));
+            else
+                sink.appendCell(plans[i].value(row));
+        }
         sink.endRow();
         row.nextRow();
     }
@@ -412,6 +440,7 @@ struct ListSink {
         texts.reserve(cells);
     }
     void appendCell(const QString& text) { texts.push_back(text); }
+    void appendCell(QLatin1StringView text) { texts.push_back(text); }
     void endRow() { rows.push_back(std::move(texts)); }
 };
 
@@ -420,6 +449,7 @@ struct SectionSink {
     SectionRowList& rows;
     void beginRow(qsizetype) { rows.beginRow(); }
     void appendCell(const QString& text) { rows.appendCell(text); }
+    void appendCell(QLatin1StringView text) { rows.appendCell(text); }
     void endRow() { rows.endRow(); }
 };
 
