@@ -11,7 +11,8 @@ SectionRowList::SectionRowList(std::initializer_list<QStringList> rows)
 void SectionRowList::clear()
 {
     m_chars = QString();
-    m_ends = QVector<quint32>();
+    m_ends = QVector<quint16>();
+    m_wideEnds = QVector<quint32>();
     m_rows = QVector<Row>();
 }
 
@@ -27,8 +28,8 @@ QStringView SectionRowList::cellView(qsizetype r, qsizetype c) const
     const Row& row = m_rows[r];
     if (c < 0 || c >= qsizetype(row.cells))
         return {};
-    const quint32 from = c == 0 ? row.base : m_ends[row.firstEnd + c - 1];
-    const quint32 to = m_ends[row.firstEnd + c];
+    const quint32 from = c == 0 ? row.base : endOf(row, c - 1);
+    const quint32 to = endOf(row, c);
     return QStringView(m_chars.constData() + from, qsizetype(to - from));
 }
 
@@ -46,14 +47,40 @@ QStringList SectionRowList::row(qsizetype r) const
 
 void SectionRowList::beginRow()
 {
-    m_rows.push_back(Row{quint32(m_chars.size()), quint32(m_ends.size()), 0});
+    m_rows.push_back(Row{quint32(m_chars.size()), quint32(m_ends.size()), 0, 0});
 }
 
 void SectionRowList::appendCell(QStringView text)
 {
     m_chars.append(text);
-    m_ends.push_back(quint32(m_chars.size()));
-    ++m_rows.last().cells;
+    appended();
+}
+
+void SectionRowList::appendCell(QLatin1StringView text)
+{
+    m_chars.append(text);
+    appended();
+}
+
+// Records the end of the text just appended to the last row.
+void SectionRowList::appended()
+{
+    Row& row = m_rows.last();
+    const quint32 end = quint32(m_chars.size()) - row.base;
+    if (!row.wide && end > 0xFFFF) {
+        // The row outgrows 16 bits: its ends so far move to the wide ones.
+        const quint32 first = quint32(m_wideEnds.size());
+        for (quint32 c = 0; c < row.cells; ++c)
+            m_wideEnds.push_back(m_ends[row.firstEnd + c]);
+        m_ends.resize(row.firstEnd);
+        row.firstEnd = first;
+        row.wide = 1;
+    }
+    if (row.wide)
+        m_wideEnds.push_back(end);
+    else
+        m_ends.push_back(quint16(end));
+    ++row.cells;
 }
 
 void SectionRowList::endRow() {}

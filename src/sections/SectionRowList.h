@@ -44,6 +44,7 @@ public:
     // A row built cell by cell: beginRow, appendCell per text, endRow.
     void beginRow();
     void appendCell(QStringView text);
+    void appendCell(QLatin1StringView text);
     void endRow();
 
     void replace(qsizetype r, const QStringList& row);
@@ -76,13 +77,23 @@ public:
     const_iterator end() const { return const_iterator(this, size()); }
 
 private:
+    // A cell ends where the row's next one begins: its end is kept as the
+    // offset from the row's first character, in 16 bits for a row of fewer
+    // than 65,536 characters (nearly every one) and in 32 for a longer one.
     struct Row {
         quint32 base;     // first character of the row's first text
-        quint32 firstEnd; // index of the row's first cell end
-        quint32 cells;
+        quint32 firstEnd; // index of the row's first cell end, in m_ends or m_wideEnds
+        quint32 cells : 31;
+        quint32 wide : 1; // its ends are in m_wideEnds
     };
+    void appended();
+    quint32 endOf(const Row& row, qsizetype c) const
+    {
+        return row.base + (row.wide ? m_wideEnds[row.firstEnd + c] : quint32(m_ends[row.firstEnd + c]));
+    }
     QString m_chars;
-    QVector<quint32> m_ends;
+    QVector<quint16> m_ends;
+    QVector<quint32> m_wideEnds;
     QVector<Row> m_rows;
 };
 

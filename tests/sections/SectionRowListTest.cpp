@@ -35,6 +35,7 @@ TEST(SectionRowList, KeepsEveryRowThroughTheChangesOfTheRecords)
     const QStringList a{"1", "Тойота", "", "&#1044;"};
     const QStringList b{"2", QString(), "x"};
     const QStringList c{"3", "😀 эмодзи", "z", "q", "w"};
+    const QStringList longRow{"4", QString(40000, u'ж'), QString(30000, u'к'), "последняя", ""};
     struct Case {
         const char* what;
         std::function<void(SectionRowList&)> change;
@@ -54,6 +55,18 @@ TEST(SectionRowList, KeepsEveryRowThroughTheChangesOfTheRecords)
              l.appendCell(u"");
              l.endRow();
          }, {a, b, c, {"7", ""}}},
+        {"ASCII cells as Latin-1", [](SectionRowList& l) {
+             l.beginRow();
+             l.appendCell(QLatin1StringView("12"));
+             l.appendCell(QLatin1StringView(""));
+             l.appendCell(u"ф");
+             l.endRow();
+         }, {a, b, c, {"12", "", "ф"}}},
+        // Offsets past 16 bits: a row that outgrows them on its way, one
+        // that starts past them, and the short rows after it.
+        {"a row longer than 65,535 characters", [&](SectionRowList& l) { l << longRow << a; }, {a, b, c, longRow, a}},
+        {"a long row replacing a short one", [&](SectionRowList& l) { l.replace(0, longRow); l.setCell(0, 3, "y"); },
+            {{"4", QString(40000, u'ж'), QString(30000, u'к'), "y", ""}, b, c}},
         {"cleared", [](SectionRowList& l) { l.clear(); }, {}},
         {"out of range changes nothing", [&](SectionRowList& l) {
              l.replace(3, a);
