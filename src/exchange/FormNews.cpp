@@ -18,7 +18,7 @@
 
 namespace vx {
 
-TFrmNews* FrmNews = nullptr;
+LazyWindow<TFrmNews> FrmNews;
 
 namespace {
 

@@ -2,6 +2,8 @@
 // The window "Cообщения с сервера": the site's messages stored in the
 // database, as collapsible panels; a message left open 2 seconds is marked
 // read.
+#include "platform/LazyWindow.h"
+
 #include <QDialog>
 #include <QList>
 #include <QPixmap>
@@ -53,6 +55,6 @@ private:
     TMesseger* fMesseger = nullptr;
 };
 
-extern TFrmNews* FrmNews;
+extern LazyWindow<TFrmNews> FrmNews;
 
 } // namespace vx

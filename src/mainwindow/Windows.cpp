@@ -63,7 +63,12 @@ std::vector<QString>& order()
 template <class T>
 WindowEntry lateWindow(const char* name, LazyWindow<T>& variable)
 {
-    return {name, [](QWidget* m) -> QWidget* { return new T(m); },
+    return {name,
+        [&variable](QWidget* m) -> QWidget* {
+            T* w = new T(m);
+            variable = w;
+            return w;
+        },
         [&variable](std::function<void()> make) { variable.setMaker(std::move(make)); }};
 }
 
@@ -80,9 +85,9 @@ WindowEntry adDialog(const char* name, LazyWindow<T>& variable, DialogDesc (*des
 const std::vector<WindowEntry>& WindowTable()
 {
     static const std::vector<WindowEntry> table = {
-        {"FrmNews", [](QWidget* m) { return FrmNews = new TFrmNews(m); }},
+        lateWindow<TFrmNews>("FrmNews", FrmNews),
         adDialog<TFrmSound>("FrmSound", FrmSound, [] { return SoundDialogDesc(AdMode::New); }),
-        {"SoundOptionsFrm", [](QWidget* m) { return SoundOptionsFrm = new TSoundOptionsFrm(m); }},
+        lateWindow<TSoundOptionsFrm>("SoundOptionsFrm", SoundOptionsFrm),
         {"FrmProgramcode", [](QWidget* m) { return FrmProgramcode = new TFrmProgramcode(m); }},
         adDialog<TFrmPartsSpec>("FrmPartsSpec", FrmPartsSpec, [] { return PartsSpecDialogDesc(AdMode::New); }),
         adDialog<TFrmPartsMoto>("FrmPartsMoto", FrmPartsMoto, [] { return PartsMotoDialogDesc(AdMode::New); }),
@@ -97,7 +102,7 @@ const std::vector<WindowEntry>& WindowTable()
         adDialog<TFrmNewMoto>("FrmNewMoto", FrmNewMoto, [] { return MotoDialogDesc(AdMode::New); }),
         adDialog<TFrmNewWater>("FrmNewWater", FrmNewWater, [] { return WaterDialogDesc(AdMode::New); }),
         adDialog<TFrmEditAuto>("FrmEditAuto", FrmEditAuto, [] { return CarDialogDesc(AdMode::Edit); }),
-        {"FrmViewPhoto", [](QWidget* m) { return FrmViewPhoto = new TFrmViewPhoto(m); }},
+        lateWindow<TFrmViewPhoto>("FrmViewPhoto", FrmViewPhoto),
         adDialog<TFrmEditSpec>("FrmEditSpec", FrmEditSpec, [] { return SpecDialogDesc(AdMode::Edit); }),
         adDialog<TFrmEditMoto>("FrmEditMoto", FrmEditMoto, [] { return MotoDialogDesc(AdMode::Edit); }),
         adDialog<TFrmEditWater>("FrmEditWater", FrmEditWater, [] { return WaterDialogDesc(AdMode::Edit); }),

@@ -64,7 +64,7 @@ TEST(CarLayout, JapaneseEditionFitsItsRunAndDocumentBoxes)
 TEST(CarLayout, ViewerShowsPhotoThumbnailsAndLabelsApart)
 {
     CarFixture f;
-    ASSERT_TRUE(FrmViewPhoto);
+    ASSERT_TRUE(FrmViewPhoto.get());
     skinned(*FrmViewPhoto);
     QStringList list;
     const QColor colours[] = {Qt::red, Qt::blue, Qt::darkGreen};

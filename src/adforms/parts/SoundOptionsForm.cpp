@@ -14,7 +14,7 @@
 
 namespace vx {
 
-TSoundOptionsFrm* SoundOptionsFrm = nullptr;
+LazyWindow<TSoundOptionsFrm> SoundOptionsFrm;
 
 namespace {
 

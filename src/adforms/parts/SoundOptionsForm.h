@@ -79,6 +79,6 @@ private:
     WindowVariable<TSoundOptionsFrm> m_variable;
 };
 
-extern TSoundOptionsFrm* SoundOptionsFrm;
+extern LazyWindow<TSoundOptionsFrm> SoundOptionsFrm;
 
 } // namespace vx

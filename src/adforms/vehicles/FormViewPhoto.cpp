@@ -22,7 +22,7 @@
 
 namespace vx {
 
-TFrmViewPhoto* FrmViewPhoto = nullptr;
+LazyWindow<TFrmViewPhoto> FrmViewPhoto;
 
 QString ConvertSize(double bytes)
 {
@@ -102,7 +102,7 @@ TFrmViewPhoto::~TFrmViewPhoto()
     SetBusy(false);
     delete m_thumbs; // waits for a thumbnail being made
     m_thumbs = nullptr;
-    if (FrmViewPhoto == this)
+    if (FrmViewPhoto.created() == this)
         FrmViewPhoto = nullptr;
 }
 

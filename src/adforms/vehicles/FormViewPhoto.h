@@ -1,6 +1,8 @@
 #pragma once
 // The photo viewer: one photo large with its file name and size, and a column
 // of up to six thumbnails to switch between the photos of one ad.
+#include "platform/LazyWindow.h"
+
 #include <QDialog>
 #include <QImage>
 #include <QList>
@@ -114,6 +116,6 @@ private:
     bool m_busy = false;         // the busy cursor is ours
 };
 
-extern TFrmViewPhoto* FrmViewPhoto;
+extern LazyWindow<TFrmViewPhoto> FrmViewPhoto;
 
 } // namespace vx
