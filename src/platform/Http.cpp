@@ -1,6 +1,7 @@
 #include "platform/Http.h"
 
 #include "platform/Clock.h"
+#include "platform/LateLibrary.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -11,7 +12,6 @@
 #include <chrono>
 #include <cstdio>
 #include <memory>
-#include <mutex>
 #include <optional>
 
 namespace vx::http {
@@ -21,10 +21,27 @@ const char* const UserAgent = "Mozilla/4.0 (compatible; Synapse)";
 
 namespace {
 
-void globalInit()
+// The functions of libcurl the requests call. The library is opened at the
+// first request, not when the program starts.
+#define VX_CURL_FUNCTIONS(F) \
+    F(curl_global_init) \
+    F(curl_easy_init) F(curl_easy_cleanup) F(curl_easy_setopt) F(curl_easy_getinfo) F(curl_easy_strerror) \
+    F(curl_slist_append) F(curl_slist_free_all) \
+    F(curl_multi_init) F(curl_multi_cleanup) F(curl_multi_add_handle) F(curl_multi_remove_handle) \
+    F(curl_multi_perform) F(curl_multi_poll) F(curl_multi_info_read)
+
+struct Curl {
+    VX_CURL_FUNCTIONS(VX_LATE_MEMBER)
+    bool resolve(LateLibrary& library, QString* error) { return true VX_CURL_FUNCTIONS(VX_LATE_RESOLVE); }
+};
+
+// Null, with the reason, when libcurl cannot be had.
+const Curl* curl(QString* error)
 {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    // Never destroyed: a request may still run on another thread at exit.
+    static auto* const table = new LateTable<Curl>(VX_LIBCURL_SONAME,
+        [](const Curl& c) { c.curl_global_init(CURL_GLOBAL_DEFAULT); });
+    return table->get(error);
 }
 
 // The traffic trace of one call.
@@ -178,13 +195,16 @@ int progressCallback(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
 }
 
 struct EasyDeleter {
-    void operator()(CURL* e) const { curl_easy_cleanup(e); }
+    const Curl* c;
+    void operator()(CURL* e) const { c->curl_easy_cleanup(e); }
 };
 struct MultiDeleter {
-    void operator()(CURLM* m) const { curl_multi_cleanup(m); }
+    const Curl* c;
+    void operator()(CURLM* m) const { c->curl_multi_cleanup(m); }
 };
 struct ListDeleter {
-    void operator()(curl_slist* l) const { curl_slist_free_all(l); }
+    const Curl* c;
+    void operator()(curl_slist* l) const { c->curl_slist_free_all(l); }
 };
 
 QByteArray proxyAddress(const Proxy& proxy)
@@ -208,9 +228,11 @@ Response perform(const Request& request)
         response.error = QStringLiteral("cancelled");
         return response;
     }
-    globalInit();
-    std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
-    std::unique_ptr<CURLM, MultiDeleter> multi(curl_multi_init());
+    const Curl* const c = curl(&response.error);
+    if (!c)
+        return response;
+    std::unique_ptr<CURL, EasyDeleter> easy(c->curl_easy_init(), EasyDeleter{c});
+    std::unique_ptr<CURLM, MultiDeleter> multi(c->curl_multi_init(), MultiDeleter{c});
     if (!easy || !multi) {
         response.error = QStringLiteral("the HTTP client could not be created");
         return response;
@@ -220,70 +242,70 @@ Response perform(const Request& request)
     char errorText[CURL_ERROR_SIZE] = {0};
 
     const QByteArray url = request.url.toUtf8();
-    curl_easy_setopt(e, CURLOPT_URL, url.constData());
-    curl_easy_setopt(e, CURLOPT_ERRORBUFFER, errorText);
-    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(e, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_0));
-    curl_easy_setopt(e, CURLOPT_USERAGENT, UserAgent);
-    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, request.followRedirects ? 1L : 0L);
-    curl_easy_setopt(e, CURLOPT_MAXREDIRS, 5L);
+    c->curl_easy_setopt(e, CURLOPT_URL, url.constData());
+    c->curl_easy_setopt(e, CURLOPT_ERRORBUFFER, errorText);
+    c->curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    c->curl_easy_setopt(e, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_0));
+    c->curl_easy_setopt(e, CURLOPT_USERAGENT, UserAgent);
+    c->curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, request.followRedirects ? 1L : 0L);
+    c->curl_easy_setopt(e, CURLOPT_MAXREDIRS, 5L);
     // Addresses come from settings and from the gate's own answers: only web
     // addresses are requested, never a file or another protocol's server.
-    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT, static_cast<long>(request.inactivitySeconds));
-    curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, static_cast<long>(request.inactivitySeconds));
+    c->curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+    c->curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    c->curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT, static_cast<long>(request.inactivitySeconds));
+    c->curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    c->curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, static_cast<long>(request.inactivitySeconds));
     const int totalSeconds = request.totalSeconds > 0 ? request.totalSeconds : request.inactivitySeconds;
-    curl_easy_setopt(e, CURLOPT_TIMEOUT, static_cast<long>(totalSeconds));
-    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, writeCallback);
+    c->curl_easy_setopt(e, CURLOPT_TIMEOUT, static_cast<long>(totalSeconds));
+    c->curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, writeCallback);
     Sink sink{&response.body, request.maxAnswerBytes};
-    curl_easy_setopt(e, CURLOPT_WRITEDATA, &sink);
+    c->curl_easy_setopt(e, CURLOPT_WRITEDATA, &sink);
     bool headEnded = false;
-    curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, headerCallback);
-    curl_easy_setopt(e, CURLOPT_HEADERDATA, &headEnded);
-    curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, progressCallback);
-    curl_easy_setopt(e, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(request.cancel));
+    c->curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, headerCallback);
+    c->curl_easy_setopt(e, CURLOPT_HEADERDATA, &headEnded);
+    c->curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
+    c->curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, progressCallback);
+    c->curl_easy_setopt(e, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(request.cancel));
     if (trace.active()) {
-        curl_easy_setopt(e, CURLOPT_DEBUGFUNCTION, debugCallback);
-        curl_easy_setopt(e, CURLOPT_DEBUGDATA, &trace);
-        curl_easy_setopt(e, CURLOPT_VERBOSE, 1L);
+        c->curl_easy_setopt(e, CURLOPT_DEBUGFUNCTION, debugCallback);
+        c->curl_easy_setopt(e, CURLOPT_DEBUGDATA, &trace);
+        c->curl_easy_setopt(e, CURLOPT_VERBOSE, 1L);
     }
 
     // An empty proxy switches off the proxy variables of the environment.
     const QByteArray proxy = request.proxy.host.isEmpty() ? QByteArray() : proxyAddress(request.proxy);
     const QByteArray proxyUser = request.proxy.user.toUtf8();
     const QByteArray proxyPassword = request.proxy.password.toUtf8();
-    curl_easy_setopt(e, CURLOPT_PROXY, proxy.constData());
+    c->curl_easy_setopt(e, CURLOPT_PROXY, proxy.constData());
     if (!proxy.isEmpty() && !request.proxy.user.isEmpty()) {
-        curl_easy_setopt(e, CURLOPT_PROXYAUTH, static_cast<long>(CURLAUTH_BASIC));
-        curl_easy_setopt(e, CURLOPT_PROXYUSERNAME, proxyUser.constData());
-        curl_easy_setopt(e, CURLOPT_PROXYPASSWORD, proxyPassword.constData());
+        c->curl_easy_setopt(e, CURLOPT_PROXYAUTH, static_cast<long>(CURLAUTH_BASIC));
+        c->curl_easy_setopt(e, CURLOPT_PROXYUSERNAME, proxyUser.constData());
+        c->curl_easy_setopt(e, CURLOPT_PROXYPASSWORD, proxyPassword.constData());
     }
 
     // The headers of the client the gate has always seen: HTTP/1.0 asking
     // for keep-alive (600 s); no "Accept" and never "Expect: 100-continue".
-    curl_slist* headerList = curl_slist_append(nullptr, "Expect:");
-    headerList = curl_slist_append(headerList, "Accept:");
-    headerList = curl_slist_append(headerList, "Connection: keep-alive");
-    headerList = curl_slist_append(headerList, "Keep-Alive: 600");
+    curl_slist* headerList = c->curl_slist_append(nullptr, "Expect:");
+    headerList = c->curl_slist_append(headerList, "Accept:");
+    headerList = c->curl_slist_append(headerList, "Connection: keep-alive");
+    headerList = c->curl_slist_append(headerList, "Keep-Alive: 600");
     QByteArray contentType;
     if (request.method == "POST") {
-        curl_easy_setopt(e, CURLOPT_POST, 1L);
-        curl_easy_setopt(e, CURLOPT_POSTFIELDS, request.body.constData());
-        curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+        c->curl_easy_setopt(e, CURLOPT_POST, 1L);
+        c->curl_easy_setopt(e, CURLOPT_POSTFIELDS, request.body.constData());
+        c->curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
         if (!request.contentType.isEmpty()) {
             contentType = "Content-Type: " + request.contentType;
-            headerList = curl_slist_append(headerList, contentType.constData());
+            headerList = c->curl_slist_append(headerList, contentType.constData());
         }
     } else {
-        curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
+        c->curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
     }
-    std::unique_ptr<curl_slist, ListDeleter> headers(headerList);
-    curl_easy_setopt(e, CURLOPT_HTTPHEADER, headers.get());
+    std::unique_ptr<curl_slist, ListDeleter> headers(headerList, ListDeleter{c});
+    c->curl_easy_setopt(e, CURLOPT_HTTPHEADER, headers.get());
 
-    curl_multi_add_handle(multi.get(), e);
+    c->curl_multi_add_handle(multi.get(), e);
     const int waitMs = request.heartbeat ? qMax(1, request.heartbeatMs) : 50;
     int running = 1;
     // Once a stop is seen, the exchange has stopGraceMs left to complete.
@@ -291,7 +313,7 @@ Response perform(const Request& request)
     std::optional<SteadyClock::time_point> stopSeen;
     bool cut = false;
     while (running) {
-        if (curl_multi_perform(multi.get(), &running) != CURLM_OK)
+        if (c->curl_multi_perform(multi.get(), &running) != CURLM_OK)
             break;
         if (!running)
             break;
@@ -306,17 +328,17 @@ Response perform(const Request& request)
                 break;
             }
         }
-        curl_multi_poll(multi.get(), nullptr, 0, waitMs, nullptr);
+        c->curl_multi_poll(multi.get(), nullptr, 0, waitMs, nullptr);
         if (request.heartbeat)
             request.heartbeat();
     }
 
     CURLcode code = CURLE_ABORTED_BY_CALLBACK;
     int left = 0;
-    while (CURLMsg* msg = curl_multi_info_read(multi.get(), &left))
+    while (CURLMsg* msg = c->curl_multi_info_read(multi.get(), &left))
         if (msg->msg == CURLMSG_DONE && msg->easy_handle == e)
             code = msg->data.result;
-    curl_multi_remove_handle(multi.get(), e);
+    c->curl_multi_remove_handle(multi.get(), e);
 
     // A connection that ends inside the header section brought no answer,
     // though the client takes what it got for one.
@@ -329,7 +351,7 @@ Response perform(const Request& request)
             static_cast<long long>(request.maxAnswerBytes));
     if (code == CURLE_OK) {
         long status = 0;
-        curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &status);
+        c->curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &status);
         response.exchanged = true;
         response.status = static_cast<int>(status);
         return response;
@@ -339,7 +361,7 @@ Response perform(const Request& request)
     response.error = cut ? QStringLiteral("cut: no answer %1 ms after the stop").arg(request.stopGraceMs)
         : response.cancelled ? QStringLiteral("cancelled")
         : errorText[0] ? QString::fromUtf8(errorText)
-                       : QString::fromUtf8(curl_easy_strerror(code));
+                       : QString::fromUtf8(c->curl_easy_strerror(code));
     trace.line("##", "Error: " + response.error.toUtf8(), true);
     return response;
 }

@@ -1,5 +1,7 @@
 #include "platform/Xml.h"
 
+#include "platform/LateLibrary.h"
+
 #include <libxml/SAX2.h>
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
@@ -8,7 +10,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <mutex>
 
 namespace vx::xml {
 
@@ -31,13 +32,29 @@ xmlParserInputPtr refuseExternal(const char*, const char*, xmlParserCtxtPtr)
     return nullptr;
 }
 
-void initOnce()
+// The functions of libxml2 the reading calls. The library is opened at the
+// first reading, not when the program starts.
+#define VX_LIBXML_FUNCTIONS(F) \
+    F(xmlInitParser) F(xmlSetExternalEntityLoader) \
+    F(xmlNewParserCtxt) F(xmlFreeParserCtxt) F(xmlCtxtReadIO) F(xmlCtxtGetLastError) F(xmlFreeDoc) \
+    F(xmlSAX2StartElementNs) F(xmlSAX2EndElementNs) F(xmlSAX2Characters) F(xmlSAX2Comment) \
+    F(xmlSAX2ProcessingInstruction) F(xmlSAX2Reference) \
+    F(xmlNewCDataBlock) F(xmlAddChild) F(xmlFreeNode) F(xmlStringLenGetNodeList) F(xmlFreeNodeList)
+
+struct LibXml {
+    VX_LIBXML_FUNCTIONS(VX_LATE_MEMBER)
+    bool resolve(LateLibrary& library, QString* error) { return true VX_LIBXML_FUNCTIONS(VX_LATE_RESOLVE); }
+};
+
+// Null, with the reason, when libxml2 cannot be had.
+const LibXml* libxml(QString* error)
 {
-    static std::once_flag flag;
-    std::call_once(flag, [] {
-        xmlInitParser();
-        xmlSetExternalEntityLoader(refuseExternal);
+    // Never destroyed: a reading may still run on another thread at exit.
+    static auto* const table = new LateTable<LibXml>(VX_LIBXML2_SONAME, [](const LibXml& x) {
+        x.xmlInitParser();
+        x.xmlSetExternalEntityLoader(refuseExternal);
     });
+    return table->get(error);
 }
 
 bool blank(const QString& s)
@@ -58,7 +75,7 @@ QString qualifiedName(const xmlChar* prefix, const xmlChar* local)
 // An attribute value as the parser hands it over: references to declared
 // entities stay as written ("&name;"); an ampersand of the text comes as the
 // character reference "&#38;" when the value held a reference of any kind.
-QString attributeValue(xmlParserCtxtPtr ctxt, const xmlChar* value, const xmlChar* end)
+QString attributeValue(const LibXml& x, xmlParserCtxtPtr ctxt, const xmlChar* value, const xmlChar* end)
 {
     const int len = static_cast<int>(end - value);
     bool reference = false;
@@ -70,14 +87,14 @@ QString attributeValue(xmlParserCtxtPtr ctxt, const xmlChar* value, const xmlCha
     if (!reference)
         return fromXml(value, len);
     QString out;
-    xmlNodePtr list = xmlStringLenGetNodeList(ctxt->myDoc, value, len);
+    xmlNodePtr list = x.xmlStringLenGetNodeList(ctxt->myDoc, value, len);
     for (const xmlNode* v = list; v; v = v->next) {
         if (v->type == XML_TEXT_NODE)
             out += fromXml(v->content);
         else if (v->type == XML_ENTITY_REF_NODE)
             out += u'&' + fromXml(v->name) + u';';
     }
-    xmlFreeNodeList(list);
+    x.xmlFreeNodeList(list);
     return out;
 }
 
@@ -93,11 +110,13 @@ struct Reader;
 thread_local Reader* currentReader = nullptr;
 
 struct Reader {
+    const LibXml* library = nullptr;
     Handler* handler = nullptr;
     int depth = 0;     // open elements of the document
     QByteArray text;   // the text run not yet handed over (UTF-8)
 
     static Reader* of(void*) { return currentReader; }
+    static const LibXml& lib(void* context) { return *of(context)->library; }
     static bool inEntity(void* context) { return static_cast<xmlParserCtxtPtr>(context)->node != nullptr; }
 
     void flushText()
@@ -114,8 +133,8 @@ struct Reader {
         int nbNamespaces, const xmlChar** namespaces, int nbAttributes, int nbDefaulted, const xmlChar** attributes)
     {
         if (inEntity(context)) {
-            xmlSAX2StartElementNs(context, localname, prefix, uri, nbNamespaces, namespaces, nbAttributes, nbDefaulted,
-                attributes);
+            lib(context).xmlSAX2StartElementNs(context, localname, prefix, uri, nbNamespaces, namespaces, nbAttributes,
+                nbDefaulted, attributes);
             return;
         }
         auto* ctxt = static_cast<xmlParserCtxtPtr>(context);
@@ -128,7 +147,7 @@ struct Reader {
         list.reserve(nbAttributes);
         for (int i = 0; i < nbAttributes; ++i) {
             const xmlChar** a = attributes + 5 * i; // local name, prefix, URI, value, value end
-            list.append({qualifiedName(a[1], a[0]), attributeValue(ctxt, a[3], a[4])});
+            list.append({qualifiedName(a[1], a[0]), attributeValue(*r->library, ctxt, a[3], a[4])});
         }
         ++r->depth;
         r->handler->startElement(qualifiedName(prefix, localname), list);
@@ -137,7 +156,7 @@ struct Reader {
     static void endElement(void* context, const xmlChar* localname, const xmlChar* prefix, const xmlChar* uri)
     {
         if (inEntity(context)) {
-            xmlSAX2EndElementNs(context, localname, prefix, uri);
+            lib(context).xmlSAX2EndElementNs(context, localname, prefix, uri);
             return;
         }
         Reader* r = of(context);
@@ -149,7 +168,7 @@ struct Reader {
     static void characters(void* context, const xmlChar* ch, int len)
     {
         if (inEntity(context)) {
-            xmlSAX2Characters(context, ch, len);
+            lib(context).xmlSAX2Characters(context, ch, len);
             return;
         }
         Reader* r = of(context);
@@ -163,9 +182,9 @@ struct Reader {
     {
         auto* ctxt = static_cast<xmlParserCtxtPtr>(context);
         if (inEntity(context)) {
-            xmlNodePtr section = xmlNewCDataBlock(ctxt->myDoc, value, len);
-            if (section && !xmlAddChild(ctxt->node, section))
-                xmlFreeNode(section);
+            xmlNodePtr section = lib(context).xmlNewCDataBlock(ctxt->myDoc, value, len);
+            if (section && !lib(context).xmlAddChild(ctxt->node, section))
+                lib(context).xmlFreeNode(section);
             return;
         }
         Reader* r = of(context);
@@ -179,7 +198,7 @@ struct Reader {
     {
         auto* ctxt = static_cast<xmlParserCtxtPtr>(context);
         if (inEntity(context) || ctxt->inSubset) {
-            xmlSAX2Comment(context, value);
+            lib(context).xmlSAX2Comment(context, value);
             return;
         }
         Reader* r = of(context);
@@ -193,7 +212,7 @@ struct Reader {
     {
         auto* ctxt = static_cast<xmlParserCtxtPtr>(context);
         if (inEntity(context) || ctxt->inSubset) {
-            xmlSAX2ProcessingInstruction(context, target, data);
+            lib(context).xmlSAX2ProcessingInstruction(context, target, data);
             return;
         }
         Reader* r = of(context);
@@ -206,7 +225,7 @@ struct Reader {
     static void reference(void* context, const xmlChar* name)
     {
         if (inEntity(context)) {
-            xmlSAX2Reference(context, name);
+            lib(context).xmlSAX2Reference(context, name);
             return;
         }
         Reader* r = of(context);
@@ -266,16 +285,19 @@ private:
 
 bool read(const QByteArray& bytes, Handler& handler, QString* error)
 {
-    initOnce();
-    xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
+    const LibXml* const x = libxml(error);
+    if (!x)
+        return false;
+    xmlParserCtxtPtr ctxt = x->xmlNewParserCtxt();
     if (!ctxt || !ctxt->sax) {
         if (ctxt)
-            xmlFreeParserCtxt(ctxt);
+            x->xmlFreeParserCtxt(ctxt);
         if (error)
             *error = QStringLiteral("no parser");
         return false;
     }
     Reader reader;
+    reader.library = x;
     reader.handler = &handler;
     Reader* const outer = currentReader;
     currentReader = &reader;
@@ -316,18 +338,18 @@ bool read(const QByteArray& bytes, Handler& handler, QString* error)
             return int(n);
         }
     } feed{&bytes, utf8Mark ? 3 : 0}; // the mark itself is no text
-    xmlDocPtr doc = xmlCtxtReadIO(ctxt, Feed::read, nullptr, &feed, nullptr, encoding, options);
+    xmlDocPtr doc = x->xmlCtxtReadIO(ctxt, Feed::read, nullptr, &feed, nullptr, encoding, options);
     if (!doc) {
         if (error) {
-            const xmlError* e = xmlCtxtGetLastError(ctxt);
+            const xmlError* e = x->xmlCtxtGetLastError(ctxt);
             *error = e && e->message ? fromXml(reinterpret_cast<const xmlChar*>(e->message)).trimmed()
                                      : QStringLiteral("not XML");
         }
-        xmlFreeParserCtxt(ctxt);
+        x->xmlFreeParserCtxt(ctxt);
         return false;
     }
-    xmlFreeDoc(doc);
-    xmlFreeParserCtxt(ctxt);
+    x->xmlFreeDoc(doc);
+    x->xmlFreeParserCtxt(ctxt);
     return true;
 }
 
