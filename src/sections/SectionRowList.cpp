@@ -1,5 +1,7 @@
 #include "sections/SectionRowList.h"
 
+#include <algorithm>
+
 namespace vx {
 
 SectionRowList::SectionRowList(std::initializer_list<QStringList> rows)
@@ -11,8 +13,8 @@ SectionRowList::SectionRowList(std::initializer_list<QStringList> rows)
 void SectionRowList::clear()
 {
     m_chars = QString();
-    m_ends = QVector<quint16>();
-    m_wideEnds = QVector<quint32>();
+    m_lengths = QVector<quint8>();
+    m_longLengths = QVector<std::pair<quint32, quint32>>();
     m_rows = QVector<Row>();
 }
 
@@ -28,9 +30,10 @@ QStringView SectionRowList::cellView(qsizetype r, qsizetype c) const
     const Row& row = m_rows[r];
     if (c < 0 || c >= qsizetype(row.cells))
         return {};
-    const quint32 from = c == 0 ? row.base : endOf(row, c - 1);
-    const quint32 to = endOf(row, c);
-    return QStringView(m_chars.constData() + from, qsizetype(to - from));
+    quint32 from = row.base;
+    for (qsizetype i = 0; i < c; ++i)
+        from += lengthOf(row.firstCell + quint32(i));
+    return QStringView(m_chars.constData() + from, qsizetype(lengthOf(row.firstCell + quint32(c))));
 }
 
 QString SectionRowList::cell(qsizetype r, qsizetype c) const { return cellView(r, c).toString(); }
@@ -47,40 +50,42 @@ QStringList SectionRowList::row(qsizetype r) const
 
 void SectionRowList::beginRow()
 {
-    m_rows.push_back(Row{quint32(m_chars.size()), quint32(m_ends.size()), 0, 0});
+    m_rows.push_back(Row{quint32(m_chars.size()), quint32(m_lengths.size()), 0});
 }
 
 void SectionRowList::appendCell(QStringView text)
 {
     m_chars.append(text);
-    appended();
+    appended(text.size());
 }
 
 void SectionRowList::appendCell(QLatin1StringView text)
 {
     m_chars.append(text);
-    appended();
+    appended(text.size());
 }
 
-// Records the end of the text just appended to the last row.
-void SectionRowList::appended()
+void SectionRowList::appended(qsizetype length)
 {
-    Row& row = m_rows.last();
-    const quint32 end = quint32(m_chars.size()) - row.base;
-    if (!row.wide && end > 0xFFFF) {
-        // The row outgrows 16 bits: its ends so far move to the wide ones.
-        const quint32 first = quint32(m_wideEnds.size());
-        for (quint32 c = 0; c < row.cells; ++c)
-            m_wideEnds.push_back(m_ends[row.firstEnd + c]);
-        m_ends.resize(row.firstEnd);
-        row.firstEnd = first;
-        row.wide = 1;
+    const quint32 cell = quint32(m_lengths.size());
+    if (length < LongCell) {
+        m_lengths.push_back(quint8(length));
+    } else {
+        m_lengths.push_back(LongCell);
+        m_longLengths.push_back({cell, quint32(length)});
     }
-    if (row.wide)
-        m_wideEnds.push_back(end);
-    else
-        m_ends.push_back(quint16(end));
-    ++row.cells;
+    ++m_rows.last().cells;
+}
+
+quint32 SectionRowList::lengthOf(quint32 cell) const
+{
+    const quint8 length = m_lengths[cell];
+    if (length != LongCell)
+        return length;
+    // Cells only ever come at the end: the long ones are in cell order.
+    const auto it = std::lower_bound(m_longLengths.cbegin(), m_longLengths.cend(), cell,
+        [](const std::pair<quint32, quint32>& e, quint32 c) { return e.first < c; });
+    return it != m_longLengths.cend() && it->first == cell ? it->second : 0;
 }
 
 void SectionRowList::endRow() {}

@@ -10,6 +10,8 @@
 #include <QStringList>
 #include <QStringView>
 #include <QVector>
+
+#include <utility>
 #include <initializer_list>
 #include <iterator>
 
@@ -77,23 +79,20 @@ public:
     const_iterator end() const { return const_iterator(this, size()); }
 
 private:
-    // A cell ends where the row's next one begins: its end is kept as the
-    // offset from the row's first character, in 16 bits for a row of fewer
-    // than 65,536 characters (nearly every one) and in 32 for a longer one.
+    // The cells of a row follow one another in the characters. A cell's
+    // length takes a byte; a cell of LongCell characters or more has its
+    // length among the long ones, by the cell's index.
     struct Row {
-        quint32 base;     // first character of the row's first text
-        quint32 firstEnd; // index of the row's first cell end, in m_ends or m_wideEnds
-        quint32 cells : 31;
-        quint32 wide : 1; // its ends are in m_wideEnds
+        quint32 base;      // first character of the row's first text
+        quint32 firstCell; // index of the row's first cell in m_lengths
+        quint32 cells;
     };
-    void appended();
-    quint32 endOf(const Row& row, qsizetype c) const
-    {
-        return row.base + (row.wide ? m_wideEnds[row.firstEnd + c] : quint32(m_ends[row.firstEnd + c]));
-    }
+    static constexpr quint8 LongCell = 0xFF;
+    void appended(qsizetype length);
+    quint32 lengthOf(quint32 cell) const;
     QString m_chars;
-    QVector<quint16> m_ends;
-    QVector<quint32> m_wideEnds;
+    QVector<quint8> m_lengths;
+    QVector<std::pair<quint32, quint32>> m_longLengths; // (cell, length), by cell
     QVector<Row> m_rows;
 };
 

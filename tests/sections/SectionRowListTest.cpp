@@ -36,6 +36,7 @@ TEST(SectionRowList, KeepsEveryRowThroughTheChangesOfTheRecords)
     const QStringList b{"2", QString(), "x"};
     const QStringList c{"3", "😀 эмодзи", "z", "q", "w"};
     const QStringList longRow{"4", QString(40000, u'ж'), QString(30000, u'к'), "последняя", ""};
+    const QStringList edgeRow{QString(254, u'a'), QString(255, u'b'), "", QString(256, u'c'), "d"};
     struct Case {
         const char* what;
         std::function<void(SectionRowList&)> change;
@@ -62,8 +63,10 @@ TEST(SectionRowList, KeepsEveryRowThroughTheChangesOfTheRecords)
              l.appendCell(u"ф");
              l.endRow();
          }, {a, b, c, {"12", "", "ф"}}},
-        // Offsets past 16 bits: a row that outgrows them on its way, one
-        // that starts past them, and the short rows after it.
+        // Lengths past a byte, around its edge and past 16 bits, with short
+        // cells and rows between them.
+        {"cells of 254 and 255 characters", [&](SectionRowList& l) { l << edgeRow << a << edgeRow; },
+            {a, b, c, edgeRow, a, edgeRow}},
         {"a row longer than 65,535 characters", [&](SectionRowList& l) { l << longRow << a; }, {a, b, c, longRow, a}},
         {"a long row replacing a short one", [&](SectionRowList& l) { l.replace(0, longRow); l.setCell(0, 3, "y"); },
             {{"4", QString(40000, u'ж'), QString(30000, u'к'), "y", ""}, b, c}},
