@@ -417,13 +417,19 @@ void readRows(int k, RowReader& reader, Sink& sink)
     while (reader.next()) {
         sink.beginRow(plans.size());
         for (qsizetype i = 0; i < plans.size(); ++i) {
-            // Plain ASCII shown as stored (ids, numbers, codes) goes straight
-            // from the database into the sink.
+            const int column = plain[size_t(i)];
+            if (column < 0) {
+                sink.appendCell(plans[i].value(row));
+                continue;
+            }
+            // A column shown as stored: plain ASCII (ids, numbers, codes)
+            // goes straight from the database into the sink, other texts
+            // as the row decoded them.
             QByteArrayView bytes;
-            if (plain[size_t(i)] >= 0 && reader.bytes(plain[size_t(i)], &bytes) && shownAsStored(bytes))
+            if (reader.bytes(column, &bytes) && shownAsStored(bytes))
                 sink.appendCell(QLatin1StringView(bytes.data(), bytes.size()));
             else
-                sink.appendCell(plans[i].value(row));
+                sink.appendCell(row.decoded(column));
         }
         sink.endRow();
         row.nextRow();
