@@ -114,9 +114,15 @@ void TSplash::FormShow()
 
 void TSplash::set_alpha_channel()
 {
+    int shown = -1;
     for (int step = 0; step < FadeStep; ++step) {
-        setWindowOpacity(qMin(m_fadeLevel, 255) / 255.0);
+        const int level = qMin(m_fadeLevel, 255);
         m_fadeLevel += 4;
+        // Once opaque, a step would only paint the same picture again.
+        if (level == shown)
+            continue;
+        shown = level;
+        setWindowOpacity(level / 255.0);
         repaint();
     }
 }

@@ -8,6 +8,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 // Counts the boxes instead of showing them.
@@ -103,7 +105,8 @@ TEST_F(SplashTest, ShowingStartsTransparentAndTheFadeEndsOpaque)
     EXPECT_EQ(splash.windowOpacity(), 0.0);
     EXPECT_EQ(splash.fadeLevel(), 0);
 
-    // Every step repaints; record the opacity each paint sees.
+    // Every step that changes the opacity repaints; record the opacity each
+    // paint sees.
     struct Recorder : QObject {
         QList<double> opacities;
         bool eventFilter(QObject* o, QEvent* e) override
@@ -119,11 +122,14 @@ TEST_F(SplashTest, ShowingStartsTransparentAndTheFadeEndsOpaque)
 
     EXPECT_EQ(splash.windowOpacity(), 1.0);
     EXPECT_EQ(splash.fadeLevel(), 256 * 4);
-    ASSERT_EQ(recorder.opacities.size(), 256);
+    // Alpha 4 per step: opaque from the 65th step (level 256) on; the 191
+    // steps after it would paint the same opaque picture again.
+    ASSERT_EQ(recorder.opacities.size(), 65);
     EXPECT_EQ(recorder.opacities.first(), 0.0);
-    for (int i = 1; i < recorder.opacities.size(); ++i)
-        EXPECT_GE(recorder.opacities[i], recorder.opacities[i - 1]) << i;
-    // Alpha 4 per step: opaque from the 65th step (level 256) on.
+    for (int i = 1; i < recorder.opacities.size(); ++i) {
+        EXPECT_GT(recorder.opacities[i], recorder.opacities[i - 1]) << i;
+        EXPECT_NEAR(recorder.opacities[i], std::min(4 * i, 255) / 255.0, 0.01) << i;
+    }
     EXPECT_LT(recorder.opacities[63], 1.0);
     EXPECT_EQ(recorder.opacities[64], 1.0);
     // The offscreen screen is large enough: no resolution warning.
