@@ -13,7 +13,7 @@
 
 namespace vx {
 
-TFrmHandBook* FrmHandBook = nullptr;
+LazyWindow<TFrmHandBook> FrmHandBook;
 
 namespace {
 const QString UpdateCaption = QStringLiteral("Обновить справочники");
@@ -112,7 +112,7 @@ TFrmHandBook::TFrmHandBook(QWidget* parent)
 
 TFrmHandBook::~TFrmHandBook()
 {
-    if (FrmHandBook == this)
+    if (FrmHandBook.created() == this)
         FrmHandBook = nullptr;
 }
 

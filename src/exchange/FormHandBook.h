@@ -4,6 +4,8 @@
 // program must be started again: the close button then ends it.
 #include "exchange/HandbookUpdate.h"
 
+#include "platform/LazyWindow.h"
+
 #include <QDialog>
 #include <memory>
 
@@ -74,6 +76,6 @@ private:
     bool m_closing = false;
 };
 
-extern TFrmHandBook* FrmHandBook;
+extern LazyWindow<TFrmHandBook> FrmHandBook;
 
 } // namespace vx

@@ -16,7 +16,7 @@
 
 namespace vx {
 
-TFrmParam* FrmParam = nullptr;
+LazyWindow<TFrmParam> FrmParam;
 
 ProxyForm LoadProxyForm()
 {
@@ -104,7 +104,7 @@ TFrmParam::TFrmParam(QWidget* parent)
 
 TFrmParam::~TFrmParam()
 {
-    if (FrmParam == this)
+    if (FrmParam.created() == this)
         FrmParam = nullptr;
 }
 

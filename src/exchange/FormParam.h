@@ -1,5 +1,7 @@
 #pragma once
 // The window "Настройка соединений": the proxy settings of [CONNECT].
+#include "platform/LazyWindow.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -59,7 +61,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 };
 
-extern TFrmParam* FrmParam;
+extern LazyWindow<TFrmParam> FrmParam;
 
 // Fills FrmParam from [CONNECT] before it is shown (nothing when it does not
 // exist).

@@ -9,7 +9,7 @@
 
 namespace vx {
 
-TFrmMes* FrmMes = nullptr;
+LazyWindow<TFrmMes> FrmMes;
 
 namespace {
 

@@ -1,6 +1,8 @@
 #pragma once
 // The yes/no box that confirms marking an ad sold or unsold and deleting it.
 
+#include "platform/LazyWindow.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -43,6 +45,6 @@ private:
 };
 
 // The program's one yes/no box, set when the windows are created at start-up.
-extern TFrmMes* FrmMes;
+extern LazyWindow<TFrmMes> FrmMes;
 
 } // namespace vx

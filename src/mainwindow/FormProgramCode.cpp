@@ -11,7 +11,7 @@
 
 namespace vx {
 
-TFrmProgramcode* FrmProgramcode = nullptr;
+LazyWindow<TFrmProgramcode> FrmProgramcode;
 
 TFrmProgramcode::TFrmProgramcode(QWidget* parent)
     : QDialog(parent)

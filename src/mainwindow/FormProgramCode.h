@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/LazyWindow.h"
+
 #include <QDialog>
 
 class QLineEdit;
@@ -18,6 +20,6 @@ protected:
     void showEvent(QShowEvent* event) override;
 };
 
-extern TFrmProgramcode* FrmProgramcode;
+extern LazyWindow<TFrmProgramcode> FrmProgramcode;
 
 } // namespace vx

@@ -14,7 +14,7 @@
 
 namespace vx {
 
-TFrmSelectUser* FrmSelectUser = nullptr;
+LazyWindow<TFrmSelectUser> FrmSelectUser;
 
 TFrmSelectUser::TFrmSelectUser(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowStaysOnTopHint)

@@ -1,6 +1,8 @@
 #pragma once
 #include "mainwindow/Users.h"
 
+#include "platform/LazyWindow.h"
+
 #include <QDialog>
 
 class QLabel;
@@ -29,7 +31,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 };
 
-extern TFrmSelectUser* FrmSelectUser;
+extern LazyWindow<TFrmSelectUser> FrmSelectUser;
 
 // The login's chooser on the user-selection window.
 class WindowUserChooser : public UserChooser {

@@ -163,9 +163,9 @@ TEST(FormParamTest, MenuCommandFillsAndShowsTheWindow)
 {
     vxtest::SectionFixture f;
     vxtest::ScriptedMessages boxes;
-    ASSERT_NE(FrmParam, nullptr);
+    ASSERT_NE(FrmParam.get(), nullptr);
     EXPECT_EQ(FrmParam->objectName(), "FrmParam");
-    EXPECT_EQ(FindProgramWindow("FrmParam"), FrmParam);
+    EXPECT_EQ(FindProgramWindow("FrmParam"), static_cast<QWidget*>(FrmParam.get()));
     store({"proxy.local", "3128", "bob", "pw"});
     FrmParam->BApply->show();
     f.main->N16Click();

@@ -77,9 +77,9 @@ TEST(LateDialogs, StartUpBuildsNoAdDialogAndTheFirstUseGetsTheListsOfTheStart)
 {
     Started s;
     ASSERT_TRUE(s.main && s.main->StartUpOk);
-    // The 21 ad dialogs, the contacts dialog, the sending window, the
-    // messages of the server, the sound options and the photo viewer.
-    EXPECT_EQ(lateWindowNames().size(), 26);
+    // All but the extended search and the account request: the 21 ad
+    // dialogs and 11 other windows.
+    EXPECT_EQ(lateWindowNames().size(), 32);
     EXPECT_TRUE(builtLateWindows().isEmpty()) << builtLateWindows().join(", ").toStdString();
     // The reference tables change after the start: a dialog built now shows
     // the lists as the start-up's loader read them, as if it had been built then.

@@ -13,11 +13,11 @@
 
 namespace vx {
 
-TRSForm* RSForm = nullptr;
+LazyWindow<TRSForm> RSForm;
 
 TRSForm::~TRSForm()
 {
-    if (RSForm == this)
+    if (RSForm.created() == this)
         RSForm = nullptr;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 // The real-size window of the photo viewer.
+#include "platform/LazyWindow.h"
+
 #include <QDialog>
 #include <QImage>
 #include <QPoint>
@@ -45,6 +47,6 @@ private:
     bool m_panning = false;
 };
 
-extern TRSForm* RSForm;
+extern LazyWindow<TRSForm> RSForm;
 
 } // namespace vx
