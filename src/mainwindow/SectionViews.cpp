@@ -1,5 +1,6 @@
 #include "mainwindow/SectionViews.h"
 
+#include "mainwindow/DbConvert.h"
 #include "mainwindow/FormMain.h"
 #include "mainwindow/GridHelpers.h"
 #include "mainwindow/GridScroll.h"
@@ -14,6 +15,7 @@
 #include "sections/SData2.h"
 #include "sections/SectionModel.h"
 #include "sections/SectionSql.h"
+#include "sections/SqlLower.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -24,9 +26,16 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 
+#include <QFileInfo>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <thread>
 #include <vector>
 
 namespace vx {
@@ -34,6 +43,11 @@ namespace vx {
 namespace {
 
 bool validSection(int k) { return k >= 0 && k < SectionCount; }
+
+// Sections read at once: at most this many threads, each with a page cache
+// of this many KiB.
+constexpr size_t MaxReaderThreads = 4;
+constexpr int ReaderCacheKiB = 128;
 
 // The replace map of a display column: field=value=shown text[=command].
 struct ReplaceMap {
@@ -587,6 +601,66 @@ bool ReadSectionRows(int k)
     return true;
 }
 
+void ReadSectionsAtOnce(const std::vector<int>& sections)
+{
+    Database& own = DtModMain()->DB1;
+    const QString path = own.fileName();
+    const size_t processors = std::thread::hardware_concurrency();
+    // Other connections see only what is committed, and the sending thread
+    // may be using this one: then, and for a database that is no file, the
+    // sections are read one after another.
+    if (sections.size() < 2 || processors < 2 || !own.isOpen() || own.shared()
+        || !sqlite3_get_autocommit(own.handle()) || !QFileInfo(path).isFile()) {
+        for (int k : sections)
+            ReadSectionRows(k);
+        return;
+    }
+    struct Read {
+        QString sql;
+        SectionRowList rows;
+        bool ok = false;
+    };
+    std::vector<Read> reads(sections.size());
+    for (size_t i = 0; i < sections.size(); ++i)
+        reads[i].sql = SectionSelectSql(sections[i]);
+    DtModMain()->SDataPump.release();
+    std::atomic<size_t> next {0};
+    const auto work = [&] {
+        try {
+            Database db;
+            if (!db.open(path) || !RegisterSqlLower(db) || !RegisterSqlConvert(db))
+                return;
+            // A section is read in one pass: a small page cache serves it.
+            db.exec(QStringLiteral("PRAGMA cache_size = -%1").arg(ReaderCacheKiB));
+            for (size_t i = next++; i < reads.size(); i = next++) {
+                try {
+                    RowReader reader(db, reads[i].sql);
+                    SectionSink sink {reads[i].rows};
+                    readRows(sections[i], reader, sink);
+                    reads[i].ok = true;
+                } catch (const std::exception&) {
+                    reads[i].rows.clear();
+                }
+            }
+        } catch (...) {
+            // What this thread did not read is read below.
+        }
+    };
+    std::vector<std::thread> threads;
+    for (size_t t = 0; t < std::min<size_t>({reads.size(), processors, MaxReaderThreads}); ++t)
+        threads.emplace_back(work);
+    for (std::thread& t : threads)
+        t.join();
+    // A section not read there (a connection that did not open, SQL it
+    // refused) is read on the program's own connection, which reports it.
+    for (size_t i = 0; i < reads.size(); ++i) {
+        if (reads[i].ok)
+            SectionRows[sections[i]] = std::move(reads[i].rows);
+        else
+            ReadSectionRows(sections[i]);
+    }
+}
+
 QVector<QVector<int>> ColumnWidthsFromSettings(const QVector<int>& dataColumns, const QVector<QVector<int>>& captionWidths)
 {
     QVector<QVector<int>> widths;
@@ -684,12 +758,15 @@ void LoadAllSections(const QString&)
 {
     WaitCursor wait;
     const QStringList order = SectionLoadList.isEmpty() ? QStringList() : SectionLoadList;
+    std::vector<int> sections;
     for (const QString& entry : order) {
         bool ok = false;
         const int k = entry.toInt(&ok);
-        if (!ok || !validSection(k))
-            continue;
-        ReadSectionRows(k);
+        if (ok && validSection(k))
+            sections.push_back(k);
+    }
+    ReadSectionsAtOnce(sections);
+    for (int k : sections) {
         FillSectionGrid(k, -1);
         RefreshSectionView(k);
     }

@@ -10,6 +10,8 @@
 #include <QVariant>
 #include <QVector>
 
+#include <vector>
+
 namespace vx {
 
 class Query;
@@ -47,6 +49,11 @@ QVector<QStringList> ReadGridRows(int section, const QString& condition, const Q
 // SELECT leaves the section empty and writes the error to "sq_log.txt";
 // false then.
 bool ReadSectionRows(int section);
+// Reads the sections' rows as ReadSectionRows reads each, several at once,
+// each on a connection of its own in a thread of its own, when the database
+// is a file with no transaction open and no other thread using the
+// program's connection; otherwise one after another.
+void ReadSectionsAtOnce(const std::vector<int>& sections);
 
 // The column widths of every grid from the [Grid] keys. dataColumns[k] is the
 // number of data columns of grid k, captionWidths[k][c] the width of caption c

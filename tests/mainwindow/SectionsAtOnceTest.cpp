@@ -1,0 +1,103 @@
+// Sections read at once, each on a connection of its own, give exactly the
+// rows the program's own connection gives one section at a time, also where
+// another connection cannot see or run what the program's connection does.
+#include "SectionFixture.h"
+
+#include "mainwindow/SectionViews.h"
+#include "sections/DM.h"
+#include "sections/Filters.h"
+#include "sections/SectionModel.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+using namespace vx;
+using vxtest::SectionFixture;
+
+namespace {
+
+std::vector<int> everySection()
+{
+    std::vector<int> sections;
+    for (int k = 0; k < SectionCount; ++k)
+        sections.push_back(k);
+    return sections;
+}
+
+QVector<QVector<QStringList>> shownRows()
+{
+    QVector<QVector<QStringList>> all;
+    for (int k = 0; k < SectionCount; ++k) {
+        QVector<QStringList> rows;
+        for (const QStringList& row : SectionRows[k])
+            rows << row;
+        all << rows;
+    }
+    return all;
+}
+
+int loggedFailures(const vxtest::TestFolder& folder)
+{
+    QFile log(folder.file("sq_log.txt"));
+    return log.open(QIODevice::ReadOnly) ? int(log.readAll().count("no such column")) : 0;
+}
+
+} // namespace
+
+TEST(SectionsAtOnce, GiveTheRowsOfOneSectionAtATime)
+{
+    struct Case {
+        const char* what;
+        std::function<void(SectionFixture&)> before;
+        std::function<void(SectionFixture&)> after;
+        int carRows;      // the other sections have three each ...
+        int emptySection; // ... but this one (-1: none)
+        int failures;     // lines in the SQL log per reading
+    } cases[] = {
+        {"committed rows", [](SectionFixture&) {}, [](SectionFixture&) {}, 3, -1, 0},
+        {"rows of a transaction still open",
+            [](SectionFixture& f) {
+                f.dm.DB1.exec("BEGIN");
+                f.dm.DB1.exec("insert into autobase (id_user, local_param, local_value, saled, photo, origcode) "
+                              "values ('D1U1', 'add', '0', '0', '', 'не записано')");
+            },
+            [](SectionFixture& f) { f.dm.DB1.exec("ROLLBACK"); }, 4, -1, 0},
+        {"a function only the program's connection has",
+            [](SectionFixture& f) {
+                f.dm.DB1.createFunction("vx_only_here", [](const QVariant& v) { return v; });
+                SearchWhere[2] = " and vx_only_here(bs.id) = bs.id";
+            },
+            [](SectionFixture&) { SearchWhere[2].clear(); }, 3, -1, 0},
+        {"SQL no connection runs", [](SectionFixture&) { SearchWhere[5] = " and no_such_column = 1"; },
+            [](SectionFixture&) { SearchWhere[5].clear(); }, 3, 5, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SectionFixture f;
+        for (int k = 0; k < SectionCount; ++k)
+            for (int i = 0; i < 3; ++i)
+                f.addAd(k);
+        f.folder.sql("update autobase set origcode = 'Код ' || id || ' № ' || (id * 7)");
+        c.before(f);
+
+        const int failuresBefore = loggedFailures(f.folder);
+        ReadSectionsAtOnce(everySection());
+        const QVector<QVector<QStringList>> atOnce = shownRows();
+        const int failuresAtOnce = loggedFailures(f.folder) - failuresBefore;
+        for (int k = 0; k < SectionCount; ++k)
+            ReadSectionRows(k);
+        const QVector<QVector<QStringList>> oneByOne = shownRows();
+        const int failuresOneByOne = loggedFailures(f.folder) - failuresBefore - failuresAtOnce;
+        c.after(f);
+
+        EXPECT_EQ(atOnce, oneByOne);
+        for (int k = 0; k < SectionCount; ++k)
+            EXPECT_EQ(atOnce[k].size(), k == c.emptySection ? 0 : k == 0 ? c.carRows : 3) << "section " << k;
+        EXPECT_EQ(failuresAtOnce, c.failures);
+        EXPECT_EQ(failuresOneByOne, c.failures);
+    }
+}
