@@ -35,6 +35,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -647,8 +648,14 @@ void ReadSectionsAtOnce(const std::vector<int>& sections)
         }
     };
     std::vector<std::thread> threads;
-    for (size_t t = 0; t < std::min<size_t>({reads.size(), processors, MaxReaderThreads}); ++t)
-        threads.emplace_back(work);
+    try {
+        for (size_t t = 0; t < std::min<size_t>({reads.size(), processors, MaxReaderThreads}); ++t)
+            threads.emplace_back(work);
+    } catch (const std::system_error&) {
+        // No more threads: those there are read on.
+    }
+    if (threads.empty())
+        work();
     for (std::thread& t : threads)
         t.join();
     // A section not read there (a connection that did not open, SQL it
