@@ -44,7 +44,7 @@ private:
     void FitTexts();
 };
 
-// The program's one yes/no box, set when the windows are created at start-up.
+// The program's one yes/no box, built when first asked for.
 extern LazyWindow<TFrmMes> FrmMes;
 
 } // namespace vx

@@ -1,7 +1,7 @@
 #pragma once
-// Every window of the program has one instance, created at start-up in a fixed
-// order and kept until the end. The table below is that order; a window that a
-// later part of the program brings in replaces its placeholder line.
+// Every window of the program has one instance, kept until the end. The table
+// below is the order of the start-up, which creates the windows it needs
+// itself; every other one is built when something first asks for it.
 #include "adforms/common/HandBooks.h"
 
 #include <QString>
