@@ -1,8 +1,11 @@
 // The section grids against their floors, measured in the same run:
 //  - filling every grid from the database (and the first load in a fresh
-//    process) against the sqlite3 shell running the same SELECTs;
+//    process) against the sqlite3 shell running the same SELECTs, in wall
+//    and in CPU time, and against the SELECTs stepped on an open connection;
 //  - a text filter, a list filter, a Cyrillic search (typed into the search
-//    edit) and a header-click sort of one section against the shell running that SELECT with the program's lower();
+//    edit) and a header-click sort of one section against that SELECT stepped
+//    on a warm open connection with the program's lower(), in turns with the
+//    program (and, apart, the shell running it in a fresh process);
 //  - start-up to a usable main window, and its peak memory, against a bare Qt
 //    window plus the shell (time) or plus the text the grids show (memory);
 //  - drawing a grid page by page with a photo on every row (no photo may be
@@ -50,6 +53,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -76,16 +80,27 @@ double median(std::vector<double> v)
 
 double minimum(const std::vector<double>& v) { return v.empty() ? 0 : *std::min_element(v.begin(), v.end()); }
 
-// A figure beside its floor: medians, minima and both ratios.
+// A figure beside its floor: medians, minima and both ratios (named
+// <floorName>_ratio unless ratioName is given).
 void report(benchmark::State& state, const std::string& name, const std::vector<double>& program,
-    const std::string& floorName, const std::vector<double>& floor)
+    const std::string& floorName, const std::vector<double>& floor, std::string ratioName = {})
 {
+    if (ratioName.empty())
+        ratioName = floorName + "_ratio";
     state.counters[name + "_ms"] = median(program);
     state.counters[name + "_min_ms"] = minimum(program);
     state.counters[floorName + "_ms"] = median(floor);
     state.counters[floorName + "_min_ms"] = minimum(floor);
-    state.counters[floorName + "_ratio"] = median(program) / median(floor);
-    state.counters[floorName + "_ratio_min"] = minimum(program) / minimum(floor);
+    state.counters[ratioName] = median(program) / median(floor);
+    state.counters[ratioName + "_min"] = minimum(program) / minimum(floor);
+}
+
+// CPU time of this process, all its threads together, in milliseconds.
+double processCpuMs()
+{
+    timespec t {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec * 1000.0 + t.tv_nsec / 1e6;
 }
 
 // Peak resident memory of this process in kB.
@@ -205,16 +220,17 @@ BenchData& data(int ads)
 // with double-quoted literals allowed (as the program's connection does) and
 // the program's lower() loaded; its output is thrown away. Milliseconds from
 // the start of the process to its end (-1 when it failed); queryMs gets the
-// time the shell itself reports for the statements alone (".timer").
+// time the shell itself reports for the statements alone (".timer"), cpuMs
+// the CPU time of its process.
 double shellMs(const QString& db, const QStringList& statements, QByteArray* output = nullptr,
-    double* queryMs = nullptr)
+    double* queryMs = nullptr, double* cpuMs = nullptr)
 {
     QByteArray preamble = ".dbconfig dqs_ddl on\n";
     // The program's lower() only where a statement uses it.
     static const QRegularExpression usesLower(QStringLiteral("\\blower\\s*\\("), QRegularExpression::CaseInsensitiveOption);
     if (std::any_of(statements.begin(), statements.end(), [](const QString& s) { return s.contains(usesLower); }))
         preamble += ".load " VX_SQLLOWER "\n";
-    return vxbench::sqliteShellMs(db, statements, preamble, output, queryMs);
+    return vxbench::sqliteShellMs(db, statements, preamble, output, queryMs, cpuMs);
 }
 
 // The floor of a query the program runs on its own connection: the same
@@ -387,8 +403,10 @@ QString stageProgram(const QString& dataFolder)
 
 // ---- 1. every grid filled ----
 
-// The program's and the shell's runs alternate, so that a busy machine slows
-// both alike; the medians are compared.
+// The program's and the floors' runs alternate, so that a busy machine slows
+// them alike; the medians are compared. The program reads the sections on
+// several threads and the shell on one: beside the wall times, the CPU time
+// of all the program's threads against the shell process's.
 void BM_FillAllGrids(benchmark::State& state)
 {
     BenchData& d = data(int(state.range(0)));
@@ -396,19 +414,24 @@ void BM_FillAllGrids(benchmark::State& state)
     OpenConnectionFloor open(d.db());
     for (const QString& select : selects)
         open.ms(select); // the pages read once, as the program's are
-    std::vector<double> program, shell, query, stepped, first, firstShell;
+    std::vector<double> program, programCpu, shell, shellCpu, query, stepped, first, firstShell;
     for (auto _ : state) {
+        const double cpu0 = processCpuMs();
         const auto t0 = Clock::now();
         vx::LoadAllSections(QStringLiteral("1"));
         program.push_back(msSince(t0));
+        programCpu.push_back(processCpuMs() - cpu0);
         state.PauseTiming();
-        double q = 0;
-        shell.push_back(shellMs(d.db(), selects, nullptr, &q));
-        query.push_back(q);
+        // The open connection right after the program, both warm; then the
+        // fresh processes.
         double all = 0;
         for (const QString& select : selects)
             all += open.ms(select);
         stepped.push_back(all);
+        double q = 0, cpu = 0;
+        shell.push_back(shellMs(d.db(), selects, nullptr, &q, &cpu));
+        query.push_back(q);
+        shellCpu.push_back(cpu);
         const ChildResult child = runChild(QStringLiteral("first-load"), d.folder());
         if (!child.error.isEmpty())
             return fail(state, child.error);
@@ -424,6 +447,9 @@ void BM_FillAllGrids(benchmark::State& state)
     for (double ms : shell)
         if (ms <= 0)
             return fail(state, "the sqlite3 shell failed");
+    for (double ms : shellCpu)
+        if (ms <= 0)
+            return fail(state, "the sqlite3 shell's CPU time was not read");
     for (double ms : stepped)
         if (ms <= 0)
             return fail(state, "the SELECTs failed on the open connection");
@@ -431,6 +457,7 @@ void BM_FillAllGrids(benchmark::State& state)
     report(state, "program", program, "shell", shell);
     report(state, "program", program, "stepped", stepped);
     state.counters["shell_query_ms"] = median(query);
+    report(state, "program_cpu", programCpu, "shell_cpu", shellCpu, "cpu_ratio");
     report(state, "first", first, "first_shell", firstShell);
 }
 
@@ -513,11 +540,18 @@ void BM_SectionAction(benchmark::State& state, Action a)
     const int column = actionColumn(a);
     if (column < 0)
         return fail(state, "the car section has no column for this action");
+    // The action's SELECT, run once on the floor's connection before any
+    // run is timed, as the program has run its own.
+    act(a, column, true);
+    const QString select = vx::SectionSelectSql(0);
     OpenConnectionFloor open(d.db());
-    open.ms(vx::SectionSelectSql(0)); // its pages read once, as the program's are
-    std::vector<double> program, shell, query, stepped;
+    if (open.ms(select) < 0)
+        return fail(state, "the SELECT failed on the open connection");
+    // The program and the open connection in turns, each run right after the
+    // other's: both warm, on the same machine state. No process is started
+    // between them.
+    std::vector<double> program, stepped;
     qint64 rows = -1;
-    QString select;
     for (auto _ : state) {
         state.PauseTiming();
         act(a, column, false);
@@ -527,10 +561,8 @@ void BM_SectionAction(benchmark::State& state, Action a)
         program.push_back(msSince(t0));
         state.PauseTiming();
         rows = vx::SectionRows[0].size();
-        select = vx::SectionSelectSql(0);
-        double q = 0;
-        shell.push_back(shellMs(d.db(), {select}, nullptr, &q));
-        query.push_back(q);
+        if (vx::SectionSelectSql(0) != select)
+            return fail(state, "the action ran another SELECT than the first time");
         stepped.push_back(open.ms(select));
         state.ResumeTiming();
     }
@@ -538,18 +570,24 @@ void BM_SectionAction(benchmark::State& state, Action a)
     vx::FrmMain->hide();
     if (rows <= 0 || (a != Action::Sort && rows >= d.ads))
         return fail(state, QString("the action left %1 of %2 ads").arg(rows).arg(d.ads));
-    const qint64 shellRows = shellCount(d.db(), select);
-    if (shellRows != rows)
-        return fail(state, QString("the grid has %1 rows, the shell %2").arg(rows).arg(shellRows));
-    for (double ms : shell)
-        if (ms <= 0)
-            return fail(state, "the sqlite3 shell failed");
     for (double ms : stepped)
         if (ms <= 0)
             return fail(state, "the SELECT failed on the open connection");
+    // The shell in a fresh process, after the turns: it starts a process for
+    // a query of a few milliseconds, so the SELECT stepped on an open
+    // connection is the floor the targets use.
+    std::vector<double> shell, query;
+    for (size_t i = 0; i < program.size(); ++i) {
+        double q = 0;
+        shell.push_back(shellMs(d.db(), {select}, nullptr, &q));
+        query.push_back(q);
+        if (shell.back() <= 0)
+            return fail(state, "the sqlite3 shell failed");
+    }
+    const qint64 shellRows = shellCount(d.db(), select);
+    if (shellRows != rows)
+        return fail(state, QString("the grid has %1 rows, the shell %2").arg(rows).arg(shellRows));
     state.counters["rows"] = double(rows);
-    // The shell starts a process for a query of a few milliseconds: the
-    // SELECT stepped on an open connection is the floor the targets use.
     report(state, "program", program, "stepped", stepped);
     report(state, "program", program, "shell", shell);
     state.counters["shell_query_ms"] = median(query);
@@ -736,14 +774,14 @@ void BM_DrawGridPages(benchmark::State& state)
 
 void registerAll()
 {
-    benchmark::RegisterBenchmark("StartUp", BM_StartUp)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(3);
+    benchmark::RegisterBenchmark("StartUp", BM_StartUp)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(5);
     for (int ads : {5000, 20000}) {
         benchmark::RegisterBenchmark("FillAllGrids", BM_FillAllGrids)->Arg(ads)->Unit(benchmark::kMillisecond)->Iterations(5);
         const std::pair<const char*, Action> actions[] = {{"TextFilter", Action::TextFilter},
             {"ListFilter", Action::ListFilter}, {"CyrillicSearch", Action::CyrillicSearch}, {"HeaderSort", Action::Sort}};
         for (const auto& [name, a] : actions)
             benchmark::RegisterBenchmark(name, BM_SectionAction, a)->Arg(ads)->Unit(benchmark::kMillisecond)->Iterations(5);
-        benchmark::RegisterBenchmark("StartUp", BM_StartUp)->Arg(ads)->Unit(benchmark::kMillisecond)->Iterations(3);
+        benchmark::RegisterBenchmark("StartUp", BM_StartUp)->Arg(ads)->Unit(benchmark::kMillisecond)->Iterations(5);
         benchmark::RegisterBenchmark("DrawGridPages", BM_DrawGridPages)->Arg(ads)->Unit(benchmark::kMillisecond)->Iterations(3);
     }
 }
