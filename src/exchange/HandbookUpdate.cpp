@@ -433,6 +433,13 @@ void HandbookUpdate::UpdateAllHandbooks()
     stop = false;
     failure.reset();
     m_marked.clear();
+    // Without the HTTP library no table can be asked for: the user is told
+    // which library is missing, not to check the connection settings.
+    if (const QString missing = ExchangeLibraryProblem(false); !missing.isEmpty()) {
+        stop = true;
+        m_view.message(missing, ftError);
+        return;
+    }
     QString refusal;
     try {
         DbSavepoint run(m_db);

@@ -394,6 +394,12 @@ void TfrmBillingDisplay::BitBtn3Click(bool onlyBilling)
         BillingList->GetAdded();
         OnlyGetBillingInfo = onlyBilling;
         SetButtonsState(0);
+        // Without its libraries nothing can be asked of the gate: the user
+        // is told which one is missing, once, and not that the server failed.
+        if (const QString missing = ExchangeLibraryProblem(true); !missing.isEmpty()) {
+            AddStatus(QStringLiteral("error"), missing);
+            return;
+        }
         if (!OnlyGetBillingInfo)
             AddStatus(QStringLiteral("warning"), QStringLiteral("Подготовка к передаче данных."));
 

@@ -374,6 +374,13 @@ void TSendNotice::Terminate()
 
 void TSendNotice::run()
 {
+    // Without its libraries no ad can be posted or its answer read: said
+    // once, and no ad is tried.
+    const QString missing = ExchangeLibraryProblem(true);
+    if (!missing.isEmpty()) {
+        StatusLine(QStringLiteral("error"), missing);
+        m_stop = true;
+    }
     try {
         if (!Stopped() && SendNew)
             SendPass(vx::SendPass::Add);

@@ -2,6 +2,7 @@
 
 #include "mainwindow/Settings.h"
 #include "platform/Paths.h"
+#include "platform/Xml.h"
 
 #include <QCoreApplication>
 
@@ -40,6 +41,14 @@ void TProxyParam::SetHost(const QString& value) { fHost = value; SaveSettings();
 void TProxyParam::SetPort(const QString& value) { fPort = value; SaveSettings(); }
 void TProxyParam::SetUser(const QString& value) { fUser = value; SaveSettings(); }
 void TProxyParam::SetPassword(const QString& value) { fPassword = value; SaveSettings(); }
+
+QString ExchangeLibraryProblem(bool answers)
+{
+    QString problem = http::libraryProblem();
+    if (problem.isEmpty() && answers)
+        problem = xml::libraryProblem();
+    return problem;
+}
 
 http::Proxy ProxyForSend(const QString& host, const QString& port, const QString& user, const QString& password)
 {

@@ -39,6 +39,12 @@ private:
     QString fPassword;
 };
 
+// Empty when the libraries an exchange needs can be had: the HTTP library
+// and, with `answers`, the XML library that reads the gate's answers.
+// Otherwise the message for the user naming the first that cannot: an action
+// shows it once and ends, instead of blaming the server.
+QString ExchangeLibraryProblem(bool answers);
+
 // Proxy rule of TMySend and of the sending thread: a host that is blank after
 // trimming means no proxy.
 http::Proxy ProxyForSend(const QString& host, const QString& port, const QString& user, const QString& password);

@@ -35,14 +35,16 @@ struct Curl {
     bool resolve(LateLibrary& library, QString* error) { return true VX_CURL_FUNCTIONS(VX_LATE_RESOLVE); }
 };
 
-// Null, with the reason, when libcurl cannot be had.
-const Curl* curl(QString* error)
+LateTable<Curl>& curlTable()
 {
     // Never destroyed: a request may still run on another thread at exit.
     static auto* const table = new LateTable<Curl>(VX_LIBCURL_SONAME,
         [](const Curl& c) { c.curl_global_init(CURL_GLOBAL_DEFAULT); });
-    return table->get(error);
+    return *table;
 }
+
+// Null, with the reason, when libcurl cannot be had.
+const Curl* curl(QString* error) { return curlTable().get(error); }
 
 // The traffic trace of one call.
 class Trace {
@@ -218,6 +220,10 @@ QByteArray proxyAddress(const Proxy& proxy)
 }
 
 } // namespace
+
+QString libraryProblem() { return curlTable().problem(); }
+
+void useLibraryFile(const char* file) { curlTable().useFile(file); }
 
 Response perform(const Request& request)
 {

@@ -74,6 +74,14 @@ struct Response {
 
 Response perform(const Request& request);
 
+// Empty when the HTTP library can be had (it is opened now when it is not
+// yet); otherwise the message for the user that names the library and why it
+// cannot be had. Once it could not, it never can in this process.
+QString libraryProblem();
+// For tests: the file the HTTP library is opened from for the requests that
+// begin from now on (a stand-in build); null: the library's own soname again.
+void useLibraryFile(const char* file);
+
 // The user agent every request carries.
 extern const char* const UserAgent;
 

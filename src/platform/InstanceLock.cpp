@@ -2,18 +2,22 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QScopeGuard>
 #include <QSocketNotifier>
 #include <QStandardPaths>
+#include <QTimer>
 
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -43,6 +47,53 @@ bool socketAddress(const QString& path, sockaddr_un* address)
 
 // A request comes in a few bytes; more is not read.
 constexpr qsizetype RequestLimit = 256;
+
+// How long the listener rests after a failure that the next accept would meet
+// again at once.
+constexpr int AcceptPauseMs = 250;
+
+// A listening socket at the path that only this user can reach; -1 when none
+// can be made. It is bound in a folder of its own that nobody else may enter,
+// narrowed to 0600 there, and only then moved to the path (replacing a stale
+// socket of a crashed run): whatever the umask, it is never reachable by
+// others, not even for a moment.
+int privateListener(const QString& path)
+{
+    sockaddr_un address;
+    if (!socketAddress(path, &address))
+        return -1;
+    QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath() + QStringLiteral("/.vx-XXXXXX"));
+    if (!::mkdtemp(folder.data())) // made 0700, whatever the umask
+        return -1;
+    const QByteArray inside = folder + "/s";
+    // The folder goes, with the socket when it was not moved.
+    const auto removeFolder = qScopeGuard([&] {
+        ::unlink(inside.constData());
+        ::rmdir(folder.constData());
+    });
+    sockaddr_un hidden;
+    if (!socketAddress(QFile::decodeName(inside), &hidden))
+        return -1;
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (listener < 0)
+        return -1;
+    if (::bind(listener, reinterpret_cast<const sockaddr*>(&hidden), sizeof hidden) != 0
+        || ::chmod(hidden.sun_path, 0600) != 0 || ::listen(listener, 8) != 0
+        || ::rename(hidden.sun_path, address.sun_path) != 0) {
+        ::close(listener);
+        return -1;
+    }
+    return listener;
+}
+
+// Whether the other end of a connection runs as this user.
+bool peerIsThisUser(int fd)
+{
+    ucred peer{};
+    socklen_t size = sizeof peer;
+    return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && size == sizeof peer
+        && peer.uid == ::geteuid();
+}
 
 } // namespace
 
@@ -90,22 +141,13 @@ bool InstanceLock::tryLock()
 
     // The lock is what counts: without the socket a second start only cannot
     // bring this one to the front.
-    sockaddr_un address;
-    if (!socketAddress(socketPath(), &address))
-        return true;
-    const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    const int listener = privateListener(socketPath());
     if (listener < 0)
         return true;
-    ::unlink(address.sun_path); // a stale socket of a crashed run
-    if (::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0
-        || ::listen(listener, 8) != 0) {
-        ::close(listener);
-        return true;
-    }
     m_listener = listener;
     m_answering = new QObject(this);
-    auto* notifier = new QSocketNotifier(listener, QSocketNotifier::Read, m_answering);
-    connect(notifier, &QSocketNotifier::activated, this, [this] { accept(); });
+    m_listening = new QSocketNotifier(listener, QSocketNotifier::Read, m_answering);
+    connect(m_listening, &QSocketNotifier::activated, this, [this] { accept(); });
     return true;
 }
 
@@ -113,8 +155,20 @@ void InstanceLock::accept()
 {
     for (;;) {
         const int fd = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-        if (fd < 0)
-            return; // none waiting (or a failed one): the notifier calls again
+        if (fd < 0) {
+            if (errno == EINTR || errno == ECONNABORTED)
+                continue;
+            // None waiting: the notifier calls again. Anything else (no
+            // descriptor or memory left) would fail again at once, and the
+            // notifier would call at once: rest first.
+            if (errno != EAGAIN && errno != EWOULDBLOCK)
+                pauseAccepting();
+            return;
+        }
+        if (!peerIsThisUser(fd)) {
+            ::close(fd);
+            continue;
+        }
         auto* connection = new QSocketNotifier(fd, QSocketNotifier::Read, m_answering);
         // The socket closes with its notifier: after an answer, or with the lock.
         connect(connection, &QObject::destroyed, [fd] { ::close(fd); });
@@ -149,10 +203,19 @@ void InstanceLock::accept()
     }
 }
 
+void InstanceLock::pauseAccepting()
+{
+    QSocketNotifier* listening = m_listening;
+    listening->setEnabled(false);
+    // The timer goes with the notifier, and so with the lock.
+    QTimer::singleShot(AcceptPauseMs, listening, [listening] { listening->setEnabled(true); });
+}
+
 void InstanceLock::release()
 {
     delete m_answering; // its notifiers first, then the sockets they watched
     m_answering = nullptr;
+    m_listening = nullptr;
     if (m_listener >= 0) {
         ::close(m_listener);
         m_listener = -1;

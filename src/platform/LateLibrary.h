@@ -7,8 +7,9 @@
 // request from any thread; every other thread waits for that opening and
 // sees its outcome. It stays loaded until the process ends. A library that
 // does not open, or a symbol it does not have, is a failure with its reason
-// ("libcurl.so.4 не загружается: ..."), never a crash: the callers turn it
-// into their own error.
+// ("libcurl.so.4 не загружается: ..."), never a crash. Callers tell the user
+// so (LateTable::problem) rather than passing it off as a failure of their
+// own, such as a server that does not answer.
 //
 // The functions callers use are a table of pointers typed as the library's
 // header declares them, written from one list of names:
@@ -20,9 +21,13 @@
 //   };
 //   vx::LateTable<Curl> curl("libcurl.so.4");
 //   if (const Curl* c = curl.get(&error)) c->curl_easy_init();
+#include <QByteArray>
 #include <QString>
 
+#include <atomic>
+#include <memory>
 #include <mutex>
+#include <vector>
 
 namespace vx {
 
@@ -65,36 +70,89 @@ private:
 // `bool resolve(LateLibrary& library, QString* error)`), resolved once, by
 // the first caller of any thread. `start` runs once right after a complete
 // resolution, before any caller uses the table (the library's one-time set-up).
+//
+// The tests open the library from another file (a stand-in build that lacks
+// a function, say) with useFile: the calls that begin after it see that
+// file's table. A table resolved before stays, as does its library, for the
+// calls still using it.
 template <typename Table>
 class LateTable {
 public:
     explicit LateTable(const char* soname, void (*start)(const Table&) = nullptr)
-        : m_library(soname)
+        : m_soname(soname)
         , m_start(start)
     {
+        m_current = slot(soname);
     }
+    LateTable(const LateTable&) = delete;
+    LateTable& operator=(const LateTable&) = delete;
 
     // The resolved table; null, with the reason in *error, when the library
     // or one of the table's symbols cannot be had (then on every call).
-    const Table* get(QString* error)
+    const Table* get(QString* error) { return resolved(*m_current.load(std::memory_order_acquire), error); }
+
+    // Empty when the table can be had; otherwise what the user is told, the
+    // library named first: "Не удалось загрузить библиотеку libcurl.so.4
+    // (в libcurl.so.4 нет curl_multi_poll: ...)."
+    QString problem()
     {
-        std::call_once(m_once, [this] {
-            m_ready = m_table.resolve(m_library, &m_error);
-            if (m_ready && m_start)
-                m_start(m_table);
-        });
-        if (!m_ready && error)
-            *error = m_error;
-        return m_ready ? &m_table : nullptr;
+        Slot& s = *m_current.load(std::memory_order_acquire);
+        QString error;
+        if (resolved(s, &error))
+            return QString();
+        return QStringLiteral("Не удалось загрузить библиотеку %1 (%2).").arg(QString::fromLocal8Bit(s.file), error);
+    }
+
+    // The library is opened from `file` for the calls that begin from now
+    // on; null: from its soname again.
+    void useFile(const char* file)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_current.store(slot(file ? file : m_soname), std::memory_order_release);
     }
 
 private:
-    LateLibrary m_library;
-    void (*m_start)(const Table&);
-    std::once_flag m_once;
-    Table m_table;
-    bool m_ready = false;
-    QString m_error;
+    struct Slot {
+        explicit Slot(const char* name)
+            : file(name)
+            , library(file.constData())
+        {
+        }
+        const QByteArray file;
+        LateLibrary library;
+        std::once_flag once;
+        Table table;
+        bool ready = false;
+        QString error;
+    };
+
+    const Table* resolved(Slot& s, QString* error)
+    {
+        std::call_once(s.once, [this, &s] {
+            s.ready = s.table.resolve(s.library, &s.error);
+            if (s.ready && m_start)
+                m_start(s.table);
+        });
+        if (!s.ready && error)
+            *error = s.error;
+        return s.ready ? &s.table : nullptr;
+    }
+
+    // The slot of a file, made on first use; under m_mutex, or alone.
+    Slot* slot(const char* file)
+    {
+        for (const std::unique_ptr<Slot>& s : m_slots)
+            if (s->file == file)
+                return s.get();
+        m_slots.push_back(std::make_unique<Slot>(file));
+        return m_slots.back().get();
+    }
+
+    const char* const m_soname;
+    void (*const m_start)(const Table&);
+    std::mutex m_mutex;
+    std::vector<std::unique_ptr<Slot>> m_slots;
+    std::atomic<Slot*> m_current{nullptr};
 };
 
 } // namespace vx

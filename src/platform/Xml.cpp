@@ -46,16 +46,18 @@ struct LibXml {
     bool resolve(LateLibrary& library, QString* error) { return true VX_LIBXML_FUNCTIONS(VX_LATE_RESOLVE); }
 };
 
-// Null, with the reason, when libxml2 cannot be had.
-const LibXml* libxml(QString* error)
+LateTable<LibXml>& libxmlTable()
 {
     // Never destroyed: a reading may still run on another thread at exit.
     static auto* const table = new LateTable<LibXml>(VX_LIBXML2_SONAME, [](const LibXml& x) {
         x.xmlInitParser();
         x.xmlSetExternalEntityLoader(refuseExternal);
     });
-    return table->get(error);
+    return *table;
 }
+
+// Null, with the reason, when libxml2 cannot be had.
+const LibXml* libxml(QString* error) { return libxmlTable().get(error); }
 
 bool blank(const QString& s)
 {
@@ -282,6 +284,10 @@ private:
 };
 
 } // namespace
+
+QString libraryProblem() { return libxmlTable().problem(); }
+
+void useLibraryFile(const char* file) { libxmlTable().useFile(file); }
 
 bool read(const QByteArray& bytes, Handler& handler, QString* error)
 {

@@ -67,6 +67,14 @@ public:
 // fault have been handed over by then.
 bool read(const QByteArray& bytes, Handler& handler, QString* error = nullptr);
 
+// Empty when the XML library can be had (it is opened now when it is not
+// yet); otherwise the message for the user that names the library and why it
+// cannot be had. Once it could not, it never can in this process.
+QString libraryProblem();
+// For tests: the file the XML library is opened from for the readings that
+// begin from now on (a stand-in build); null: the library's own soname again.
+void useLibraryFile(const char* file);
+
 class Document {
 public:
     // Parses the bytes; false (with the parser's reason) when they are not

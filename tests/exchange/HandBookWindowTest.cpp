@@ -7,6 +7,8 @@
 #include "mainwindow/SectionFixture.h"
 #include "support/HeldRequest.h"
 #include "support/QtPrinters.h"
+#include "support/StandInLibrary.h"
+#include "platform/Http.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -254,6 +256,36 @@ TEST(HandBookWindow, RefusedUpdateLeavesEverythingAndTheProgramRunning)
     EXPECT_FALSE(f.w->isVisible());
     EXPECT_FALSE(f.main->HandBookJustUpdate);
     EXPECT_FALSE(f.mainClosed());
+}
+
+// Without the HTTP library, missing or of a build that lacks functions, the
+// update says so once, naming it, rather than blaming the connection
+// settings; nothing is asked of the gate, no table changes, and the user can
+// try again or close.
+TEST(HandBookWindow, AMissingLibraryIsNamedOnce)
+{
+    for (const QString& file : {StandInLibrary::missing(), StandInLibrary::brokenBuild()}) {
+        SCOPED_TRACE(file.toStdString());
+        HandBookWindow f;
+        const QString before = f.rows("s_typeauto");
+        f.gate.script("handbook:s_typeauto", HandbookFixture::statements(TwoTables));
+        StandInLibrary standIn(vx::http::useLibraryFile, file);
+        QTest::keyClick(f.w, Qt::Key_Return);
+
+        ASSERT_EQ(f.boxes.shown.size(), 1) << f.boxes.texts().join("\n").toStdString();
+        EXPECT_TRUE(f.boxes.shown[0].text.startsWith("Не удалось загрузить библиотеку " + file))
+            << f.boxes.shown[0].text.toStdString();
+        EXPECT_EQ(f.boxes.shown[0].type, vx::ftError);
+        EXPECT_TRUE(f.gate.requests("handbook").isEmpty());
+        EXPECT_TRUE(f.gate.requests().isEmpty());
+        EXPECT_EQ(f.rows("s_typeauto"), before);
+        EXPECT_EQ(f.w->UpdProc->text(), "Обновление справочников не произведено.");
+        EXPECT_TRUE(f.w->bsSkinButton1->isEnabled());
+        EXPECT_EQ(f.w->bsSkinButton2->text(), "Закрыть");
+        QTest::mouseClick(f.w->bsSkinButton2, Qt::LeftButton);
+        EXPECT_FALSE(f.w->isVisible());
+        EXPECT_FALSE(f.mainClosed());
+    }
 }
 
 TEST(HandBookWindow, ClosingWhileATableIsRequestedLeavesItAsItWas)

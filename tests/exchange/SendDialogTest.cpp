@@ -9,8 +9,11 @@
 #include "mainwindow/Settings.h"
 #include "mainwindow/SectionViews.h"
 #include "sections/SectionModel.h"
+#include "platform/Http.h"
+#include "platform/Xml.h"
 #include "support/HeldRequest.h"
 #include "support/ScriptedMessages.h"
+#include "support/StandInLibrary.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -200,6 +203,56 @@ TEST(SendDialog, UnusableLinksAnswer)
         QTest::qWait(50);
         EXPECT_TRUE(f.gate.requests("ad").isEmpty());
         EXPECT_TRUE(f.gate.requests("account").isEmpty());
+    }
+}
+
+// A library the exchange cannot have, missing or of a build that lacks
+// functions: the user's click is answered by one line that names it, not by
+// a server or billing system said to be down; nothing is asked of the gate,
+// no decision is asked of the user, nothing is sent.
+TEST(SendDialog, AMissingLibraryIsNamedOnce)
+{
+    struct Case {
+        const char* name;
+        void (*use)(const char*);
+        QString file;
+        const char* button;
+    };
+    const Case cases[] = {
+        {"HTTP library missing, send", vx::http::useLibraryFile, StandInLibrary::missing(), "BitBtn3"},
+        {"HTTP library lacking functions, send", vx::http::useLibraryFile, StandInLibrary::brokenBuild(), "BitBtn3"},
+        {"XML library lacking functions, send", vx::xml::useLibraryFile, StandInLibrary::brokenBuild(), "BitBtn3"},
+        {"XML library lacking functions, account", vx::xml::useLibraryFile, StandInLibrary::brokenBuild(),
+            "btnGetBilling"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DialogFixture f;
+        f.addAd(0);
+        f.addAd(2, "D1U1", "update");
+        StandInLibrary standIn(c.use, c.file);
+        int decisions = 0;
+        f.dlg->Decide = [&](int, bool) {
+            ++decisions;
+            return vx::TfrmBillingDisplay::SendNotNew;
+        };
+        f.open();
+        auto* button = f.dlg->findChild<QPushButton*>(c.button);
+        ASSERT_NE(button, nullptr);
+        QTest::mouseClick(button, Qt::LeftButton);
+        if (f.dlg->SendThread)
+            f.waitEnd();
+        const QStringList lines = f.statusLines();
+        const QString all = lines.join("\n");
+        EXPECT_EQ(lines.filter("Не удалось загрузить библиотеку " + c.file).size(), 1) << all.toStdString();
+        for (const char* blame : {"Сервер", "сервер", "биллинг", "не корректные"})
+            EXPECT_TRUE(lines.filter(QString::fromUtf8(blame)).isEmpty()) << blame << " in\n" << all.toStdString();
+        EXPECT_EQ(decisions, 0);
+        EXPECT_EQ(f.dlg->SendThread, nullptr);
+        EXPECT_EQ(f.dlg->ButtonsState(), 0);
+        EXPECT_TRUE(f.gate.requests("links").isEmpty());
+        EXPECT_TRUE(f.gate.requests("account").isEmpty());
+        EXPECT_TRUE(f.gate.requests("ad").isEmpty());
     }
 }
 

@@ -3,10 +3,13 @@
 #include "exchange/SendFixture.h"
 #include "sections/Records.h"
 #include "support/ScriptedMessages.h"
+#include "support/StandInLibrary.h"
 
 #include "mainwindow/Settings.h"
 #include "mainwindow/Volumes.h"
 #include "platform/Codec.h"
+#include "platform/Http.h"
+#include "platform/Xml.h"
 #include "sections/DM.h"
 #include "sections/SectionSql.h"
 #include "sections/TransParams.h"
@@ -426,6 +429,40 @@ TEST(SendThread, NoGateLinkSendsNothing)
     f.run(*t);
     EXPECT_TRUE(f.gate.requests("ad").isEmpty());
     EXPECT_EQ(f.lines(), QStringList({"Передача данных завершена"}));
+}
+
+// A library the thread cannot have, missing or of a build that lacks
+// functions: said once, naming it, and no ad is tried, rather than a failed
+// connection or an unreadable answer for each of five ads.
+TEST(SendThread, AMissingLibraryIsNamedOnceAndNoAdIsTried)
+{
+    struct Case {
+        const char* name;
+        void (*use)(const char*);
+        QString file;
+    };
+    const Case cases[] = {
+        {"HTTP library missing", vx::http::useLibraryFile, StandInLibrary::missing()},
+        {"HTTP library lacking functions", vx::http::useLibraryFile, StandInLibrary::brokenBuild()},
+        {"XML library lacking functions", vx::xml::useLibraryFile, StandInLibrary::brokenBuild()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SendFixture f;
+        const QString first = f.addAd(0);
+        for (int i = 0; i < 4; ++i)
+            f.addAd(2);
+        StandInLibrary standIn(c.use, c.file);
+        auto t = f.makeThread();
+        f.run(*t);
+        const QStringList named = f.lines().filter("Не удалось загрузить библиотеку " + c.file);
+        EXPECT_EQ(named.size(), 1) << f.lines().join("\n").toStdString();
+        EXPECT_EQ(f.lines().last(), "Передача данных завершена");
+        EXPECT_EQ(f.lines().size(), 2) << f.lines().join("\n").toStdString();
+        EXPECT_TRUE(f.gate.requests("ad").isEmpty());
+        EXPECT_EQ(f.value("autobase", first, "local_value"), "0");
+        EXPECT_EQ(f.summary->CurrentForAdd(), 0);
+    }
 }
 
 // A stop before the start: the end event comes at once, nothing is sent.

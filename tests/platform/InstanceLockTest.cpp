@@ -6,11 +6,29 @@
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QScopeGuard>
+#include <QSocketNotifier>
 #include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
+#include <cstddef>
+#include <cstring>
+#include <vector>
+
+#include <grp.h>
+#include <poll.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using vx::InstanceLock;
 
@@ -144,5 +162,172 @@ TEST(InstanceLock, FrontRequestsPassBetweenThisAndAQtLocalSocketEnd)
         QMetaObject::invokeMethod(server, [server] { delete server; }, Qt::BlockingQueuedConnection);
         loop.quit();
         loop.wait();
+    }
+}
+
+namespace {
+
+sockaddr_un addressOf(const QString& path)
+{
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray bytes = QFile::encodeName(path);
+    std::memcpy(address.sun_path, bytes.constData(), size_t(qMin<qsizetype>(bytes.size(), sizeof address.sun_path - 1)));
+    return address;
+}
+
+// Asks the holder at the path to come to the front from a child process that
+// runs as another user (the root user's tests only). The child's exit code:
+// 0 when it got no "ok" (the connection refused, or closed unanswered), 1
+// when the holder answered it, higher when the child could not ask at all.
+int askAsAnotherUser(const QString& path)
+{
+    const sockaddr_un address = addressOf(path);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        // Nothing but system calls here: the parent has threads.
+        if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)
+            ::_exit(2);
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        if (fd < 0)
+            ::_exit(3);
+        if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
+            ::_exit(errno == EACCES || errno == EPERM ? 0 : 4);
+        if (::write(fd, "front\n", 6) != 6)
+            ::_exit(0); // closed already
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, 60000) != 1)
+            ::_exit(5);
+        char answer[4] = {};
+        const ssize_t got = ::read(fd, answer, sizeof answer);
+        ::_exit(got >= 2 && answer[0] == 'o' && answer[1] == 'k' ? 1 : 0);
+    }
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return 10;
+    return WEXITSTATUS(status);
+}
+
+} // namespace
+
+// The socket in the shared temporary folder answers this user only: under an
+// umask that takes nothing away it is still reachable by its owner alone, and
+// another user's connection, should one get through, is closed unanswered.
+TEST(InstanceLock, OnlyThisUserReachesTheSocketWhateverTheUmask)
+{
+    vxtest::TestFolder folder;
+    vxtest::RuntimeFolder runtime(folder.file("run"));
+    const QString name = QStringLiteral("vx_lock_private_%1").arg(QCoreApplication::applicationPid());
+    const mode_t umaskBefore = ::umask(0);
+    AnsweringHolder holder(name);
+    ::umask(umaskBefore);
+    ASSERT_TRUE(holder.locked);
+    const QString socket = holder.lock().socketPath();
+
+    struct stat st{};
+    ASSERT_EQ(::lstat(QFile::encodeName(socket).constData(), &st), 0);
+    EXPECT_TRUE(S_ISSOCK(st.st_mode));
+    EXPECT_EQ(st.st_uid, ::geteuid());
+    EXPECT_EQ(st.st_mode & 077, 0u) << std::oct << (st.st_mode & 0777);
+    if (::geteuid() == 0) {
+        EXPECT_EQ(askAsAnotherUser(socket), 0) << "another user reached the holder";
+        // Even through a socket opened up to everyone, another user gets no answer.
+        ASSERT_EQ(::chmod(QFile::encodeName(socket).constData(), 0666), 0);
+        EXPECT_EQ(askAsAnotherUser(socket), 0) << "another user was answered";
+        EXPECT_EQ(holder.fronts.load(), 0);
+    }
+    InstanceLock second(name);
+    EXPECT_FALSE(second.tryLock());
+    EXPECT_TRUE(second.askHolderToFront(30000));
+    EXPECT_EQ(holder.fronts.load(), 1);
+}
+
+namespace {
+
+// Counts the times a socket notifier tells of a ready socket.
+class Activations : public QObject {
+public:
+    std::atomic<int> count{0};
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::SockAct)
+            ++count;
+        return false;
+    }
+};
+
+// From now on accept4 fails with the error on the calling thread, and on it
+// alone, as the system fails it when no descriptor or no memory is left for
+// the connection (which stays waiting). False when the system does not let
+// a thread filter its calls.
+bool failAcceptOnThisThread(int error)
+{
+    sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_accept4, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (__u32(error) & SECCOMP_RET_DATA)),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    const sock_fprog program{static_cast<unsigned short>(sizeof filter / sizeof filter[0]), filter};
+    return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0
+        && ::syscall(__NR_seccomp, SECCOMP_SET_MODE_FILTER, 0, &program) == 0;
+}
+
+} // namespace
+
+// When a waiting connection cannot be taken for want of descriptors or
+// memory, the holder rests instead of trying again at full speed; and after
+// the rest it tries again.
+TEST(InstanceLock, WithNoDescriptorOrMemoryLeftTheHolderRestsInsteadOfSpinning)
+{
+    for (int error : {EMFILE, ENFILE, ENOBUFS, ENOMEM}) {
+        SCOPED_TRACE(std::strerror(error));
+        vxtest::TestFolder folder;
+        vxtest::RuntimeFolder runtime(folder.file("run"));
+        const QString name = QStringLiteral("vx_lock_rest_%1_%2").arg(QCoreApplication::applicationPid()).arg(error);
+        AnsweringHolder holder(name);
+        ASSERT_TRUE(holder.locked);
+        const sockaddr_un address = addressOf(holder.lock().socketPath());
+
+        // On the holder's thread: accept fails from now on, and its
+        // listener's notifier is watched.
+        Activations* activations = nullptr;
+        bool failing = false;
+        QMetaObject::invokeMethod(
+            &holder.lock(),
+            [&] {
+                const QList<QSocketNotifier*> notifiers = holder.lock().findChildren<QSocketNotifier*>();
+                if (notifiers.size() != 1)
+                    return;
+                activations = new Activations;
+                activations->setParent(notifiers.first());
+                notifiers.first()->installEventFilter(activations);
+                failing = failAcceptOnThisThread(error);
+            },
+            Qt::BlockingQueuedConnection);
+        ASSERT_NE(activations, nullptr);
+        ASSERT_TRUE(failing) << std::strerror(errno);
+
+        std::vector<int> clients;
+        const auto closeClients = qScopeGuard([&] {
+            for (int fd : clients)
+                ::close(fd);
+        });
+        for (int i = 0; i < 3; ++i) {
+            clients.push_back(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+            ASSERT_EQ(::connect(clients.back(), reinterpret_cast<const sockaddr*>(&address), sizeof address), 0)
+                << std::strerror(errno);
+        }
+
+        // A fixed number of turns of the holder's event loop: a holder that
+        // tries again at once is woken at every one of them.
+        const int before = activations->count.load();
+        constexpr int Turns = 200;
+        for (int i = 0; i < Turns; ++i)
+            QMetaObject::invokeMethod(&holder.lock(), [] {}, Qt::BlockingQueuedConnection);
+        const int woken = activations->count.load() - before;
+        EXPECT_LT(woken, Turns / 4) << "woken " << woken << " times in " << Turns << " turns";
+        // Resting is not giving up: the listener is watched again.
+        QTRY_VERIFY_WITH_TIMEOUT(activations->count.load() >= before + woken + 2, 30000);
     }
 }

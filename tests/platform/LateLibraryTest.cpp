@@ -105,6 +105,55 @@ TEST(LateLibrary, ATableIsResolvedOnceAndWholeOrNotAtAll)
     EXPECT_TRUE(error.startsWith(QStringLiteral("libvx-absent.so.9 не загружается: "))) << error.toStdString();
 }
 
+namespace {
+
+// A function of libm that libc does not have.
+struct Cosine {
+    double (*cosine)(double) = nullptr;
+    bool resolve(LateLibrary& library, QString* error) { return library.resolve(cosine, "cos", error); }
+};
+
+std::atomic<int> cosineStarts{0};
+
+} // namespace
+
+// A table opened from another file: what the user is told names that file
+// and why it cannot be had; back on its own soname the table resolved before
+// serves again, set up only once.
+TEST(LateLibrary, ATableOpenedFromAnotherFileAndBack)
+{
+    LateTable<Cosine> table("libm.so.6", [](const Cosine&) { ++cosineStarts; });
+    const Cosine* own = table.get(nullptr);
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(table.problem(), QString());
+
+    struct Case {
+        const char* file;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"libvx-absent.so.9", "(libvx-absent.so.9 не загружается: "},
+        {"libc.so.6", "(в libc.so.6 нет cos: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        table.useFile(c.file);
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            EXPECT_EQ(table.get(nullptr), nullptr);
+            const QString problem = table.problem();
+            const QString start = QStringLiteral("Не удалось загрузить библиотеку %1 %2").arg(QLatin1String(c.file),
+                QString::fromUtf8(c.reason));
+            EXPECT_TRUE(problem.startsWith(start)) << problem.toStdString();
+            EXPECT_TRUE(problem.endsWith(QLatin1String(")."))) << problem.toStdString();
+        }
+    }
+    table.useFile(nullptr);
+    EXPECT_EQ(table.get(nullptr), own);
+    EXPECT_EQ(table.problem(), QString());
+    EXPECT_EQ(own->cosine(0.0), 1.0);
+    EXPECT_EQ(cosineStarts.load(), 1);
+}
+
 // The program starts without the HTTP, XML and Qt network libraries and all
 // they bring: the dynamic loader lists what it would load, and runs nothing.
 TEST(LateLibrary, TheProgramStartsWithoutTheHttpAndXmlLibraries)
