@@ -1502,9 +1502,10 @@ bool TAdDialog::handleKey(QObject* watched, QKeyEvent* key)
         if (!m_desc.escIn.isEmpty() && !(w && m_desc.escIn.contains(w->objectName())))
             return true;
         // Esc first hides a shown preview, unless the dialog cancels at once.
+        // Taken here, the key never reaches QDialog, which would close.
         if (FieldHintWindow && !m_desc.escCancelsAtOnce)
             previewClose();
-        else
+        else if (m_desc.escCancels)
             m_cancel->click();
         return true;
     }

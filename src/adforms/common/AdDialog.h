@@ -289,6 +289,9 @@ struct DialogDesc {
     // When not empty, Esc acts only in these fields (it hides a shown
     // preview, else cancels); elsewhere it does nothing and the dialog stays.
     QStringList escIn;
+    // False: Esc only hides a shown preview; the dialog is left by its
+    // buttons or its title bar, never by a key.
+    bool escCancels = true;
     // Groups of boxes in which ticking one clears the others, while the
     // ticked one can be cleared again (no box need stay ticked).
     QStringList freeGroups;
