@@ -570,6 +570,10 @@ void TAdDialog::buildControl(const ControlDesc& c, int x, int y, int fieldWidth)
             b->setCurrentIndex(-1);
             b->setEditText(c.placeholder);
         } else {
+            if (c.typedText) { // Qt's own completion proposes the rest of an item
+                b->setEditable(true);
+                b->setInsertPolicy(QComboBox::NoInsert);
+            }
             b->setCurrentIndex(c.items.isEmpty() ? -1 : 0);
         }
         if (c.yearItems) { // filled when the dialog is reset or loaded
@@ -1524,7 +1528,7 @@ bool TAdDialog::handleKey(QObject* watched, QKeyEvent* key)
             FireChar(text.at(0), list);
         }
         const bool refused = s->filter == KeyFilter::NoPipe && text == QLatin1String("|");
-        return !s->ownKeys || refused;
+        return !(s->ownKeys || s->typedText) || refused;
     }
     return false;
 }
@@ -1584,6 +1588,12 @@ bool TAdDialog::SaveClick()
 
 bool TAdDialog::saveNow()
 {
+    // A typed text naming an item (case aside) is that item, as leaving the
+    // list would have made it; Enter saves before the list is left.
+    for (const ControlDesc& c : m_desc.controls)
+        if (QComboBox* b = c.typedText ? combo(c.name) : nullptr)
+            if (const int i = b->findText(b->currentText(), Qt::MatchFixedString); i >= 0)
+                b->setCurrentIndex(i);
     if (const std::optional<bool> own = ownSave())
         return *own;
     if (m_desc.mode == AdMode::New) {
