@@ -15,6 +15,7 @@
 
 #include <QSet>
 #include <QTabBar>
+#include <QWindow>
 
 using namespace vx;
 using namespace vxtest;
@@ -401,6 +402,68 @@ TEST(ContactsResetDialog, SwitchingSectionsOpensNoPreviewTypingDoes)
         EXPECT_EQ(InfoGet("CONTACTS_auto", "NCL_PHONE", "<none>"), "<none>");
         EXPECT_FALSE(d->memo("memnew_contact")->toPlainText().contains('\n'));
     });
+}
+
+// No key closes the dialog: Esc in any of its controls, or on the window
+// itself, leaves it open with everything typed and saves nothing.
+TEST(ContactsResetDialog, EscInAnyControlLeavesItOpenAsTyped)
+{
+    const QStringList controls {"FrmContactsReset", "lb_ChapterList", "cb_apply_to_old", "edtnew_maincontact",
+        "chk_private", "chk_org", "edtnew_contact_phone", "edtnew_contact_email", "edtnew_contact_web",
+        "edtnew_contact_icq", "edtnew_contact_skype", "memnew_contact", "btn_reset_contacts", "btn_close"};
+    DialogFixture f;
+    QStringList got, expected;
+    for (const QString& name : controls) {
+        openContacts(*f.main, [&](TFrmContactsReset* d) {
+            chooseSection(d, 3);
+            typeContacts(d);
+            if (!d->box("cb_apply_to_old")->isChecked()) // the box keeps its state from the last show
+                click(d, "cb_apply_to_old");
+            // A click on the panel's margin hides the preview the typing left.
+            QTest::mouseClick(d->pageControl()->currentWidget(), Qt::LeftButton, {}, QPoint(2, 2));
+            ASSERT_EQ(TAdDialog::PreviewShown(), "");
+            const QStringList typed = shownContacts(d);
+            QWidget* w = name == d->objectName() ? d : d->findChild<QWidget*>(name);
+            ASSERT_TRUE(w) << name.toStdString();
+            QTest::keyClick(w, Qt::Key_Escape);
+            const bool kept = shownContacts(d) == typed && d->box("cb_apply_to_old")->isChecked()
+                && d->combo("lb_ChapterList")->currentIndex() == IndexOfListId(d->combo("lb_ChapterList"), "3");
+            got << name + (d->isVisible() ? ": open" : ": closed") + (kept ? ", kept" : ", changed");
+        });
+        expected << name + ": open, kept";
+    }
+    EXPECT_EQ(got.join('\n').toStdString(), expected.join('\n').toStdString());
+    EXPECT_EQ(InfoGet("CONTACTS_" + SectionKeys[3], "NCL_MAINCONTACT", "<none>"), "<none>");
+}
+
+// With a contact field's preview shown, Esc hides the preview and the next
+// Esc still leaves the dialog open; the title bar's close button closes it,
+// the preview with it.
+TEST(ContactsResetDialog, EscHidesThePreviewTheTitleBarCloses)
+{
+    DialogFixture f;
+    for (const char* name : {"edtnew_maincontact", "edtnew_contact_phone", "edtnew_contact_email", "edtnew_contact_web",
+             "edtnew_contact_icq", "edtnew_contact_skype"}) {
+        SCOPED_TRACE(name);
+        openContacts(*f.main, [&](TFrmContactsReset* d) {
+            QLineEdit* e = d->edit(name);
+            e->clear();
+            keys(e, "42");
+            ASSERT_EQ(TAdDialog::PreviewShown(), "42");
+            QTest::keyClick(e, Qt::Key_Escape);
+            EXPECT_EQ(TAdDialog::PreviewShown(), "");
+            EXPECT_TRUE(d->isVisible());
+            QTest::keyClick(e, Qt::Key_Escape);
+            EXPECT_TRUE(d->isVisible());
+            EXPECT_EQ(e->text(), "42");
+            keys(e, "7");
+            ASSERT_EQ(TAdDialog::PreviewShown(), "427");
+            ASSERT_TRUE(d->windowHandle());
+            d->windowHandle()->close(); // as the title bar's close button asks
+            EXPECT_FALSE(d->isVisible());
+            EXPECT_EQ(TAdDialog::PreviewShown(), "");
+        });
+    }
 }
 
 TEST(ContactsResetDialog, Layout)

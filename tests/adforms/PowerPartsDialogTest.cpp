@@ -74,6 +74,16 @@ QString insertAd(DialogFixture& f, const QString& name, const QString& more = {}
     return f.lastId(kParts);
 }
 
+// Enters the control as Tab does (an edit part's text selected, so that the
+// keys typed next replace it).
+void enterByTab(TAdDialog* d, QWidget* w)
+{
+    d->activateWindow(); // the focus goes to the active window
+    ASSERT_TRUE(QTest::qWaitForWindowActive(d, 30000));
+    w->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(w->hasFocus());
+}
+
 } // namespace
 
 // Two ads in a row: every column is stored, empty ones too; the dialog stays
@@ -225,6 +235,7 @@ TEST(PartsSpecDialog, ListsSelectByATypedLetter)
                 if (const QString t = list->itemText(i); !t.isEmpty() && !shown.startsWith(t.left(1), Qt::CaseInsensitive))
                     letter = t.left(1);
             ASSERT_FALSE(letter.isEmpty()) << items(list).join(",").toStdString();
+            enterByTab(d, list);
             keys(list, letter);
             EXPECT_NE(list->currentText(), shown);
             EXPECT_TRUE(list->currentText().startsWith(letter, Qt::CaseInsensitive))
@@ -236,6 +247,56 @@ TEST(PartsSpecDialog, ListsSelectByATypedLetter)
             keys(currency, t.left(1));
         EXPECT_EQ(currency->currentText(), shown);
     });
+}
+
+// The front/rear and up/down lists take typed text: the beginning of an
+// item proposes the rest, a text naming an item (case aside) stores that
+// item, a text naming none is refused under the list and stores nothing
+// until the reset puts the first item back.
+TEST(PartsSpecDialog, ThePositionListsTakeTypedText)
+{
+    struct Case {
+        const char* list;
+        const char* column;
+        QString typed;
+        QString shown;      // the list's text after the typing
+        const char* stored; // the id stored on Enter; nullptr: refused
+    };
+    const Case cases[] = {
+        {"cbPosFR", "id_s_pos_FR", "зад", "зад", "3"},
+        {"cbPosFR", "id_s_pos_FR", "ПЕРЕД", "ПЕРЕД", "2"},
+        {"cbPosFR", "id_s_pos_FR", "з", "зад", "3"},
+        {"cbPosFR", "id_s_pos_FR", "xyz", "xyz", nullptr},
+        {"cbPosUD", "id_s_pos_UL", "низ", "низ", "3"},
+        {"cbPosUD", "id_s_pos_UL", "в", "верх", "2"},
+        {"cbPosUD", "id_s_pos_UL", "xyz", "xyz", nullptr},
+    };
+    DialogFixture f;
+    rememberContacts();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.list) + " " + c.typed.toStdString());
+        const int before = f.adCount(kParts);
+        addAd([&](TAdDialog* d) {
+            fillLeast(d, "Насос");
+            QComboBox* list = d->combo(c.list);
+            ASSERT_TRUE(list);
+            enterByTab(d, list);
+            keys(list, c.typed);
+            EXPECT_EQ(list->currentText().toStdString(), c.shown.toStdString());
+            QTest::keyClick(list, Qt::Key_Return); // Enter saves
+            if (c.stored) {
+                ASSERT_EQ(f.adCount(kParts), before + 1) << failures(d).toStdString();
+                EXPECT_EQ(f.value(kParts, f.lastId(kParts), c.column).toStdString(), c.stored);
+                return;
+            }
+            EXPECT_EQ(f.adCount(kParts), before);
+            EXPECT_EQ(failures(d).toStdString(), std::string(c.list) + ": поле не заполнено");
+            EXPECT_EQ(list->currentText().toStdString(), c.typed.toStdString());
+            d->resetButton()->click();
+            EXPECT_EQ(list->currentText().toStdString(), "не указано");
+            EXPECT_EQ(messageOf(d, c.list).toStdString(), "<none>");
+        });
+    }
 }
 
 // An edited ad's name is picked in the list (which holds every stored name,

@@ -570,6 +570,10 @@ void TAdDialog::buildControl(const ControlDesc& c, int x, int y, int fieldWidth)
             b->setCurrentIndex(-1);
             b->setEditText(c.placeholder);
         } else {
+            if (c.typedText) { // Qt's own completion proposes the rest of an item
+                b->setEditable(true);
+                b->setInsertPolicy(QComboBox::NoInsert);
+            }
             b->setCurrentIndex(c.items.isEmpty() ? -1 : 0);
         }
         if (c.yearItems) { // filled when the dialog is reset or loaded
@@ -1502,9 +1506,10 @@ bool TAdDialog::handleKey(QObject* watched, QKeyEvent* key)
         if (!m_desc.escIn.isEmpty() && !(w && m_desc.escIn.contains(w->objectName())))
             return true;
         // Esc first hides a shown preview, unless the dialog cancels at once.
+        // Taken here, the key never reaches QDialog, which would close.
         if (FieldHintWindow && !m_desc.escCancelsAtOnce)
             previewClose();
-        else
+        else if (m_desc.escCancels)
             m_cancel->click();
         return true;
     }
@@ -1523,7 +1528,7 @@ bool TAdDialog::handleKey(QObject* watched, QKeyEvent* key)
             FireChar(text.at(0), list);
         }
         const bool refused = s->filter == KeyFilter::NoPipe && text == QLatin1String("|");
-        return !s->ownKeys || refused;
+        return !(s->ownKeys || s->typedText) || refused;
     }
     return false;
 }
@@ -1583,6 +1588,12 @@ bool TAdDialog::SaveClick()
 
 bool TAdDialog::saveNow()
 {
+    // A typed text naming an item (case aside) is that item, as leaving the
+    // list would have made it; Enter saves before the list is left.
+    for (const ControlDesc& c : m_desc.controls)
+        if (QComboBox* b = c.typedText ? combo(c.name) : nullptr)
+            if (const int i = b->findText(b->currentText(), Qt::MatchFixedString); i >= 0)
+                b->setCurrentIndex(i);
     if (const std::optional<bool> own = ownSave())
         return *own;
     if (m_desc.mode == AdMode::New) {

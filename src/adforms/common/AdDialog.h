@@ -122,6 +122,10 @@ struct ControlDesc {
     bool hidden = false; // laid out but not shown
     QString enabledWhile;// enabled only while this check box is checked
     bool ownKeys = false;// a list whose own type-ahead also takes a typed key (after the jump; not a refused "|")
+    // A list with an edit part that takes typed text: the beginning of an
+    // item proposes its rest; the save takes the item the text names (case
+    // aside), and a text naming none stays for the checks to refuse.
+    bool typedText = false;
     // A list that drops down when it gets the focus (the mouse, Tab, a failed
     // check giving it the focus), not when its own drop-down closes or the
     // dialog comes back active.
@@ -289,6 +293,9 @@ struct DialogDesc {
     // When not empty, Esc acts only in these fields (it hides a shown
     // preview, else cancels); elsewhere it does nothing and the dialog stays.
     QStringList escIn;
+    // False: Esc only hides a shown preview; the dialog is left by its
+    // buttons or its title bar, never by a key.
+    bool escCancels = true;
     // Groups of boxes in which ticking one clears the others, while the
     // ticked one can be cleared again (no box need stay ticked).
     QStringList freeGroups;
@@ -348,6 +355,7 @@ struct Ctl : ControlDesc {
     Ctl& placeholderText(const QString& p) { placeholder = p; return *this; }
     Ctl& enabledWith(const QString& box) { enabledWhile = box; return *this; }
     Ctl& typeAhead() { ownKeys = true; return *this; }
+    Ctl& editable() { typedText = true; return *this; }
     Ctl& dropsOnEntry() { opensOnEntry = true; return *this; }
     Ctl& years() { yearItems = true; return *this; }
     Ctl& captionObject(const QString& n) { captionName = n; return *this; }

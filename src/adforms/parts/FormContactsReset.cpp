@@ -48,6 +48,9 @@ DialogDesc ContactsResetDialogDesc()
     d.pages = {{kPanel, QStringLiteral("Контактные данные")}};
     d.tabsShown = false;
     d.enterSaves = false;
+    // No key leaves it: Esc only hides a shown preview, so nothing typed is
+    // lost to a stray key; "Закрыть" and the title bar close it.
+    d.escCancels = false;
     d.saveButton = QStringLiteral("btn_reset_contacts");
     d.saveCaption = QStringLiteral("Сохранить контактные данные");
     d.cancelButton = QStringLiteral("btn_close");

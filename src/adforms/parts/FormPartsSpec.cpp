@@ -51,7 +51,8 @@ DialogDesc PartsSpecDialogDesc(AdMode mode)
     };
     // The new-name row is laid out open; the window starts with it closed.
     // The lists select by a typed first letter as lists do; only the
-    // currency takes no key.
+    // currency takes no key. The front/rear and up/down lists take typed
+    // text, which the checks refuse when it names none of their items.
     d.controls = {
         Ctl("cbPartName", K::FixedList, notice, 0, QStringLiteral("Название:")).typeAhead(),
         text("fPartName", "Новое название:").captionObject(QStringLiteral("lbl_new_part_caption")),
@@ -60,8 +61,8 @@ DialogDesc PartsSpecDialogDesc(AdMode mode)
         Ctl("cbYear", K::FixedList, notice, 0, QStringLiteral("Год выпуска:")).loadedBy(HbPartsYears).typeAhead(),
         text("fOEM", "Код производителя:"),
         Ctl("cbPosRL", K::EnumList, notice, 1, QStringLiteral("Прав. / лев. :")).loadedBy(HbPosRL).typeAhead(),
-        Ctl("cbPosFR", K::EnumList, notice, 1, QStringLiteral("Перед. / зад. :")).loadedBy(HbPosFR).typeAhead(),
-        Ctl("cbPosUD", K::EnumList, notice, 1, QStringLiteral("Верх. / низ. :")).loadedBy(HbPosUL).typeAhead(),
+        Ctl("cbPosFR", K::EnumList, notice, 1, QStringLiteral("Перед. / зад. :")).loadedBy(HbPosFR).editable(),
+        Ctl("cbPosUD", K::EnumList, notice, 1, QStringLiteral("Верх. / низ. :")).loadedBy(HbPosUL).editable(),
         Ctl("cbCompl", K::EnumList, notice, 1, QStringLiteral("Комплектность:")).loadedBy(HbCompl).typeAhead(),
         Ctl("CBTown", K::EnumList, notice, 1, QStringLiteral("Местонахождение:")).loadedBy(HbTowns).typeAhead(),
         Ctl("fPricein", K::Edit, notice, 1, QStringLiteral("Цена:"))
