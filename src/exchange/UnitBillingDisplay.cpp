@@ -50,6 +50,9 @@ bool ParseActiveLinks(const QByteArray& answer, TActiveLinks* links)
 
 namespace {
 
+const QString StopSendingCaption = QStringLiteral("Остановить передачу данных");
+const QString StopRequestCaption = QStringLiteral("Остановить запрос");
+
 QTableWidget* makeGrid(QWidget* parent, const char* name)
 {
     auto* grid = new QTableWidget(parent);
@@ -123,7 +126,7 @@ TfrmBillingDisplay::TfrmBillingDisplay(QWidget* parent)
     BillingInfoLong->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     BillingInfoDetail = makeGrid(this, "BillingInfoDetail");
     BitBtn3 = makeButton(this, "BitBtn3", QStringLiteral("Отправить объявления"));
-    BitBtn4 = makeButton(this, "BitBtn4", QStringLiteral("Остановить передачу данных"));
+    BitBtn4 = makeButton(this, "BitBtn4", StopSendingCaption);
     btnGetBilling = makeButton(this, "btnGetBilling", QStringLiteral("Обновить информацию о счете"));
 
     auto* left = new QVBoxLayout;
@@ -180,6 +183,8 @@ TfrmBillingDisplay::~TfrmBillingDisplay()
 void TfrmBillingDisplay::SetButtonsState(int state)
 {
     m_state = state;
+    // The account button's run only asks the gate.
+    BitBtn4->setText(state == 1 && OnlyGetBillingInfo ? StopRequestCaption : StopSendingCaption);
     switch (state) {
     case 0: {
         BitBtn3->show();
@@ -343,6 +348,8 @@ bool TfrmBillingDisplay::EndedByStop()
 {
     if (!m_requestStop)
         return false;
+    AddStatus(QStringLiteral("warning"),
+        OnlyGetBillingInfo ? QStringLiteral("Запрос остановлен.") : QStringLiteral("Передача данных остановлена."));
     SetStatusText(QStringLiteral("Ожидание действий пользователя"));
     SetButtonsState(0);
     if (fNeedToClose)
@@ -473,6 +480,7 @@ void TfrmBillingDisplay::StartThread(bool sendNew, const TActiveLinks& links, co
     if (OnThreadCreated)
         OnThreadCreated(thread);
     SendThread = thread;
+    m_sendingStopped = false;
     SetButtonsState(2);
     fSafeToClose = false;
     thread->Resume();
@@ -490,6 +498,7 @@ void TfrmBillingDisplay::BitBtn4Click()
     if (!SendThread)
         return;
     SetStatusText(QStringLiteral("Завершение ..."));
+    m_sendingStopped = true;
     SendThread->Terminate();
     BitBtn4->setEnabled(false);
 }
@@ -509,6 +518,10 @@ void TfrmBillingDisplay::ApplicationEvents1Message()
     // The thread deletes itself right after this message: forget it first.
     SendThread = nullptr;
     ReloadSections();
+    // The thread's last line came before this message.
+    if (m_sendingStopped)
+        AddStatus(QStringLiteral("warning"), QStringLiteral("Передача данных остановлена."));
+    m_sendingStopped = false;
     SetStatusText(QStringLiteral("Передача данных окончена"));
     BitBtn4->setEnabled(true);
     SetButtonsState(0);

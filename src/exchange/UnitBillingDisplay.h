@@ -11,6 +11,7 @@
 // A close while the thread runs is remembered and done once the thread has
 // ended. A close or the stop button while the links or account request runs
 // ends that request at once: nothing is sent, and a close then takes effect.
+// After a stop the status list ends with a line that says so.
 #include "exchange/PendingCounts.h"
 #include "platform/LazyWindow.h"
 
@@ -125,6 +126,7 @@ private:
     int m_showing = 0;        // the showings so far
     bool m_countDue = false;  // shown, the counts not yet in
     bool m_counting = false;
+    bool m_sendingStopped = false; // the stop button ended the thread's sending
     // The stop flag of the links and account requests.
     std::atomic<bool> m_requestStop{false};
     std::unique_ptr<TBillingGrids> m_billingGrids;

@@ -14,6 +14,7 @@
 #include "support/ScriptedMessages.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFontMetrics>
 #include <QJsonArray>
 #include <QStyle>
@@ -673,9 +674,95 @@ TEST(SendDialog, StopOrCloseEndsAHeldRequestAtOnce)
                     EXPECT_FALSE(button(w, "BitBtn4")->isVisible());
                     EXPECT_TRUE(button(w, "btnGetBilling")->isEnabled());
                     EXPECT_EQ(w->SendSummary->StatusStr(), "Ожидание действий пользователя");
-                    EXPECT_EQ(f.statusLines(), QStringList({"Подготовка к передаче данных."}));
+                    EXPECT_EQ(f.statusLines(),
+                        QStringList({"Подготовка к передаче данных.", "Передача данных остановлена."}));
                 }
             }
+}
+
+// The stop button says what it stops, and once it has stopped, the status
+// list ends with a line that says so. The account button's run only asks the
+// gate (links, then account): its stop ends a request. The start button's run
+// sends: its stop, during its links or account request or while the ads go,
+// ends the sending. A new car ad and a changed motorbike ad wait; each run is
+// stopped while the gate holds the request named. Pictures of the dialog go
+// to VX_SHOT_DIR when it is set.
+TEST(SendDialog, StopCaptionAndLastStatusLine)
+{
+    struct Run {
+        const char* button; // the run's button
+        const char* held;   // the request the gate holds when the stop comes
+        bool byKey;         // the stop by the space key, else a click
+        const char* caption;
+        const char* lastLine;
+    };
+    const char* stopRequest = "Остановить запрос";
+    const char* stopSending = "Остановить передачу данных";
+    const char* requestStopped = "Запрос остановлен.";
+    const char* sendingStopped = "Передача данных остановлена.";
+    struct Case {
+        const char* name;
+        std::vector<Run> runs;
+    };
+    const Case cases[] = {
+        {"account, links", {{"btnGetBilling", "links", false, stopRequest, requestStopped}}},
+        {"account, account", {{"btnGetBilling", "account", true, stopRequest, requestStopped}}},
+        {"sending, links", {{"BitBtn3", "links", false, stopSending, sendingStopped}}},
+        {"sending, account", {{"BitBtn3", "account", true, stopSending, sendingStopped}}},
+        {"sending, ad", {{"BitBtn3", "ad", false, stopSending, sendingStopped}}},
+        {"account, then sending",
+         {{"btnGetBilling", "account", false, stopRequest, requestStopped},
+          {"BitBtn3", "ad", true, stopSending, sendingStopped}}},
+    };
+    const QString shots = qEnvironmentVariable("VX_SHOT_DIR");
+    auto shoot = [&](QWidget* w, const QString& name) {
+        if (shots.isEmpty())
+            return;
+        QDir().mkpath(shots);
+        w->grab().save(QDir(shots).filePath(name + ".png"));
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DialogFixture f;
+        f.addAd(0);
+        f.addAd(2, "D1U1", "update");
+        auto* w = qobject_cast<vx::TfrmBillingDisplay*>(vx::FindProgramWindow("frmBillingDisplay"));
+        ASSERT_TRUE(w);
+        w->Decide = [](int, bool) { return vx::TfrmBillingDisplay::SendAll; };
+        f.open();
+        QPushButton* stop = ButtonOf(w, "BitBtn4");
+        int run = 0;
+        for (const Run& r : c.runs) {
+            SCOPED_TRACE(run);
+            const QString shot = QString("send_dialog_%1_%2_%3").arg(r.button, r.held).arg(run++);
+            auto stopNow = [&] {
+                EXPECT_TRUE(stop->isVisible());
+                EXPECT_EQ(stop->text(), QString(r.caption));
+                shoot(w, shot + "_held");
+                if (r.byKey)
+                    QTest::keyClick(stop, Qt::Key_Space);
+                else
+                    QTest::mouseClick(stop, Qt::LeftButton);
+            };
+            f.gate.script(r.held, QJsonObject{{"hang", true}});
+            if (QByteArray(r.held) == "ad") {
+                QTest::mouseClick(ButtonOf(w, r.button), Qt::LeftButton);
+                ASSERT_TRUE(f.gate.waitHung(1));
+                stopNow();
+                f.gate.release();
+                f.waitEnd();
+            } else {
+                ASSERT_NO_FATAL_FAILURE(ExpectActionEndsTheWait(f.gate, r.held, 1, w, ButtonOf(w, r.button),
+                    [w] { return w->RequestRunning(); }, stopNow));
+                f.gate.reset();
+            }
+            shoot(w, shot + "_stopped");
+            EXPECT_EQ(w->ButtonsState(), 0);
+            EXPECT_FALSE(stop->isVisible());
+            ASSERT_FALSE(f.statusLines().isEmpty());
+            EXPECT_EQ(f.statusLines().last(), QString(r.lastLine)) << f.statusLines().join(" | ").toStdString();
+        }
+    }
 }
 
 // Each billing answer through the gate and each decision of the user: the
