@@ -31,6 +31,7 @@
 #include "sections/SectionSql.h"
 #include "sections/SqlLower.h"
 #include "support/ScriptedMessages.h"
+#include "SectionBenchData.h"
 #include "SqliteShell.h"
 
 #include <QAbstractItemView>
@@ -124,95 +125,9 @@ void fail(benchmark::State& state, const QString& what)
 
 // ---- the database ----
 
-// The ads of every section, with a price, a date, a Cyrillic order code, a
-// Cyrillic note (half of them stored as character references, as older
-// databases hold them) and
-// every reference column pointing at a row of the sample reference tables, so
-// that the grid lists join real names as they do on a user's database.
-class BenchData {
-public:
-    explicit BenchData(int ads)
-        : ads(ads)
-    {
-        fx = std::make_unique<vxtest::SectionFixture>();
-        fx->folder.sql("DELETE FROM users WHERE id = 2;"); // one user: the start-up logs in alone
-        fx->folder.writeFile("VxOffline.ini", "[COMMON]\nALONE_IN_THE_DARK=0\n");
-        vx::RegisterSqlLower(fx->dm.DB1);
-        // "&#1054;&#1073;..." for the word, then five digit references.
-        const QString word = vx::StrToUnicode(QStringLiteral("Объявление "));
-        QString digits;
-        for (int p : {10000, 1000, 100, 10, 1})
-            digits += QString("|| '&#' || (48 + i / %1 % 10) || ';' ").arg(p);
-        if (ads == 0) {
-            folderReady();
-            return;
-        }
-        QString sql = "BEGIN;";
-        QString references;
-        QSet<QString> filled;
-        for (int k = 0; k < vx::SectionCount; ++k) {
-            const QString& table = vx::SectionTables[k];
-            const bool tyre = k >= 8 && k <= 10;
-            sql += QString("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
-                           "INSERT INTO %2 (id_user, local_param, local_value, saled, photo, note, origcode, datein%3) "
-                           "SELECT 'D1U1', 'add', CAST(i % 3 AS TEXT), CAST(i % 2 AS TEXT), "
-                           "CASE WHEN i % 4 = 0 THEN '' ELSE 'p' || i || '.jpg' END, "
-                           "CASE WHEN i % 2 = 0 THEN 'объявление ' || i ELSE '%5' %6 END, 'Код ' || i, "
-                           "'4171' || (i % 10) || ',5'%4 FROM n;")
-                       .arg(ads)
-                       .arg(table, tyre ? ", id_s_typetyre" : "", tyre ? QString(", %1").arg(k - 7) : "", word,
-                           digits);
-            if (filled.contains(table))
-                continue;
-            filled.insert(table);
-            QStringList refs;
-            const auto columns = fx->dm.DB1.select(QString("PRAGMA table_info(%1)").arg(table));
-            for (const auto& col : columns->data) {
-                const QString name = col.value(1).toString();
-                if ((name.startsWith("l_s_") || name.startsWith("id_s_") || name.startsWith("id_a_"))
-                    && name != "id_s_typetyre")
-                    refs << name + " = 1";
-                else if (name == "price" || name == "pricein")
-                    refs << name + " = CAST(id * 100 AS TEXT)";
-            }
-            if (!refs.isEmpty())
-                references += QString("UPDATE %1 SET %2;").arg(table, refs.join(", "));
-        }
-        fx->folder.sql(sql + references + "COMMIT;");
-        folderReady();
-    }
-
-    void folderReady()
-    {
-        // For profiling a child alone: "--vx-child MODE <copy>".
-        const QString keep = qEnvironmentVariable("VX_BENCH_KEEP_DATA");
-        if (!keep.isEmpty())
-            QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-rT"), fx->folder.path(), keep + "/" + QString::number(ads)});
-    }
-
-    QString folder() const { return fx->folder.path(); }
-    QString db() const { return fx->folder.dbPath(); }
-
-    int ads;
-    std::unique_ptr<vxtest::SectionFixture> fx;
-};
-
-std::unique_ptr<BenchData>& dataSlot()
-{
-    static std::unique_ptr<BenchData> d;
-    return d;
-}
-
-// One database at a time: the fixture owns the program's global state.
-BenchData& data(int ads)
-{
-    std::unique_ptr<BenchData>& d = dataSlot();
-    if (!d || d->ads != ads) {
-        d.reset();
-        d = std::make_unique<BenchData>(ads);
-    }
-    return *d;
-}
+using vxbench::BenchData;
+using vxbench::data;
+using vxbench::dataSlot;
 
 // ---- the floors ----
 
@@ -233,42 +148,7 @@ double shellMs(const QString& db, const QStringList& statements, QByteArray* out
     return vxbench::sqliteShellMs(db, statements, preamble, output, queryMs, cpuMs);
 }
 
-// The floor of a query the program runs on its own connection: the same
-// SELECT prepared and stepped to its end on an open connection (with the
-// program's lower()), every column's text read. Milliseconds; -1 on failure.
-class OpenConnectionFloor {
-public:
-    explicit OpenConnectionFloor(const QString& db)
-    {
-        if (m_db.open(db))
-            vx::RegisterSqlLower(m_db);
-    }
-    double ms(const QString& select)
-    {
-        sqlite3* db = m_db.handle();
-        if (!db)
-            return -1;
-        const QByteArray sql = select.toUtf8();
-        const auto t0 = Clock::now();
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &st, nullptr) != SQLITE_OK)
-            return -1;
-        const int cols = sqlite3_column_count(st);
-        qint64 bytes = 0;
-        int rc;
-        while ((rc = sqlite3_step(st)) == SQLITE_ROW)
-            for (int c = 0; c < cols; ++c) {
-                sqlite3_column_text(st, c);
-                bytes += sqlite3_column_bytes(st, c);
-            }
-        sqlite3_finalize(st);
-        benchmark::DoNotOptimize(bytes);
-        return rc == SQLITE_DONE ? msSince(t0) : -1;
-    }
-
-private:
-    vx::Database m_db;
-};
+using vxbench::OpenConnectionFloor;
 
 // The number of rows the shell's SELECT gives; -1 on failure.
 qint64 shellCount(const QString& db, const QString& select)

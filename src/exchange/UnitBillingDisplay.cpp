@@ -46,73 +46,12 @@ bool ParseActiveLinks(const QByteArray& answer, TActiveLinks* links)
     return !links->NoPartsLink.isEmpty();
 }
 
-namespace {
-
-int countOf(Database& db, const QString& sql, const QString& identity)
-{
-    try {
-        const auto rows = db.select(sql, {identity});
-        Query q(rows);
-        if (q.Eof())
-            return 0;
-        bool ok = false;
-        const int n = q.FieldByName(QStringLiteral("cnt")).asString().toInt(&ok);
-        return ok ? n : 0;
-    } catch (const std::exception&) {
-        return 0;
-    }
-}
-
-int photosOf(Database& db, const QString& sql, const QString& identity)
-{
-    int n = 0;
-    try {
-        const auto rows = db.select(sql, {identity});
-        for (Query q(rows); !q.Eof(); q.Next()) {
-            const QString param = q.FieldByName(QStringLiteral("local_param")).asString();
-            const QString photo = q.FieldByName(QStringLiteral("photo")).asString();
-            if (CarriesPhotos(param, photo))
-                n += int(PhotoNames(UnicodeToStr(photo)).size());
-        }
-    } catch (const std::exception&) {
-    }
-    return n;
-}
-
-} // namespace
-
-RPendingCounts CountPendingAds(int section, const QString& identity)
-{
-    RPendingCounts c;
-    TDtModMain* dm = DtModMain();
-    if (!dm || !dm->DB1.isOpen())
-        return c;
-    Database& db = dm->DB1;
-    c.Add = countOf(db, PendingCountSql(section, SendPass::Add), identity);
-    c.Delete = countOf(db, PendingCountSql(section, SendPass::Del), identity);
-    c.Edit = countOf(db, PendingCountSql(section, SendPass::Update), identity);
-    c.AddPhotos = photosOf(db, PendingPhotoSql(section, SendPass::Add), identity);
-    c.EditPhotos = photosOf(db, PendingPhotoSql(section, SendPass::Update), identity);
-    return c;
-}
-
-RPendingCounts CountPendingAds(const QString& identity)
-{
-    RPendingCounts total;
-    for (int s = 0; s < SectionCount; ++s) {
-        const RPendingCounts c = CountPendingAds(s, identity);
-        total.Add += c.Add;
-        total.Edit += c.Edit;
-        total.Delete += c.Delete;
-        total.AddPhotos += c.AddPhotos;
-        total.EditPhotos += c.EditPhotos;
-    }
-    return total;
-}
-
 // ---- the dialog ----
 
 namespace {
+
+const QString StopSendingCaption = QStringLiteral("Остановить передачу данных");
+const QString StopRequestCaption = QStringLiteral("Остановить запрос");
 
 QTableWidget* makeGrid(QWidget* parent, const char* name)
 {
@@ -187,7 +126,7 @@ TfrmBillingDisplay::TfrmBillingDisplay(QWidget* parent)
     BillingInfoLong->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     BillingInfoDetail = makeGrid(this, "BillingInfoDetail");
     BitBtn3 = makeButton(this, "BitBtn3", QStringLiteral("Отправить объявления"));
-    BitBtn4 = makeButton(this, "BitBtn4", QStringLiteral("Остановить передачу данных"));
+    BitBtn4 = makeButton(this, "BitBtn4", StopSendingCaption);
     btnGetBilling = makeButton(this, "btnGetBilling", QStringLiteral("Обновить информацию о счете"));
 
     auto* left = new QVBoxLayout;
@@ -244,6 +183,8 @@ TfrmBillingDisplay::~TfrmBillingDisplay()
 void TfrmBillingDisplay::SetButtonsState(int state)
 {
     m_state = state;
+    // The account button's run only asks the gate.
+    BitBtn4->setText(state == 1 && OnlyGetBillingInfo ? StopRequestCaption : StopSendingCaption);
     switch (state) {
     case 0: {
         BitBtn3->show();
@@ -252,9 +193,10 @@ void TfrmBillingDisplay::SetButtonsState(int state)
             const int total = SendSummary->Total();
             waiting = total > 0 && total - SendSummary->CurrentTotal() - SendSummary->TotalForAddPhoto() > 0;
         }
-        BitBtn3->setEnabled(waiting);
+        // Nothing acts on counts that are not in yet.
+        BitBtn3->setEnabled(waiting && !m_countDue);
         btnGetBilling->show();
-        btnGetBilling->setEnabled(true);
+        btnGetBilling->setEnabled(!m_countDue);
         BitBtn4->hide();
         BitBtn4->setEnabled(false);
         break;
@@ -287,8 +229,18 @@ void TfrmBillingDisplay::showEvent(QShowEvent* e)
         FormShow();
 }
 
+void TfrmBillingDisplay::paintEvent(QPaintEvent* e)
+{
+    QDialog::paintEvent(e);
+    if (!m_countDue)
+        return;
+    // The count follows the paint, in a turn of its own.
+    QMetaObject::invokeMethod(this, [this, showing = m_showing] { CountDue(showing); }, Qt::QueuedConnection);
+}
+
 void TfrmBillingDisplay::ReleaseLists()
 {
+    m_countDue = false;
     m_billingGrids.reset();
     BillingList.reset();
     delete SendSummary;
@@ -326,10 +278,26 @@ void TfrmBillingDisplay::FormShow()
     BillingList->Stop = &m_requestStop;
     m_billingGrids = std::make_unique<TBillingGrids>(BillingList.get(), BillingInfoLong, BillingInfoDetail);
 
-    QApplication::processEvents();
+    ++m_showing;
+    m_countDue = true;
+    SetButtonsState(0);
+    // Shown, it counts once painted; not shown, it counts now.
+    if (!isVisible())
+        CountDue(m_showing);
+}
+
+void TfrmBillingDisplay::CountDue(int showing)
+{
+    if (!m_countDue || m_counting || showing != m_showing)
+        return;
+    m_counting = true;
     CountPending();
+    m_counting = false;
+    m_countDue = false;
     SetStatusText(QStringLiteral("Готово"));
     SetButtonsState(0);
+    if (fNeedToClose)
+        close();
 }
 
 void TfrmBillingDisplay::CountPending()
@@ -338,7 +306,8 @@ void TfrmBillingDisplay::CountPending()
         return;
     // The same identity and conditions as the sending thread, over all 14
     // sections.
-    const RPendingCounts c = CountPendingAds(GetProgramId());
+    const RPendingTally tally = CountPendingAds(GetProgramId());
+    const RPendingCounts c = tally.Total();
     SendSummary->setTotalForAdd(c.Add);
     SendSummary->setTotalForDelete(c.Delete);
     SendSummary->setTotalForEdit(c.Edit);
@@ -346,7 +315,7 @@ void TfrmBillingDisplay::CountPending()
     SendSummary->TotalPhotoForNew = c.AddPhotos;
     SendSummary->setTotalForAddPhoto(c.AddPhotos + c.EditPhotos);
     if (BillingList)
-        BillingList->GetAdded();
+        BillingList->GetAdded(tally.NewAdsOfTable);
 }
 
 bool TfrmBillingDisplay::GetActiveLinks(const QString& url, TActiveLinks& links)
@@ -379,6 +348,8 @@ bool TfrmBillingDisplay::EndedByStop()
 {
     if (!m_requestStop)
         return false;
+    AddStatus(QStringLiteral("warning"),
+        OnlyGetBillingInfo ? QStringLiteral("Запрос остановлен.") : QStringLiteral("Передача данных остановлена."));
     SetStatusText(QStringLiteral("Ожидание действий пользователя"));
     SetButtonsState(0);
     if (fNeedToClose)
@@ -388,7 +359,7 @@ bool TfrmBillingDisplay::EndedByStop()
 
 void TfrmBillingDisplay::BitBtn3Click(bool onlyBilling)
 {
-    if (m_busy || SendThread || !SendSummary || !BillingList)
+    if (m_busy || m_countDue || SendThread || !SendSummary || !BillingList)
         return;
     try {
         BillingList->GetAdded();
@@ -515,6 +486,7 @@ void TfrmBillingDisplay::StartThread(bool sendNew, const TActiveLinks& links, co
     if (OnThreadCreated)
         OnThreadCreated(thread);
     SendThread = thread;
+    m_sendingStopped = false;
     SetButtonsState(2);
     fSafeToClose = false;
     thread->Resume();
@@ -532,6 +504,7 @@ void TfrmBillingDisplay::BitBtn4Click()
     if (!SendThread)
         return;
     SetStatusText(QStringLiteral("Завершение ..."));
+    m_sendingStopped = true;
     SendThread->Terminate();
     BitBtn4->setEnabled(false);
 }
@@ -551,6 +524,10 @@ void TfrmBillingDisplay::ApplicationEvents1Message()
     // The thread deletes itself right after this message: forget it first.
     SendThread = nullptr;
     ReloadSections();
+    // The thread's last line came before this message.
+    if (m_sendingStopped)
+        AddStatus(QStringLiteral("warning"), QStringLiteral("Передача данных остановлена."));
+    m_sendingStopped = false;
     SetStatusText(QStringLiteral("Передача данных окончена"));
     BitBtn4->setEnabled(true);
     SetButtonsState(0);
@@ -582,6 +559,11 @@ int TfrmBillingDisplay::ShowDialog(int code, bool showSend)
 
 bool TfrmBillingDisplay::FormClose()
 {
+    if (m_counting) {
+        // The lists are in use: the close follows the count.
+        fNeedToClose = true;
+        return false;
+    }
     if (m_busy) {
         // A gate request runs: it ends at once, and the close follows.
         fNeedToClose = true;

@@ -5,9 +5,14 @@
 // when the money does not cover the new ads, and runs the sending thread.
 // When the thread reports its end, every section is read again.
 //
+// Each showing counts once the dialog has been painted; until the counts
+// are in, its start and account buttons do nothing.
+//
 // A close while the thread runs is remembered and done once the thread has
 // ended. A close or the stop button while the links or account request runs
 // ends that request at once: nothing is sent, and a close then takes effect.
+// After a stop the status list ends with a line that says so.
+#include "exchange/PendingCounts.h"
 #include "platform/LazyWindow.h"
 
 #include <QDialog>
@@ -39,15 +44,6 @@ struct TActiveLinks {
 // Reads the links answer: true when its first line is "ok" and it names a
 // notice_path (the one address the sending needs).
 bool ParseActiveLinks(const QByteArray& answer, TActiveLinks* links);
-
-// The pending counts of one identity over the 14 sections.
-struct RPendingCounts {
-    int Add = 0, Edit = 0, Delete = 0;
-    int AddPhotos = 0;  // photos of the new ads
-    int EditPhotos = 0; // photos of the "update_p" / "update_photo" ads
-};
-RPendingCounts CountPendingAds(const QString& identity);
-RPendingCounts CountPendingAds(int section, const QString& identity);
 
 class TfrmBillingDisplay : public QDialog {
     Q_OBJECT
@@ -88,7 +84,8 @@ public:
     // 0 idle, 1 busy (a gate request; the stop button ends it), 2 sending.
     void SetButtonsState(int state);
     int ButtonsState() const { return m_state; }
-    // Prepares the lists and counts (run when the dialog is shown).
+    // Prepares the lists (run when the dialog is shown); the counts follow
+    // its first paint.
     void FormShow();
     void CountPending();
     bool GetActiveLinks(const QString& url, TActiveLinks& links);
@@ -107,11 +104,14 @@ public:
 
 protected:
     void showEvent(QShowEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     bool event(QEvent* e) override;
 
 private:
     void ApplicationEvents1Message();
+    // The counts of the showing, once; then the buttons act on them.
+    void CountDue(int showing);
     void StartThread(bool sendNew, const TActiveLinks& links, const QString& linksUrl);
     void AddStatus(const QString& type, const QString& text);
     void SetStatusText(const QString& text);
@@ -123,6 +123,10 @@ private:
 
     int m_state = 0;
     bool m_busy = false;
+    int m_showing = 0;        // the showings so far
+    bool m_countDue = false;  // shown, the counts not yet in
+    bool m_counting = false;
+    bool m_sendingStopped = false; // the stop button ended the thread's sending
     // The stop flag of the links and account requests.
     std::atomic<bool> m_requestStop{false};
     std::unique_ptr<TBillingGrids> m_billingGrids;

@@ -1,5 +1,6 @@
 #include "exchange/UnitBillingList.h"
 
+#include "exchange/PendingCounts.h"
 #include "exchange/UnitTransmit.h"
 
 #include "mainwindow/Users.h"
@@ -387,27 +388,20 @@ QString TBillingList::AreaCaption(const QString& key) const
 
 void TBillingList::GetAdded()
 {
-    fItems.clear();
-    TDtModMain* dm = DtModMain();
     // Only the ads the sending would post: those of the logged-in identity.
-    const QString identity = GetProgramId();
+    GetAdded(CountPendingAds(GetProgramId()).NewAdsOfTable);
+}
+
+void TBillingList::GetAdded(const QHash<QString, int>& newAdsOfTable)
+{
+    fItems.clear();
     for (const auto& t : CountedTables) {
-        if (!dm)
-            break;
-        const QString sql = QStringLiteral("SELECT COUNT(*) as cnt FROM %1 WHERE local_param=\"add\" AND local_value = \"0\""
-                                           " AND id_user = ?")
-                                .arg(QLatin1String(t.table));
-        try {
-            const auto rows = dm->DB1.select(sql, {identity});
-            if (rows->data.isEmpty())
-                continue;
-            const int col = rows->columnIndex(QStringLiteral("cnt"));
-            TBillingItem* item = AddItem(QLatin1String(t.area));
-            item->setName(AreaCaption(item->Id()));
-            item->setTotalCount(col < 0 ? 0 : rows->data.first().at(col).toInt());
-        } catch (const std::exception&) {
-            // a table that cannot be counted adds nothing
-        }
+        const auto count = newAdsOfTable.constFind(QLatin1String(t.table));
+        if (count == newAdsOfTable.constEnd())
+            continue; // a table that cannot be counted adds nothing
+        TBillingItem* item = AddItem(QLatin1String(t.area));
+        item->setName(AreaCaption(item->Id()));
+        item->setTotalCount(*count);
     }
     MergeSame();
     QCoreApplication::processEvents();

@@ -10,6 +10,7 @@
 
 #include <QColor>
 #include <QDate>
+#include <QHash>
 #include <QList>
 #include <QPair>
 #include <QObject>
@@ -124,6 +125,9 @@ public:
     // Counts the new ads of the logged-in identity that wait, per area, in
     // the local database.
     void GetAdded();
+    // The same from the new ads already counted per ad table (a table that is
+    // absent could not be read and adds no area).
+    void GetAdded(const QHash<QString, int>& newAdsOfTable);
     // The account request to Url. ServerAnswer receives the parsed answer
     // (also when the request fails). Returns one of the codes above.
     int GetBillingInfo(std::unique_ptr<TServerMessages>& ServerAnswer);

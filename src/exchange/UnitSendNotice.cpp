@@ -27,28 +27,34 @@ namespace vx {
 
 // ---- the pending ads ----
 
-QString PassCondition(SendPass pass)
+QString PassTest(SendPass pass)
 {
     switch (pass) {
-    case SendPass::Add: return QStringLiteral(" and (LOCAL_PARAM = \"add\")");
+    case SendPass::Add: return QStringLiteral("(LOCAL_PARAM = \"add\")");
     case SendPass::Update:
         return QStringLiteral(
-            " and ((LOCAL_PARAM = \"update\") OR (LOCAL_PARAM = \"update_p\") OR (LOCAL_PARAM = \"update_photo\"))");
-    case SendPass::Del: return QStringLiteral(" and (LOCAL_PARAM = \"del\")");
+            "((LOCAL_PARAM = \"update\") OR (LOCAL_PARAM = \"update_p\") OR (LOCAL_PARAM = \"update_photo\"))");
+    case SendPass::Del: return QStringLiteral("(LOCAL_PARAM = \"del\")");
     }
     return QString();
 }
+
+QString PassCondition(SendPass pass) { return QStringLiteral(" and ") + PassTest(pass); }
 
 namespace {
 
 bool validSection(int section) { return section >= 0 && section < SectionCount; }
 
 // The WHERE part shared by the sending and the counts.
+QString waitingWhere(const QString& sectionWhere, const QString& passCondition)
+{
+    return QStringLiteral(" WHERE ") + sectionWhere + QStringLiteral(" (LOCAL_VALUE=0 ) ") + passCondition
+        + QStringLiteral(" and ID_USER=?");
+}
+
 QString pendingWhere(int section, SendPass pass)
 {
-    const QString sectionWhere = WhereLists[section].value(SectionWhere);
-    return QStringLiteral(" WHERE ") + sectionWhere + QStringLiteral(" (LOCAL_VALUE=0 ) ") + PassCondition(pass)
-        + QStringLiteral(" and ID_USER=?");
+    return waitingWhere(WhereLists[section].value(SectionWhere), PassCondition(pass));
 }
 
 } // namespace
@@ -60,20 +66,25 @@ QString PendingRowSql(int section, SendPass pass)
     return SelectLists[section].value(SendSelect) + pendingWhere(section, pass) + QStringLiteral(" ORDER BY bs.ID");
 }
 
-QString PendingCountSql(int section, SendPass pass)
+QString PendingTallySql(const QString& table)
 {
-    if (!validSection(section))
+    // The sections of a shared table single their rows out by their
+    // conditions; the first that holds names the row's section.
+    QString whens;
+    for (int k = 0; k < SectionCount; ++k) {
+        if (SectionTables[k] != table)
+            continue;
+        const QString condition = WhereLists[k].value(TableDivideWhere).trimmed();
+        whens += QStringLiteral(" WHEN ") + (condition.isEmpty() ? QStringLiteral("1") : condition)
+            + QStringLiteral(" THEN ") + QString::number(k);
+    }
+    if (whens.isEmpty())
         return QString();
-    return QStringLiteral("SELECT COUNT(*) AS cnt FROM ") + SectionTables[section] + QStringLiteral(" bs")
-        + pendingWhere(section, pass);
-}
-
-QString PendingPhotoSql(int section, SendPass pass)
-{
-    if (!validSection(section))
-        return QString();
-    return QStringLiteral("SELECT bs.local_param AS local_param, bs.photo AS photo FROM ") + SectionTables[section] + QStringLiteral(" bs")
-        + pendingWhere(section, pass) + QStringLiteral(" and bs.photo <> \"\"");
+    const QString anyPass = QStringLiteral(" and (") + PassTest(SendPass::Add) + QStringLiteral(" OR ")
+        + PassTest(SendPass::Update) + QStringLiteral(" OR ") + PassTest(SendPass::Del) + QStringLiteral(")");
+    return QStringLiteral("SELECT CASE") + whens
+        + QStringLiteral(" ELSE -1 END AS section, bs.local_param AS local_param, bs.photo AS photo FROM ") + table
+        + QStringLiteral(" bs") + waitingWhere(QString(), anyPass);
 }
 
 QStringList PhotoNames(const QString& photoList)

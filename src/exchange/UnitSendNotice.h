@@ -37,14 +37,16 @@ class TSendSummary;
 
 enum class SendPass { Add, Update, Del };
 
+// The test of a pass on a row: "(LOCAL_PARAM = "add")" and the like.
+QString PassTest(SendPass pass);
 // The condition of a pass, appended after " (LOCAL_VALUE=0 ) ".
 QString PassCondition(SendPass pass);
 // The rows of a section that wait in a pass, for one identity (bind 1).
 QString PendingRowSql(int section, SendPass pass);
-// The same rows counted: one column "cnt" (bind 1: the identity).
-QString PendingCountSql(int section, SendPass pass);
-// The rows of those that have photos: columns "local_param" and "photo".
-QString PendingPhotoSql(int section, SendPass pass);
+// The rows of an ad table that wait in any pass, for one identity (bind 1):
+// columns "section" (the section whose rows the row is among, -1 for none),
+// "local_param" and "photo". Empty for a table of no section.
+QString PendingTallySql(const QString& table);
 // The photo names of a stored list: split at ";" and blanks.
 QStringList PhotoNames(const QString& photoList);
 

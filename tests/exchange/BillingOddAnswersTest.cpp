@@ -334,7 +334,9 @@ TEST(BillingOddDialog, WhatIsSent)
         });
         f.gate.script("account", c.answer);
         f.dlg->show();
-        QCoreApplication::processEvents();
+        // The counts come once the dialog has been painted.
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return f.dlg->SendSummary && f.dlg->SendSummary->StatusStr() == QStringLiteral("Готово"); }, 30000));
         f.dlg->BitBtn3Click();
         if (f.dlg->SendThread)
             QTRY_VERIFY_WITH_TIMEOUT(!f.dlg->SendThread && f.dlg->ButtonsState() == 0, 60000);

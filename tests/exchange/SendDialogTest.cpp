@@ -8,6 +8,7 @@
 #include "exchange/UnitBillingUserRequest.h"
 #include "mainwindow/Settings.h"
 #include "mainwindow/SectionViews.h"
+#include "sections/SData2.h"
 #include "sections/SectionModel.h"
 #include "platform/Http.h"
 #include "platform/Xml.h"
@@ -16,6 +17,7 @@
 #include "support/StandInLibrary.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFontMetrics>
 #include <QJsonArray>
 #include <QStyle>
@@ -29,6 +31,26 @@
 using namespace vxtest;
 
 namespace {
+
+// Runs a function whenever an object is about to receive an event of a type.
+class EventProbe : public QObject {
+public:
+    EventProbe(QObject* target, QEvent::Type type, std::function<void()> seen)
+        : m_type(type), m_seen(std::move(seen))
+    {
+        target->installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == m_type)
+            m_seen();
+        return false;
+    }
+
+private:
+    QEvent::Type m_type;
+    std::function<void()> m_seen;
+};
 
 class DialogFixture : public SendFixture {
 public:
@@ -44,11 +66,14 @@ public:
             QTRY_VERIFY_WITH_TIMEOUT(!dlg->SendThread, 30000);
         }
     }
+    // Shows the dialog and waits for its counts, which come once it has been
+    // painted.
     void open()
     {
         dlg->show();
-        QCoreApplication::processEvents();
+        EXPECT_TRUE(QTest::qWaitFor([this] { return counted(); }, 30000)) << "the dialog never counted";
     }
+    bool counted() const { return dlg->SendSummary && dlg->SendSummary->StatusStr() == "Готово"; }
     // Waits until the thread's end message was handled.
     void waitEnd()
     {
@@ -106,19 +131,212 @@ TEST(SendDialog, CountsPerSection)
                              "update %1 set photo = 'y.jpg;z.jpg' where id = %4;")
                          .arg(table, withPhotos, upd, updPhoto));
     }
+    const vx::RPendingTally tally = vx::CountPendingAds("D1U1");
     for (int k = 0; k < vx::SectionCount; ++k) {
         SCOPED_TRACE(k);
-        const vx::RPendingCounts c = vx::CountPendingAds(k, "D1U1");
+        const vx::RPendingCounts& c = tally.Sections[k];
         EXPECT_EQ(c.Add, 2);
         EXPECT_EQ(c.Edit, 3);
         EXPECT_EQ(c.Delete, 1);
         EXPECT_EQ(c.AddPhotos, 3);
         EXPECT_EQ(c.EditPhotos, 2);
     }
-    const vx::RPendingCounts all = vx::CountPendingAds("D1U1");
+    const vx::RPendingCounts all = tally.Total();
     EXPECT_EQ(all.Add, 28);
     EXPECT_EQ(all.Delete, 14);
-    EXPECT_EQ(vx::CountPendingAds("D9U9").Add, 14);
+    EXPECT_EQ(vx::CountPendingAds("D9U9").Total().Add, 14);
+}
+
+// What the dialog counts, on ads in every state: per section the new, changed
+// and deleted ads of the logged-in identity that wait, the photos of the new
+// ads and of the changed ads that carry theirs ("update" does not), and per
+// site area the new ads that the account request names. The three tyre
+// sections share one table, whose rows of no tyre kind count for the area
+// only; half-cuts name no area. A photo list is split at ";" and blanks, its
+// empty names dropped, a quoted name kept whole, a list written as character
+// references read first.
+TEST(SendDialog, PendingCountsOfEveryState)
+{
+    struct Ad {
+        int section;
+        QVariant param, value, photo;
+        const char* owner = "D1U1";
+        int tyreKind = 0; // 0: the section's own
+    };
+    const QVariant null;
+    const Ad ads[] = {
+        {0, "add", "0", "a.jpg;b.jpg;c.jpg"},
+        {0, "add", "0", ""},
+        {0, "add", "0", ";a.jpg;;b.jpg;"},
+        {0, "add", "1", "x.jpg"},
+        {0, "add", "2", "x.jpg"},
+        {0, "update", "0", "u.jpg"},
+        {0, "update_p", "0", "p1.jpg;p2.jpg"},
+        {0, "update_photo", "0", "q.jpg q2.jpg;q3.jpg"},
+        {0, "del", "0", "d.jpg"},
+        {0, "del", "1", ""},
+        {0, "add", "0", "z.jpg", "D9U9"},
+        {0, "ADD", "0", "a.jpg"},
+        {0, null, "0", "a.jpg"},
+        {0, "add", null, "a.jpg"},
+        {0, "update_x", "0", "a.jpg"},
+        {4, "add", "0", "h.jpg;"},
+        {4, "del", "0", ""},
+        {5, "add", "0", vx::StrToUnicode("a.jpg;b.jpg")},
+        {5, "add", "0", "  "},
+        {5, "update_p", "0", ";"},
+        {5, "update_p", "2", "x.jpg"},
+        {8, "add", "0", "\"a b.jpg\";c.jpg"},
+        {8, "update_photo", "0", QStringLiteral("Фото1.jpg;Фото2.jpg")},
+        {8, "add", "0", "t.jpg", "D1U1", 7},
+        {9, "add", "0", "w.jpg"},
+        {9, "add", "0", null},
+        {9, "del", "0", ""},
+        {10, "del", "0", ""},
+        {10, "update", "0", ""},
+        {13, "add", "0", "m1.jpg;m2.jpg"},
+        {13, "update_photo", "0", ""},
+    };
+    struct Expected {
+        int section, add, edit, del, addPhotos, editPhotos;
+    };
+    const Expected expected[] = {
+        {0, 3, 3, 1, 5, 5}, {4, 1, 0, 1, 1, 0}, {5, 2, 1, 0, 2, 0}, {8, 1, 1, 0, 2, 2},
+        {9, 2, 0, 1, 1, 0}, {10, 0, 1, 1, 0, 0}, {13, 1, 1, 0, 2, 0},
+    };
+    DialogFixture f;
+    for (const Ad& a : ads) {
+        const bool tyre = a.section >= 8 && a.section <= 10;
+        f.dm.DB1.exec(QString("insert into %1 (id_user, local_param, local_value, photo%2) values (?, ?, ?, ?%3)")
+                          .arg(vx::SectionTables[a.section], tyre ? ", id_s_typetyre" : "", tyre ? ", ?" : ""),
+            tyre ? QVariantList{a.owner, a.param, a.value, a.photo, a.tyreKind ? a.tyreKind : a.section - 7}
+                 : QVariantList{a.owner, a.param, a.value, a.photo});
+    }
+
+    const vx::RPendingTally tally = vx::CountPendingAds(f.dm.DB1, "D1U1");
+    for (int k = 0; k < vx::SectionCount; ++k) {
+        SCOPED_TRACE(k);
+        Expected e{k, 0, 0, 0, 0, 0};
+        for (const Expected& x : expected)
+            if (x.section == k)
+                e = x;
+        const vx::RPendingCounts& c = tally.Sections[k];
+        EXPECT_EQ(c.Add, e.add);
+        EXPECT_EQ(c.Edit, e.edit);
+        EXPECT_EQ(c.Delete, e.del);
+        EXPECT_EQ(c.AddPhotos, e.addPhotos);
+        EXPECT_EQ(c.EditPhotos, e.editPhotos);
+    }
+
+    // The dialog: the totals and the photos of the new and the changed ads
+    // in the progress table, the areas' new ads in the account grids.
+    f.open();
+    const vx::TSendSummary* s = f.dlg->SendSummary;
+    EXPECT_EQ(s->CellText(0, 1), "0 / 10");
+    EXPECT_EQ(s->CellText(1, 1), "0 / 7");
+    EXPECT_EQ(s->CellText(2, 1), "0 / 4");
+    EXPECT_EQ(s->CellText(3, 1), "0 / 20");
+    EXPECT_EQ(s->CellText(5, 1), "0 / 41");
+    EXPECT_EQ(s->TotalPhotoForNew, 13);
+    QStringList areas;
+    for (int i = 0; i < f.dlg->BillingList->ItemsCount(); ++i)
+        areas << f.dlg->BillingList->GetItem(i)->Id() + "=" + QString::number(f.dlg->BillingList->GetItem(i)->TotalCount());
+    EXPECT_EQ(areas, QStringList({"auto=3", "hlam=2", "motoparts=1", "tyre=4"}));
+    EXPECT_EQ(f.dlg->BillingList->DetailGridText(1, 5), "10");
+    // The start button's own count of the areas gives the same.
+    f.dlg->BillingList->GetAdded();
+    EXPECT_EQ(f.dlg->BillingList->ItemsCount(), 4);
+    EXPECT_EQ(f.dlg->BillingList->DSummaryTotal(), 10);
+}
+
+// The dialog is painted before it counts; until its counts are in, its
+// start and account buttons refuse the user's clicks and keys, while a close
+// is taken: at once before the count, after it while it runs.
+TEST(SendDialog, CountsComeAfterTheFirstPaint)
+{
+    enum When { AfterThePaint, DuringTheCount };
+    struct Case {
+        const char* name;
+        When when;
+        std::function<void(vx::TfrmBillingDisplay*)> act;
+        bool closes;
+    };
+    auto clickBoth = [](vx::TfrmBillingDisplay* w) {
+        QTest::mouseClick(w->btnGetBilling, Qt::LeftButton);
+        QTest::mouseClick(w->BitBtn3, Qt::LeftButton);
+        QTest::keyClick(w->btnGetBilling, Qt::Key_Space);
+        QTest::keyClick(w->BitBtn3, Qt::Key_Space);
+    };
+    auto esc = [](vx::TfrmBillingDisplay* w) { QTest::keyClick(w, Qt::Key_Escape); };
+    const Case cases[] = {
+        {"clicks after the paint", AfterThePaint, clickBoth, false},
+        {"clicks during the count", DuringTheCount, clickBoth, false},
+        {"Esc after the paint", AfterThePaint, esc, true},
+        {"Esc during the count", DuringTheCount, esc, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DialogFixture f;
+        f.addAd(0);
+        f.addAd(2, "D1U1", "update");
+        vx::TfrmBillingDisplay* w = f.dlg;
+        const QString counting = "Создание списка объявлений ...";
+        struct Seen {
+            bool painted = false, acted = false;
+            QString status;
+            int waiting = -1;
+            bool startEnabled = true, billingEnabled = true;
+        } atPaint, atAction;
+        auto look = [w](Seen& s) {
+            s.status = w->SendSummary ? w->SendSummary->StatusStr() : QString("<none>");
+            s.waiting = w->SendSummary ? w->SendSummary->Total() : -1;
+            s.startEnabled = w->BitBtn3->isEnabled();
+            s.billingEnabled = w->btnGetBilling->isEnabled();
+        };
+        // The first paint of the dialog; the action comes in the turn after
+        // it, or one turn later, which the count takes.
+        bool shownAfterAction = false;
+        auto act = [&] {
+            atAction.acted = true;
+            look(atAction);
+            c.act(w);
+            shownAfterAction = w->isVisible() && w->SendSummary;
+        };
+        EventProbe paints(w, QEvent::Paint, [&] {
+            if (atPaint.painted)
+                return;
+            atPaint.painted = true;
+            look(atPaint);
+            QMetaObject::invokeMethod(w, [&] {
+                if (c.when == AfterThePaint)
+                    act();
+                else
+                    QMetaObject::invokeMethod(w, act, Qt::QueuedConnection);
+            }, Qt::QueuedConnection);
+        });
+        w->show();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return atAction.acted; }, 30000)) << "no paint, or no turn after it";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return c.closes ? !w->isVisible() : f.counted(); }, 30000));
+        EXPECT_EQ(atPaint.status, counting);
+        EXPECT_EQ(atPaint.waiting, 0);
+        EXPECT_FALSE(atPaint.startEnabled);
+        EXPECT_FALSE(atPaint.billingEnabled);
+        EXPECT_EQ(atAction.status, counting);
+        EXPECT_EQ(atAction.waiting, c.when == DuringTheCount ? 2 : 0);
+        EXPECT_FALSE(atAction.startEnabled);
+        EXPECT_FALSE(atAction.billingEnabled);
+        EXPECT_TRUE(f.gate.requests().isEmpty());
+        EXPECT_EQ(w->SendThread, nullptr);
+        // A close during the count waits for its end.
+        EXPECT_EQ(shownAfterAction, !c.closes || c.when == DuringTheCount);
+        if (c.closes) {
+            // Shown again, it counts afresh.
+            f.open();
+        }
+        EXPECT_EQ(w->SendSummary->Total(), 2);
+        EXPECT_TRUE(w->BitBtn3->isEnabled());
+        EXPECT_TRUE(w->btnGetBilling->isEnabled());
+    }
 }
 
 // The start button is enabled exactly when some ad waits.
@@ -509,9 +727,95 @@ TEST(SendDialog, StopOrCloseEndsAHeldRequestAtOnce)
                     EXPECT_FALSE(button(w, "BitBtn4")->isVisible());
                     EXPECT_TRUE(button(w, "btnGetBilling")->isEnabled());
                     EXPECT_EQ(w->SendSummary->StatusStr(), "Ожидание действий пользователя");
-                    EXPECT_EQ(f.statusLines(), QStringList({"Подготовка к передаче данных."}));
+                    EXPECT_EQ(f.statusLines(),
+                        QStringList({"Подготовка к передаче данных.", "Передача данных остановлена."}));
                 }
             }
+}
+
+// The stop button says what it stops, and once it has stopped, the status
+// list ends with a line that says so. The account button's run only asks the
+// gate (links, then account): its stop ends a request. The start button's run
+// sends: its stop, during its links or account request or while the ads go,
+// ends the sending. A new car ad and a changed motorbike ad wait; each run is
+// stopped while the gate holds the request named. Pictures of the dialog go
+// to VX_SHOT_DIR when it is set.
+TEST(SendDialog, StopCaptionAndLastStatusLine)
+{
+    struct Run {
+        const char* button; // the run's button
+        const char* held;   // the request the gate holds when the stop comes
+        bool byKey;         // the stop by the space key, else a click
+        const char* caption;
+        const char* lastLine;
+    };
+    const char* stopRequest = "Остановить запрос";
+    const char* stopSending = "Остановить передачу данных";
+    const char* requestStopped = "Запрос остановлен.";
+    const char* sendingStopped = "Передача данных остановлена.";
+    struct Case {
+        const char* name;
+        std::vector<Run> runs;
+    };
+    const Case cases[] = {
+        {"account, links", {{"btnGetBilling", "links", false, stopRequest, requestStopped}}},
+        {"account, account", {{"btnGetBilling", "account", true, stopRequest, requestStopped}}},
+        {"sending, links", {{"BitBtn3", "links", false, stopSending, sendingStopped}}},
+        {"sending, account", {{"BitBtn3", "account", true, stopSending, sendingStopped}}},
+        {"sending, ad", {{"BitBtn3", "ad", false, stopSending, sendingStopped}}},
+        {"account, then sending",
+         {{"btnGetBilling", "account", false, stopRequest, requestStopped},
+          {"BitBtn3", "ad", true, stopSending, sendingStopped}}},
+    };
+    const QString shots = qEnvironmentVariable("VX_SHOT_DIR");
+    auto shoot = [&](QWidget* w, const QString& name) {
+        if (shots.isEmpty())
+            return;
+        QDir().mkpath(shots);
+        w->grab().save(QDir(shots).filePath(name + ".png"));
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DialogFixture f;
+        f.addAd(0);
+        f.addAd(2, "D1U1", "update");
+        auto* w = qobject_cast<vx::TfrmBillingDisplay*>(vx::FindProgramWindow("frmBillingDisplay"));
+        ASSERT_TRUE(w);
+        w->Decide = [](int, bool) { return vx::TfrmBillingDisplay::SendAll; };
+        f.open();
+        QPushButton* stop = ButtonOf(w, "BitBtn4");
+        int run = 0;
+        for (const Run& r : c.runs) {
+            SCOPED_TRACE(run);
+            const QString shot = QString("send_dialog_%1_%2_%3").arg(r.button, r.held).arg(run++);
+            auto stopNow = [&] {
+                EXPECT_TRUE(stop->isVisible());
+                EXPECT_EQ(stop->text(), QString(r.caption));
+                shoot(w, shot + "_held");
+                if (r.byKey)
+                    QTest::keyClick(stop, Qt::Key_Space);
+                else
+                    QTest::mouseClick(stop, Qt::LeftButton);
+            };
+            f.gate.script(r.held, QJsonObject{{"hang", true}});
+            if (QByteArray(r.held) == "ad") {
+                QTest::mouseClick(ButtonOf(w, r.button), Qt::LeftButton);
+                ASSERT_TRUE(f.gate.waitHung(1));
+                stopNow();
+                f.gate.release();
+                f.waitEnd();
+            } else {
+                ASSERT_NO_FATAL_FAILURE(ExpectActionEndsTheWait(f.gate, r.held, 1, w, ButtonOf(w, r.button),
+                    [w] { return w->RequestRunning(); }, stopNow));
+                f.gate.reset();
+            }
+            shoot(w, shot + "_stopped");
+            EXPECT_EQ(w->ButtonsState(), 0);
+            EXPECT_FALSE(stop->isVisible());
+            ASSERT_FALSE(f.statusLines().isEmpty());
+            EXPECT_EQ(f.statusLines().last(), QString(r.lastLine)) << f.statusLines().join(" | ").toStdString();
+        }
+    }
 }
 
 // Each billing answer through the gate and each decision of the user: the
