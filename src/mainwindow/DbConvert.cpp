@@ -119,29 +119,22 @@ QString BuildConvertBatch(Database& db)
 
 int HbUpdateLevel(Database& db)
 {
-    try {
-        const auto rows = db.select(QStringLiteral("Select value_ As HB From def Where name=\"hb_update\""));
-        if (rows->data.isEmpty())
-            return 0;
-        bool ok = false;
-        const int v = Field(rows->data.first().first()).asString().trimmed().toInt(&ok);
-        return ok ? v : 0;
-    } catch (const SqlError&) {
+    const auto rows = db.select(QStringLiteral("Select value_ As HB From def Where name=\"hb_update\""));
+    if (rows->data.isEmpty())
         return 0;
-    }
+    bool ok = false;
+    const int v = Field(rows->data.first().first()).asString().trimmed().toInt(&ok);
+    return ok ? v : 0;
 }
 
 void EnsureHbUpdateRow(Database& db)
 {
-    try {
-        const auto rows = db.select(QStringLiteral("SELECT * FROM def WHERE name=\"hb_update\""));
-        const int c = rows->columnIndex(QStringLiteral("value_"));
-        if (!rows->data.isEmpty() && c >= 0 && !Field(rows->data.first()[c]).asString().trimmed().isEmpty())
-            return;
-        db.exec(QStringLiteral("DELETE FROM def WHERE name=\"hb_update\""));
-        db.exec(QStringLiteral("INSERT INTO def (name,value_) VALUES(\"hb_update\",0)"));
-    } catch (const SqlError&) {
-    }
+    const auto rows = db.select(QStringLiteral("SELECT * FROM def WHERE name=\"hb_update\""));
+    const int c = rows->columnIndex(QStringLiteral("value_"));
+    if (!rows->data.isEmpty() && c >= 0 && !Field(rows->data.first()[c]).asString().trimmed().isEmpty())
+        return;
+    db.exec(QStringLiteral("DELETE FROM def WHERE name=\"hb_update\""));
+    db.exec(QStringLiteral("INSERT INTO def (name,value_) VALUES(\"hb_update\",0)"));
 }
 
 bool ConvertOldDatabase(Database& db, QString* error)

@@ -27,9 +27,11 @@ const std::vector<ConvertStep>& ConvertSteps();
 // columns it has, then the closing mark "hb_update" = 2.
 QString BuildConvertBatch(Database& db);
 
-// The value of "hb_update"; a missing, empty or non-numeric value counts as 0.
+// The value of "hb_update"; a missing, empty or non-numeric value counts as
+// 0. A table def that cannot be read is no version: SqlError.
 int HbUpdateLevel(Database& db);
-// Recreates a missing or empty "hb_update" row with 0.
+// Recreates a missing or empty "hb_update" row with 0. Throws SqlError when
+// def cannot be read or written.
 void EnsureHbUpdateRow(Database& db);
 
 // Converts the whole database in one transaction; on any error everything is

@@ -60,6 +60,7 @@ TFrmMain* FrmMain = nullptr;
 const QString ProgramVersion = QStringLiteral("3.2.8");
 const QString ProgramCaption = QStringLiteral("Vx Offline 3.2.8");
 const QString InstanceName = QStringLiteral("Tornavel_Offline_3.2.8");
+const int DatabaseLockWaitMs = 2000;
 
 namespace {
 
@@ -465,21 +466,34 @@ void TFrmMain::FormCreate()
     }
 }
 
-bool TFrmMain::SetupDB()
+DbFileState TFrmMain::SetupDB()
 {
     const QString path = ProgramPath(QStringLiteral("db/data.vdb"));
     TDtModMain* dm = DtModMain();
+    // The file is looked at before anything reads or writes it: one held by
+    // another program, or damaged, is neither converted nor written to.
+    DbFileCheck check = CheckDatabaseFile(path, DatabaseLockWaitMs);
     QString error;
-    if (!QFileInfo(path).isFile() || !dm->DB1.open(path, &error)) {
-        SkinMessageDlg(QStringLiteral("Не найдена база данных. Программа будет закрыта"), ftError, {bOK});
-        return false;
+    if (check.state == DbFileState::Sound && !dm->DB1.open(path, &error))
+        check = {DbFileState::Damaged, error};
+    if (check.state != DbFileState::Sound) {
+        refuseDatabase(check);
+        return check.state;
     }
     for (QuerySlot* s : {&dm->SQ1, &dm->SQ2, &dm->SQ3, &dm->SDataPump})
         s->release();
     // Searches and text filters compare letters of any case and any stored form.
     RegisterSqlLower(dm->DB1);
     SQ1e(QStringLiteral("PRAGMA encoding = UTF8"));
-    return true;
+    return DbFileState::Sound;
+}
+
+void TFrmMain::refuseDatabase(const DbFileCheck& check)
+{
+    m_dbRefused = true;
+    if (!check.detail.isEmpty())
+        WriteToLogSQ(check.detail);
+    SkinMessageDlg(DatabaseProblemText(check.state, ProgramPath(QStringLiteral("db/data.vdb"))), ftError, {bOK});
 }
 
 void TFrmMain::changeEvent(QEvent* event)
@@ -545,8 +559,19 @@ void TFrmMain::FormActivate()
     setEnabled(false);
     Database& db = DtModMain()->DB1;
     RegisterSqlConvert(db);
-    EnsureHbUpdateRow(db);
-    if (HbUpdateLevel(db) < 2) {
+    int level = 0;
+    try {
+        EnsureHbUpdateRow(db);
+        level = HbUpdateLevel(db);
+    } catch (const SqlError& e) {
+        // Taken by another program, or damaged, since the start: an error
+        // is no version, and nothing is converted or written.
+        refuseDatabase({StateOfSqlError(e.code()), QString::fromUtf8(e.what())});
+        StartUpOk = false;
+        close();
+        return;
+    }
+    if (level < 2) {
         SkinMessageDlg(QStringLiteral("У вас старая версия базы данных. Она автоматически обновится.\rПосле закрытия сообщения, немного подождите. Обновление займет некоторое время."),
             ftInformation, {bOK});
         QString error;
@@ -992,7 +1017,7 @@ void TFrmMain::FormClose()
         return;
     m_closed = true;
     TDtModMain* dm = DtModMain();
-    if (dm && dm->DB1.isOpen()) {
+    if (dm && dm->DB1.isOpen() && !m_dbRefused) {
         try {
             const auto rows = dm->DB1.select(QStringLiteral("select value_ from def where name = \"active_vol\""));
             if (!rows->data.isEmpty())
@@ -1002,9 +1027,10 @@ void TFrmMain::FormClose()
         } catch (const std::exception& e) {
             WriteToLogSQ(QString::fromUtf8(e.what()));
         }
+    }
+    if (dm)
         for (QuerySlot* s : {&dm->SQ1, &dm->SQ2, &dm->SQ3, &dm->SDataPump})
             s->release();
-    }
     CloseColumnFilter();
     ReleaseGridScroll();
     SaveColumnWidths();

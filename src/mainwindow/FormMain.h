@@ -4,6 +4,7 @@
 #include "mainwindow/MyDialogs.h"
 #include "plugins/PluginHost.h"
 #include "plugins/PluginSwitcher.h"
+#include "sections/DbCheck.h"
 
 #include <QMainWindow>
 #include <QStringList>
@@ -57,7 +58,9 @@ public:
 
     // Start-up and shut-down.
     void FormCreate();
-    bool SetupDB(); // false: the database file is missing
+    // Sound: the connection is open. Otherwise the file is missing, held by
+    // another program or damaged: the message is shown, nothing was written.
+    DbFileState SetupDB();
     void FormShow();
     void FormActivate();
     void FormDeactivate();
@@ -205,6 +208,9 @@ private:
     QWidget* buildSectionPage(int section);
     void buildToolbar(QWidget* parent, QBoxLayout* layout);
     void sectionButtonClicked(int button);
+    // Logs the engine's reason, shows the message that ends the program and
+    // keeps the close from writing to the database.
+    void refuseDatabase(const DbFileCheck& check);
 
     UserChooser* m_chooser = nullptr;
     std::unique_ptr<PluginHostWindow> m_pluginWindow;
@@ -212,6 +218,7 @@ private:
     bool m_shown = false;
     bool m_activated = false;
     bool m_closed = false;
+    bool m_dbRefused = false; // the database could not be used: it is left alone
 };
 
 extern TFrmMain* FrmMain;
@@ -220,5 +227,6 @@ extern TFrmMain* FrmMain;
 extern const QString ProgramVersion;  // "3.2.8"
 extern const QString ProgramCaption;  // "Vx Offline 3.2.8"
 extern const QString InstanceName;    // the single-instance lock's name
+extern const int DatabaseLockWaitMs;  // how long the start waits for another program's lock on the database
 
 } // namespace vx

@@ -94,9 +94,12 @@ ProgramEntry::Stage ProgramEntry::start()
             w->activateWindow();
         });
 
-    if (!m_main->SetupDB()) {
+    const DbFileState db = m_main->SetupDB();
+    if (db != DbFileState::Sound) {
         releaseLock();
-        return Stage::NoDatabase;
+        return db == DbFileState::InUse ? Stage::DatabaseInUse
+            : db == DbFileState::Damaged ? Stage::DatabaseDamaged
+                                         : Stage::NoDatabase;
     }
     m_main->PlugManager->Run(QStringLiteral("DbWatcher"), tmtExec);
     splash.reset();

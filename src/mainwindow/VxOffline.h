@@ -18,11 +18,13 @@ class TSplash;
 class ProgramEntry {
 public:
     enum class Stage {
-        SkinMissing,    // no skin file: no window at all
-        AlreadyRunning, // another instance holds the lock
-        SkinRefused,    // the skin could not be used: message shown
-        NoDatabase,     // the database file is missing: message shown
-        Ready,          // the main window is ready for the loop
+        SkinMissing,     // no skin file: no window at all
+        AlreadyRunning,  // another instance holds the lock
+        SkinRefused,     // the skin could not be used: message shown
+        NoDatabase,      // the database file is missing: message shown
+        DatabaseInUse,   // another program holds the database: message shown
+        DatabaseDamaged, // the database file does not read whole: message shown
+        Ready,           // the main window is ready for the loop
     };
 
     ProgramEntry();

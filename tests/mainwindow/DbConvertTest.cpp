@@ -144,6 +144,11 @@ TEST(DbConvert, HbUpdateLevels)
     db.exec("UPDATE def SET value_ = '  ' WHERE name = 'hb_update'");
     EnsureHbUpdateRow(db);
     EXPECT_EQ(folder.scalar("select count(*) || ':' || value_ from def where name = 'hb_update'"), "1:0");
+    // A def that cannot be read gives no level at all, and is not made.
+    db.exec("DROP TABLE def");
+    EXPECT_THROW(HbUpdateLevel(db), SqlError);
+    EXPECT_THROW(EnsureHbUpdateRow(db), SqlError);
+    EXPECT_EQ(folder.scalar("select count(*) from sqlite_master where name = 'def'"), "0");
 }
 
 TEST(DbConvert, SqlConvertValues)

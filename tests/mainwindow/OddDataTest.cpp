@@ -11,12 +11,14 @@
 #include "sections/Filters.h"
 #include "sections/SectionSql.h"
 #include "sections/SqlLower.h"
+#include "support/QtPrinters.h"
 #include "support/ScriptedMessages.h"
 
 #include "SectionFixture.h"
 
 #include "ProgramStart.h"
 
+#include <QDir>
 #include <QPushButton>
 #include "mainwindow/SectionGrid.h"
 #include <gtest/gtest.h>
@@ -175,8 +177,8 @@ TEST(OddData, AMissingReferenceTable)
     EXPECT_EQ(boxes.shown.size(), 1);
 }
 
-// A database file that is no database (cut short, overwritten) ends the
-// start as a missing one does, and is left as it was.
+// A database file that is no database (overwritten) ends the start with the
+// message for a damaged one, and is left as it was.
 TEST(OddData, AFileThatIsNoDatabaseEndsTheStart)
 {
     vxtest::TestFolder folder(false);
@@ -187,10 +189,11 @@ TEST(OddData, AFileThatIsNoDatabaseEndsTheStart)
     setModalRunner([](QWidget*) { return 2; });
     {
         ProgramEntry entry;
-        EXPECT_EQ(entry.start(), ProgramEntry::Stage::NoDatabase);
+        EXPECT_EQ(entry.start(), ProgramEntry::Stage::DatabaseDamaged);
     }
     setModalRunner(nullptr);
-    EXPECT_EQ(boxes.texts(), QStringList({"Не найдена база данных. Программа будет закрыта"}));
+    EXPECT_EQ(boxes.texts(), QStringList({"База данных повреждена и не может быть прочитана.\r\nВосстановите файл "
+                                 + QDir::toNativeSeparators(folder.dbPath()) + " из резервной копии. Программа будет закрыта"}));
     EXPECT_EQ(folder.readFile("db/data.vdb"), garbage);
 }
 

@@ -7,24 +7,30 @@
 #include "platform/InstanceLock.h"
 #include "sections/DM.h"
 #include "sections/SectionModel.h"
+#include "support/QtPrinters.h"
 #include "support/ScriptedMessages.h"
 #include "support/TestFolder.h"
 
 #include "ProgramStart.h"
 
 #include <QApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QThread>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <atomic>
+#include <chrono>
 
 using namespace vx;
 
@@ -43,6 +49,111 @@ public:
     ~NoModalWindows() { setModalRunner(nullptr); }
     QStringList shown;
 };
+
+using Clock = std::chrono::steady_clock;
+
+// The boxes shown, and when the first one came.
+class TimedMessages : public vxtest::ScriptedMessages {
+public:
+    int messageDlg(const QString& message, TMsgDlgType type, TMsgDlgButtons buttons) override
+    {
+        if (shown.isEmpty())
+            first = Clock::now();
+        return ScriptedMessages::messageDlg(message, type, buttons);
+    }
+    Clock::time_point first {};
+};
+
+QByteArray fileHash(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256).toHex();
+}
+
+// True while some other connection holds a lock that keeps a writer out.
+bool writeLockTaken(const QString& path)
+{
+    sqlite3* db = nullptr;
+    bool taken = false;
+    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+        const int rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        taken = rc == SQLITE_BUSY;
+        if (rc == SQLITE_OK)
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    sqlite3_close(db);
+    return taken;
+}
+
+// Another program with a transaction open on the database (the sqlite3
+// shell), until the object goes; it changes nothing.
+class OtherProgram {
+public:
+    OtherProgram(const QString& path, const char* begin)
+    {
+        const QString shell = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
+        EXPECT_FALSE(shell.isEmpty()) << "the sqlite3 shell is needed";
+        m_shell.start(shell, {QStringLiteral("-batch"), path});
+        EXPECT_TRUE(m_shell.waitForStarted(30000));
+        m_shell.write(QByteArray(".timeout 30000\n") + begin + ";\n");
+        EXPECT_TRUE(m_shell.waitForBytesWritten(30000));
+        QTRY_VERIFY_WITH_TIMEOUT(writeLockTaken(path), 30000);
+    }
+    ~OtherProgram()
+    {
+        m_shell.write("ROLLBACK;\n");
+        m_shell.waitForBytesWritten(30000);
+        m_shell.closeWriteChannel();
+        EXPECT_TRUE(m_shell.waitForFinished(30000));
+    }
+
+private:
+    QProcess m_shell;
+};
+
+// A database file spoilt as a disk or an interrupted copy spoils it.
+void overwriteMiddlePage(const QString& path)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    const QByteArray header = f.read(100);
+    ASSERT_EQ(header.size(), 100);
+    int pageSize = (uchar(header[16]) << 8) | uchar(header[17]);
+    if (pageSize == 1)
+        pageSize = 65536;
+    const qint64 pages = f.size() / pageSize;
+    ASSERT_GE(pages, 3);
+    QByteArray garbage(pageSize, '\0');
+    for (int i = 0; i < pageSize; ++i)
+        garbage[i] = char((i * 37 + 11) & 0xff);
+    ASSERT_TRUE(f.seek(pages / 2 * pageSize));
+    ASSERT_EQ(f.write(garbage), pageSize);
+}
+
+const QString InUseText = QStringLiteral(
+    "База данных используется другой программой.\r\n"
+    "Закройте ту программу и запустите Vx Offline снова. Программа будет закрыта");
+
+QString damagedText(const QString& path)
+{
+    return QStringLiteral("База данных повреждена и не может быть прочитана.\r\n"
+                          "Восстановите файл %1 из резервной копии. Программа будет закрыта")
+        .arg(QDir::toNativeSeparators(path));
+}
+
+void cutInHalf(const QString& path)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.resize(f.size() / 2));
+}
+
+void empty(const QString& path)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.resize(0));
+}
 
 } // namespace
 
@@ -419,5 +530,82 @@ TEST(Startup, CloseStoresTheCurrentSectionOnceTheRowExists)
         w->close();
     }
     EXPECT_EQ(folder.scalar("select group_concat(value_) from def where name = 'active_vol'"), "2");
+    ClearCurrentUser();
+}
+
+// A database that another program holds, or that does not read whole: the
+// user is told which, within the few seconds a start may take; the program
+// ends without converting, showing its window or writing to the file.
+TEST(Startup, ADatabaseThatCannotBeUsedEndsTheStartUntouched)
+{
+    struct Case {
+        const char* what;
+        const char* otherProgram; // the transaction another program keeps open
+        void (*spoil)(const QString& path);
+        ProgramEntry::Stage stage;
+    } cases[] = {
+        {"held whole by another program", "BEGIN EXCLUSIVE", nullptr, ProgramEntry::Stage::DatabaseInUse},
+        {"another program writing", "BEGIN IMMEDIATE", nullptr, ProgramEntry::Stage::DatabaseInUse},
+        {"a damaged page in the middle", nullptr, overwriteMiddlePage, ProgramEntry::Stage::DatabaseDamaged},
+        {"cut in half", nullptr, cutInHalf, ProgramEntry::Stage::DatabaseDamaged},
+        {"empty file", nullptr, empty, ProgramEntry::Stage::DatabaseDamaged},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        vxtest::TestFolder folder;
+        folder.writeFile("VxOffline.ini", "[COMMON]\nALONE_IN_THE_DARK=0\n");
+        if (c.spoil)
+            ASSERT_NO_FATAL_FAILURE(c.spoil(folder.dbPath()));
+        const QByteArray before = fileHash(folder.dbPath());
+        {
+            std::unique_ptr<OtherProgram> other;
+            if (c.otherProgram)
+                other = std::make_unique<OtherProgram>(folder.dbPath(), c.otherProgram);
+            TimedMessages boxes;
+            NoModalWindows modal;
+            ClearCurrentUser();
+            ProgramEntry entry;
+            const auto started = Clock::now();
+            EXPECT_EQ(entry.start(), c.stage);
+            EXPECT_NE(ProgramEntry::exitStatus(c.stage), 0);
+            EXPECT_EQ(boxes.texts(), QStringList({c.otherProgram ? InUseText : damagedText(folder.dbPath())}));
+            if (!boxes.shown.isEmpty()) {
+                EXPECT_EQ(boxes.shown.first().type, ftError);
+                // Bounded generously for a busy machine and the sanitizers.
+                EXPECT_LT(boxes.first - started, std::chrono::seconds(5));
+            }
+            EXPECT_TRUE(!entry.mainWindow() || !entry.mainWindow()->isVisible());
+            EXPECT_TRUE(modal.shown.isEmpty()) << modal.shown.join(", ").toStdString();
+        }
+        EXPECT_EQ(fileHash(folder.dbPath()), before);
+        EXPECT_FALSE(folder.exists("db/data.vdb-journal"));
+        ClearCurrentUser();
+    }
+}
+
+// Another program takes the database between the start and the first
+// activation: the version read fails, and a failed read is no old version.
+TEST(Startup, ADatabaseTakenAfterTheStartIsNeitherConvertedNorWritten)
+{
+    vxtest::TestFolder folder;
+    folder.writeFile("VxOffline.ini", "[COMMON]\nALONE_IN_THE_DARK=0\n");
+    const QByteArray before = fileHash(folder.dbPath());
+    vxtest::ScriptedMessages boxes;
+    NoModalWindows modal;
+    ClearCurrentUser();
+    {
+        ProgramEntry entry;
+        ASSERT_EQ(entry.start(), ProgramEntry::Stage::Ready);
+        OtherProgram other(folder.dbPath(), "BEGIN EXCLUSIVE");
+        TFrmMain* w = entry.mainWindow();
+        w->show();
+        w->FormActivate();
+        EXPECT_EQ(boxes.texts(), QStringList({InUseText}));
+        EXPECT_FALSE(w->StartUpOk);
+        EXPECT_FALSE(w->isVisible());
+        EXPECT_TRUE(modal.shown.isEmpty()) << modal.shown.join(", ").toStdString();
+    }
+    EXPECT_EQ(fileHash(folder.dbPath()), before);
+    EXPECT_EQ(folder.scalar("select count(*) from users"), "0"); // nobody was logged in
     ClearCurrentUser();
 }
