@@ -153,8 +153,7 @@ void TFrmHandBook::showEvent(QShowEvent* event)
 void TFrmHandBook::FormKeyPress(int key)
 {
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-        if (bsSkinButton1->isEnabled())
-            bsSkinButton1Click();
+        bsSkinButton1->click();
     } else if (key == Qt::Key_Escape) {
         bsSkinButton2Click();
     }

@@ -33,8 +33,8 @@ public:
     void FormCreate();
     void FormShow();
     void FormActivate();
-    // Enter runs the update (while its button is enabled), Esc the close
-    // button.
+    // Enter acts as a click of the update button (while it is enabled): it
+    // starts the update, or stops the one under way; Esc the close button.
     void FormKeyPress(int key);
     // Runs the update of every table. While it runs, the button reads
     // "Прекратить" and stops it (StopUpdate).

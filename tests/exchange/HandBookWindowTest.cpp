@@ -107,6 +107,18 @@ public:
 
 const QStringList TwoTables = {"DELETE FROM s_typeauto", "INSERT INTO s_typeauto (id, name) VALUES (\"70\", \"новый\")"};
 
+// What ends a run under way: the stop button, clicked or given Enter, then
+// Esc, the title bar's close and the close button.
+std::vector<UserAction> StopsAndCloses()
+{
+    std::vector<UserAction> actions = ClickAndCloses("bsSkinButton1", "the stop button", false);
+    actions.insert(actions.begin() + 1, {"Enter on the stop button", false, [](QWidget* w) {
+        QTest::keyClick(ButtonOf(w, "bsSkinButton1"), Qt::Key_Return);
+    }});
+    actions.push_back(ClickAndCloses("bsSkinButton2", "the close button", true).front());
+    return actions;
+}
+
 } // namespace
 
 TEST(HandBookWindow, CompleteUpdateEndsTheProgram)
@@ -166,8 +178,8 @@ TEST(HandBookWindow, CompleteUpdateEndsTheProgram)
 
 // The user ends an update while the gate holds a request of the second
 // table, silent or trickling: the table's GET, or the dispatcher request
-// before it. The stop button, the close button, Esc and the title bar's
-// close each end the wait at once; the first table keeps its new rows, the
+// before it. The stop button (clicked, or Enter on it), the close button,
+// Esc and the title bar's close each end the wait at once; the first table keeps its new rows, the
 // second stays as it was, no further table is asked for. The stop leaves the
 // window open for another try; a close hides it once the run has returned.
 TEST(HandBookWindow, StopOrCloseEndsAHeldRequestAtOnce)
@@ -182,8 +194,7 @@ TEST(HandBookWindow, StopOrCloseEndsAHeldRequestAtOnce)
         {"table GET", "handbook", 2, true},
         {"dispatcher POST", "dispatcher", 2, false},
     };
-    std::vector<UserAction> actions = ClickAndCloses("bsSkinButton1", "the stop button", false);
-    actions.push_back(ClickAndCloses("bsSkinButton2", "the close button", true).front());
+    const std::vector<UserAction> actions = StopsAndCloses();
     const auto button = ButtonOf;
     for (const Request& r : requests)
         for (const Holding& h : Holdings())
