@@ -128,6 +128,12 @@ void TFrmHandBook::ensureUpdate()
         m_update = std::make_unique<HandbookUpdate>(DtModMain()->DB1, *m_view);
 }
 
+HandbookUpdate& TFrmHandBook::Updater()
+{
+    ensureUpdate();
+    return *m_update;
+}
+
 void TFrmHandBook::FormShow()
 {
     m_ran = false;
@@ -153,8 +159,7 @@ void TFrmHandBook::showEvent(QShowEvent* event)
 void TFrmHandBook::FormKeyPress(int key)
 {
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-        if (bsSkinButton1->isEnabled())
-            bsSkinButton1Click();
+        bsSkinButton1->click();
     } else if (key == Qt::Key_Escape) {
         bsSkinButton2Click();
     }
@@ -239,8 +244,9 @@ void TFrmHandBook::bsSkinButton2Click()
         UpdProc->setText(QStringLiteral("Завершение ... ") + m_update->caption);
         QCoreApplication::processEvents();
         m_update->stop = true;
-        // During an update the table under way runs to its end; the window
-        // closes when the update returns.
+        // During an update the table under way ends at its next line (a
+        // request at once) and stays as it was; the window closes when the
+        // update returns.
         if (m_running)
             m_closeWanted = true;
         else

@@ -33,15 +33,15 @@ public:
     void FormCreate();
     void FormShow();
     void FormActivate();
-    // Enter runs the update (while its button is enabled), Esc the close
-    // button.
+    // Enter acts as a click of the update button (while it is enabled): it
+    // starts the update, or stops the one under way; Esc the close button.
     void FormKeyPress(int key);
     // Runs the update of every table. While it runs, the button reads
     // "Прекратить" and stops it (StopUpdate).
     void bsSkinButton1Click();
-    // Stops the update under way: a request in flight ends at once and its
-    // table is left as it was; the tables done keep their rows and the window
-    // stays open.
+    // Stops the update under way: a request in flight ends at once, the
+    // lines of a table before their next line, and the table is left as it
+    // was; the tables done keep their rows and the window stays open.
     void StopUpdate();
     // Closes the window; after a complete update it ends the program. During
     // an update it stops it as StopUpdate does, and the window closes once
@@ -55,6 +55,8 @@ public:
     // under way.
     bool StopFlag() const { return m_update && m_update->stop; }
     bool Running() const { return m_running; }
+    // The update the window runs; its bounds may be set before a run.
+    HandbookUpdate& Updater();
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -7,7 +7,9 @@
 #include "sections/DM.h"
 #include "sections/ReserveUnit.h"
 
+#include <QFileInfo>
 #include <QRegularExpression>
+#include <QStorageInfo>
 
 #include <sqlite3.h>
 
@@ -180,6 +182,8 @@ QString HandbookStatement(const QString& line)
 // ---- the applier ----
 
 const QString LineTooLong = QStringLiteral("строка выполняется слишком долго");
+const QString RunTooLong = QStringLiteral("обновление выполняется слишком долго");
+const QString TableTooLarge = QStringLiteral("справочник вырос сверх предела");
 
 namespace {
 
@@ -187,6 +191,82 @@ namespace {
 // takes fewer and never looks at the clock. Kept small, since one step of a
 // costly line (an aggregate growing a value) may itself take long.
 constexpr int StepsBetweenLooks = 100;
+// Lines between two looks at the run's time from outside the lines: a line
+// too short to be looked at while it runs takes microseconds.
+constexpr int LinesBetweenLooks = 32;
+
+struct StatementDeleter {
+    void operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
+};
+using Statement = std::unique_ptr<sqlite3_stmt, StatementDeleter>;
+
+// The number a pragma gives; -1 when it fails.
+qint64 pragmaValue(sqlite3* db, const QByteArray& sql)
+{
+    sqlite3_stmt* raw = nullptr;
+    if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &raw, nullptr) != SQLITE_OK)
+        return -1;
+    const Statement statement(raw);
+    if (!statement || sqlite3_step(statement.get()) != SQLITE_ROW)
+        return -1;
+    return sqlite3_column_int64(statement.get(), 0);
+}
+
+// While it lives, the database may grow by at most so many bytes from its
+// size at the start: a statement that would grow it further fails as on a
+// full disk.
+class GrowthBound {
+public:
+    GrowthBound(sqlite3* db, qint64 bytes)
+        : m_db(db)
+    {
+        const qint64 pages = pragmaValue(db, "PRAGMA main.page_count");
+        const qint64 pageSize = pragmaValue(db, "PRAGMA main.page_size");
+        m_previous = pragmaValue(db, "PRAGMA main.max_page_count");
+        if (pages < 0 || pageSize <= 0 || m_previous < 0)
+            return;
+        const qint64 limit = pages + (bytes + pageSize - 1) / pageSize;
+        if (limit < m_previous)
+            m_set = pragmaValue(db, "PRAGMA main.max_page_count = " + QByteArray::number(limit)) == limit;
+    }
+    ~GrowthBound()
+    {
+        if (m_set)
+            pragmaValue(m_db, "PRAGMA main.max_page_count = " + QByteArray::number(m_previous));
+    }
+    GrowthBound(const GrowthBound&) = delete;
+    GrowthBound& operator=(const GrowthBound&) = delete;
+
+    // Whether a statement that ended with this result met the bound: the
+    // database was "full" while its disk has room.
+    bool metBy(int result) const
+    {
+        if (!m_set || result != SQLITE_FULL)
+            return false;
+        const char* file = sqlite3_db_filename(m_db, "main");
+        if (!file || !*file)
+            return true;
+        const QStorageInfo disk(QFileInfo(QString::fromUtf8(file)).absolutePath());
+        return !disk.isValid() || disk.bytesAvailable() > DiskRoom;
+    }
+
+private:
+    // More room than a full disk leaves: a write the disk refused is at most
+    // a few pages, or the cache of a few MB written out at once.
+    static constexpr qint64 DiskRoom = qint64(16) << 20;
+
+    sqlite3* m_db;
+    qint64 m_previous = -1;
+    bool m_set = false;
+};
+
+// What a line may take: its own processor time, the thread's processor time
+// at which the run's budget is spent, and the growth of the database.
+struct LineBounds {
+    std::chrono::milliseconds budget;
+    std::chrono::nanoseconds runDeadline;
+    const GrowthBound& growth;
+};
 
 // While it lives, the connection prepares and runs statements only under the
 // gate's authorizer, with the value limit lowered and the line's time
@@ -196,10 +276,11 @@ constexpr int StepsBetweenLooks = 100;
 // Removed on every way out.
 class GateStatementGuard {
 public:
-    GateStatementGuard(sqlite3* db, std::chrono::milliseconds budget)
+    GateStatementGuard(sqlite3* db, const LineBounds& bounds)
         : m_db(db)
         , m_mutex(sqlite3_db_mutex(db))
-        , m_budget(budget)
+        , m_budget(bounds.budget)
+        , m_runDeadline(bounds.runDeadline)
     {
         if (m_mutex)
             sqlite3_mutex_enter(m_mutex);
@@ -221,6 +302,7 @@ public:
     bool refused = false; // the authorizer said no to something
     bool writes = false;  // the statement writes a table of the list
     bool overran = false; // the line was ended by its budget
+    bool runOut = false;  // the line was ended by the run's budget
 
 private:
     static bool mainDatabase(const char* name) { return !name || std::strcmp(name, "main") == 0; }
@@ -255,15 +337,19 @@ private:
             || f.startsWith("sqlite_");
     }
 
-    // Every few thousand steps of a statement: ends it once the line has
-    // used its budget. The line's time counts from the first look, a few
-    // microseconds in. Reads nothing of the connection, and lets no events
-    // run: nothing may use the connection while one of its statements runs
-    // this handler.
+    // Every hundred steps of a statement: ends it once the line has used its
+    // budget, or the run its own. The line's time counts from the first look,
+    // a few microseconds in. Reads nothing of the connection, and lets no
+    // events run: nothing may use the connection while one of its statements
+    // runs this handler.
     static int progress(void* self)
     {
         auto* guard = static_cast<GateStatementGuard*>(self);
         const std::chrono::nanoseconds now = threadTime();
+        if (now >= guard->m_runDeadline) {
+            guard->runOut = true;
+            return 1;
+        }
         if (!guard->m_started) {
             guard->m_started = now;
             return 0;
@@ -309,14 +395,10 @@ private:
     sqlite3* m_db;
     sqlite3_mutex* m_mutex;
     std::chrono::milliseconds m_budget;
+    std::chrono::nanoseconds m_runDeadline;
     std::optional<std::chrono::nanoseconds> m_started;
     int m_lengthLimit = 0;
 };
-
-struct StatementDeleter {
-    void operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
-};
-using Statement = std::unique_ptr<sqlite3_stmt, StatementDeleter>;
 
 bool skipped(const QString& line)
 {
@@ -336,10 +418,10 @@ bool skipped(const QString& line)
 }
 
 // Runs one line; the reason when it is refused or fails.
-std::optional<QString> runLine(sqlite3* db, const QString& line, std::chrono::milliseconds budget)
+std::optional<QString> runLine(sqlite3* db, const QString& line, const LineBounds& bounds)
 {
     const QByteArray sql = HandbookStatement(line).toUtf8();
-    GateStatementGuard guard(db, budget);
+    GateStatementGuard guard(db, bounds);
     sqlite3_stmt* raw = nullptr;
     const char* tail = nullptr;
     const int rc = sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &raw, &tail);
@@ -366,6 +448,10 @@ std::optional<QString> runLine(sqlite3* db, const QString& line, std::chrono::mi
         step = sqlite3_step(statement.get());
     if (guard.overran)
         return LineTooLong;
+    if (guard.runOut)
+        return RunTooLong;
+    if (bounds.growth.metBy(step))
+        return TableTooLarge;
     if (step != SQLITE_DONE)
         return QString::fromUtf8(sqlite3_errmsg(db));
     return std::nullopt;
@@ -375,15 +461,33 @@ std::optional<QString> runLine(sqlite3* db, const QString& line, std::chrono::mi
 
 std::optional<HandbookFailure> HandbookApplier::apply(const QStringList& data, const Progress& progress)
 {
+    m_stopped = false;
     sqlite3* db = m_db.handle();
+    // However the lines end, the time they took comes off the run's.
+    struct Spending {
+        HandbookApplier& applier;
+        std::chrono::nanoseconds began = threadTime();
+        ~Spending() { applier.runLeft -= threadTime() - began; }
+    } spending{*this};
+    const std::chrono::nanoseconds runDeadline = spending.began + runLeft;
+    std::optional<GrowthBound> growth;
+    int run = 0;
     for (int i = 0; i < data.size(); ++i) {
         if (progress)
             progress(i);
+        if (stop && stop->load()) {
+            m_stopped = true;
+            return std::nullopt;
+        }
         if (skipped(data[i]))
             continue;
         if (!db)
             return HandbookFailure{i + 1, QStringLiteral("база данных не открыта")};
-        if (std::optional<QString> reason = runLine(db, data[i], m_budget))
+        if (!growth)
+            growth.emplace(db, growthLimit);
+        if (run++ % LinesBetweenLooks == 0 && threadTime() >= runDeadline)
+            return HandbookFailure{i + 1, RunTooLong};
+        if (std::optional<QString> reason = runLine(db, data[i], {m_budget, runDeadline, *growth}))
             return HandbookFailure{i + 1, *reason};
     }
     return std::nullopt;
@@ -440,6 +544,7 @@ void HandbookUpdate::UpdateAllHandbooks()
         m_view.message(missing, ftError);
         return;
     }
+    m_runLeft = runBudget;
     QString refusal;
     try {
         DbSavepoint run(m_db);
@@ -513,9 +618,19 @@ void HandbookUpdate::UpdateHandbook(const QString& table)
     if (block.end > block.start && !fields.isEmpty()) {
         const QStringList data = block.data();
         m_view.gaugeRange(qMax(0, int(data.size()) - 1));
-        HandbookApplier applier(m_db);
-        if (std::optional<HandbookFailure> refused = applier.apply(data, [this](int i) { m_view.progress(i); }))
+        // A stop between the lines leaves the table as it was.
+        DbSavepoint lines(m_db);
+        HandbookApplier applier(m_db, lineBudget);
+        applier.stop = &stop;
+        applier.runLeft = m_runLeft;
+        applier.growthLimit = growthLimit;
+        const std::optional<HandbookFailure> refused = applier.apply(data, [this](int i) { m_view.progress(i); });
+        m_runLeft = applier.runLeft;
+        if (refused)
             throw RunRefused{tableCaption, *refused};
+        if (applier.stopped())
+            return;
+        lines.commit();
         InfoSave(Handbook, markKey(table), QStringLiteral("1"));
         m_marked << table;
         m_view.gaugeRange(1);

@@ -9,8 +9,11 @@
 // reference tables of the list (and reads of them); a line must be exactly
 // one statement that writes one of them. What a line may cost is bounded
 // too: no value or row it makes may pass HandbookApplier::ValueLimit, and it
-// is ended once it has taken the line budget of processor time. The whole
-// run is one transaction: a refused or failing line rolls every table back.
+// is ended once it has taken the line budget of processor time. So is a whole
+// run: its lines together may take the run budget of processor time, and the
+// lines of one table may grow the database by GrowthLimit bytes. The whole
+// run is one transaction: a refused or failing line, or one past a bound,
+// rolls every table back.
 #include "mainwindow/MyDialogs.h"
 
 #include <QByteArray>
@@ -68,11 +71,14 @@ QString HandbookStatement(const QString& line);
 // Why a line of the data was not applied.
 struct HandbookFailure {
     int line = 0;   // 1-based, among the data lines
-    QString reason; // the database's error, "недопустимая команда", or LineTooLong
+    QString reason; // the database's error, "недопустимая команда", or a bound's reason below
 };
 
-// The reason of a line ended by the line budget.
+// The reasons of a line ended by a bound: the line budget, the run budget,
+// the table's growth.
 extern const QString LineTooLong;
+extern const QString RunTooLong;
+extern const QString TableTooLarge;
 
 // Runs data lines of the gate on the connection.
 class HandbookApplier {
@@ -88,22 +94,45 @@ public:
     // is ended here. Processor time, not the clock: a busy machine or a
     // slow disk never ends a real line.
     static constexpr std::chrono::milliseconds LineBudget{1000};
+    // The processor time the lines of a whole run may take, every table
+    // together. A real run takes far less: the shipped tables a few
+    // milliseconds, a table of 100,000 lines about a second. Lines that each
+    // stay within the line budget end here, not hours later.
+    static constexpr std::chrono::milliseconds RunBudget{60000};
+    // The bytes by which the lines of one table may grow the database. The
+    // largest shipped table, s_marks, holds 25 rows in a page of 4 KiB; a
+    // table of 100,000 car models grows it by about 11 MB.
+    static constexpr qint64 GrowthLimit = qint64(128) << 20;
 
     explicit HandbookApplier(Database& db, std::chrono::milliseconds budget = LineBudget)
         : m_db(db)
         , m_budget(budget)
     {
     }
+
+    // Looked at before each line, after its progress call: once set, no
+    // further line runs; apply() then reports no failure and stopped() is
+    // true.
+    const std::atomic<bool>* stop = nullptr;
+    // The processor time the lines may still take; apply() counts it down.
+    std::chrono::nanoseconds runLeft = RunBudget;
+    // The bytes by which the lines of one apply() may grow the database.
+    qint64 growthLimit = GrowthLimit;
+
     // Called before each line with its index among the data lines.
     using Progress = std::function<void(int index)>;
     // Runs the lines in order; blank lines and "BEGIN …", "COMMIT", "END"
-    // lines are skipped. Stops at the first line refused or failing; the
-    // lines before it stay applied (the caller's transaction decides).
+    // lines are skipped. Stops at the first line refused, failing or past a
+    // bound, and at the stop flag; the lines before it stay applied (the
+    // caller's transaction decides).
     std::optional<HandbookFailure> apply(const QStringList& data, const Progress& progress = {});
+    // Whether the last apply() ended at the stop flag.
+    bool stopped() const { return m_stopped; }
 
 private:
     Database& m_db;
     std::chrono::milliseconds m_budget;
+    bool m_stopped = false;
 };
 
 // Calls a progress function at most once every intervalMs (and always for the
@@ -158,10 +187,15 @@ public:
     void UpdateHandbook(const QString& table);
 
     // Set by an empty answer, by a refused run, or from outside (the stop and
-    // close buttons); no further table is updated. Set while a request of a
-    // table is under way, it ends that request and the table is left as it
-    // was.
+    // close buttons); no further table is updated. Set while a table is under
+    // way (its requests, or between its lines), it ends the table there and
+    // leaves it as it was.
     std::atomic<bool> stop{false};
+    // The bounds of a run: the processor time of a line and of the whole
+    // run, and the bytes by which one table may grow the database.
+    std::chrono::milliseconds lineBudget = HandbookApplier::LineBudget;
+    std::chrono::milliseconds runBudget = HandbookApplier::RunBudget;
+    qint64 growthLimit = HandbookApplier::GrowthLimit;
     // The caption of the table being updated.
     QString caption;
     // The failure of the last run, when it was rolled back.
@@ -171,6 +205,7 @@ private:
     Database& m_db;
     HandbookView& m_view;
     QStringList m_marked; // tables whose mark the run set to "1"
+    std::chrono::nanoseconds m_runLeft = HandbookApplier::RunBudget; // of the run under way
 };
 
 // The message of a run rolled back at a line of a table.

@@ -19,6 +19,8 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QRegularExpression>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -109,6 +111,28 @@ public:
 
 const QStringList TwoTables = {"DELETE FROM s_typeauto", "INSERT INTO s_typeauto (id, name) VALUES (\"70\", \"новый\")"};
 
+// What ends a run under way: the stop button, clicked or given Enter, then
+// Esc, the title bar's close and the close button.
+std::vector<UserAction> StopsAndCloses()
+{
+    std::vector<UserAction> actions = ClickAndCloses("bsSkinButton1", "the stop button", false);
+    actions.insert(actions.begin() + 1, {"Enter on the stop button", false, [](QWidget* w) {
+        QTest::keyClick(ButtonOf(w, "bsSkinButton1"), Qt::Key_Return);
+    }});
+    actions.push_back(ClickAndCloses("bsSkinButton2", "the close button", true).front());
+    return actions;
+}
+
+// Lines that each take a tenth of a second or more of processor time and
+// add one row to the table.
+QStringList costlyLines(const char* table, int count)
+{
+    QStringList lines;
+    for (int i = 0; i < count; ++i)
+        lines << QStringLiteral("INSERT INTO %1 (id, name) VALUES (%2, %3)").arg(QLatin1String(table)).arg(7000 + i).arg(CostlyCount);
+    return lines;
+}
+
 } // namespace
 
 TEST(HandBookWindow, CompleteUpdateEndsTheProgram)
@@ -168,8 +192,8 @@ TEST(HandBookWindow, CompleteUpdateEndsTheProgram)
 
 // The user ends an update while the gate holds a request of the second
 // table, silent or trickling: the table's GET, or the dispatcher request
-// before it. The stop button, the close button, Esc and the title bar's
-// close each end the wait at once; the first table keeps its new rows, the
+// before it. The stop button (clicked, or Enter on it), the close button,
+// Esc and the title bar's close each end the wait at once; the first table keeps its new rows, the
 // second stays as it was, no further table is asked for. The stop leaves the
 // window open for another try; a close hides it once the run has returned.
 TEST(HandBookWindow, StopOrCloseEndsAHeldRequestAtOnce)
@@ -184,8 +208,7 @@ TEST(HandBookWindow, StopOrCloseEndsAHeldRequestAtOnce)
         {"table GET", "handbook", 2, true},
         {"dispatcher POST", "dispatcher", 2, false},
     };
-    std::vector<UserAction> actions = ClickAndCloses("bsSkinButton1", "the stop button", false);
-    actions.push_back(ClickAndCloses("bsSkinButton2", "the close button", true).front());
+    const std::vector<UserAction> actions = StopsAndCloses();
     const auto button = ButtonOf;
     for (const Request& r : requests)
         for (const Holding& h : Holdings())
@@ -466,6 +489,120 @@ TEST(HandBookCostlyLines, EndWithinTheBudgetAndNothingOfTheRunStays)
     };
     for (const GateLineCase& c : cases)
         runRefusedLine(c);
+}
+
+// A block of 60 costly lines that each stay within the line budget: the stop
+// or a close given as the sixth line comes (the window lets its events run
+// between lines) ends the run at once, not after the other 54 lines (the
+// bound below is the fault bound, generous for a busy machine). The first
+// table keeps its new rows, the second stays as it was.
+TEST(HandBookCostlyBlocks, StopOrCloseAtTheSixthOfSixtyLinesEndsTheRunAtOnce)
+{
+    using Clock = std::chrono::steady_clock;
+    for (const UserAction& a : StopsAndCloses()) {
+        // The other two take the same ways as the stop button and Esc.
+        if (a.name == "Enter on the stop button" || a.name == "the title bar's close")
+            continue;
+        SCOPED_TRACE(a.name);
+        HandBookWindow f;
+        // However slow the machine, no line here ends by its own budget.
+        f.w->Updater().lineBudget = std::chrono::minutes(10);
+        const QString firmsBefore = f.rows("s_firms");
+        f.gate.script("handbook:s_typeauto", HandbookFixture::statements(TwoTables));
+        f.gate.script("handbook:s_firms", HandbookFixture::statements(costlyLines("s_firms", 60)));
+        bool acted = false;
+        Clock::time_point actedAt;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (acted || !f.w->Running() || f.w->UpdProc->text() != "Обновление справочника \"Фирмы\""
+                || f.w->bsSkinGauge1->value() < 5)
+                return;
+            acted = true;
+            actedAt = Clock::now();
+            a.act(f.w);
+        });
+        poll.start(10);
+        QTest::mouseClick(f.w->bsSkinButton1, Qt::LeftButton);
+        const Clock::duration took = Clock::now() - actedAt;
+        poll.stop();
+
+        ASSERT_TRUE(acted);
+        EXPECT_LT(took, HeldWaitBound) << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
+        EXPECT_FALSE(f.w->Running());
+        EXPECT_EQ(f.rows("s_typeauto"), "70:новый");
+        EXPECT_EQ(f.rows("s_firms"), firmsBefore);
+        EXPECT_EQ(HandbookFixture::mark("s_typeauto"), "1");
+        EXPECT_EQ(HandbookFixture::mark("s_firms"), "0");
+        EXPECT_EQ(RequestedTables(f.gate), QStringList({"s_typeauto", "s_firms"}));
+        EXPECT_TRUE(f.boxes.shown.isEmpty());
+        EXPECT_TRUE(sqlite3_get_autocommit(f.dm.DB1.handle()));
+        EXPECT_EQ(f.w->isVisible(), !a.closes);
+        if (!a.closes) {
+            EXPECT_EQ(f.w->UpdProc->text(), "Обновление справочников не произведено.");
+            EXPECT_EQ(f.w->bsSkinButton1->text(), "Обновить справочники");
+            EXPECT_TRUE(f.w->bsSkinButton1->isEnabled());
+        }
+        EXPECT_FALSE(f.main->HandBookJustUpdate);
+        EXPECT_FALSE(f.mainClosed());
+    }
+}
+
+// A block past a bound of the run fails as a refused line does: nothing of
+// the run stays, the database file is no larger than before, the user is
+// told why and may go on. The bounds are set low here, so that a block
+// reaches them at once.
+TEST(HandBookCostlyBlocks, ABlockPastABoundFailsAndNothingOfTheRunStays)
+{
+    struct Case {
+        const char* name;
+        std::function<void(vx::HandbookUpdate&)> bound;
+        QStringList block; // of s_firms
+        QString reason;
+    };
+    QStringList growing;
+    for (int i = 0; i < 40; ++i)
+        growing << "INSERT INTO s_firms (name) SELECT a.name || b.name || c.name FROM s_marks a, s_marks b, s_marks c";
+    const Case cases[] = {
+        {"40 lines of 15,625 rows each past the table's growth bound",
+            [](vx::HandbookUpdate& u) { u.growthLimit = 2 << 20; }, growing, vx::TableTooLarge},
+        {"20 costly lines past the run's budget",
+            [](vx::HandbookUpdate& u) {
+                u.lineBudget = std::chrono::minutes(10);
+                u.runBudget = std::chrono::seconds(1);
+            },
+            costlyLines("s_firms", 20), vx::RunTooLong},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HandBookWindow f;
+        c.bound(f.w->Updater());
+        const QString before = DatabaseDump(f.dm.DB1);
+        const qint64 sizeBefore = QFileInfo(f.folder.dbPath()).size();
+        f.gate.script("handbook:s_typeauto", HandbookFixture::statements(TwoTables));
+        f.gate.script("handbook:s_firms", HandbookFixture::statements(c.block));
+        QTest::mouseClick(f.w->bsSkinButton1, Qt::LeftButton);
+
+        EXPECT_EQ(HandbookFixture::firstDifference(DatabaseDump(f.dm.DB1), before), "");
+        EXPECT_LE(QFileInfo(f.folder.dbPath()).size(), sizeBefore);
+        ASSERT_EQ(f.boxes.shown.size(), 1);
+        const QRegularExpression text("^Обновление справочника \"Фирмы\" отклонено \\(строка (\\d+) данных\\): "
+            + QRegularExpression::escape(c.reason) + "\\.\r\nСправочники оставлены без изменений\\.$");
+        const QRegularExpressionMatch m = text.match(f.boxes.shown[0].text);
+        ASSERT_TRUE(m.hasMatch()) << f.boxes.shown[0].text.toStdString();
+        EXPECT_LT(m.captured(1).toInt(), c.block.size());
+        EXPECT_EQ(f.boxes.shown[0].type, vx::ftError);
+        EXPECT_EQ(RequestedTables(f.gate), QStringList({"s_typeauto", "s_firms"}));
+        EXPECT_EQ(HandbookFixture::mark("s_typeauto"), "0");
+        EXPECT_EQ(HandbookFixture::mark("s_firms"), "0");
+        EXPECT_TRUE(sqlite3_get_autocommit(f.dm.DB1.handle()));
+        EXPECT_EQ(f.w->UpdProc->text(), "Обновление справочников не произведено.");
+        EXPECT_TRUE(f.w->bsSkinButton1->isEnabled());
+        EXPECT_EQ(f.w->bsSkinButton2->text(), "Закрыть");
+        QTest::mouseClick(f.w->bsSkinButton2, Qt::LeftButton);
+        EXPECT_FALSE(f.w->isVisible());
+        EXPECT_FALSE(f.main->HandBookJustUpdate);
+        EXPECT_FALSE(f.mainClosed());
+    }
 }
 
 TEST(HandBookWindow, ProgramRunInProcessEndsAndRestartsOnTheGatesTables)

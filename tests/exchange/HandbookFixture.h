@@ -25,6 +25,7 @@ public:
     QList<QPair<QString, vx::TMsgDlgType>> boxes;
     int answersRead = 0;
     std::function<void()> onEvents; // runs where the window lets its events run
+    std::function<void(int)> onProgress; // runs before each line of a table, with its index
 
     void status(const QString& text) override { statuses << text; }
     void answerRead() override { ++answersRead; }
@@ -34,7 +35,17 @@ public:
         if (onEvents)
             onEvents();
     }
+    void progress(int index) override
+    {
+        if (onProgress)
+            onProgress(index);
+    }
 };
+
+// A value that takes a tenth of a second or more of processor time to work
+// out: a count of the 9.8 million rows of a cross join of five.
+inline const QString CostlyCount =
+    QStringLiteral("(SELECT count(*) FROM s_marks a, s_marks b, s_marks c, s_marks d, s_marks e)");
 
 // Every table's rows and the schema, as text.
 inline QString DatabaseDump(vx::Database& db)

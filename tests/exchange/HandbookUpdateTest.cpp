@@ -270,25 +270,76 @@ TEST(HandbookStops, AnEmptyAnswerKeepsTheTablesDone)
     EXPECT_TRUE(sqlite3_get_autocommit(f.dm.DB1.handle()));
 }
 
-TEST(HandbookStops, AStopFromOutsideEndsTheRunAfterTheCurrentTable)
+// The stop button or the close runs where the window lets its events run:
+// once the second table's answer has been read, or between its lines. The
+// run ends there; the first table keeps its rows, the second stays as it
+// was, and no further table is asked for.
+TEST(HandbookStops, AStopFromOutsideLeavesTheTableUnderWayAsItWas)
+{
+    struct Case {
+        const char* name;
+        int atLine; // -1: once the answer has been read
+    };
+    const Case cases[] = {{"once the answer has been read", -1}, {"after the first line", 1}, {"before the last line", 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HandbookFixture f;
+        const QString firmsBefore = f.rows("s_firms");
+        RecordingView view;
+        vx::HandbookUpdate update(f.dm.DB1, view);
+        f.gate.script("handbook:s_typeauto", HandbookFixture::statements({"DELETE FROM s_typeauto",
+                                                 "INSERT INTO s_typeauto (id, name) VALUES (\"70\", \"новый\")"}));
+        f.gate.script("handbook:s_firms", HandbookFixture::statements({"UPDATE s_firms SET name = \"ТОЙОТА\" WHERE id = \"1\"",
+                                              "DELETE FROM s_firms WHERE id = 2", "DELETE FROM s_firms WHERE id = 3"}));
+        const QString firms = "Обновление справочника \"Фирмы\"";
+        int seen = 0;
+        view.onEvents = [&] {
+            if (c.atLine < 0 && view.statuses.last() == firms && ++seen == 1)
+                update.stop = true;
+        };
+        view.onProgress = [&](int index) {
+            if (index == c.atLine && view.statuses.last() == firms)
+                update.stop = true;
+        };
+        update.UpdateAllHandbooks();
+
+        EXPECT_TRUE(update.stop);
+        EXPECT_FALSE(update.failure.has_value());
+        EXPECT_EQ(f.requestedTables(), QStringList({"s_typeauto", "s_firms"}));
+        EXPECT_EQ(f.rows("s_typeauto"), "70:новый");
+        EXPECT_EQ(f.rows("s_firms"), firmsBefore);
+        EXPECT_EQ(HandbookFixture::mark("s_typeauto"), "1");
+        EXPECT_EQ(HandbookFixture::mark("s_firms"), "0");
+        EXPECT_TRUE(view.boxes.isEmpty());
+        EXPECT_TRUE(sqlite3_get_autocommit(f.dm.DB1.handle()));
+    }
+}
+
+// The processor time of the run is counted over every table: each table's
+// one costly line stays well within the budget, their sum does not. The run
+// fails as at a refused line.
+TEST(HandbookBounds, TheRunsBudgetSpansItsTables)
 {
     HandbookFixture f;
+    for (const vx::HandbookTable& t : vx::HandbookTables())
+        f.gate.script("handbook:" + t.name,
+            HandbookFixture::statements({"UPDATE " + t.name + " SET id = id WHERE " + CostlyCount + " < 0"}));
     RecordingView view;
     vx::HandbookUpdate update(f.dm.DB1, view);
-    f.gate.script("handbook:s_firms", HandbookFixture::statements({"UPDATE s_firms SET name = \"ТОЙОТА\" WHERE id = \"1\""}));
-    // The close button runs where the window lets its events run: here once
-    // the second table's answer has been read.
-    int seen = 0;
-    view.onEvents = [&] {
-        if (view.statuses.last() == "Обновление справочника \"Фирмы\"" && ++seen == 1)
-            update.stop = true;
-    };
+    update.lineBudget = std::chrono::minutes(10);
+    update.runBudget = std::chrono::seconds(2);
+    const QString before = f.dump();
     update.UpdateAllHandbooks();
 
-    EXPECT_EQ(f.requestedTables(), QStringList({"s_typeauto", "s_firms"}));
-    EXPECT_EQ(f.folder.scalar("select name from s_firms where id = 1"), "ТОЙОТА");
-    EXPECT_EQ(HandbookFixture::mark("s_firms"), "1");
-    EXPECT_TRUE(view.boxes.isEmpty());
+    ASSERT_TRUE(update.failure.has_value());
+    EXPECT_EQ(update.failure->reason, vx::RunTooLong);
+    EXPECT_EQ(update.failure->line, 1);
+    EXPECT_LT(f.requestedTables().size(), 36);
+    ASSERT_EQ(view.boxes.size(), 1);
+    EXPECT_TRUE(view.boxes[0].first.endsWith("(строка 1 данных): " + vx::RunTooLong + ".\r\nСправочники оставлены без изменений."))
+        << view.boxes[0].first.toStdString();
+    EXPECT_EQ(HandbookFixture::firstDifference(f.dump(), before), "");
+    EXPECT_TRUE(update.stop);
 }
 
 TEST(HandbookApplierGuard, OtherStatementsOfTheConnectionAreNotGuarded)
