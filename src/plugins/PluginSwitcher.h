@@ -162,7 +162,8 @@ public:
     // location); emptied by Load. Set, it is the only place of the start
     // files too.
     void setLogFile(const QString& path) { m_logFile = path; }
-    // The program folder scanned last (the program's own by default).
+    // The program folder (the program's own by default): scanned last, and
+    // where the log and the start files go when it can be written.
     void setProgramFolder(const QString& folder) { m_programFolder = folder; }
     // The helper program that reads the descriptions (PluginDescriber.h):
     // this one's, else the default set here, else "VxPluginInfo" beside the
