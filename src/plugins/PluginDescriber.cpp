@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/uio.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,6 +20,8 @@
 #include <condition_variable>
 #include <cstring>
 #include <exception>
+#include <list>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -310,149 +313,295 @@ std::string SignalName(int signal)
 
 namespace {
 
-// One run of the helper over paths[from...]: fills the outcomes it reaches
-// and returns the index to go on with.
-size_t runHelper(const std::string& helper, const std::vector<std::string>& paths, size_t from, int timeoutMs,
-    std::vector<DescribeOutcome>* outcomes)
+using Clock = std::chrono::steady_clock;
+using Event = DescribeAnswerReader::Event;
+
+// Helpers begun less than Patience ago count towards the AtOnce run at once;
+// a helper busy for longer lets another begin, up to MostAtOnce in all.
+constexpr auto Patience = std::chrono::milliseconds(250);
+constexpr size_t AtOnce = 4;
+constexpr size_t MostAtOnce = 64;
+// The least time a helper is given to end once it has answered.
+constexpr auto EndGrace = std::chrono::milliseconds(250);
+
+// A helper describing one file: the first of its list, index 0.
+struct Helper {
+    size_t file = 0;
+    pid_t pid = -1;
+    int out = -1;    // the read end of its output
+    int ended = -1;  // readable once it has ended; -1 where the system has none
+    Clock::time_point started;
+    Clock::time_point deadline; // of the file's own time
+    bool begun = false;         // it told a stage
+    DescribeStage stage = DescribeStage::Load;
+    DescribeAnswerReader reader;
+    bool answered = false;
+    DescribeOutcome answer;
+    std::string refused; // why its output is not taken
+    int crashSignal = 0;
+    bool closed = false;  // its output has ended
+    bool gone = false;    // it has ended (not yet reaped)
+    siginfo_t how{};      // how it ended
+};
+
+std::string stoppedText(const Helper& h)
 {
-    const auto refuseRest = [&](const std::string& reason) {
-        for (size_t i = from; i < paths.size(); ++i)
-            (*outcomes)[i].reason = reason;
-        return paths.size();
-    };
+    const int code = h.how.si_code;
+    const int signal = h.crashSignal ? h.crashSignal : (code == CLD_KILLED || code == CLD_DUMPED ? h.how.si_status : 0);
+    if (signal)
+        return "процесс описания завершён сигналом " + SignalName(signal);
+    return "процесс описания завершился с кодом " + std::to_string(h.how.si_status);
+}
+
+// Starts the helper on one file as the leader of a process group of its own.
+// False with the reason when it cannot be started.
+bool begin(const std::string& helper, const std::string& path, int fileMs, Helper* h, std::string* error)
+{
     int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0)
-        return refuseRest("описание не прочитано: нет канала к " + helper);
+    if (pipe2(fds, O_CLOEXEC) != 0) {
+        *error = "описание не прочитано: нет канала к " + helper;
+        return false;
+    }
+    // The program's end of the pipe never blocks; the helper's blocks as usual.
+    fcntl(fds[0], F_SETFL, fcntl(fds[0], F_GETFL) | O_NONBLOCK);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(helper.c_str()));
-    for (size_t i = from; i < paths.size(); ++i)
-        argv.push_back(const_cast<char*>(paths[i].c_str()));
-    argv.push_back(nullptr);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes, 0);
+    char* argv[] = {const_cast<char*>(helper.c_str()), const_cast<char*>(path.c_str()), nullptr};
     pid_t pid = -1;
-    const int spawned = posix_spawn(&pid, helper.c_str(), &actions, nullptr, argv.data(), environ);
+    const int spawned = posix_spawn(&pid, helper.c_str(), &actions, &attributes, argv, environ);
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     close(fds[1]);
     if (spawned != 0) {
         close(fds[0]);
-        return refuseRest("описание не прочитано: не запускается " + helper + ": " + std::strerror(spawned));
+        *error = "описание не прочитано: не запускается " + helper + ": " + std::strerror(spawned);
+        return false;
     }
-
-    using Clock = std::chrono::steady_clock;
-    DescribeAnswerReader reader;
-    std::vector<DescribeAnswerReader::Event> events;
-    size_t next = from;   // the first file without an outcome
-    bool begun = false;   // a stage of file next was told
-    bool anyStage = false;
-    DescribeStage stage = DescribeStage::Load;
-    int crashSignal = 0;
-    bool hung = false;
-    bool garbled = false;
-    Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    char buf[16384];
-    for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        if (left <= 0) {
-            hung = true;
-            break;
-        }
-        pollfd p{fds[0], POLLIN, 0};
-        const int ready = poll(&p, 1, static_cast<int>(std::min<long long>(left, 1000)));
-        if (ready < 0 && errno != EINTR)
-            break;
-        if (ready <= 0)
-            continue;
-        const ssize_t got = read(fds[0], buf, sizeof buf);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            break; // the helper has closed its end
-        events.clear();
-        reader.feed(buf, static_cast<size_t>(got), &events);
-        for (DescribeAnswerReader::Event& e : events) {
-            const size_t file = from + e.index;
-            if (e.kind == DescribeAnswerReader::Event::Crashed) {
-                crashSignal = e.signal;
-                continue;
-            }
-            if (file != next) {
-                garbled = true; // an answer out of order
-                break;
-            }
-            if (e.kind == DescribeAnswerReader::Event::Stage) {
-                if (!begun)
-                    deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-                begun = anyStage = true;
-                stage = e.stage;
-                continue;
-            }
-            DescribeOutcome& o = (*outcomes)[file];
-            o.described = e.kind == DescribeAnswerReader::Event::Described;
-            o.description = std::move(e.description);
-            o.reason = std::move(e.reason);
-            begun = false;
-            ++next;
-        }
-        if (garbled || reader.broken())
-            break;
-    }
-    const bool broken = garbled || reader.broken();
-    if (hung || broken)
-        kill(pid, SIGKILL);
-    close(fds[0]);
-    // Its output ends as it ends, unless a library closed it: then it gets
-    // the time of a file to end before it is stopped.
-    int status = 0;
-    const Clock::time_point end = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    for (;;) {
-        const pid_t done = waitpid(pid, &status, WNOHANG);
-        if (done == pid || (done < 0 && errno != EINTR))
-            break;
-        if (done == 0 && Clock::now() >= end) {
-            kill(pid, SIGKILL);
-            while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-            }
-            break;
-        }
-        poll(nullptr, 0, 5);
-    }
-
-    if (next >= paths.size())
-        return next;
-    if (!anyStage && !hung && !broken) {
-        // It ended before it began with any file: it cannot work at all.
-        const std::string how = WIFEXITED(status) ? "код " + std::to_string(WEXITSTATUS(status))
-                                                  : SignalName(WIFSIGNALED(status) ? WTERMSIG(status) : 0);
-        return refuseRest("описание не прочитано: " + helper + " завершилась сразу (" + how + ")");
-    }
-    std::string cause;
-    if (hung)
-        cause = "нет ответа за " + std::to_string(timeoutMs) + " мс, процесс описания остановлен";
-    else if (broken)
-        cause = "ответ процесса описания искажён";
-    else if (crashSignal)
-        cause = "процесс описания завершён сигналом " + SignalName(crashSignal);
-    else if (WIFSIGNALED(status))
-        cause = "процесс описания завершён сигналом " + SignalName(WTERMSIG(status));
-    else
-        cause = "процесс описания завершился с кодом " + std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1);
-    (*outcomes)[next].reason = (begun ? stageText(stage) : stageText(DescribeStage::Load)) + ": " + cause;
-    return next + 1;
+    h->pid = pid;
+    h->out = fds[0];
+#ifdef SYS_pidfd_open
+    h->ended = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+#endif
+    h->started = Clock::now();
+    h->deadline = h->started + std::chrono::milliseconds(fileMs);
+    return true;
 }
 
-} // namespace
+// Takes the answers among the bytes; an answer that strays from the file or
+// comes after its answer refuses the whole output.
+void take(Helper& h, const char* data, size_t n, int fileMs)
+{
+    std::vector<Event> events;
+    h.reader.feed(data, n, &events);
+    for (Event& e : events) {
+        if (e.kind == Event::Crashed) {
+            h.crashSignal = e.signal;
+            continue;
+        }
+        if (e.index != 0) {
+            h.refused = "запись о другом файле";
+            return;
+        }
+        if (h.answered) {
+            h.refused = "записи после ответа";
+            return;
+        }
+        if (e.kind == Event::Stage) {
+            if (!h.begun)
+                h.deadline = Clock::now() + std::chrono::milliseconds(fileMs);
+            h.begun = true;
+            h.stage = e.stage;
+            continue;
+        }
+        h.answered = true;
+        h.deadline = std::max(h.deadline, Clock::now() + EndGrace);
+        h.answer.described = e.kind == Event::Described;
+        h.answer.description = std::move(e.description);
+        h.answer.reason = std::move(e.reason);
+    }
+    if (h.reader.broken())
+        h.refused = "ответ искажён";
+}
 
-namespace {
+// Reads what the output holds now, a bounded amount at a time.
+void readOutput(Helper& h, int fileMs)
+{
+    char buf[16384];
+    for (int round = 0; round < 16 && !h.closed && h.refused.empty(); ++round) {
+        const ssize_t got = read(h.out, buf, sizeof buf);
+        if (got > 0) {
+            take(h, buf, static_cast<size_t>(got), fileMs);
+            continue;
+        }
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0 && errno == EAGAIN)
+            return;
+        h.closed = true;
+    }
+}
+
+void noteGone(Helper& h)
+{
+    if (h.gone)
+        return;
+    siginfo_t info{};
+    if (waitid(P_PID, static_cast<id_t>(h.pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == h.pid) {
+        h.gone = true;
+        h.how = info;
+    }
+}
+
+// True while a process other than the helper holds its output open.
+bool outputHeld(const Helper& h)
+{
+    if (h.closed)
+        return false;
+    pollfd p{h.out, POLLIN, 0};
+    return poll(&p, 1, 0) >= 0 && !(p.revents & (POLLHUP | POLLERR));
+}
+
+// Stops the helper's process group, what the library started in it
+// included, and reaps the helper. Its group is signalled before the helper
+// is reaped, while no other process can have its number.
+void stop(Helper& h)
+{
+    kill(-h.pid, SIGKILL);
+    kill(h.pid, SIGKILL);
+    while (waitpid(h.pid, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    close(h.out);
+    if (h.ended >= 0)
+        close(h.ended);
+}
+
+// Gives the file of h its outcome once it is known, and stops h then; true
+// when it did.
+bool settle(Helper& h, Clock::time_point now, Clock::time_point end, DescribeTimes times, const std::string& helper,
+    std::vector<DescribeOutcome>* outcomes, std::string* cannot)
+{
+    DescribeOutcome& o = (*outcomes)[h.file];
+    const std::string at = stageText(h.begun ? h.stage : DescribeStage::Load) + ": ";
+    noteGone(h);
+    if (h.gone && h.refused.empty())
+        readOutput(h, times.fileMs); // all it wrote is there now
+    if (!h.refused.empty()) {
+        stop(h);
+        o.reason = at + "ответ процесса описания отвергнут: " + h.refused;
+        return true;
+    }
+    if (h.gone) {
+        const bool held = outputHeld(h);
+        if (h.answered) {
+            o = std::move(h.answer);
+            if (held)
+                o.note = "процесс, оставленный модулем, держал канал ответа; он остановлен";
+        } else if (!h.begun && !h.crashSignal && !held) {
+            // It ended before it began with the file: it cannot work at all.
+            *cannot = "описание не прочитано: " + helper + " завершилась сразу ("
+                + (h.how.si_code == CLD_EXITED ? "код " + std::to_string(h.how.si_status) : SignalName(h.how.si_status))
+                + ")";
+            o.reason = *cannot;
+        } else {
+            o.reason = at + stoppedText(h);
+            if (held)
+                o.reason += "; процесс, оставленный модулем, держал канал ответа, он остановлен";
+        }
+        stop(h);
+        return true;
+    }
+    const bool ownTimeUp = now >= h.deadline;
+    if (!ownTimeUp && now < end)
+        return false;
+    // An answer the helper did not end after came from the library itself.
+    stop(h);
+    if (ownTimeUp) {
+        o.timedOut = h.begun;
+        o.reason = at + "нет ответа за " + std::to_string(times.fileMs) + " мс, процесс описания остановлен";
+    } else {
+        o.reason = at + "описание прервано: на все описания отведено " + std::to_string(times.totalMs) + " мс";
+    }
+    return true;
+}
+
+std::vector<DescribeOutcome> describe(const std::string& helper, const std::vector<std::string>& paths,
+    DescribeTimes times)
+{
+    std::vector<DescribeOutcome> outcomes(paths.size());
+    const Clock::time_point end = Clock::now() + std::chrono::milliseconds(times.totalMs);
+    std::list<Helper> running;
+    size_t next = 0;
+    std::string cannot; // why no helper can describe anything
+    for (;;) {
+        Clock::time_point now = Clock::now();
+        const auto fresh = [&running, &now] {
+            return static_cast<size_t>(std::count_if(running.begin(), running.end(),
+                [&now](const Helper& h) { return !h.answered && now - h.started < Patience; }));
+        };
+        while (next < paths.size() && cannot.empty() && now < end && fresh() < AtOnce
+            && running.size() < MostAtOnce) {
+            Helper& h = running.emplace_back();
+            if (!begin(helper, paths[next], times.fileMs, &h, &cannot)) {
+                running.pop_back();
+                break;
+            }
+            h.file = next++;
+            now = Clock::now();
+        }
+        for (auto h = running.begin(); h != running.end();)
+            h = settle(*h, now, end, times, helper, &outcomes, &cannot) ? running.erase(h) : std::next(h);
+        if (running.empty() && (next >= paths.size() || !cannot.empty() || now >= end))
+            break;
+
+        // Waits for output, an end, a time limit or the moment another
+        // helper may begin.
+        Clock::time_point wake = end;
+        bool tick = false;
+        std::vector<pollfd> fds;
+        std::vector<Helper*> outputs; // the helper of each fd whose output it is, else null
+        for (Helper& h : running) {
+            wake = std::min(wake, h.deadline);
+            if (next < paths.size() && !h.answered && h.started + Patience > now)
+                wake = std::min(wake, h.started + Patience);
+            if (!h.closed) {
+                fds.push_back({h.out, POLLIN, 0});
+                outputs.push_back(&h);
+            }
+            if (h.ended >= 0) {
+                fds.push_back({h.ended, POLLIN, 0});
+                outputs.push_back(nullptr);
+            } else {
+                tick = tick || h.answered || h.closed; // its end is seen only by asking
+            }
+        }
+        long long left = std::chrono::duration_cast<std::chrono::milliseconds>(wake - now).count() + 1;
+        if (tick)
+            left = std::min<long long>(left, 5);
+        if (poll(fds.data(), fds.size(), static_cast<int>(std::clamp<long long>(left, 0, 1000))) <= 0)
+            continue;
+        for (size_t i = 0; i < fds.size(); ++i)
+            if (outputs[i] && fds[i].revents)
+                readOutput(*outputs[i], times.fileMs);
+    }
+    for (size_t i = next; i < paths.size(); ++i)
+        outcomes[i].reason = !cannot.empty() ? cannot
+                                             : "описание не прочитано: на все описания отведено "
+                + std::to_string(times.totalMs) + " мс";
+    return outcomes;
+}
 
 // A describing begun ahead. Its thread holds the state too, so a program
 // that ends without asking for the outcome does not wait for it.
 struct Ahead {
     std::string helper;
     std::vector<std::string> paths;
-    int timeoutMs = 0;
+    DescribeTimes times;
     std::mutex mutex;
     std::condition_variable done;
     bool finished = false;
@@ -462,23 +611,20 @@ struct Ahead {
 std::mutex aheadMutex;
 std::shared_ptr<Ahead> ahead;
 
-std::vector<DescribeOutcome> describe(const std::string& helper, const std::vector<std::string>& paths,
-    int timeoutMs);
-
 } // namespace
 
-void DescribeAhead(const std::string& helper, std::vector<std::string> paths, int timeoutMs)
+void DescribeAhead(const std::string& helper, std::vector<std::string> paths, DescribeTimes times)
 {
     auto a = std::make_shared<Ahead>();
     a->helper = helper;
     a->paths = std::move(paths);
-    a->timeoutMs = timeoutMs;
+    a->times = times;
     {
         const std::lock_guard<std::mutex> lock(aheadMutex);
         ahead = a;
     }
     std::thread([a] {
-        std::vector<DescribeOutcome> outcomes = describe(a->helper, a->paths, a->timeoutMs);
+        std::vector<DescribeOutcome> outcomes = describe(a->helper, a->paths, a->times);
         const std::lock_guard<std::mutex> lock(a->mutex);
         a->outcomes = std::move(outcomes);
         a->finished = true;
@@ -487,35 +633,40 @@ void DescribeAhead(const std::string& helper, std::vector<std::string> paths, in
 }
 
 std::vector<DescribeOutcome> DescribeInHelper(const std::string& helper, const std::vector<std::string>& paths,
-    int timeoutMs)
+    DescribeTimes times)
 {
     std::shared_ptr<Ahead> a;
     {
         const std::lock_guard<std::mutex> lock(aheadMutex);
         a.swap(ahead);
     }
+    std::vector<DescribeOutcome> outcomes(paths.size());
+    std::vector<size_t> missing;
+    std::map<std::string, size_t> early;
     if (a) {
-        // Its helper ends before another starts, whatever is asked now.
+        // Its helpers end before others start, whatever is asked now.
         std::unique_lock<std::mutex> lock(a->mutex);
         a->done.wait(lock, [&] { return a->finished; });
-        if (a->helper == helper && a->paths == paths && a->timeoutMs == timeoutMs)
-            return std::move(a->outcomes);
+        if (a->helper == helper)
+            for (size_t i = 0; i < a->paths.size(); ++i)
+                early.emplace(a->paths[i], i);
     }
-    return describe(helper, paths, timeoutMs);
-}
-
-namespace {
-
-std::vector<DescribeOutcome> describe(const std::string& helper, const std::vector<std::string>& paths,
-    int timeoutMs)
-{
-    std::vector<DescribeOutcome> outcomes(paths.size());
-    size_t next = 0;
-    while (next < paths.size())
-        next = runHelper(helper, paths, next, timeoutMs, &outcomes);
+    std::vector<std::string> rest;
+    for (size_t i = 0; i < paths.size(); ++i) {
+        const auto found = early.find(paths[i]);
+        if (found != early.end()) {
+            outcomes[i] = a->outcomes[found->second];
+        } else {
+            missing.push_back(i);
+            rest.push_back(paths[i]);
+        }
+    }
+    if (!rest.empty()) {
+        std::vector<DescribeOutcome> described = describe(helper, rest, times);
+        for (size_t i = 0; i < missing.size(); ++i)
+            outcomes[missing[i]] = std::move(described[i]);
+    }
     return outcomes;
 }
-
-} // namespace
 
 } // namespace vx

@@ -1,11 +1,12 @@
 #pragma once
 // Reading the descriptions of plug-in libraries without risk to the program.
 // A library's constructors and its "GetInfo" run in the helper program
-// VxPluginInfo, which lies beside the program: one helper describes the files
-// one by one and tells what it is doing, so when a library ends it (a crash,
-// an abort, an exit or a hang), that library alone is refused, with the
-// signal, and a new helper goes on with the files after it. Plain C++: the
-// helper links no Qt.
+// VxPluginInfo, which lies beside the program: every library gets a helper
+// of its own, several run at once, and each tells what it is doing. So a
+// library that ends its helper (a crash, an abort, an exit), hangs, closes
+// its output, leaves processes behind or writes answers of its own is
+// refused alone, or at worst costs its own time, and the whole describing
+// ends within one time limit. Plain C++: the helper links no Qt.
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -84,23 +85,40 @@ private:
 
 struct DescribeOutcome {
     bool described = false;
+    // No answer within the file's own time while its library was being read:
+    // the helper was stopped.
+    bool timedOut = false;
     PluginDescription description;
     std::string reason; // why it was refused
+    std::string note;   // for a described one: what else its helper did, if anything
+};
+
+// The time limits of a describing.
+struct DescribeTimes {
+    int fileMs = 1500;  // one file, from the moment its helper begins with it
+    int totalMs = 3000; // all the files, from the describing's start
 };
 
 // Describes the files with the helper program, one outcome per file in their
-// order. A file at which the helper ends, or which does not get its answer
-// within timeoutMs of its start, is refused with what happened, and a new
-// helper goes on with the next file. When the helper cannot be started at
-// all, every file is refused with that reason.
+// order. Each file gets a helper of its own (as a process group of its own);
+// a few run at once, and a file that keeps its helper busy does not hold up
+// the files after it. An answer counts only for the file its helper was
+// asked about: a helper that writes one for another file, or two, has its
+// file refused. The describing of a file ends with its answer: the helper's
+// process group is stopped then, whoever still holds its output. A file
+// without an answer within times.fileMs is refused and marked timed out;
+// once times.totalMs have passed, every file still without an answer is
+// refused. When the helper cannot be started at all, every file is refused
+// with that reason.
 std::vector<DescribeOutcome> DescribeInHelper(const std::string& helper, const std::vector<std::string>& paths,
-    int timeoutMs);
+    DescribeTimes times = {});
 
-// Begins DescribeInHelper(helper, paths, timeoutMs) on a thread of its own
-// and keeps the outcome for the next DescribeInHelper call, which waits for
-// it to end: the outcome is that call's when it asks for the same, and
-// otherwise it describes anew. A newer call replaces an outcome nobody took.
-void DescribeAhead(const std::string& helper, std::vector<std::string> paths, int timeoutMs);
+// Begins DescribeInHelper(helper, paths, times) on a thread of its own and
+// keeps the outcomes for the next DescribeInHelper call, which waits for it
+// to end: of the files that call asks for, those described ahead by the same
+// helper take the outcome kept, and only the others are described anew. A
+// newer call replaces outcomes nobody took.
+void DescribeAhead(const std::string& helper, std::vector<std::string> paths, DescribeTimes times = {});
 
 // "SIGSEGV" and the like; "сигнал N" for others.
 std::string SignalName(int signal);

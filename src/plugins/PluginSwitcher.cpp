@@ -16,6 +16,7 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSet>
+#include <QStandardPaths>
 
 #include <dlfcn.h>
 #include <sys/stat.h>
@@ -59,19 +60,43 @@ QString& defaultDescriber()
     return path;
 }
 
-QStringList readLines(const QString& path)
+// The most of a list file that is read: a line cut there is left out.
+constexpr qint64 ListLimit = 1 << 20;
+
+// The lines of a list file, no further than ListLimit bytes; *cut tells
+// whether the file goes on past them.
+QStringList readList(const QString& path, bool* cut = nullptr)
 {
+    if (cut)
+        *cut = false;
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+    if (!f.open(QIODevice::ReadOnly))
         return {};
-    return QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QByteArray bytes = f.read(ListLimit + 1);
+    if (bytes.size() > ListLimit) {
+        if (cut)
+            *cut = true;
+        bytes.truncate(bytes.lastIndexOf('\n', ListLimit - 1) + 1);
+    }
+    QStringList lines;
+    for (QByteArray& line : bytes.split('\n')) {
+        if (line.endsWith('\r'))
+            line.chop(1);
+        if (!line.isEmpty())
+            lines << QString::fromUtf8(line);
+    }
+    return lines;
 }
 
-// The prefix of the line a start writes before "Initalize".
+// The prefixes of the start file's lines: a start writes the first before
+// "Initalize"; a Load writes the second for a library whose description got
+// no answer in time.
 const QString StartingPrefix = QStringLiteral("starting ");
+const QString DescribingPrefix = QStringLiteral("describing ");
 
 // Lists in the start file the libraries whose "Initalize" is under way (a
-// start inside another's included); the file goes when none is.
+// start inside another's included), beside the other lines the file holds;
+// the file goes when it would be empty.
 void markStart(const QString& startFile, const QString& path, bool starting)
 {
     static QHash<QString, QStringList> underWay;
@@ -80,16 +105,43 @@ void markStart(const QString& startFile, const QString& path, bool starting)
         list << path;
     else
         list.removeOne(path);
-    if (list.isEmpty()) {
+    QStringList lines;
+    for (const QString& line : readList(startFile))
+        if (!line.startsWith(StartingPrefix))
+            lines << line;
+    for (const QString& p : list)
+        lines << StartingPrefix + p;
+    if (list.isEmpty())
         underWay.remove(startFile);
+    if (lines.isEmpty()) {
         QFile::remove(startFile);
         return;
     }
     QFile f(startFile);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
         return;
-    for (const QString& p : list)
-        f.write((StartingPrefix + p + QLatin1Char('\n')).toUtf8());
+    for (const QString& line : lines)
+        f.write((line + QLatin1Char('\n')).toUtf8());
+}
+
+// The user's own folder for the start files and the log.
+QString userFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+}
+
+// True when the start files and the log can be written in the folder.
+bool writableFolder(const QString& folder)
+{
+    const auto writable = [](const QString& path) { return ::access(QFile::encodeName(path).constData(), W_OK) == 0; };
+    if (!QFileInfo(folder).isDir() || ::access(QFile::encodeName(folder).constData(), W_OK | X_OK) != 0)
+        return false;
+    for (const char* name : {"plugin_log.txt", "plugin_start.txt", "plugin_blocked.txt"}) {
+        const QString file = QDir(folder).filePath(QLatin1String(name));
+        if (QFileInfo::exists(file) && !writable(file))
+            return false;
+    }
+    return true;
 }
 
 bool samePlugin(const TVXInfoObj& a, const TVXInfoObj& b)
@@ -186,9 +238,33 @@ TVXPlug::~TVXPlug()
 
 void TVXPlug::AddMask(const QString& mask) { m_masks << mask; }
 
+QString TVXPlug::startFolder() const
+{
+    if (!m_logFile.isEmpty())
+        return QFileInfo(m_logFile).absolutePath();
+    const QString own = programFolder();
+    if (writableFolder(own))
+        return QDir::cleanPath(own);
+    const QString user = userFolder();
+    QDir().mkpath(user);
+    return user;
+}
+
+QStringList TVXPlug::startFolders() const
+{
+    const QString chosen = startFolder();
+    if (!m_logFile.isEmpty())
+        return {chosen};
+    QStringList folders{QDir::cleanPath(programFolder())};
+    const QString user = QDir::cleanPath(userFolder());
+    if (!user.isEmpty() && !folders.contains(user))
+        folders << user;
+    return folders;
+}
+
 QString TVXPlug::logFile() const
 {
-    return m_logFile.isEmpty() ? ProgramPath(QStringLiteral("plugin_log.txt")) : m_logFile;
+    return m_logFile.isEmpty() ? startFolder() + QStringLiteral("/plugin_log.txt") : m_logFile;
 }
 
 QString TVXPlug::programFolder() const
@@ -196,15 +272,9 @@ QString TVXPlug::programFolder() const
     return m_programFolder.isEmpty() ? ProgramDir() : m_programFolder;
 }
 
-QString TVXPlug::startFile() const
-{
-    return QFileInfo(logFile()).absolutePath() + QStringLiteral("/plugin_start.txt");
-}
+QString TVXPlug::startFile() const { return startFolder() + QStringLiteral("/plugin_start.txt"); }
 
-QString TVXPlug::blockedFile() const
-{
-    return QFileInfo(logFile()).absolutePath() + QStringLiteral("/plugin_blocked.txt");
-}
+QString TVXPlug::blockedFile() const { return startFolder() + QStringLiteral("/plugin_blocked.txt"); }
 
 void TVXPlug::setDefaultDescriber(const QString& path) { defaultDescriber() = path; }
 
@@ -217,48 +287,87 @@ QString TVXPlug::describer() const
     return QCoreApplication::applicationDirPath() + QStringLiteral("/VxPluginInfo");
 }
 
-QStringList TVXPlug::freshlyBlocked(const QStringList& blocked) const
+TVXPlug::StartLists TVXPlug::startLists() const
 {
-    QStringList fresh;
-    for (const QString& line : readLines(startFile())) {
-        const QString path = line.startsWith(StartingPrefix) ? line.mid(StartingPrefix.size()) : QString();
-        if (!path.isEmpty() && !blocked.contains(path) && !fresh.contains(path))
-            fresh << path;
+    StartLists lists;
+    for (const QString& folder : startFolders()) {
+        const QString blocked = folder + QStringLiteral("/plugin_blocked.txt");
+        bool cut = false;
+        for (const QString& path : readList(blocked, &cut))
+            if (!lists.blocked.contains(path))
+                lists.blocked.insert(path, blocked);
+        if (cut)
+            lists.cut << blocked;
     }
-    return fresh;
+    for (const QString& folder : startFolders()) {
+        const QString start = folder + QStringLiteral("/plugin_start.txt");
+        bool cut = false;
+        for (const QString& line : readList(start, &cut)) {
+            const bool starting = line.startsWith(StartingPrefix);
+            const bool describing = line.startsWith(DescribingPrefix);
+            const QString path = line.mid(starting ? StartingPrefix.size() : describing ? DescribingPrefix.size() : 0);
+            if ((starting || describing) && !path.isEmpty() && !lists.blocked.contains(path)
+                && !lists.fresh.contains(path)) {
+                lists.fresh << path;
+                if (starting)
+                    lists.freshStarting.insert(path);
+            }
+        }
+        if (cut)
+            lists.cut << start;
+    }
+    return lists;
 }
 
 void TVXPlug::DescribeAhead(const QStringList& includeFolders) const
 {
-    const QStringList blocked = readLines(blockedFile());
-    const QStringList fresh = freshlyBlocked(blocked);
+    const StartLists lists = startLists();
     std::vector<std::string> paths;
     for (const QString& path : candidates(includeFolders))
-        if (!blocked.contains(path) && !fresh.contains(path))
+        if (!lists.blocked.contains(path) && !lists.fresh.contains(path))
             paths.push_back(QFile::encodeName(path).toStdString());
     if (!paths.empty())
-        vx::DescribeAhead(QFile::encodeName(describer()).toStdString(), std::move(paths), m_describeTimeoutMs);
+        vx::DescribeAhead(QFile::encodeName(describer()).toStdString(), std::move(paths), describeTimes());
 }
 
-QStringList TVXPlug::blockedLibraries() const
+QHash<QString, QString> TVXPlug::blockedLibraries() const
 {
-    QStringList blocked = readLines(blockedFile());
-    const QStringList fresh = freshlyBlocked(blocked);
-    QFile::remove(startFile());
-    if (fresh.isEmpty())
+    const StartLists lists = startLists();
+    for (const QString& file : lists.cut)
+        log(file, QStringLiteral("прочитано только начало файла (%1 байт), строки дальше не учитываются").arg(ListLimit));
+    for (const QString& folder : startFolders())
+        QFile::remove(folder + QStringLiteral("/plugin_start.txt"));
+    QHash<QString, QString> blocked = lists.blocked;
+    if (lists.fresh.isEmpty())
         return blocked;
-    QFile f(blockedFile());
+    const QString file = blockedFile();
+    QFile f(file);
     if (f.open(QIODevice::Append | QIODevice::Text))
-        for (const QString& path : fresh)
+        for (const QString& path : lists.fresh)
             f.write((path + QLatin1Char('\n')).toUtf8());
     f.close();
-    for (const QString& path : fresh)
-        messages().messageDlg(QStringLiteral("Модуль расширения %1 при прошлом запуске завершил программу аварийно "
-                                             "(в Initalize) и больше не загружается.\n"
-                                             "Чтобы разрешить его снова, удалите его строку из файла %2.")
-                                  .arg(path, blockedFile()),
+    for (const QString& path : lists.fresh) {
+        blocked.insert(path, file);
+        const QString what = lists.freshStarting.contains(path)
+            ? QStringLiteral("завершил программу аварийно (в Initalize)")
+            : QStringLiteral("не ответил, пока читалось его описание");
+        messages().messageDlg(QStringLiteral("Модуль расширения %1 при прошлом запуске %2 и больше не загружается.\n"
+                                             "Чтобы разрешить его снова, удалите его строку из файла %3.")
+                                  .arg(path, what, file),
             ftWarning, {bOK});
-    return blocked + fresh;
+    }
+    return blocked;
+}
+
+void TVXPlug::rememberTimedOut(const QStringList& paths) const
+{
+    if (paths.isEmpty())
+        return;
+    QFile f(startFile());
+    if (!f.open(QIODevice::Append | QIODevice::Text))
+        return;
+    for (const QString& path : paths)
+        f.write((DescribingPrefix + path + QLatin1Char('\n')).toUtf8());
 }
 
 void TVXPlug::log(const QString& path, const QString& reason) const
@@ -337,15 +446,18 @@ void TVXPlug::Load(const QStringList& includeFolders)
 
     const QStringList candidates = this->candidates(includeFolders);
 
-    // A library that ended a start in its "Initalize" is not read again.
-    const QStringList blocked = blockedLibraries();
+    // A library that ended a start in its "Initalize", or whose description
+    // got no answer in time, is not read again.
+    const QHash<QString, QString> blocked = blockedLibraries();
     QStringList toDescribe;
     std::vector<std::string> paths;
     for (const QString& path : candidates) {
-        if (blocked.contains(path)) {
-            log(path, QStringLiteral("не загружается: при запуске программа завершилась аварийно в его Initalize; "
-                                     "чтобы разрешить его снова, удалите его строку из файла ")
-                    + blockedFile());
+        const auto listed = blocked.constFind(path);
+        if (listed != blocked.cend()) {
+            log(path, QStringLiteral("не загружается: он в списке файла %1 (при одном из прошлых запусков программа "
+                                     "завершилась аварийно в его Initalize, или его описание не было прочитано "
+                                     "вовремя); чтобы разрешить его снова, удалите его строку из этого файла")
+                          .arg(listed.value()));
             continue;
         }
         toDescribe << path;
@@ -353,14 +465,22 @@ void TVXPlug::Load(const QStringList& includeFolders)
     }
     const std::vector<DescribeOutcome> outcomes = paths.empty()
         ? std::vector<DescribeOutcome>()
-        : DescribeInHelper(QFile::encodeName(describer()).toStdString(), paths, m_describeTimeoutMs);
+        : DescribeInHelper(QFile::encodeName(describer()).toStdString(), paths, describeTimes());
 
+    QStringList timedOut;
     for (int i = 0; i < toDescribe.size(); ++i) {
         const DescribeOutcome& outcome = outcomes[static_cast<size_t>(i)];
         if (!outcome.described) {
-            log(toDescribe[i], QString::fromStdString(outcome.reason));
+            QString reason = QString::fromStdString(outcome.reason);
+            if (outcome.timedOut) {
+                timedOut << toDescribe[i];
+                reason += QStringLiteral("; со следующего запуска он не загружается");
+            }
+            log(toDescribe[i], reason);
             continue;
         }
+        if (!outcome.note.empty())
+            log(toDescribe[i], QStringLiteral("описание прочитано, но ") + QString::fromStdString(outcome.note));
         const TPluginEntry entry{toDescribe[i], infoOf(outcome.description)};
         const QString owner = entry.info.OwnerModule().toLower();
         if (owner == QLatin1String("exec") || entry.info.TypeModule().toLower() == QLatin1String("exec"))
@@ -372,6 +492,7 @@ void TVXPlug::Load(const QStringList& includeFolders)
         else
             m_casuals << entry;
     }
+    rememberTimedOut(timedOut);
     dropOlder(m_casuals);
     dropOlder(m_executes);
     dropOlder(m_structures);

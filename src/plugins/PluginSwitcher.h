@@ -18,6 +18,7 @@
 #include <functional>
 #include <memory>
 
+#include "plugins/PluginDescriber.h"
 #include "plugins/VxPlugin.h"
 
 class QMenu;
@@ -155,22 +156,30 @@ public:
     // True while a call into the plug-in of that handle is under way.
     bool inCall(void* handle) const { return m_depth.value(handle) > 0; }
 
-    // Where refusals are written ("plugin_log.txt" in the program folder by
-    // default; emptied by Load).
+    // Where refusals are written, and the start files beside it: by default
+    // "plugin_log.txt" in the program folder where that folder can be
+    // written, else in the user's own data folder (the application's data
+    // location); emptied by Load. Set, it is the only place of the start
+    // files too.
     void setLogFile(const QString& path) { m_logFile = path; }
-    // The program folder scanned last (the program's own by default).
+    // The program folder (the program's own by default): scanned last, and
+    // where the log and the start files go when it can be written.
     void setProgramFolder(const QString& folder) { m_programFolder = folder; }
     // The helper program that reads the descriptions (PluginDescriber.h):
     // this one's, else the default set here, else "VxPluginInfo" beside the
     // running program.
     void setDescriber(const QString& path) { m_describer = path; }
     static void setDefaultDescriber(const QString& path);
-    // How long the helper may take over one library before it is refused.
-    void setDescribeTimeout(int ms) { m_describeTimeoutMs = ms; }
+    // How long the helper may take over one library before it is refused,
+    // and so blocked from the next start on.
+    void setDescribeTimeout(int ms) { m_describeTimes.fileMs = ms; }
     // Beside the log file: the start file lists the libraries whose
-    // "Initalize" is under way ("starting <path>"); a library left in it by a
-    // start that ended there is added to the blocked file at the next Load,
-    // with a message, and not read while its line stays there.
+    // "Initalize" is under way ("starting <path>") and those whose
+    // description got no answer in time ("describing <path>"); a library
+    // left in it is added to the blocked file at the next Load, with a
+    // message, and not read while its line stays there. The start and
+    // blocked files of the program folder and of the user's folder are both
+    // read, each no further than its first MiB.
     QString startFile() const;
     QString blockedFile() const;
 
@@ -187,9 +196,23 @@ private:
     QString programFolder() const;
     QStringList folders(const QStringList& includeFolders) const;
     QString describer() const;
-    QStringList blockedLibraries() const;
-    // The libraries of the start file not yet among the blocked ones.
-    QStringList freshlyBlocked(const QStringList& blocked) const;
+    DescribeTimes describeTimes() const { return m_describeTimes; }
+    // The folder the start files and the log are written in, and the
+    // folders whose start files are read.
+    QString startFolder() const;
+    QStringList startFolders() const;
+    struct StartLists {
+        QHash<QString, QString> blocked; // a blocked library and the file listing it
+        QStringList fresh;               // libraries left in a start file
+        QSet<QString> freshStarting;     // of those, the ones whose "Initalize" ended the program
+        QStringList cut;                 // list files read only in part
+    };
+    StartLists startLists() const;
+    // The blocked libraries with the files listing them, the ones left in
+    // the start files added (with a message each); the start files go.
+    QHash<QString, QString> blockedLibraries() const;
+    // Lists libraries whose description got no answer in time in the start file.
+    void rememberTimedOut(const QStringList& paths) const;
     // The files to describe in the folders, in Load's order, blocked or not.
     QStringList candidates(const QStringList& includeFolders) const;
 
@@ -199,7 +222,7 @@ private:
     QString m_logFile;
     QString m_programFolder;
     QString m_describer;
-    int m_describeTimeoutMs = 30000;
+    DescribeTimes m_describeTimes;
     QHash<void*, int> m_depth;     // calls into a plug-in under way
     QHash<void*, bool> m_unloadAsked; // unloads waiting for those calls
     QSet<void*> m_idleRefused;        // started plug-ins whose "MyIdle" threw

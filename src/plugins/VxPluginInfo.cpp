@@ -4,11 +4,13 @@
 // to its standard output (PluginDescriber.h tells their form); what a library
 // itself prints goes to standard error. When a library ends the helper by a
 // signal, the signal is written first, then the helper ends as the signal
-// says. The program starts a new helper for the files after that one.
+// says. The program gives every helper one library, and stops the helper's
+// process group once it has the answer or the time is up.
 #include "plugins/PluginDescriber.h"
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -68,10 +70,14 @@ extern "C" const char* __asan_default_options()
 
 int main(int argc, char** argv)
 {
+    // What the program held open is none of a library's business.
+    closefrom(3);
     answers = fcntl(1, F_DUPFD_CLOEXEC, 3);
     if (answers < 0)
         return 2;
     dup2(2, 1);
+    // Ends with the program, should the program end first.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
     catchFatalSignals();
     for (int i = 1; i < argc; ++i) {
         const size_t index = static_cast<size_t>(i - 1);

@@ -14,6 +14,7 @@
 #include "HostPlugins.h"
 #include "../vxp/mgr/TestRecord.h"
 #include "support/QtPrinters.h"
+#include "support/ReadOnlyFolder.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -22,11 +23,16 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTest>
+#include <QThread>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <memory>
+#include <optional>
 #include <string>
 
 using namespace vx;
@@ -431,36 +437,171 @@ TEST(PluginHostMainWindow, TheStartedProgramWithPlugins)
     }
 }
 
-// A watcher that crashes in its "Initalize" ends the first start (the program
-// runs as a child process for it) and leaves its name in the start file; the
-// next start skips it with a message naming it and the way to allow it
-// again, and reaches its main window with the other plug-ins.
-TEST(PluginHostMainWindow, AWatcherThatEndedAStartInInitalizeIsSkippedAtTheNextStart)
+// The program folder as it is staged: the program and its helper.
+void stageProgram(const TestFolder& folder)
 {
-    TestFolder folder;
-    folder.writeFile("VxOffline.ini", "[COMMON]\nALONE_IN_THE_DARK=0\n");
-    const QString dir = folder.file("Plug-ins") + '/';
-    const QString watcher = copyPlugin(dir, "mgr_watcher_init_segv.vxp");
-    copyPlugin(dir, "mgr_getinfo_segv.vxp");
-    copyPlugin(dir, "mgr_menu_clean.vxp");
-    // The program folder as it is staged: the program and its helper.
     for (const QString& built : {QStringLiteral(VX_PROGRAM), QStringLiteral(VX_PLUGIN_INFO)}) {
         const QString to = folder.file(QFileInfo(built).fileName());
         ASSERT_TRUE(QFile::copy(built, to)) << to.toStdString();
         QFile::setPermissions(to, QFile::permissions(to) | QFile::ExeOwner);
     }
-    QProcess first;
+}
+
+// The program started as a child process, as a user starts it.
+void startChild(const TestFolder& folder, QProcess& p, const QProcessEnvironment& extra = {})
+{
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen");
-    first.setProcessEnvironment(env);
-    first.start(folder.file("VxOffline"), {});
-    ASSERT_TRUE(first.waitForFinished(180000));
-    const QByteArray said = first.readAllStandardError();
-    EXPECT_TRUE(first.exitStatus() == QProcess::CrashExit || first.exitCode() != 0) << said.toStdString();
-    EXPECT_EQ(folder.readFile("plugin_start.txt"), (QStringLiteral("starting ") + watcher + '\n').toUtf8())
-        << said.toStdString();
-    // That start had read the descriptions: the one that crashed there is refused.
-    EXPECT_TRUE(folder.readFile("plugin_log.txt").contains("mgr_getinfo_segv.vxp: GetInfo: "));
+    env.insert(extra);
+    p.setProcessEnvironment(env);
+    p.start(folder.file("VxOffline"), {});
+}
+
+// The user's own folder of the program, where it keeps the files its
+// folder cannot hold.
+QString programUserFolder()
+{
+    return QDir(qEnvironmentVariable("XDG_DATA_HOME")).filePath(QStringLiteral("Vx Offline")) + '/';
+}
+
+// A watcher that crashes in its "Initalize" ends the first start (the program
+// runs as a child process for it) and leaves its name in the start file; the
+// next start skips it with a message naming it and the way to allow it
+// again, and reaches its main window with the other plug-ins. Where the
+// program folder cannot be written, the start files are the user's own.
+TEST(PluginHostMainWindow, AWatcherThatEndedAStartInInitalizeIsSkippedAtTheNextStart)
+{
+    for (const bool writable : {true, false}) {
+        SCOPED_TRACE(writable ? "program folder writable" : "program folder not writable");
+        TestFolder folder;
+        if (writable) {
+            folder.writeFile("VxOffline.ini", "[COMMON]\nALONE_IN_THE_DARK=0\n");
+        } else {
+            // A folder made immutable refuses the settings file written in
+            // place too (an unwritable folder of another user does not): it
+            // lies beside, reached through a link.
+            folder.writeFile("settings/VxOffline.ini", "[COMMON]\nALONE_IN_THE_DARK=0\n");
+            ASSERT_TRUE(QFile::link(folder.file("settings/VxOffline.ini"), folder.file("VxOffline.ini")));
+        }
+        const QString dir = folder.file("Plug-ins") + '/';
+        const QString watcher = copyPlugin(dir, "mgr_watcher_init_segv.vxp");
+        copyPlugin(dir, "mgr_getinfo_segv.vxp");
+        copyPlugin(dir, "mgr_menu_clean.vxp");
+        ASSERT_NO_FATAL_FAILURE(stageProgram(folder));
+        std::optional<ReadOnlyFolder> locked;
+        if (!writable) {
+            locked.emplace(folder.path());
+            if (!locked->made())
+                GTEST_SKIP() << "no folder can be made unwritable here";
+        }
+        const QString files = writable ? folder.path() : programUserFolder();
+        const auto cleanup = qScopeGuard([&] {
+            if (!writable)
+                QDir(files).removeRecursively();
+        });
+        const auto read = [](const QString& path) {
+            QFile f(path);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        };
+
+        QProcess first;
+        startChild(folder, first);
+        ASSERT_TRUE(first.waitForFinished(180000));
+        const QByteArray said = first.readAllStandardError();
+        EXPECT_TRUE(first.exitStatus() == QProcess::CrashExit || first.exitCode() != 0) << said.toStdString();
+        EXPECT_EQ(read(files + "plugin_start.txt"), (QStringLiteral("starting ") + watcher + '\n').toUtf8())
+            << said.toStdString();
+        // That start had read the descriptions: the one that crashed there is refused.
+        EXPECT_TRUE(read(files + "plugin_log.txt").contains("mgr_getinfo_segv.vxp: GetInfo: "));
+
+        InProcessStart start;
+        const QList<ShownMessage>& shown = start.boxes.shown;
+        {
+            ProgramEntry entry;
+            TFrmMain* w = startAndActivate(entry);
+            ASSERT_TRUE(w);
+            const QString blocked = files + "plugin_blocked.txt";
+            ASSERT_EQ(shown.size(), 1) << start.boxes.texts().join('\n').toStdString();
+            EXPECT_TRUE(shown[0].text.contains(watcher)) << shown[0].text.toStdString();
+            EXPECT_TRUE(shown[0].text.contains(blocked)) << shown[0].text.toStdString();
+            EXPECT_FALSE(QFile::exists(files + "plugin_start.txt"));
+            EXPECT_EQ(read(blocked), (watcher + '\n').toUtf8());
+            QStringList watcherLines;
+            for (const QString& line : QString::fromUtf8(read(files + "plugin_log.txt")).split('\n'))
+                if (line.contains(watcher))
+                    watcherLines << line;
+            ASSERT_EQ(watcherLines.size(), 1);
+            EXPECT_TRUE(watcherLines[0].contains(blocked)) << watcherLines[0].toStdString();
+            EXPECT_TRUE(w->PlugManager->LoadedList().isEmpty());
+            QMenu* plugins = pluginMenu(w);
+            ASSERT_TRUE(plugins);
+            ASSERT_EQ(plugins->actions().size(), 1);
+            ASSERT_TRUE(plugins->actions()[0]->menu());
+            EXPECT_EQ(plugins->actions()[0]->menu()->actions().value(0)->text(), "Clean");
+            w->close();
+        }
+    }
+}
+
+// Libraries that hang, leave a child holding the describer's output, close
+// it, or forge answers while their descriptions are read: the main window of
+// the program is usable in about the time one library may take, on the
+// first start too; each of them has its line in the log, by name; and the
+// ones that hung are skipped at the next start, with a message each.
+TEST(PluginHostMainWindow, FaultyDescriptionsLeaveTheMainWindowUsableInTime)
+{
+    struct Case {
+        const char* file;
+        const char* reason; // a part of its log line at the first start
+        bool hangs;
+    } cases[] = {
+        {"mgr_getinfo_hang.vxp", "GetInfo: нет ответа за", true},
+        {"mgr_getinfo_forks.vxp", "держал канал ответа", false},
+        {"mgr_getinfo_closes.vxp", "GetInfo: процесс описания завершился с кодом 0", false},
+        {"mgr_getinfo_closes_hangs.vxp", "GetInfo: нет ответа за", true},
+        {"mgr_getinfo_forges.vxp", "запись о другом файле", false},
+    };
+    TestFolder folder;
+    folder.writeFile("VxOffline.ini", "[COMMON]\nALONE_IN_THE_DARK=0\n");
+    const QString dir = folder.file("Plug-ins") + '/';
+    for (const Case& c : cases)
+        copyPlugin(dir, c.file);
+    copyPlugin(dir, "ready_probe.vxp"); // the watcher: it tells when the main window is usable
+    copyPlugin(dir, "mgr_menu_clean.vxp");
+    ASSERT_NO_FATAL_FAILURE(stageProgram(folder));
+    const QString ready = folder.file("ready");
+    QProcessEnvironment env;
+    env.insert("VX_TEST_READY_FILE", ready);
+
+    QProcess first;
+    const auto begun = std::chrono::steady_clock::now();
+    startChild(folder, first, env);
+    while (!QFile::exists(ready) && first.state() != QProcess::NotRunning
+        && std::chrono::steady_clock::now() - begun < std::chrono::minutes(3))
+        QThread::msleep(20);
+    const auto took = std::chrono::steady_clock::now() - begun;
+    ASSERT_TRUE(QFile::exists(ready)) << first.readAllStandardError().toStdString();
+    // A fault bound, generous for a loaded machine: one hanging library
+    // used to cost 30 s.
+    EXPECT_LT(took, std::chrono::seconds(15))
+        << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
+    ::kill(static_cast<pid_t>(first.processId()), SIGTERM);
+    ASSERT_TRUE(first.waitForFinished(60000));
+
+    const QStringList lines = QString::fromUtf8(folder.readFile("plugin_log.txt")).split('\n', Qt::SkipEmptyParts);
+    QStringList remembered;
+    for (const Case& c : cases) {
+        const QStringList own = lines.filter(dir + QString::fromLatin1(c.file) + ": ");
+        ASSERT_EQ(own.size(), 1) << c.file << "\n" << lines.join('\n').toStdString();
+        EXPECT_TRUE(own[0].contains(QString::fromUtf8(c.reason))) << own[0].toStdString();
+        if (c.hangs)
+            remembered << "describing " + dir + QString::fromLatin1(c.file);
+    }
+    EXPECT_EQ(lines.size(), int(std::size(cases))) << lines.join('\n').toStdString();
+    QStringList listed = QString::fromUtf8(folder.readFile("plugin_start.txt")).split('\n', Qt::SkipEmptyParts);
+    listed.sort();
+    remembered.sort();
+    EXPECT_EQ(listed, remembered);
 
     InProcessStart start;
     const QList<ShownMessage>& shown = start.boxes.shown;
@@ -469,23 +610,26 @@ TEST(PluginHostMainWindow, AWatcherThatEndedAStartInInitalizeIsSkippedAtTheNextS
         TFrmMain* w = startAndActivate(entry);
         ASSERT_TRUE(w);
         const QString blocked = folder.file("plugin_blocked.txt");
-        ASSERT_EQ(shown.size(), 1) << start.boxes.texts().join('\n').toStdString();
-        EXPECT_TRUE(shown[0].text.contains(watcher)) << shown[0].text.toStdString();
-        EXPECT_TRUE(shown[0].text.contains(blocked)) << shown[0].text.toStdString();
+        const QStringList next = QString::fromUtf8(folder.readFile("plugin_log.txt")).split('\n', Qt::SkipEmptyParts);
+        const QStringList texts = start.boxes.texts();
+        for (const Case& c : cases) {
+            const QString path = dir + QString::fromLatin1(c.file);
+            const QStringList own = next.filter(path + ": ");
+            if (!c.hangs) {
+                EXPECT_TRUE(own.filter(blocked).isEmpty()) << own.join('\n').toStdString();
+                EXPECT_TRUE(texts.filter(path).isEmpty()) << texts.join('\n').toStdString();
+                continue;
+            }
+            const QStringList told = texts.filter(path);
+            ASSERT_EQ(told.size(), 1) << texts.join('\n').toStdString();
+            EXPECT_TRUE(told[0].contains(blocked)) << told[0].toStdString();
+            EXPECT_TRUE(told[0].contains("разрешить")) << told[0].toStdString();
+            ASSERT_EQ(own.size(), 1) << next.join('\n').toStdString();
+            EXPECT_TRUE(own[0].contains(": не загружается: ")) << own[0].toStdString();
+            EXPECT_TRUE(own[0].contains(blocked)) << own[0].toStdString();
+        }
+        EXPECT_EQ(shown.size(), 2) << texts.join('\n').toStdString();
         EXPECT_FALSE(folder.exists("plugin_start.txt"));
-        EXPECT_EQ(folder.readFile("plugin_blocked.txt"), (watcher + '\n').toUtf8());
-        QStringList watcherLines;
-        for (const QString& line : QString::fromUtf8(folder.readFile("plugin_log.txt")).split('\n'))
-            if (line.contains(watcher))
-                watcherLines << line;
-        ASSERT_EQ(watcherLines.size(), 1);
-        EXPECT_TRUE(watcherLines[0].contains(blocked)) << watcherLines[0].toStdString();
-        EXPECT_TRUE(w->PlugManager->LoadedList().isEmpty());
-        QMenu* plugins = pluginMenu(w);
-        ASSERT_TRUE(plugins);
-        ASSERT_EQ(plugins->actions().size(), 1);
-        ASSERT_TRUE(plugins->actions()[0]->menu());
-        EXPECT_EQ(plugins->actions()[0]->menu()->actions().value(0)->text(), "Clean");
         w->close();
     }
 }

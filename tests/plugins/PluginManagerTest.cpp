@@ -4,6 +4,7 @@
 #include "plugins/PluginSwitcher.h"
 
 #include "platform/Clock.h"
+#include "support/ReadOnlyFolder.h"
 #include "support/ScriptedMessages.h"
 #include "vxp/mgr/TestRecord.h"
 
@@ -12,11 +13,15 @@
 #include <QDir>
 #include <QFile>
 #include <QMenu>
+#include <QScopeGuard>
+#include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -421,7 +426,9 @@ TEST_F(PluginManager, DescriptionThatEndsItsProcessRefusesThatLibraryAlone)
     ASSERT_EQ(manager->Casuals().size(), 3);
     EXPECT_EQ(manager->Casuals()[1].info.NameModule(), QStringLiteral("Printer"));
     EXPECT_EQ(manager->Casuals()[1].info.TypeModule(), QStringLiteral("Tools"));
-    EXPECT_EQ(calls.names(), QStringList({"Notes", "InfoSegv", "InfoAbort", "Printer", "Clean"}));
+    QStringList called = calls.names(); // each once, in any order: helpers run at once
+    called.sort();
+    EXPECT_EQ(called, QStringList({"Clean", "InfoAbort", "InfoSegv", "Notes", "Printer"}));
     const QStringList lines = logLines();
     ASSERT_EQ(lines.size(), int(std::size(refused))) << lines.join(QLatin1Char('\n')).toStdString();
     for (int i = 0; i < lines.size(); ++i) {
@@ -447,6 +454,232 @@ TEST_F(PluginManager, DescriptionThatNeverEndsIsRefusedWhenItsTimeIsUp)
     EXPECT_TRUE(lines[0].contains(hang + QStringLiteral(": GetInfo: нет ответа за 500 мс"))) << lines[0].toStdString();
 }
 
+// Whatever a library does while its description is read, the Load ends in
+// about the time one library may take, each faulty library is refused or
+// noted with a log line naming it, and the others keep their own
+// descriptions: a child left holding the reader's output is stopped and
+// waited for by nobody, and answers written for other files count for none.
+TEST_F(PluginManager, DescriptionsEndInTimeWhateverTheLibrariesDo)
+{
+    struct Case {
+        const char* file;
+        const char* as;
+        const char* name;   // described under this name, or nullptr when refused
+        const char* reason; // a part of its log line, or nullptr for none
+    } cases[] = {
+        {"mgr_getinfo_hang.vxp", "1_hang.vxp", nullptr, "GetInfo: нет ответа за 1500 мс"},
+        {"mgr_getinfo_forks.vxp", "2_forks.vxp", "Forker", "держал канал ответа; он остановлен"},
+        {"mgr_getinfo_closes.vxp", "3_closes.vxp", nullptr, "GetInfo: процесс описания завершился с кодом 0"},
+        {"mgr_getinfo_closes_hangs.vxp", "4_closes_hangs.vxp", nullptr, "GetInfo: нет ответа за 1500 мс"},
+        {"mgr_getinfo_forges.vxp", "5_forges.vxp", nullptr, "отвергнут: запись о другом файле"},
+        {"mgr_casual.vxp", "6_notes.vxp", "Notes", nullptr},
+        {"mgr_menu_clean.vxp", "7_clean.vxp", "Clean", nullptr},
+        {"mgr_menu_sales.vxp", "8_sales.vxp", "Sales", nullptr},
+    };
+    for (const Case& c : cases)
+        put(QString::fromLatin1(c.file), QStringLiteral("Plug-ins"), QString::fromLatin1(c.as));
+    const QString children = m_tmp.path() + QStringLiteral("/children.txt");
+    qputenv("VX_TEST_CHILD_LOG", QFile::encodeName(children));
+    const auto begun = std::chrono::steady_clock::now();
+    load();
+    const auto took = std::chrono::steady_clock::now() - begun;
+    qunsetenv("VX_TEST_CHILD_LOG");
+    // A fault bound, far below the time of two hanging libraries in a row.
+    EXPECT_LT(took, std::chrono::seconds(10));
+
+    QStringList described;
+    for (const TPluginEntry& e : manager->Casuals())
+        described << QFileInfo(e.path).fileName() + QLatin1Char('=') + e.info.NameModule();
+    QStringList expected;
+    for (const Case& c : cases)
+        if (c.name)
+            expected << QString::fromLatin1(c.as) + QLatin1Char('=') + QString::fromLatin1(c.name);
+    EXPECT_EQ(described, expected);
+    const QStringList lines = logLines();
+    for (const Case& c : cases) {
+        QStringList own;
+        for (const QString& line : lines)
+            if (line.startsWith(QStringLiteral("14.03.2026 09:26:53 ") + folder(QStringLiteral("Plug-ins"))
+                    + QString::fromLatin1(c.as) + QStringLiteral(": ")))
+                own << line;
+        if (!c.reason) {
+            EXPECT_TRUE(own.isEmpty()) << c.as << ": " << own.join(QLatin1Char('\n')).toStdString();
+            continue;
+        }
+        ASSERT_EQ(own.size(), 1) << c.as << "\n" << lines.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(own[0].contains(QString::fromUtf8(c.reason))) << own[0].toStdString();
+    }
+    EXPECT_EQ(lines.size(), 5) << lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(messages.shown.isEmpty());
+
+    // The child the library left is gone (or waits only to be reaped).
+    QFile f(children);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const pid_t child = f.readAll().trimmed().toInt();
+    ASSERT_GT(child, 0);
+    const auto stopped = [child] {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(child));
+        if (!stat.open(QIODevice::ReadOnly))
+            return true;
+        const QByteArray line = stat.readAll();
+        const int close = line.lastIndexOf(')');
+        return close < 0 || line.mid(close + 2, 1) == "Z";
+    };
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!stopped() && std::chrono::steady_clock::now() < limit)
+        QThread::msleep(20);
+    EXPECT_TRUE(stopped());
+}
+
+// Twenty libraries that hang cost the Load about the time of one, and the
+// library after them is read.
+TEST_F(PluginManager, ManyHangingLibrariesCostTheTimeOfOne)
+{
+    QStringList hanging;
+    for (int i = 0; i < 20; ++i)
+        hanging << put(QStringLiteral("mgr_getinfo_hang.vxp"), QStringLiteral("Plug-ins"),
+            QStringLiteral("hang%1.vxp").arg(i, 2, 10, QLatin1Char('0')));
+    put(QStringLiteral("mgr_casual.vxp"), QStringLiteral("Plug-ins"), QStringLiteral("zz_notes.vxp"));
+    const auto begun = std::chrono::steady_clock::now();
+    load();
+    EXPECT_LT(std::chrono::steady_clock::now() - begun, std::chrono::seconds(10)); // a fault bound
+    EXPECT_EQ(fileNames(manager->Casuals()), QStringList{QStringLiteral("zz_notes.vxp")});
+    const QStringList lines = logLines();
+    ASSERT_EQ(lines.size(), hanging.size()) << lines.join(QLatin1Char('\n')).toStdString();
+    for (int i = 0; i < hanging.size(); ++i)
+        EXPECT_TRUE(lines[i].contains(hanging[i] + QStringLiteral(": "))) << lines[i].toStdString();
+}
+
+// A library whose description got no answer in time is blocked as one whose
+// "Initalize" ended a start: from the next Load on it is not read, with one
+// message naming it and the file to take its line out of; without its line
+// it is read again.
+TEST_F(PluginManager, LibraryWhoseDescriptionGotNoAnswerIsSkippedFromTheNextLoad)
+{
+    const QString hang = put(QStringLiteral("mgr_getinfo_hang.vxp"));
+    put(QStringLiteral("mgr_casual.vxp"));
+    manager->setDescribeTimeout(500);
+    const GetInfoCalls calls(m_tmp.path());
+    load();
+    EXPECT_EQ(fileNames(manager->Casuals()), QStringList{QStringLiteral("mgr_casual.vxp")});
+    ASSERT_EQ(logLines().size(), 1);
+    EXPECT_TRUE(logLines()[0].contains(hang + QStringLiteral(": GetInfo: нет ответа за 500 мс")));
+    EXPECT_TRUE(messages.shown.isEmpty());
+
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        load();
+        EXPECT_EQ(fileNames(manager->Casuals()), QStringList{QStringLiteral("mgr_casual.vxp")});
+        const QStringList lines = logLines();
+        ASSERT_EQ(lines.size(), 1) << lines.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(lines[0].startsWith(QStringLiteral("14.03.2026 09:26:53 ") + hang + QStringLiteral(": ")));
+        EXPECT_TRUE(lines[0].contains(manager->blockedFile())) << lines[0].toStdString();
+        ASSERT_EQ(messages.shown.size(), 1); // only at the first Load after it
+        EXPECT_TRUE(messages.shown[0].text.contains(hang)) << messages.shown[0].text.toStdString();
+        EXPECT_TRUE(messages.shown[0].text.contains(QStringLiteral("не ответил")));
+        EXPECT_TRUE(messages.shown[0].text.contains(manager->blockedFile()));
+        EXPECT_TRUE(messages.shown[0].text.contains(QStringLiteral("разрешить")));
+    }
+    EXPECT_EQ(calls.names().count(QStringLiteral("InfoHang")), 1);
+    EXPECT_FALSE(QFile::exists(manager->startFile()));
+
+    QFile blocked(manager->blockedFile());
+    ASSERT_TRUE(blocked.open(QIODevice::ReadOnly));
+    EXPECT_EQ(blocked.readAll(), (hang + QLatin1Char('\n')).toUtf8());
+    blocked.close();
+    ASSERT_TRUE(blocked.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    blocked.close();
+    load();
+    EXPECT_EQ(calls.names().count(QStringLiteral("InfoHang")), 2);
+}
+
+// The blocked file is read no further than its first MiB, however large it
+// is; the log says so.
+TEST_F(PluginManager, BlockedFileIsReadNoFurtherThanItsFirstMiB)
+{
+    const QString first = put(QStringLiteral("mgr_casual.vxp"));
+    const QString late = put(QStringLiteral("mgr_menu_clean.vxp"));
+    {
+        QFile blocked(manager->blockedFile());
+        ASSERT_TRUE(blocked.open(QIODevice::WriteOnly));
+        blocked.write((first + QLatin1Char('\n')).toUtf8());
+        ASSERT_TRUE(blocked.resize(300 << 20)); // zeros, without a line end
+        ASSERT_TRUE(blocked.seek(blocked.size()));
+        blocked.write((QLatin1Char('\n') + late + QLatin1Char('\n')).toUtf8());
+    }
+    const auto begun = std::chrono::steady_clock::now();
+    load();
+    EXPECT_LT(std::chrono::steady_clock::now() - begun, std::chrono::seconds(10)); // a fault bound
+    EXPECT_EQ(fileNames(manager->Casuals()), QStringList{QStringLiteral("mgr_menu_clean.vxp")});
+    const QStringList lines = logLines();
+    ASSERT_EQ(lines.size(), 2) << lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(lines.filter(first + QStringLiteral(": не загружается")).size() == 1) << lines.join('\n').toStdString();
+    EXPECT_TRUE(lines.filter(manager->blockedFile() + QStringLiteral(": прочитано только начало")).size() == 1)
+        << lines.join('\n').toStdString();
+}
+
+// Where the program folder cannot be written, the start files and the log
+// are kept in the user's own folder: a start that ends the program in
+// "Initalize" is remembered there, and its library is skipped at the next
+// Load. What the program folder's own blocked file lists stays blocked.
+TEST_F(PluginManager, StartFilesGoToTheUsersFolderWhereTheProgramFolderCannotBeWritten)
+{
+    const QString program = folder(QStringLiteral("locked"));
+    const QString crashed = put(QStringLiteral("mgr_start_ok.vxp"));
+    const QString listed = put(QStringLiteral("mgr_menu_clean.vxp"));
+    put(QStringLiteral("mgr_casual.vxp"));
+    {
+        QFile own(program + QStringLiteral("plugin_blocked.txt"));
+        ASSERT_TRUE(own.open(QIODevice::WriteOnly));
+        own.write((listed + QLatin1Char('\n')).toUtf8());
+    }
+    const vxtest::ReadOnlyFolder locked(program);
+    if (!locked.made())
+        GTEST_SKIP() << "no folder can be made unwritable here";
+    TVXPlug plugins;
+    plugins.AddMask(QStringLiteral("*.vxp"));
+    plugins.setProgramFolder(program);
+    host.attach(plugins);
+    const QString user = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    ASSERT_FALSE(user.isEmpty());
+    const auto cleanup = qScopeGuard([&user] { QDir(user).removeRecursively(); });
+    EXPECT_EQ(plugins.startFile(), user + QStringLiteral("/plugin_start.txt"));
+    EXPECT_EQ(plugins.blockedFile(), user + QStringLiteral("/plugin_blocked.txt"));
+
+    plugins.Load({folder(QStringLiteral("Plug-ins"))});
+    EXPECT_EQ(fileNames(plugins.Executes()), QStringList{QStringLiteral("mgr_start_ok.vxp")});
+    EXPECT_EQ(fileNames(plugins.Casuals()), QStringList{QStringLiteral("mgr_casual.vxp")});
+    QByteArray seen;
+    host.onInitalize = [&](const char*) {
+        QFile f(plugins.startFile());
+        if (f.open(QIODevice::ReadOnly))
+            seen = f.readAll();
+    };
+    ASSERT_TRUE(plugins.Run(QStringLiteral("Starter"), tmtExec));
+    EXPECT_EQ(seen, (QStringLiteral("starting ") + crashed + QLatin1Char('\n')).toUtf8());
+    plugins.CloseAll();
+
+    // As a start that ended inside it leaves the file.
+    QFile left(plugins.startFile());
+    ASSERT_TRUE(left.open(QIODevice::WriteOnly));
+    left.write((QStringLiteral("starting ") + crashed + QLatin1Char('\n')).toUtf8());
+    left.close();
+    plugins.Load({folder(QStringLiteral("Plug-ins"))});
+    EXPECT_TRUE(plugins.Executes().isEmpty());
+    EXPECT_EQ(fileNames(plugins.Casuals()), QStringList{QStringLiteral("mgr_casual.vxp")});
+    ASSERT_EQ(messages.shown.size(), 1);
+    EXPECT_TRUE(messages.shown[0].text.contains(crashed));
+    EXPECT_TRUE(messages.shown[0].text.contains(plugins.blockedFile()));
+    QFile log(user + QStringLiteral("/plugin_log.txt"));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString lines = QString::fromUtf8(log.readAll());
+    EXPECT_TRUE(lines.contains(crashed + QStringLiteral(": не загружается"))) << lines.toStdString();
+    EXPECT_TRUE(lines.contains(listed + QStringLiteral(": не загружается: он в списке файла ") + program
+        + QStringLiteral("plugin_blocked.txt")))
+        << lines.toStdString();
+    EXPECT_FALSE(QFile::exists(program + QStringLiteral("plugin_log.txt")));
+}
+
 // Without its helper program no library is read, and each says why.
 TEST_F(PluginManager, WithoutTheDescriberEveryLibraryIsRefusedWithTheReason)
 {
@@ -464,9 +697,9 @@ TEST_F(PluginManager, WithoutTheDescriberEveryLibraryIsRefusedWithTheReason)
 }
 
 // Descriptions read ahead (as the program does while it builds its windows)
-// are what the next Load takes when it asks for the same files; the reading
-// ahead writes and shows nothing, and skips what the start file blocks. A
-// Load that asks for other files describes them anew.
+// are what the next Load takes for the files it asks for; the reading ahead
+// writes and shows nothing, and skips what the start file blocks. Of the
+// files a Load asks for, only those not read ahead are described anew.
 TEST_F(PluginManager, DescriptionsReadAheadServeTheLoadOfTheSameFiles)
 {
     // The describer counts its runs, then is the real one.
@@ -542,7 +775,9 @@ TEST_F(PluginManager, ScansFoldersInOrderAndEachFileOnce)
     for (const TPluginEntry& e : manager->Executes())
         found << e.path;
     EXPECT_EQ(found, QStringList({pathB, pathA, pathC, pathD}));
-    EXPECT_EQ(calls.names(), QStringList({"idle_b", "idle_a", "idle_c", "Starter"}));
+    QStringList called = calls.names(); // each once, in any order: helpers run at once
+    called.sort();
+    EXPECT_EQ(called, QStringList({"Starter", "idle_a", "idle_b", "idle_c"}));
     EXPECT_TRUE(logLines().isEmpty());
 }
 

@@ -2,8 +2,10 @@
 #include "plugins/PluginSwitcher.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QFont>
 #include <QPalette>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -40,6 +42,10 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The user's own data folder (where the program keeps what it cannot
+    // keep in its folder) is the run's own, for the programs it starts too.
+    const QTemporaryDir userData;
+    qputenv("XDG_DATA_HOME", QFile::encodeName(userData.path()));
     QApplication app(argc, argv);
     // The plug-in descriptions are read by the program's helper as built.
     vx::TVXPlug::setDefaultDescriber(QStringLiteral(VX_PLUGIN_INFO));

@@ -2,13 +2,19 @@
  * description texts (VX_TEST_NAME, _TYPE, _VERSION, _OWNER, _TAG, _TABLE,
  * _ICON; a text not defined is NULL), which exports it lacks and how they
  * behave. Built as C++ (plugin_throw.cpp) it can also throw. */
+#ifndef _GNU_SOURCE
+#define _GNU_SOURCE /* dladdr */
+#endif
 #include "plugins/VxPlugin.h"
 #include "TestRecord.h"
 
+#include <dlfcn.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #ifdef __cplusplus
@@ -82,6 +88,80 @@ static VxTestHooks* hooks(void)
     return (VxTestHooks*)(*record.block)[VX_TEST_SLOT_HOOKS];
 }
 
+#ifdef VX_TEST_GETINFO_FORGES
+/* Writes s to every pipe the process holds past its standard ones. */
+static void to_pipes(const char* s)
+{
+    int fd;
+    for (fd = 3; fd < 1024; ++fd) {
+        struct stat st;
+        if (fstat(fd, &st) == 0 && S_ISFIFO(st.st_mode))
+            if (write(fd, s, strlen(s)) < 0) {
+                /* not a pipe it may write to */
+            }
+    }
+}
+
+/* The position of this library among the files the process was started
+ * with (its arguments after the first), counted from 0; -1 when absent. */
+static int own_index(void)
+{
+    static char args[1 << 16];
+    Dl_info self;
+    size_t n = 0;
+    ssize_t got;
+    int fd, index = -1, i = 0;
+    char* at;
+    if (!dladdr((void*)&own_index, &self) || !self.dli_fname)
+        return -1;
+    fd = open("/proc/self/cmdline", O_RDONLY);
+    if (fd < 0)
+        return -1;
+    while (n < sizeof args - 1 && (got = read(fd, args + n, sizeof args - 1 - n)) > 0)
+        n += (size_t)got;
+    close(fd);
+    for (at = args; at < args + n; at += strlen(at) + 1, ++i)
+        if (i > 0 && strcmp(at, self.dli_fname) == 0)
+            index = i - 1;
+    return index;
+}
+
+/* Answers as the reader of descriptions would, for itself and for the files
+ * after it: each described as "Forged". */
+static void forge(void)
+{
+    char line[128];
+    int index = own_index(), i;
+    if (index < 0)
+        index = 0;
+    for (i = index; i < index + 4; ++i) {
+        snprintf(line, sizeof line, "S %d L\nS %d G\nS %d U\nD %d 6 0 0 0 0 0 0\nForged", i, i, i, i);
+        to_pipes(line);
+    }
+}
+#endif
+
+#ifdef VX_TEST_GETINFO_FORKS
+/* Leaves a child behind that holds every descriptor the process has; its
+ * number goes to the file VX_TEST_CHILD_LOG names. */
+static void leave_child(void)
+{
+    const char* log = getenv("VX_TEST_CHILD_LOG");
+    pid_t child = fork();
+    if (child == 0) {
+        for (;;)
+            pause();
+    }
+    if (child > 0 && log && *log) {
+        FILE* f = fopen(log, "a");
+        if (f) {
+            fprintf(f, "%d\n", (int)child);
+            fclose(f);
+        }
+    }
+}
+#endif
+
 #ifndef VX_TEST_NO_GETINFO
 #ifdef VX_TEST_NAME_LENGTH
 static char long_name[VX_TEST_NAME_LENGTH + 1];
@@ -99,6 +179,20 @@ VX_TEST_EXPORT TPluginInfo* GetInfo(void)
         }
     }
     ++record.get_info_calls;
+#ifdef VX_TEST_GETINFO_FORGES
+    forge();
+#endif
+#ifdef VX_TEST_GETINFO_FORKS
+    leave_child();
+#endif
+#ifdef VX_TEST_GETINFO_CLOSES
+    {
+        /* Every descriptor the process has, its output included. */
+        int fd;
+        for (fd = 0; fd < 1024; ++fd)
+            close(fd);
+    }
+#endif
 #ifdef VX_TEST_GETINFO_PRINTS
     /* What looks like the describer's answers, on standard output. */
     printf("S 7 L\nX 11\nR 0 3\nbad\n");
