@@ -99,6 +99,8 @@ public:
     // A request to close; false while it must wait.
     bool FormClose();
     bool RequestRunning() const { return m_busy; }
+    // Shown, the waiting ads not yet counted: the buttons wait for them.
+    bool CountsDue() const { return m_countDue; }
 
     void reject() override;
 

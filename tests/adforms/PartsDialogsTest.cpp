@@ -387,6 +387,7 @@ TEST(PartsDialogs, ASellersDayFromTheMainWindow)
         const auto send = [&] {
             TfrmBillingDisplay* dialog = frmBillingDisplay;
             dialog->show();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->CountsDue(); }, 30000));
             dialog->BitBtn3Click();
             EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog->SendThread && dialog->ButtonsState() == 0; }, 60000));
             dialog->hide();

@@ -151,6 +151,7 @@ TEST(VehicleWalk, AddSendAndEditInEverySection)
         TfrmBillingDisplay* send = frmBillingDisplay;
         ASSERT_TRUE(send);
         send->show();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !send->CountsDue(); }, 30000));
         send->BitBtn3Click();
         ASSERT_TRUE(QTest::qWaitFor([&] { return !send->SendThread && send->ButtonsState() == 0; }, 60000));
         send->hide();

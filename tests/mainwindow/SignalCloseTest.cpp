@@ -64,7 +64,7 @@ TEST(SignalClose, SendingInFlightIsWrittenBackBeforeTheProgramEnds)
             QTimer poll;
             QObject::connect(&poll, &QTimer::timeout, [&] {
                 TfrmBillingDisplay* dlg = frmBillingDisplay;
-                if (!dlg || !dlg->isVisible())
+                if (!dlg || !dlg->isVisible() || dlg->CountsDue())
                     return;
                 if (stage == Idle) {
                     stage = Sending;
