@@ -421,6 +421,9 @@ bool skipped(const QString& line)
 std::optional<QString> runLine(sqlite3* db, const QString& line, const LineBounds& bounds)
 {
     const QByteArray sql = HandbookStatement(line).toUtf8();
+    // A plug-in's statement on the same connection meanwhile would meet the
+    // guard, and could leave its error text in place of this line's.
+    const ConnectionLock lock(db);
     GateStatementGuard guard(db, bounds);
     sqlite3_stmt* raw = nullptr;
     const char* tail = nullptr;

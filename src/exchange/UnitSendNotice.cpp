@@ -2,6 +2,7 @@
 
 #include "exchange/UnitSendSummary.h"
 #include "exchange/UnitTransmit.h"
+#include "mainwindow/SectionViews.h"
 #include "mainwindow/Settings.h"
 #include "mainwindow/Volumes.h"
 #include "platform/Clock.h"
@@ -17,6 +18,8 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QLocale>
+
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <cfenv>
@@ -304,8 +307,54 @@ RNoticePost BuildNoticePost(const RSendHead& head, int section, const Query& row
 
 // ---- the answer ----
 
-int WriteBackAnswer(Database& db, const TServerMessages& answer, const QString& postedTable)
+namespace {
+
+bool busy(const SqlError& e)
 {
+    const int primary = e.code() & 0xFF;
+    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+}
+
+// Runs a mark, again while it is refused as busy; throws the last refusal.
+int runMark(Database& db, const QString& sql, const QVariantList& binds)
+{
+    for (int attempt = 1;; ++attempt) {
+        try {
+            return db.exec(sql, binds);
+        } catch (const SqlError& e) {
+            if (!busy(e) || attempt >= MarkAttempts)
+                throw;
+        }
+    }
+}
+
+// The reason of an SQLite error as the engine words it.
+QString reasonOf(const SqlError& e)
+{
+    const QString text = QString::fromUtf8(e.what());
+    const qsizetype dash = text.indexOf(QLatin1String(" - "));
+    return dash < 0 ? text : text.mid(dash + 3);
+}
+
+} // namespace
+
+QString UnsavedMarkText(const QString& invnn, const QString& reason)
+{
+    return QStringLiteral("Объявление № ") + invnn
+        + QStringLiteral(" принято сервером, но отметка об отправке не сохранена (") + reason
+        + QStringLiteral("). Передача остановлена.");
+}
+
+QString DatabaseRefusedText(const QString& reason)
+{
+    return QStringLiteral("Передача остановлена: база данных недоступна для записи (") + reason
+        + QStringLiteral(").");
+}
+
+int WriteBackAnswer(Database& db, const TServerMessages& answer, const QString& postedTable, QString* failure)
+{
+    if (failure)
+        failure->clear();
     int changed = 0;
     for (int i = 0; i < answer.MessagesCount(); ++i) {
         const TServerMessage& m = *answer.GetMessage(i);
@@ -320,19 +369,24 @@ int WriteBackAnswer(Database& db, const TServerMessages& answer, const QString& 
         if (table.isEmpty() || table.compare(postedTable, Qt::CaseInsensitive) != 0)
             continue;
         try {
+            int rows = 0;
             if (m.Action() == QLatin1String("del")) {
-                db.exec(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET local_value = ? WHERE id = ?"),
+                rows = runMark(db, QStringLiteral("UPDATE ") + table + QStringLiteral(" SET local_value = ? WHERE id = ?"),
                     {QStringLiteral("1"), m.Invnn()});
             } else {
                 const QString value = m.Item_id().trimmed().isEmpty() ? QStringLiteral("2") : QStringLiteral("1");
-                db.exec(QStringLiteral("UPDATE ") + table
-                        + QStringLiteral(" SET local_value = ?, id_tnv = ? WHERE id = ?"),
+                rows = runMark(db,
+                    QStringLiteral("UPDATE ") + table + QStringLiteral(" SET local_value = ?, id_tnv = ? WHERE id = ?"),
                     {value, m.Item_id(), m.Invnn()});
             }
-            if (db.changes() > 0)
+            if (rows > 0)
                 ++changed;
-        } catch (const SqlError&) {
-            // A statement that fails changes nothing.
+        } catch (const SqlError& e) {
+            // The site has the ad: a lost mark would post it again, so the
+            // caller hears of it and no further mark is tried.
+            if (failure)
+                *failure = UnsavedMarkText(m.Invnn(), reasonOf(e));
+            break;
         }
     }
     return changed;
@@ -360,6 +414,36 @@ TSendNotice::~TSendNotice()
     wait();
 }
 
+bool TSendNotice::OpenDatabase()
+{
+    auto db = std::make_unique<Database>(Database::Use::OneThread);
+    QString error;
+    if (m_dbPath.isEmpty() || !OpenOwnConnection(*db, m_dbPath, &error)) {
+        StatusLine(QStringLiteral("error"),
+            DatabaseRefusedText(error.isEmpty() ? QStringLiteral("database is not open") : error));
+        return false;
+    }
+    sqlite3_busy_timeout(db->handle(), DbWaitMs);
+    m_db = std::move(db);
+    return true;
+}
+
+bool TSendNotice::DatabaseWritable()
+{
+    // An ad is posted only while its mark can be stored: a transaction that
+    // another connection keeps open stops the sending before the site gets
+    // an ad that would stay unmarked.
+    try {
+        m_db->exec(QStringLiteral("BEGIN IMMEDIATE"));
+        m_db->exec(QStringLiteral("ROLLBACK"));
+        return true;
+    } catch (const SqlError& e) {
+        StatusLine(QStringLiteral("error"), DatabaseRefusedText(reasonOf(e)));
+        m_stop = true;
+        return false;
+    }
+}
+
 void TSendNotice::Resume()
 {
     if (m_started.exchange(true))
@@ -368,11 +452,7 @@ void TSendNotice::Resume()
     m_proxy = ProxyForSend(settings.Host(), settings.Port(), settings.User(), settings.Password());
     if (FreeOnTerminate)
         connect(this, &QThread::finished, this, &QObject::deleteLater);
-    // The windows' thread keeps running while this one sends: the
-    // connection serializes its statements until the sending is done.
-    if (SqliteDBInt)
-        SqliteDBInt->beginSharedUse();
-    m_sharing = SqliteDBInt;
+    m_dbPath = SqliteDBInt ? SqliteDBInt->fileName() : QString();
     start();
 }
 
@@ -393,31 +473,32 @@ void TSendNotice::run()
         m_stop = true;
     }
     try {
-        if (!Stopped() && SendNew)
-            SendPass(vx::SendPass::Add);
-        if (!Stopped())
-            SendPass(vx::SendPass::Update);
-        if (!Stopped())
-            SendPass(vx::SendPass::Del);
+        if (SqliteDBInt && !Stopped() && OpenDatabase()) {
+            if (!Stopped() && SendNew)
+                SendPass(vx::SendPass::Add);
+            if (!Stopped())
+                SendPass(vx::SendPass::Update);
+            if (!Stopped())
+                SendPass(vx::SendPass::Del);
+        }
     } catch (...) {
         // The end line and the end message follow whatever happened.
     }
-    if (m_sharing)
-        m_sharing->endSharedUse();
+    m_db.reset();
     StatusLine(QStringLiteral("warning"), QStringLiteral("Передача данных завершена"));
     PostEndMessage();
 }
 
 void TSendNotice::SendPass(vx::SendPass pass)
 {
-    if (!SqliteDBInt)
+    if (!m_db)
         return;
     const StopTest stop = [this] { return Stopped(); };
     const RSendHead head{ProgramId, UserName, Lname, Lang, VersionName, VersionInfo};
     for (int s = 0; s < SectionCount && !Stopped(); ++s) {
         std::shared_ptr<Rows> rows;
         try {
-            rows = SqliteDBInt->select(PendingRowSql(s, pass), {ProgramId});
+            rows = m_db->select(PendingRowSql(s, pass), {ProgramId});
         } catch (const SqlError&) {
             continue;
         }
@@ -427,8 +508,8 @@ void TSendNotice::SendPass(vx::SendPass pass)
             try {
                 id = row.FieldByName(QStringLiteral("id")).asString();
                 SetStatus(QStringLiteral("Раздел: ") + caption + QStringLiteral(" объявление №") + id);
-                const RNoticePost post = BuildNoticePost(head, s, row, *SqliteDBInt, stop);
-                if (Stopped())
+                const RNoticePost post = BuildNoticePost(head, s, row, *m_db, stop);
+                if (Stopped() || !DatabaseWritable())
                     break;
                 if (HTTPSend(post.Body, 0, SectionTables[s]) == 0)
                     Count(pass, post.PhotoCount);
@@ -512,17 +593,20 @@ int TSendNotice::ProcessAnswer(QByteArray answer, int attempt, const QString& ta
     answer = QByteArray(); // the messages hold what is wanted of it
     if (state == 0 && messages.MessagesCount() > 0) {
         ShowGateMessages(messages);
-        if (messages.HasErrors()) {
-            // An error beside it (another group refusing, say) does not undo
-            // a "main" message that reports the ad taken: the site has it,
-            // and dropping its number would post it a second time.
-            if (SqliteDBInt)
-                WriteBackAnswer(*SqliteDBInt, messages, table);
+        // Written back even after a stop, and beside an error (another group
+        // refusing, say) that does not undo a "main" message reporting the
+        // ad taken: the site has it, and dropping its number would post it a
+        // second time.
+        QString unsaved;
+        if (m_db)
+            WriteBackAnswer(*m_db, messages, table, &unsaved);
+        if (messages.HasErrors())
             state = messages.HasResultNotId(QStringLiteral("error"), QStringLiteral("main")) ? 2 : 1;
-        } else if (SqliteDBInt) {
-            // Written back even after a stop: the site has the ad now, and a
-            // lost answer would post it a second time.
-            WriteBackAnswer(*SqliteDBInt, messages, table);
+        if (!unsaved.isEmpty()) {
+            // Never counted as sent; the sending stops, as the next marks
+            // would meet the same refusal.
+            StatusLine(QStringLiteral("error"), unsaved);
+            state = 2;
         }
     } else if (state == 3) {
         if (attempt < 2)

@@ -9,10 +9,13 @@
 // photo reduction, the write-back) are free functions so that the send
 // dialog, the tests and the benchmarks use them directly.
 //
-// The thread works on the shared database connection (serialized mode) with
-// bound values. Everything it shows goes to the send dialog's progress table
-// and status list through queued calls; its end reaches the dialog as the
-// event TSendEndEvent (type 0x8004), the last thing the thread does.
+// The thread works with bound values on a connection of its own to the
+// program's database file, so that what it reads is committed and the marks
+// it writes are never part of a transaction of the windows' thread (nor of a
+// plug-in's on the program's connection), whose rollback would take them
+// back. Everything it shows goes to the send dialog's progress table and
+// status list through queued calls; its end reaches the dialog as the event
+// TSendEndEvent (type 0x8004), the last thing the thread does.
 #include "exchange/UnitMessageList.h"
 #include "exchange/UnitServerAnswerParser.h"
 #include "platform/Http.h"
@@ -26,6 +29,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 
 namespace vx {
 
@@ -107,8 +111,18 @@ RNoticePost BuildNoticePost(const RSendHead& head, int section, const Query& row
 // Writes the "main" messages of the table of the ad just posted into their
 // rows: local_value and id_tnv, by the message's invnn (bound values).
 // Messages with the result "ERROR" write nothing.
-// Returns the number of statements that changed a row.
-int WriteBackAnswer(Database& db, const TServerMessages& answer, const QString& postedTable);
+// Returns the number of statements that changed a row. A mark refused as
+// busy (another connection holding its lock longer than this one waits) is
+// tried again, MarkAttempts times in all; a mark still refused ends the
+// writing, and failure, when given, receives UnsavedMarkText of its ad
+// (empty when every mark was stored).
+constexpr int MarkAttempts = 3;
+int WriteBackAnswer(Database& db, const TServerMessages& answer, const QString& postedTable,
+    QString* failure = nullptr);
+// The status line of an ad the gate took whose mark could not be stored.
+QString UnsavedMarkText(const QString& invnn, const QString& reason);
+// The status line of a sending that cannot write to the database.
+QString DatabaseRefusedText(const QString& reason);
 // The status text of a gate message: "main" messages name their area and ad.
 QString GateMessageText(const TServerMessage& message);
 // How many messages of one answer get a status line each; the rest are
@@ -143,7 +157,12 @@ public:
     QString NoPartsUrl;
     QString ActualUrl, PartsUrl; // kept for the creator
     bool SendNew = true;
+    // The program's connection: the thread opens one of its own to its file.
     Database* SqliteDBInt = nullptr;
+    // How long a statement of the thread waits for a lock that another
+    // connection holds (a save of the windows' thread, a plug-in's
+    // transaction) before it is refused.
+    int DbWaitMs = 10000;
     // Deletes the object once the thread has ended.
     bool FreeOnTerminate = false;
 
@@ -181,9 +200,17 @@ private:
     void WriteLog(const QString& text);
     void PostEndMessage();
 
+    // Opens the thread's own connection; false (with a status line) when the
+    // database cannot be had.
+    bool OpenDatabase();
+    // Whether the database takes a write now (within DbWaitMs); otherwise a
+    // status line and the sending stops.
+    bool DatabaseWritable();
+
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_started{false};
-    vx::Database* m_sharing = nullptr; // the connection shared while run() goes
+    QString m_dbPath;                // the file of the program's connection
+    std::unique_ptr<Database> m_db;  // the thread's own connection, while run() goes
     std::atomic<bool> m_endPosted{false};
     http::Proxy m_proxy;
 };

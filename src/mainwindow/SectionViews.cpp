@@ -602,15 +602,27 @@ bool ReadSectionRows(int k)
     return true;
 }
 
+bool OpenOwnConnection(Database& db, const QString& path, QString* error)
+{
+    if (!db.open(path, error))
+        return false;
+    if (RegisterSqlLower(db) && RegisterSqlConvert(db))
+        return true;
+    if (error)
+        *error = QStringLiteral("SQL functions not registered");
+    db.close();
+    return false;
+}
+
 void ReadSectionsAtOnce(const std::vector<int>& sections)
 {
     Database& own = DtModMain()->DB1;
     const QString path = own.fileName();
     const size_t processors = std::thread::hardware_concurrency();
-    // Other connections see only what is committed, and the sending thread
-    // may be using this one: then, and for a database that is no file, the
-    // sections are read one after another.
-    if (sections.size() < 2 || processors < 2 || !own.isOpen() || own.shared()
+    // Other connections see only what is committed: with a transaction open
+    // on this one, and for a database that is no file, the sections are read
+    // one after another.
+    if (sections.size() < 2 || processors < 2 || !own.isOpen()
         || !sqlite3_get_autocommit(own.handle()) || !QFileInfo(path).isFile()) {
         for (int k : sections)
             ReadSectionRows(k);
@@ -628,8 +640,8 @@ void ReadSectionsAtOnce(const std::vector<int>& sections)
     std::atomic<size_t> next {0};
     const auto work = [&] {
         try {
-            Database db;
-            if (!db.open(path) || !RegisterSqlLower(db) || !RegisterSqlConvert(db))
+            Database db(Database::Use::OneThread);
+            if (!OpenOwnConnection(db, path))
                 return;
             // A section is read in one pass: a small page cache serves it.
             db.exec(QStringLiteral("PRAGMA cache_size = -%1").arg(ReaderCacheKiB));

@@ -14,6 +14,7 @@
 
 namespace vx {
 
+class Database;
 class Query;
 struct RConvert;
 
@@ -51,9 +52,15 @@ QVector<QStringList> ReadGridRows(int section, const QString& condition, const Q
 bool ReadSectionRows(int section);
 // Reads the sections' rows as ReadSectionRows reads each, several at once,
 // each on a connection of its own in a thread of its own, when the database
-// is a file with no transaction open and no other thread using the
-// program's connection; otherwise one after another.
+// is a file and the program's connection has no transaction open; otherwise
+// one after another.
 void ReadSectionsAtOnce(const std::vector<int>& sections);
+// Opens another connection to the program's database file for a thread of
+// its own (db made for Database::Use::OneThread): its SQL texts work there as
+// on the program's connection ("lower" and "CONVERT" registered). It sees
+// only what is committed. False, with the reason in error when given, when it
+// cannot be had.
+bool OpenOwnConnection(Database& db, const QString& path, QString* error = nullptr);
 
 // The column widths of every grid from the [Grid] keys. dataColumns[k] is the
 // number of data columns of grid k, captionWidths[k][c] the width of caption c

@@ -4,6 +4,7 @@
 #include "mainwindow/Volumes.h"
 #include "platform/Paths.h"
 #include "mainwindow/MyDialogs.h"
+#include "sections/DM.h"
 #include "sections/Records.h"
 #include "sections/Rights.h"
 #include "sections/SectionModel.h"
@@ -210,6 +211,7 @@ qint32 PluginHost::debrisIndex(sqlite3* db) const
     const QString code = chapter.name.isEmpty() ? chapter.value : chapter.value + QLatin1Char('2') + chapter.name;
     if (!db)
         throw std::runtime_error("no database");
+    const ConnectionLock lock(db); // the error text is this statement's
     sqlite3_stmt* st = nullptr;
     // The code is bound, so a quote in it cannot change the statement.
     if (sqlite3_prepare_v2(db, "select id from s_debris where value_ = ?", -1, &st, nullptr) != SQLITE_OK)

@@ -140,7 +140,7 @@ bool Database::open(const QString& path, QString* error)
     close();
     sqlite3* db = nullptr;
     const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db,
-        SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+        SQLITE_OPEN_READWRITE | (m_use == Use::AnyThread ? SQLITE_OPEN_FULLMUTEX : SQLITE_OPEN_NOMUTEX), nullptr);
     if (rc != SQLITE_OK) {
         if (error)
             *error = QStringLiteral("SQLite3 Error %1 - %2").arg(rc).arg(
@@ -222,11 +222,16 @@ void bindValue(sqlite3_stmt* st, int i, const QVariant& v)
 }
 
 // Runs every statement of the text, collecting the rows of the first one that
-// has result columns. Bind values go to the statements in order.
-std::shared_ptr<Rows> run(sqlite3* db, const QString& sql, const QVariantList& binds)
+// has result columns. Bind values go to the statements in order. changed, when
+// given, receives the rows the text's INSERT, UPDATE and DELETE statements
+// changed.
+std::shared_ptr<Rows> run(sqlite3* db, const QString& sql, const QVariantList& binds, int* changed = nullptr)
 {
     if (!db)
         throw SqlError(SQLITE_MISUSE, QStringLiteral("database is not open"));
+    const ConnectionLock lock(db);
+    if (changed)
+        *changed = 0;
     auto rows = std::make_shared<Rows>();
     bool haveRows = false;
     const QByteArray text = sql.toUtf8();
@@ -247,6 +252,9 @@ std::shared_ptr<Rows> run(sqlite3* db, const QString& sql, const QVariantList& b
             bindValue(st, p, binds[nextBind++]);
         const int cols = sqlite3_column_count(st);
         const bool collect = !haveRows && cols > 0;
+        // Only a statement that changed rows (itself or by its triggers)
+        // moves the total; its own count is then the connection's last one.
+        const int totalBefore = sqlite3_total_changes(db);
         if (collect) {
             haveRows = true;
             for (int c = 0; c < cols; ++c) {
@@ -269,6 +277,8 @@ std::shared_ptr<Rows> run(sqlite3* db, const QString& sql, const QVariantList& b
             sqlite3_finalize(st);
             throw SqlError(rc, msg);
         }
+        if (changed && sqlite3_total_changes(db) != totalBefore)
+            *changed += sqlite3_changes(db);
         sqlite3_finalize(st);
     }
     return rows;
@@ -326,26 +336,30 @@ std::shared_ptr<Rows> SelectOn(sqlite3* db, const QString& sql)
     return run(db, sql, {});
 }
 
-std::unique_lock<std::recursive_mutex> Database::statementLock()
+ConnectionLock::ConnectionLock(sqlite3* db)
+    : m_mutex(db ? sqlite3_db_mutex(db) : nullptr)
 {
-    if (!shared())
-        return {};
-    return std::unique_lock<std::recursive_mutex>(m_statementMutex);
+    if (m_mutex)
+        sqlite3_mutex_enter(m_mutex);
+}
+
+ConnectionLock::~ConnectionLock()
+{
+    if (m_mutex)
+        sqlite3_mutex_leave(m_mutex);
 }
 
 std::shared_ptr<Rows> Database::select(const QString& sql, const QVariantList& binds)
 {
-    const auto lock = statementLock();
     return run(m_db, sql, binds);
 }
 
-void Database::exec(const QString& sql, const QVariantList& binds)
+int Database::exec(const QString& sql, const QVariantList& binds)
 {
-    const auto lock = statementLock();
-    run(m_db, sql, binds);
+    int changed = 0;
+    run(m_db, sql, binds, &changed);
+    return changed;
 }
-
-int Database::changes() const { return m_db ? sqlite3_changes(m_db) : 0; }
 
 bool Database::createFunction(const QString& name, ScalarFunction fn)
 {
@@ -361,8 +375,7 @@ bool Database::createFunction(const QString& name, ScalarFunction fn)
 }
 
 RowReader::RowReader(Database& db, const QString& sql, const QVariantList& binds)
-    : m_lock(db.statementLock())
-    , m_db(db.handle())
+    : m_db(db.handle())
     , m_sql(sql.toUtf8())
     , m_binds(binds)
 {
@@ -381,6 +394,7 @@ RowReader::~RowReader()
 
 void RowReader::prepareNext()
 {
+    const ConnectionLock lock(m_db);
     while (m_tail && m_tail < m_end) {
         sqlite3_stmt* st = nullptr;
         const char* next = nullptr;
@@ -431,11 +445,17 @@ bool RowReader::next()
 {
     if (m_done)
         return false;
-    const int rc = sqlite3_step(m_st);
-    if (rc == SQLITE_ROW)
-        return true;
+    int rc;
+    QString msg;
+    {
+        const ConnectionLock lock(m_db);
+        rc = sqlite3_step(m_st);
+        if (rc == SQLITE_ROW)
+            return true;
+        if (rc != SQLITE_DONE)
+            msg = QString::fromUtf8(sqlite3_errmsg(m_db));
+    }
     m_done = true;
-    const QString msg = rc == SQLITE_DONE ? QString() : QString::fromUtf8(sqlite3_errmsg(m_db));
     sqlite3_finalize(m_st);
     m_st = nullptr;
     if (rc != SQLITE_DONE)

@@ -13,14 +13,13 @@
 #include <QVariant>
 #include <QVector>
 
-#include <atomic>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <stdexcept>
 
 struct sqlite3;
 struct sqlite3_context;
+struct sqlite3_mutex;
 struct sqlite3_stmt;
 struct sqlite3_value;
 
@@ -113,17 +112,21 @@ private:
 
 class Database {
 public:
-    Database() = default;
+    // Who uses the connection: any thread at any moment (the program's own,
+    // whose handle plug-ins get: serialized, every call under the
+    // connection's mutex), or one thread at a time (a connection a thread
+    // opens for itself: no mutex).
+    enum class Use { AnyThread, OneThread };
+    explicit Database(Use use = Use::AnyThread) : m_use(use) {}
     ~Database();
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
 
     // Opens an existing file for reading and writing; never creates one. A
     // file that is not a database is refused.
-    // Double-quoted string literals are enabled. The connection itself takes
-    // no lock: it belongs to the thread of the windows, and a second thread
-    // (the sending one) uses it only between beginSharedUse() and
-    // endSharedUse(), during which every statement here runs alone.
+    // Double-quoted string literals are enabled. Used by any thread, the
+    // connection is serialized, and every statement run here holds the
+    // connection's mutex until its error text and change count are read.
     bool open(const QString& path, QString* error = nullptr);
     void close();
     bool isOpen() const { return m_db != nullptr; }
@@ -133,29 +136,17 @@ public:
     // Runs every statement of the text; the rows are those of the first
     // statement that has result columns. Throws SqlError.
     std::shared_ptr<Rows> select(const QString& sql, const QVariantList& binds = {});
-    // Runs every statement of the text. Throws SqlError.
-    void exec(const QString& sql, const QVariantList& binds = {});
-    // Rows changed by the last statement.
-    int changes() const;
+    // Runs every statement of the text. Returns the rows its INSERT, UPDATE
+    // and DELETE statements changed (not those of triggers). Throws SqlError.
+    int exec(const QString& sql, const QVariantList& binds = {});
 
     // A scalar SQL function of one argument over UTF-8 text.
     using ScalarFunction = std::function<QVariant(const QVariant&)>;
     bool createFunction(const QString& name, ScalarFunction fn);
 
-    // A second thread is about to use the connection (called on the thread
-    // of the windows before that thread starts) / is done with it (called by
-    // that thread after its last statement). Counted.
-    void beginSharedUse() { ++m_sharers; }
-    void endSharedUse() { --m_sharers; }
-    bool shared() const { return m_sharers.load() > 0; }
-    // Held for a whole statement (a select, an exec, a reader's life): locked
-    // only while the connection is shared.
-    std::unique_lock<std::recursive_mutex> statementLock();
-
 private:
+    Use m_use;
     sqlite3* m_db = nullptr;
-    std::atomic<int> m_sharers {0};
-    std::recursive_mutex m_statementMutex;
     QString m_path;
     std::vector<std::unique_ptr<ScalarFunction>> m_functions;
 };
@@ -163,6 +154,21 @@ private:
 // Runs every statement of the text on a connection the caller owns (as
 // Database::select does). Throws SqlError, also for a null connection.
 std::shared_ptr<Rows> SelectOn(sqlite3* db, const QString& sql);
+
+// Holds a serialized connection's own mutex (nothing for a null connection
+// or one opened without it): no other thread's statement on that connection
+// runs meanwhile, so a statement's error text and change count read under it
+// are its own. Recursive: the connection's calls made meanwhile take it too.
+class ConnectionLock {
+public:
+    explicit ConnectionLock(sqlite3* db);
+    ~ConnectionLock();
+    ConnectionLock(const ConnectionLock&) = delete;
+    ConnectionLock& operator=(const ConnectionLock&) = delete;
+
+private:
+    sqlite3_mutex* m_mutex;
+};
 
 // One call of a scalar SQL function: SQLite's argument (text as its UTF-8
 // bytes, numbers, NULL) given to fn, and fn's result (or its exception)
@@ -199,7 +205,6 @@ private:
     void prepareNext(); // up to the first statement with result columns
     void runRest();     // the statements after it
 
-    std::unique_lock<std::recursive_mutex> m_lock; // declared first: released last
     sqlite3* m_db = nullptr;
     sqlite3_stmt* m_st = nullptr;
     QByteArray m_sql;

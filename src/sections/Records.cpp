@@ -115,8 +115,9 @@ bool SetCurrentRowField(int section, const QString& column, const QString& value
     if (id.isEmpty())
         return false;
     try {
-        db().exec(QStringLiteral("update %1 set %2 = ? where id = ?;").arg(SectionTables[section], column), {value, id});
-        return db().changes() > 0;
+        return db().exec(QStringLiteral("update %1 set %2 = ? where id = ?;").arg(SectionTables[section], column),
+                   {value, id})
+            > 0;
     } catch (const std::exception&) {
         return false;
     }

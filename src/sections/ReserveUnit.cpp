@@ -7,6 +7,8 @@
 #include "sections/Records.h"
 #include "sections/ST.h"
 
+#include <sqlite3.h>
+
 #include <stdexcept>
 
 namespace vx {
@@ -38,7 +40,13 @@ void InitRestoreRecipes()
 DbSavepoint::DbSavepoint(Database& db)
     : m_db(db)
 {
-    m_db.exec(QStringLiteral("SAVEPOINT vx_records"));
+    // The outermost one takes the write lock at once (waiting for it as any
+    // statement waits): a change that reads before it writes would otherwise
+    // be refused outright, not kept waiting, when another connection (the
+    // sending thread's) writes in between.
+    const ConnectionLock lock(db.handle());
+    m_outermost = db.handle() && sqlite3_get_autocommit(db.handle());
+    m_db.exec(m_outermost ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("SAVEPOINT vx_records"));
 }
 
 DbSavepoint::~DbSavepoint()
@@ -46,15 +54,15 @@ DbSavepoint::~DbSavepoint()
     if (m_done)
         return;
     try {
-        m_db.exec(QStringLiteral("ROLLBACK TO vx_records"));
-        m_db.exec(QStringLiteral("RELEASE vx_records"));
+        m_db.exec(m_outermost ? QStringLiteral("ROLLBACK")
+                              : QStringLiteral("ROLLBACK TO vx_records; RELEASE vx_records"));
     } catch (const std::exception&) {
     }
 }
 
 void DbSavepoint::commit()
 {
-    m_db.exec(QStringLiteral("RELEASE vx_records"));
+    m_db.exec(m_outermost ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE vx_records"));
     m_done = true;
 }
 
@@ -294,9 +302,10 @@ bool RestoreNotice(int section, qint64 historyId)
         // The restored ad is kept only together with its copy.
         DbSavepoint tx(db);
         try {
-            db.exec(QStringLiteral("UPDATE %1 SET %2 WHERE id = ?").arg(SectionTables[section], items.join(QStringLiteral(" , "))),
-                a.values);
-            restored = db.changes() > 0;
+            restored = db.exec(QStringLiteral("UPDATE %1 SET %2 WHERE id = ?")
+                                   .arg(SectionTables[section], items.join(QStringLiteral(" , "))),
+                           a.values)
+                > 0;
         } catch (const std::exception&) {
             // the copy below then records the ad as it stands
         }

@@ -48,7 +48,8 @@ bool ReserveRowUpdate(int section, qint64 id);
 // stands).
 bool RestoreNotice(int section, qint64 historyId);
 
-// A savepoint on the connection: rolled back unless committed. Nests.
+// A transaction on the connection, or a savepoint inside one already open:
+// rolled back unless committed. Nests.
 class DbSavepoint {
 public:
     explicit DbSavepoint(Database& db); // throws SqlError
@@ -59,6 +60,7 @@ public:
 
 private:
     Database& m_db;
+    bool m_outermost = false; // began the transaction
     bool m_done = false;
 };
 

@@ -51,6 +51,12 @@ typedef struct HostRecord {
     int32_t gridRowsExpanded;           /* row_count after it */
     VxGridRow gridCopy;                 /* row 2 after it: the first copy */
     char selectResult[256];             /* History/users: "select count(*) from users" through ConnectPoint */
+    /* HOST_IDLE_READER: at every idle call every ad of "autobase" read
+       through ConnectPoint */
+    int32_t idleReads;                  /* reads that went to their end */
+    int32_t idleReadErrors;             /* reads the connection refused */
+    int32_t idleRows;                   /* rows of the last read */
+    char idleError[256];                /* the first refusal's text */
 } HostRecord;
 
 typedef HostRecord* (*HostRecordFn)(void);

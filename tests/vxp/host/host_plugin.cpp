@@ -1,7 +1,8 @@
 // A test plug-in: records what the host hands it, makes the requests the test
 // gives it and reports its events. Built several times under other names;
 // HOST_WATCHER adds "get_restruct_status", HOST_HISTORY_WINDOW shows the
-// history grid in a window of its own.
+// history grid in a window of its own, HOST_IDLE_READER reads the car ads
+// through the host's connection at every idle call.
 #include "HostRecord.h"
 
 #include <sqlite3.h>
@@ -55,6 +56,32 @@ void selectThroughConnection()
             reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
     sqlite3_finalize(st);
 }
+
+#ifdef HOST_IDLE_READER
+// Every car ad's id and sending state, as a plug-in watching the ads reads them.
+void readAds()
+{
+    auto* db = static_cast<sqlite3*>(record.connection);
+    if (!db)
+        return;
+    sqlite3_stmt* st = nullptr;
+    int rc = sqlite3_prepare_v2(db, "select id, local_value, id_tnv from autobase order by id", -1, &st, nullptr);
+    int rows = 0;
+    if (rc == SQLITE_OK) {
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+            if (sqlite3_column_int64(st, 0) > 0 && sqlite3_column_text(st, 1))
+                ++rows;
+        }
+    }
+    sqlite3_finalize(st);
+    if (rc == SQLITE_DONE) {
+        ++record.idleReads;
+        record.idleRows = rows;
+    } else if (record.idleReadErrors++ == 0) {
+        std::snprintf(record.idleError, sizeof record.idleError, "%d %s", rc, sqlite3_errstr(rc));
+    }
+}
+#endif
 
 } // namespace
 
@@ -133,6 +160,9 @@ VX_PLUGIN_EXPORT void Run(void)
 VX_PLUGIN_EXPORT void MyIdle(void)
 {
     ++record.idleCalls;
+#ifdef HOST_IDLE_READER
+    readAds();
+#endif
     notify("idle");
 }
 
