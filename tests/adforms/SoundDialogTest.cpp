@@ -647,7 +647,7 @@ TEST(SoundDialog, TheSentAdCarriesItsOptions)
     t.SqliteDBInt = &f.dm.DB1;
     t.NoPartsUrl = gate.noticeUrl();
     t.Resume();
-    QTRY_VERIFY_WITH_TIMEOUT(receiver.ends > 0, 60000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return receiver.ends > 0; }, 60000));
     t.wait();
     QCoreApplication::processEvents();
 

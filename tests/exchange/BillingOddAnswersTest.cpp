@@ -54,7 +54,7 @@ public:
     {
         if (dlg->SendThread) {
             dlg->SendThread->Terminate();
-            QTRY_VERIFY_WITH_TIMEOUT(!dlg->SendThread, 30000);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !dlg->SendThread; }, 30000));
         }
     }
     vx::TfrmBillingDisplay* dlg;
@@ -339,7 +339,7 @@ TEST(BillingOddDialog, WhatIsSent)
             [&] { return f.dlg->SendSummary && f.dlg->SendSummary->StatusStr() == QStringLiteral("Готово"); }, 30000));
         f.dlg->BitBtn3Click();
         if (f.dlg->SendThread)
-            QTRY_VERIFY_WITH_TIMEOUT(!f.dlg->SendThread && f.dlg->ButtonsState() == 0, 60000);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !f.dlg->SendThread && f.dlg->ButtonsState() == 0; }, 60000));
         EXPECT_EQ(shownMode, c.mode);
         QStringList lines;
         for (int i = 0; i < f.dlg->MessagesList->Count(); ++i)

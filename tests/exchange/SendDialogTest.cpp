@@ -63,7 +63,7 @@ public:
     {
         if (dlg->SendThread) {
             dlg->SendThread->Terminate();
-            QTRY_VERIFY_WITH_TIMEOUT(!dlg->SendThread, 30000);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !dlg->SendThread; }, 30000));
         }
     }
     // Shows the dialog and waits for its counts, which come once it has been
@@ -77,7 +77,7 @@ public:
     // Waits until the thread's end message was handled.
     void waitEnd()
     {
-        QTRY_VERIFY_WITH_TIMEOUT(!dlg->SendThread && dlg->ButtonsState() == 0, 60000);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !dlg->SendThread && dlg->ButtonsState() == 0; }, 60000));
     }
     QStringList statusLines() const
     {
@@ -600,7 +600,7 @@ TEST(SendDialog, CloseWaitsForTheThread)
     EXPECT_TRUE(f.dlg->isVisible());
     EXPECT_TRUE(f.dlg->fNeedToClose);
     f.gate.release();
-    QTRY_VERIFY_WITH_TIMEOUT(!f.dlg->isVisible(), 30000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !f.dlg->isVisible(); }, 30000));
     EXPECT_EQ(f.dlg->SendSummary, nullptr);
     EXPECT_EQ(f.gate.requests("ad").size(), 1);
     EXPECT_EQ(f.value("autobase", a, "local_value"), "1");
@@ -625,10 +625,10 @@ TEST(SendDialog, CloseEndsAHeldRequest)
         f.open();
         f.dlg->BitBtn3Click();
         f.dlg->OnThreadCreated = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT(f.gate.requests("ad").size() == 1, 30000);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return f.gate.requests("ad").size() == 1; }, 30000));
         f.dlg->close();
         EXPECT_TRUE(f.dlg->isVisible());
-        QTRY_VERIFY_WITH_TIMEOUT(!f.dlg->isVisible(), 30000);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !f.dlg->isVisible(); }, 30000));
         EXPECT_EQ(f.dlg->SendThread, nullptr);
         EXPECT_EQ(f.value("autobase", a, "local_value"), "0");
         EXPECT_EQ(f.value("autobase", a, "id_tnv"), "");

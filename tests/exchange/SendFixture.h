@@ -94,7 +94,7 @@ public:
     void run(vx::TSendNotice& t)
     {
         t.Resume();
-        QTRY_VERIFY_WITH_TIMEOUT(receiver.ends > 0, 60000);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return receiver.ends > 0; }, 60000));
         t.wait();
         QCoreApplication::processEvents();
     }

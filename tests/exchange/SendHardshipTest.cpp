@@ -217,7 +217,7 @@ TEST(SendHardship, RowRemovedWhileInFlight)
     ASSERT_TRUE(f.gate.waitHung(1));
     f.folder.sql("delete from autobase where id = " + a);
     f.gate.release();
-    QTRY_VERIFY_WITH_TIMEOUT(f.receiver.ends > 0, 30000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.receiver.ends > 0; }, 30000));
     t->wait();
     QCoreApplication::processEvents();
     EXPECT_EQ(f.folder.scalar("select count(*) from autobase where id = " + a), "0");

@@ -472,7 +472,7 @@ TEST(SendThread, StopBeforeStart)
     f.addAd(0);
     auto t = f.makeThread();
     t->Terminate();
-    QTRY_COMPARE(f.receiver.ends, 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.receiver.ends == 1; }, 30000));
     EXPECT_FALSE(t->isRunning());
     t->Terminate();
     QCoreApplication::processEvents();
@@ -502,7 +502,7 @@ TEST(SendThread, StopDuringARequest)
         ASSERT_TRUE(f.gate.waitHung(1));
         t->Terminate();
         f.gate.release();
-        QTRY_VERIFY_WITH_TIMEOUT(f.receiver.ends > 0, 30000);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return f.receiver.ends > 0; }, 30000));
         t->wait();
         QCoreApplication::processEvents();
         EXPECT_EQ(f.gate.requests("ad").size(), 1);

@@ -35,7 +35,7 @@ void startHeld(SendFixture& f, vx::TSendNotice& t, const Holding& h)
     if (h.hangs)
         ASSERT_TRUE(f.gate.waitHung(1, 30000));
     else
-        QTRY_VERIFY_WITH_TIMEOUT(f.gate.requests("ad").size() == 1, 30000);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return f.gate.requests("ad").size() == 1; }, 30000));
 }
 
 // Stops the sending while the gate holds the first ad's request, then lets
@@ -46,7 +46,7 @@ void stopThenAnswer(SendFixture& f, vx::TSendNotice& t)
     ASSERT_NO_FATAL_FAILURE(startHeld(f, t, holdings[0]));
     t.Terminate();
     f.gate.release();
-    QTRY_VERIFY_WITH_TIMEOUT(f.receiver.ends > 0, 30000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.receiver.ends > 0; }, 30000));
     t.wait();
 }
 
@@ -65,7 +65,7 @@ TEST(SendStop, HeldRequestIsCutAfterTheStop)
         t->StopGraceMs = 1000;
         ASSERT_NO_FATAL_FAILURE(startHeld(f, *t, h));
         t->Terminate();
-        QTRY_VERIFY_WITH_TIMEOUT(f.receiver.ends > 0, 30000);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return f.receiver.ends > 0; }, 30000));
         t->wait();
         QCoreApplication::processEvents();
         EXPECT_EQ(f.gate.requests("ad").size(), 1);
@@ -88,7 +88,7 @@ TEST(SendStop, RealGraceEndsASilentRequest)
     ASSERT_EQ(t->StopGraceMs, 10000);
     ASSERT_NO_FATAL_FAILURE(startHeld(f, *t, holdings[0]));
     t->Terminate();
-    QTRY_VERIFY_WITH_TIMEOUT(f.receiver.ends > 0, 60000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.receiver.ends > 0; }, 60000));
     t->wait();
     EXPECT_EQ(f.value("autobase", a, "local_value"), "0");
     f.gate.release();

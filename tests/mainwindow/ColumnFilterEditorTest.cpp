@@ -156,7 +156,7 @@ TEST(ColumnFilterEditor, TextFilter)
     ASSERT_TRUE(edit);
     EXPECT_EQ(edit->text(), "2");
     EXPECT_EQ(f.shownOrder(), "ABC"); // the value is not applied before Enter
-    QTRY_VERIFY_WITH_TIMEOUT(edit->hasFocus(), 30000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return edit->hasFocus(); }, 30000));
     edit->clear();
     QTest::keyClicks(edit, "16");
     EXPECT_EQ(FilterValues[0][Volume], "2");
@@ -166,7 +166,7 @@ TEST(ColumnFilterEditor, TextFilter)
     EXPECT_EQ(f.filterEdit(), edit);
     // The focus comes back to the open edit.
     f.grid()->setFocus();
-    QTRY_VERIFY_WITH_TIMEOUT(edit->hasFocus(), 30000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return edit->hasFocus(); }, 30000));
     // Closing gives the grid the focus; the filter stays.
     CloseColumnFilter();
     EXPECT_FALSE(f.filterEdit());
@@ -242,7 +242,7 @@ TEST(ColumnFilterEditor, PressesElsewhereCloseItOnlyAfterAPressOnAnAd)
     f.clickMark(Volume);
     const QPointer<QLineEdit> edit = f.filterEdit();
     ASSERT_TRUE(edit);
-    QTRY_VERIFY_WITH_TIMEOUT(edit->hasFocus(), 30000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return edit->hasFocus(); }, 30000));
 
     const TFrmMain::SectionControls& cars0 = f.main->Sections[0];
     QWidget* elsewhere[] = {cars0.editFind, cars0.topPanel, cars0.countLabel, cars0.modeLabel, f.main->MainPanel,
@@ -253,7 +253,7 @@ TEST(ColumnFilterEditor, PressesElsewhereCloseItOnlyAfterAPressOnAnAd)
         ASSERT_TRUE(edit);
         EXPECT_EQ(f.filterEdit(), edit);
         EXPECT_TRUE(FilterEditorOpen);
-        QTRY_VERIFY_WITH_TIMEOUT(edit->hasFocus(), 30000);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return edit->hasFocus(); }, 30000));
     }
     // The switch to section 1 happens on the release, after the editor was
     // spared; the next press goes by section 1's press on its row.

@@ -93,7 +93,7 @@ TEST(SignalClose, SendingInFlightIsWrittenBackBeforeTheProgramEnds)
                 ads[0].toObject().value("site_id").toVariant().toString());
             EXPECT_EQ(gate.requests("ad").size(), 1);
             // Then the main window closes, through its normal path.
-            QTRY_VERIFY_WITH_TIMEOUT(!w->isVisible(), 30000);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !w->isVisible(); }, 30000));
         }
         setModalRunner(nullptr);
     }

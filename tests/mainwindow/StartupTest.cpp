@@ -99,7 +99,7 @@ public:
         EXPECT_TRUE(m_shell.waitForStarted(30000));
         m_shell.write(QByteArray(".timeout 30000\n") + begin + ";\n");
         EXPECT_TRUE(m_shell.waitForBytesWritten(30000));
-        QTRY_VERIFY_WITH_TIMEOUT(writeLockTaken(path), 30000);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return writeLockTaken(path); }, 30000));
     }
     ~OtherProgram()
     {

@@ -328,6 +328,6 @@ TEST(InstanceLock, WithNoDescriptorOrMemoryLeftTheHolderRestsInsteadOfSpinning)
         const int woken = activations->count.load() - before;
         EXPECT_LT(woken, Turns / 4) << "woken " << woken << " times in " << Turns << " turns";
         // Resting is not giving up: the listener is watched again.
-        QTRY_VERIFY_WITH_TIMEOUT(activations->count.load() >= before + woken + 2, 30000);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return activations->count.load() >= before + woken + 2; }, 30000));
     }
 }
