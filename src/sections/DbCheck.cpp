@@ -1,5 +1,7 @@
 #include "sections/DbCheck.h"
 
+#include "sections/DM.h"
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -42,22 +44,27 @@ public:
     Connection& operator=(const Connection&) = delete;
 
     int openCode() const { return m_rc; }
-    QString message() const { return QString::fromUtf8(m_db ? sqlite3_errmsg(m_db) : sqlite3_errstr(m_rc)); }
+    QString message() const
+    {
+        if (!m_failure.isEmpty())
+            return m_failure;
+        return QString::fromUtf8(m_db ? sqlite3_errmsg(m_db) : sqlite3_errstr(m_rc));
+    }
 
-    // Runs one statement; rows go to onRow (the first column as text).
+    // Runs the text as every statement of the program is run; its rows go
+    // to onRow (the first column as text). SQLITE_OK, or the failure's code.
     template <typename OnRow>
     int run(const char* sql, OnRow onRow)
     {
-        sqlite3_stmt* st = nullptr;
-        int rc = sqlite3_prepare_v2(m_db, sql, -1, &st, nullptr);
-        if (rc != SQLITE_OK)
-            return rc;
-        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-            onRow(QString::fromUtf8(text ? text : ""));
+        try {
+            const auto rows = SelectOn(m_db, QString::fromUtf8(sql));
+            for (const QVector<QVariant>& row : rows->data)
+                onRow(row.isEmpty() ? QString() : row.first().toString());
+            return SQLITE_OK;
+        } catch (const SqlError& e) {
+            m_failure = QString::fromUtf8(e.what());
+            return e.code();
         }
-        sqlite3_finalize(st);
-        return rc == SQLITE_DONE ? SQLITE_OK : rc;
     }
     int run(const char* sql)
     {
@@ -67,6 +74,7 @@ public:
 private:
     sqlite3* m_db = nullptr;
     int m_rc = SQLITE_OK;
+    QString m_failure; // of the last statement that failed
 };
 
 DbFileCheck refusal(int code, const QString& detail)
