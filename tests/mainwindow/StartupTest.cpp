@@ -13,6 +13,7 @@
 #include "support/OtherUser.h"
 #include "support/OwnerRightsOnly.h"
 #include "support/ScriptedMessages.h"
+#include "support/StoppedWrites.h"
 #include "support/TestFolder.h"
 
 #include "ProgramStart.h"
@@ -724,44 +725,6 @@ TEST(Startup, ADatabaseThatCannotBeUsedEndsTheStartUntouched)
 
 namespace {
 
-// The database as a crash in the middle of a write leaves it: changed pages
-// in the file, the old ones in its journal.
-void leaveWriteCutShort(const vxtest::TestFolder& folder)
-{
-    const QString db = folder.dbPath();
-    sqlite3* c = nullptr;
-    ASSERT_EQ(sqlite3_open(db.toUtf8().constData(), &c), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(c, "PRAGMA cache_size = 2; BEGIN; UPDATE s_town SET name = 'x' || name;"
-                              "UPDATE s_marks SET name = 'x' || name; UPDATE s_firms SET name = 'x' || name;",
-                  nullptr, nullptr, nullptr),
-        SQLITE_OK);
-    const QByteArray file = folder.readFile("db/data.vdb");
-    const QByteArray journal = folder.readFile("db/data.vdb-journal");
-    sqlite3_exec(c, "ROLLBACK", nullptr, nullptr, nullptr);
-    sqlite3_close(c);
-    ASSERT_FALSE(journal.isEmpty());
-    folder.writeFile("db/data.vdb", file);
-    folder.writeFile("db/data.vdb-journal", journal);
-}
-
-// The database in write-ahead-log mode as a crash leaves it: committed
-// changes in the log, not yet in the file.
-void leaveLogToApply(const vxtest::TestFolder& folder)
-{
-    sqlite3* c = nullptr;
-    ASSERT_EQ(sqlite3_open(folder.dbPath().toUtf8().constData(), &c), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(c, "PRAGMA journal_mode = WAL; PRAGMA wal_autocheckpoint = 0;"
-                              "UPDATE s_town SET name = 'x' || name;",
-                  nullptr, nullptr, nullptr),
-        SQLITE_OK);
-    const QByteArray file = folder.readFile("db/data.vdb");
-    const QByteArray log = folder.readFile("db/data.vdb-wal");
-    sqlite3_close(c);
-    ASSERT_GT(log.size(), 32);
-    folder.writeFile("db/data.vdb", file);
-    folder.writeFile("db/data.vdb-wal", log);
-}
-
 void setMode(const QString& path, mode_t mode) { ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0); }
 
 } // namespace
@@ -790,14 +753,14 @@ TEST(Startup, ADatabaseThatCannotBeOpenedGetsItsTrueMessage)
     };
     struct Case {
         const char* what;
-        void (*leave)(const vxtest::TestFolder&); // what a crash left, when anything
+        void (*leave)(const vxtest::TestFolder&, const vxtest::TestFolder&); // what a stop left, when anything
         mode_t folderMode;                        // of the database's folder
         mode_t fileMode;                          // of the database file
         QString (*text)(const QString& db);
     } cases[] = {
-        {"a write cut short, in a read-only folder", leaveWriteCutShort, 0555, 0644, +unfinished},
-        {"a write cut short, on a read-only medium", leaveWriteCutShort, 0555, 0444, +unfinished},
-        {"a log to apply, in a read-only folder", leaveLogToApply, 0555, 0644, +unfinished},
+        {"a write cut short, in a read-only folder", vxtest::leaveWriteCutShort, 0555, 0644, +unfinished},
+        {"a write cut short, on a read-only medium", vxtest::leaveWriteCutShort, 0555, 0444, +unfinished},
+        {"a log to apply, in a read-only folder", vxtest::leaveLogToApply, 0555, 0644, +unfinished},
         {"a read-only folder", nullptr, 0555, 0644, +readOnly},
         {"a read-only file", nullptr, 0755, 0444, +readOnly},
         {"a file the user may not read", nullptr, 0755, 0200, +noAccess},
@@ -808,7 +771,7 @@ TEST(Startup, ADatabaseThatCannotBeOpenedGetsItsTrueMessage)
         vxtest::TestFolder folder;
         folder.writeFile("VxOffline.ini", "[COMMON]\nALONE_IN_THE_DARK=0\n");
         if (c.leave)
-            ASSERT_NO_FATAL_FAILURE(c.leave(folder));
+            ASSERT_NO_FATAL_FAILURE(c.leave(folder, folder));
         const QStringList files = QDir(folder.file("db")).entryList(QDir::Files);
         QList<QByteArray> before;
         for (const QString& f : files)

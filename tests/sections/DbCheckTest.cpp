@@ -1,5 +1,6 @@
 #include "sections/DbCheck.h"
 #include "support/QtPrinters.h"
+#include "support/StoppedWrites.h"
 #include "support/TestFolder.h"
 
 #include <QFile>
@@ -12,31 +13,32 @@ using namespace vx;
 
 // A write cut short (the program or the machine stopped in the middle of a
 // transaction) leaves pages of the write in the file and the old pages in
-// its journal. That file is sound once the journal is rolled back, as
-// SQLite does for any connection that may write; it is not damaged.
-TEST(DbCheck, AWriteCutShortIsRolledBackNotCalledDamage)
+// its journal; in write-ahead-log mode, committed changes wait in the log.
+// Either file is sound once the journal is rolled back or the log applied,
+// as SQLite does for any connection that may write; it is not damaged.
+TEST(DbCheck, AWriteCutShortIsFinishedNotCalledDamage)
 {
-    vxtest::TestFolder source;
-    vxtest::TestFolder crashed(false);
-    const QString towns = source.scalar("select group_concat(name, '|') from s_town");
-    ASSERT_FALSE(towns.isEmpty());
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(source.dbPath().toUtf8().constData(), &db), SQLITE_OK);
-    // A cache of a few pages sends the changed pages to the file itself.
-    ASSERT_EQ(sqlite3_exec(db, "PRAGMA cache_size = 2; BEGIN; UPDATE s_town SET name = 'x' || name;"
-                               "UPDATE s_marks SET name = 'x' || name; UPDATE s_firms SET name = 'x' || name;",
-                  nullptr, nullptr, nullptr),
-        SQLITE_OK);
-    // The files as the stop left them.
-    ASSERT_TRUE(QFile::copy(source.dbPath(), crashed.dbPath()));
-    ASSERT_TRUE(QFile::copy(source.dbPath() + "-journal", crashed.dbPath() + "-journal"));
-    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-    sqlite3_close(db);
+    struct Case {
+        const char* what;
+        void (*leave)(const vxtest::TestFolder&, const vxtest::TestFolder&);
+    } cases[] = {
+        {"a rollback journal", vxtest::leaveWriteCutShort},
+        {"a write-ahead log", vxtest::leaveLogToApply},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        vxtest::TestFolder source;
+        vxtest::TestFolder crashed(false);
+        ASSERT_NO_FATAL_FAILURE(c.leave(source, crashed));
+        // What the source holds after its own connection ended the work.
+        const QString towns = source.scalar("select group_concat(name, '|') from s_town");
+        ASSERT_FALSE(towns.isEmpty());
 
-    const DbFileCheck check = CheckDatabaseFile(crashed.dbPath(), 2000);
-    EXPECT_EQ(check.state, DbFileState::Sound) << check.detail.toStdString();
-    EXPECT_EQ(crashed.scalar("select group_concat(name, '|') from s_town"), towns);
-    EXPECT_FALSE(crashed.exists("db/data.vdb-journal"));
+        const DbFileCheck check = CheckDatabaseFile(crashed.dbPath(), 2000);
+        EXPECT_EQ(check.state, DbFileState::Sound) << check.detail.toStdString();
+        EXPECT_EQ(crashed.scalar("select group_concat(name, '|') from s_town"), towns);
+        EXPECT_FALSE(crashed.exists("db/data.vdb-journal"));
+    }
 }
 
 namespace {
