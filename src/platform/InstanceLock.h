@@ -47,7 +47,8 @@ public:
     bool tryLock();
     void release();
     bool isLocked() const { return m_fd >= 0; }
-    // The folders tried and refused, in order; empty when the lock is held.
+    // The folders tried and refused on the way, in order; when none served,
+    // the start goes unguarded and these say why.
     const QList<PlaceRefusal>& refusals() const { return m_refusals; }
 
     // Asks the holder to come to the front; true when it answered in time.
