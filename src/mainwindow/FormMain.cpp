@@ -39,6 +39,7 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCloseEvent>
+#include <QElapsedTimer>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QFile>
@@ -472,10 +473,14 @@ DbFileState TFrmMain::SetupDB()
     TDtModMain* dm = DtModMain();
     // The file is looked at before anything reads or writes it: one held by
     // another program, or damaged, is neither converted nor written to.
-    // Reading a large file whole takes a while: the splash tells how far it got.
-    DbFileCheck check = CheckDatabaseFile(path, DatabaseLockWaitMs, [](int percent) {
-        if (Splash)
-            Splash->draw_status_string(QStringLiteral("Проверка базы данных: %1%").arg(percent));
+    // Reading a large file whole takes a while: the splash tells how far it
+    // got, drawn at the start and then a few times a second at most.
+    QElapsedTimer sinceDrawn;
+    DbFileCheck check = CheckDatabaseFile(path, DatabaseLockWaitMs, [&sinceDrawn](int percent) {
+        if (!Splash || (sinceDrawn.isValid() && sinceDrawn.elapsed() < 200))
+            return;
+        Splash->draw_status_string(QStringLiteral("Проверка базы данных: %1%").arg(percent));
+        sinceDrawn.start();
     });
     QString error;
     if (check.state == DbFileState::Sound && !dm->DB1.open(path, &error)) {

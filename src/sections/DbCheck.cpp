@@ -581,8 +581,8 @@ QString DatabaseProblemText(DbFileState state, const QString& path, const QStrin
             .arg(file);
     case DbFileState::Unfinished:
         return QStringLiteral("Последнее изменение базы данных %1 было прервано и не завершено.\r\n"
-                              "Файл не поврежден, но завершить изменение можно только с правом записи в папку %2. "
-                              "Разрешите запись и запустите Vx Offline снова. Программа будет закрыта")
+                              "Завершить его можно только с правом записи в папку %2: "
+                              "разрешите запись и запустите Vx Offline снова. Программа будет закрыта")
             .arg(file, folder);
     case DbFileState::ReadOnly:
         return QStringLiteral("База данных %1 доступна только для чтения.\r\n"

@@ -736,8 +736,8 @@ TEST(Startup, ADatabaseThatCannotBeOpenedGetsItsTrueMessage)
 {
     const auto unfinished = [](const QString& db) {
         return QStringLiteral("Последнее изменение базы данных %1 было прервано и не завершено.\r\n"
-                              "Файл не поврежден, но завершить изменение можно только с правом записи в папку %2. "
-                              "Разрешите запись и запустите Vx Offline снова. Программа будет закрыта")
+                              "Завершить его можно только с правом записи в папку %2: "
+                              "разрешите запись и запустите Vx Offline снова. Программа будет закрыта")
             .arg(QDir::toNativeSeparators(db), QDir::toNativeSeparators(QFileInfo(db).absolutePath()));
     };
     const auto readOnly = [](const QString& db) {
