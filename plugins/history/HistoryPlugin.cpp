@@ -22,7 +22,7 @@ QPointer<history::HistoryWindow> g_window;
 // Texts of the database may hold characters as numeric references ("&#1040;").
 QString decoded(QString text)
 {
-    static const QRegularExpression reference(QStringLiteral("&#(\\d{1,7});"));
+    static const QRegularExpression reference(QString::fromUtf8("&#(\\d{1,7});"));
     QRegularExpressionMatch m;
     qsizetype from = 0;
     while ((m = reference.match(text, from)).hasMatch()) {
@@ -81,9 +81,9 @@ VX_PLUGIN_EXPORT int32_t Initalize(void*** block)
     const auto* debris = static_cast<const int32_t*>(table[VX_SLOT_DEBRIS]);
     next.section = sectionName(next.db, debris ? *debris : 0);
     if (!next.db || !next.grid || next.grid->size < sizeof(VxHistoryGrid) || !next.grid->widget) {
-        QMessageBox box(QMessageBox::Warning, QStringLiteral("История изменений"),
-            QStringLiteral("Программа не передала историю изменений раздела: её нельзя показать."));
-        box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+        QMessageBox box(QMessageBox::Warning, QString::fromUtf8("История изменений"),
+            QString::fromUtf8("Программа не передала историю изменений раздела: её нельзя показать."));
+        box.addButton(QString::fromUtf8("OK"), QMessageBox::AcceptRole);
         box.exec();
         return 0;
     }

@@ -17,14 +17,19 @@ namespace {
 
 const char* const Caption = "История изменений";
 
+// Every text of this library is made on the heap (QString::fromUtf8, never
+// QStringLiteral): a text that points into the library would dangle in
+// whatever keeps a copy of it (Qt's caches, the program) once the program
+// unloads the library.
+
 // The window's size and place, in the user's own settings of the program.
 QSettings& settings()
 {
-    static QSettings s(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Vx Offline"),
-        QStringLiteral("History"));
+    static QSettings s(QSettings::IniFormat, QSettings::UserScope, QString::fromUtf8("Vx Offline"),
+        QString::fromUtf8("History"));
     return s;
 }
-const QString GeometryKey = QStringLiteral("FrmHistory/Geometry");
+QString geometryKey() { return QString::fromUtf8("FrmHistory/Geometry"); }
 
 } // namespace
 
@@ -34,7 +39,7 @@ HistoryWindow::HistoryWindow(const HostLink& link)
               | Qt::WindowCloseButtonHint)
     , m_link(link)
 {
-    setObjectName(QStringLiteral("FrmHistory"));
+    setObjectName(QString::fromUtf8("FrmHistory"));
     // The program restores a copy into the section it shows: while the
     // window is open the program keeps showing the section of the grid.
     setWindowModality(Qt::ApplicationModal);
@@ -42,27 +47,27 @@ HistoryWindow::HistoryWindow(const HostLink& link)
     setAttribute(Qt::WA_QuitOnClose, false);
     setSizeGripEnabled(true);
     const QString caption = QString::fromUtf8(Caption);
-    setWindowTitle(m_link.section.isEmpty() ? caption : caption + QStringLiteral(": ") + m_link.section);
+    setWindowTitle(m_link.section.isEmpty() ? caption : caption + QString::fromUtf8(": ") + m_link.section);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(8, 8, 8, 8);
     layout->setSpacing(6);
 
     LblSection = new QLabel(this);
-    LblSection->setObjectName(QStringLiteral("LblSection"));
-    LblSection->setText(m_link.section.isEmpty() ? QStringLiteral("Раздел, открытый в программе")
-                                                 : QStringLiteral("Раздел: ") + m_link.section);
+    LblSection->setObjectName(QString::fromUtf8("LblSection"));
+    LblSection->setText(m_link.section.isEmpty() ? QString::fromUtf8("Раздел, открытый в программе")
+                                                 : QString::fromUtf8("Раздел: ") + m_link.section);
     QFont bold = LblSection->font();
     bold.setBold(true);
     LblSection->setFont(bold);
     layout->addWidget(LblSection);
 
     auto* hint = new QLabel(
-        QStringLiteral("Знак «+» в первой колонке открывает копии объявления, «−» их закрывает. "
+        QString::fromUtf8("Знак «+» в первой колонке открывает копии объявления, «−» их закрывает. "
                        "Щелчок по заголовку колонки сортирует (с Ctrl — по нескольким колонкам), "
                        "правая кнопка на заголовке показывает и скрывает колонки."),
         this);
-    hint->setObjectName(QStringLiteral("LblHint"));
+    hint->setObjectName(QString::fromUtf8("LblHint"));
     hint->setWordWrap(true);
     layout->addWidget(hint);
 
@@ -74,17 +79,17 @@ HistoryWindow::HistoryWindow(const HostLink& link)
 
     auto* buttons = new QHBoxLayout;
     LblCount = new QLabel(this);
-    LblCount->setObjectName(QStringLiteral("LblCount"));
+    LblCount->setObjectName(QString::fromUtf8("LblCount"));
     buttons->addWidget(LblCount);
     buttons->addStretch(1);
-    BtnRestore = new QPushButton(QStringLiteral("Восстановить"), this);
-    BtnRestore->setObjectName(QStringLiteral("BtnRestore"));
-    BtnRestore->setToolTip(QStringLiteral("Вернуть объявлению вид выбранной копии"));
+    BtnRestore = new QPushButton(QString::fromUtf8("Восстановить"), this);
+    BtnRestore->setObjectName(QString::fromUtf8("BtnRestore"));
+    BtnRestore->setToolTip(QString::fromUtf8("Вернуть объявлению вид выбранной копии"));
     BtnRestore->setAutoDefault(false);
     BtnRestore->setEnabled(false);
     buttons->addWidget(BtnRestore);
-    BtnClose = new QPushButton(QStringLiteral("Закрыть"), this);
-    BtnClose->setObjectName(QStringLiteral("BtnClose"));
+    BtnClose = new QPushButton(QString::fromUtf8("Закрыть"), this);
+    BtnClose->setObjectName(QString::fromUtf8("BtnClose"));
     BtnClose->setAutoDefault(false);
     buttons->addWidget(BtnClose);
     layout->addLayout(buttons);
@@ -94,7 +99,7 @@ HistoryWindow::HistoryWindow(const HostLink& link)
     if (m_link.grid)
         m_link.grid->set_on_cursor_pos_change(m_link.grid, &HistoryWindow::cursorMoved, this);
 
-    const QByteArray geometry = settings().value(GeometryKey).toByteArray();
+    const QByteArray geometry = settings().value(geometryKey()).toByteArray();
     if (geometry.isEmpty() || !restoreGeometry(geometry))
         resize(900, 520);
 }
@@ -106,7 +111,7 @@ HistoryWindow::~HistoryWindow()
         if (g->active(g))
             g->save_info_to_table(g);
     }
-    settings().setValue(GeometryKey, saveGeometry());
+    settings().setValue(geometryKey(), saveGeometry());
     settings().sync();
     // Handled once this window is gone and the call that closed it returned.
     if (m_link.host)
@@ -118,14 +123,14 @@ bool HistoryWindow::load()
 {
     VxHistoryGrid* g = m_link.grid;
     if (!g || !g->set_connection(g, m_link.db)) {
-        tell(QStringLiteral("Не удалось подключить историю изменений к базе данных."), true);
+        tell(QString::fromUtf8("Не удалось подключить историю изменений к базе данных."), true);
         return false;
     }
     g->load_info_from_table(g); // a layout never kept leaves the grid as the program made it
     if (!g->set_active(g, 1)) {
         const QString reason = lastError();
-        tell(QStringLiteral("Не удалось прочитать историю изменений.")
-                + (reason.isEmpty() ? QString() : QStringLiteral("\n") + reason),
+        tell(QString::fromUtf8("Не удалось прочитать историю изменений.")
+                + (reason.isEmpty() ? QString() : QString::fromUtf8("\n") + reason),
             true);
         refreshState();
         return false;
@@ -153,7 +158,7 @@ void HistoryWindow::refreshState(int row)
         if (row < 0)
             row = g->selected_row(g);
     }
-    LblCount->setText(ads ? QStringLiteral("Объявлений: %1").arg(ads) : QStringLiteral("В разделе нет объявлений"));
+    LblCount->setText(ads ? QString::fromUtf8("Объявлений: %1").arg(ads) : QString::fromUtf8("В разделе нет объявлений"));
     BtnRestore->setEnabled(isCopy(row));
 }
 
@@ -218,19 +223,19 @@ void HistoryWindow::restoreSelected()
     const int row = g->selected_row(g);
     VxGridRow copy{};
     if (!isCopy(row) || !g->get_row(g, row, &copy)) {
-        tell(QStringLiteral("Выберите копию объявления: откройте его историю знаком «+» и выделите строку копии."),
+        tell(QString::fromUtf8("Выберите копию объявления: откройте его историю знаком «+» и выделите строку копии."),
             false);
         refreshState();
         return;
     }
-    const int date = columnOf(QStringLiteral("Дата"));
+    const int date = columnOf(QString::fromUtf8("Дата"));
     QString when;
     if (date >= 0)
         when = (cell(date, row, false) + QLatin1Char(' ') + cell(date, row, true)).trimmed();
     const QString question = when.isEmpty()
-        ? QStringLiteral("Восстановить объявление № %1 в том виде, в каком оно сохранено в выбранной копии?")
+        ? QString::fromUtf8("Восстановить объявление № %1 в том виде, в каком оно сохранено в выбранной копии?")
               .arg(copy.NodeIdent)
-        : QStringLiteral("Восстановить объявление № %1 в том виде, в каком оно сохранено в копии от %2?")
+        : QString::fromUtf8("Восстановить объявление № %1 в том виде, в каком оно сохранено в копии от %2?")
               .arg(copy.NodeIdent)
               .arg(when);
     if (!ask(question))
@@ -243,19 +248,19 @@ void HistoryWindow::restoreSelected()
     const bool reloaded = g->set_active(g, 1) != 0;
     refreshState();
     if (!reloaded) {
-        tell(QStringLiteral("Не удалось прочитать историю изменений.\n") + lastError(), true);
+        tell(QString::fromUtf8("Не удалось прочитать историю изменений.\n") + lastError(), true);
         return;
     }
     if (copiesOf(copy.NodeIdent) <= before)
-        tell(QStringLiteral("Не удалось восстановить объявление № %1.").arg(copy.NodeIdent), true);
+        tell(QString::fromUtf8("Не удалось восстановить объявление № %1.").arg(copy.NodeIdent), true);
 }
 
 bool HistoryWindow::ask(const QString& question)
 {
     QMessageBox box(QMessageBox::Question, QString::fromUtf8(Caption), question, QMessageBox::NoButton, this);
-    box.setObjectName(QStringLiteral("HistoryQuestion"));
-    QPushButton* yes = box.addButton(QStringLiteral("Да"), QMessageBox::YesRole);
-    QPushButton* no = box.addButton(QStringLiteral("Нет"), QMessageBox::NoRole);
+    box.setObjectName(QString::fromUtf8("HistoryQuestion"));
+    QPushButton* yes = box.addButton(QString::fromUtf8("Да"), QMessageBox::YesRole);
+    QPushButton* no = box.addButton(QString::fromUtf8("Нет"), QMessageBox::NoRole);
     box.setDefaultButton(yes);
     box.setEscapeButton(no);
     box.exec();
@@ -266,8 +271,8 @@ void HistoryWindow::tell(const QString& text, bool warning)
 {
     QMessageBox box(warning ? QMessageBox::Warning : QMessageBox::Information, QString::fromUtf8(Caption), text,
         QMessageBox::NoButton, this);
-    box.setObjectName(QStringLiteral("HistoryMessage"));
-    box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+    box.setObjectName(QString::fromUtf8("HistoryMessage"));
+    box.addButton(QString::fromUtf8("OK"), QMessageBox::AcceptRole);
     box.exec();
 }
 

@@ -1,6 +1,7 @@
 // The shipped plug-in "History" in the real program: the main window's
 // "История изменений" starts the built library through the program's plug-in
 // host, which hands it the history grid of the section shown.
+#include "platform/Skin.h"
 #include "plugins/GridComplex.h"
 #include "sections/Records.h"
 #include "sections/ReserveUnit.h"
@@ -40,6 +41,13 @@ struct HistoryProgram : ShownSections {
         QDir().mkpath(plugins);
         EXPECT_TRUE(QFile::copy(ShippedHistory, plugins + "History.vxp")) << ShippedHistory.toStdString();
         InitRestoreRecipes();
+        // The program's look, as its start gives it to every window and to
+        // the history grids.
+        main->spSkinData1 = std::make_unique<SkinData>();
+        QString error;
+        EXPECT_TRUE(main->spSkinData1->loadFromFile(VX_RESOURCES_DIR "/Skins/first/skin.ini", &error))
+            << error.toStdString();
+        main->spSkinData1->applyTo(*qApp);
         main->CreatePlugins();
     }
     ~HistoryProgram()
@@ -115,19 +123,22 @@ struct HistoryProgram : ShownSections {
     QString plugins;
 };
 
-// Answers the plug-in's next question with the button of that text once the
-// box is up (polled while the box runs its own loop); keeps the question.
-class Answer {
+// Answers the plug-in's message boxes in turn, each with the button of the
+// next text, once the box is up (polled while the box runs its own loop);
+// keeps their texts.
+class Answers {
 public:
-    explicit Answer(const QString& button)
+    explicit Answers(const QStringList& buttons)
+        : m_buttons(buttons)
     {
         m_timer.setInterval(5);
-        QObject::connect(&m_timer, &QTimer::timeout, [this, button] {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!box || !box->isVisible())
+            if (!box || !box->isVisible() || box == m_last)
                 return;
-            m_timer.stop();
-            question = box->text();
+            m_last = box;
+            texts << box->text();
+            const QString button = m_buttons.value(texts.size() - 1);
             for (QAbstractButton* b : box->buttons())
                 if (b->text() == button) {
                     b->click();
@@ -138,10 +149,12 @@ public:
         });
         m_timer.start();
     }
-    QString question;
+    QStringList texts;
     bool buttonMissing = false;
 
 private:
+    QStringList m_buttons;
+    QPointer<QMessageBox> m_last;
     QTimer m_timer;
 };
 
@@ -247,20 +260,21 @@ TEST(HistoryPlugin, ShowsTheAdsOfTheSectionAndRestoresTheOlderCopy)
 
     // "Нет" leaves everything as it was.
     {
-        Answer no("Нет");
+        Answers no({"Нет"});
         QTest::mouseClick(restore, Qt::LeftButton);
         EXPECT_FALSE(no.buttonMissing);
-        EXPECT_TRUE(no.question.startsWith("Восстановить объявление № " + id + " ")) << no.question.toStdString();
+        ASSERT_EQ(no.texts.size(), 1);
+        EXPECT_TRUE(no.texts[0].startsWith("Восстановить объявление № " + id + " ")) << no.texts[0].toStdString();
     }
     EXPECT_EQ(f.folder.scalar("select origcode from autobase where id = " + id), "Camry");
     EXPECT_EQ(f.folder.scalar("select count(*) from autobase_res where par_id = " + id), "2");
 
     // "Да" restores it.
     {
-        Answer yes("Да");
+        Answers yes({"Да"});
         QTest::mouseClick(restore, Qt::LeftButton);
         EXPECT_FALSE(yes.buttonMissing);
-        EXPECT_FALSE(yes.question.isEmpty());
+        EXPECT_EQ(yes.texts.size(), 1) << yes.texts.join('\n').toStdString();
     }
     EXPECT_EQ(f.folder.scalar("select origcode from autobase where id = " + id), "Corolla");
     EXPECT_EQ(f.folder.scalar("select count(*) from autobase_res where par_id = " + id), "3");
@@ -284,6 +298,46 @@ TEST(HistoryPlugin, ShowsTheAdsOfTheSectionAndRestoresTheOlderCopy)
     EXPECT_EQ(QApplication::activeModalWidget(), w);
 
     ASSERT_TRUE(f.close(w));
+}
+
+// A copy the program could not restore is told, and the ad stays as it was.
+TEST(HistoryPlugin, ARestoreThatFailsIsTold)
+{
+    HistoryProgram f;
+    const QString id = f.adSavedTwice(0, "Corolla", "Camry");
+    QDialog* w = f.open(0);
+    ASSERT_TRUE(w);
+    TGridExtView* view = gridOf(w)->view();
+    const TGridExt& g = view->model();
+    QTest::mouseClick(view, Qt::LeftButton, {}, view->cellRect(0, 1).center());
+    ASSERT_TRUE(waitFor([&] { return !g.Busy(); }));
+    ASSERT_EQ(g.RowCount(), 4);
+    QTest::mouseClick(view, Qt::LeftButton, {}, view->cellRect(1, 2).center());
+    // The history refuses the copy of the restored ad, so the restore is taken back.
+    f.folder.sql("create trigger refuse before insert on autobase_res begin select raise(abort, 'refused'); end;");
+    Answers answers({"Да", "OK"});
+    QTest::mouseClick(w->findChild<QPushButton*>("BtnRestore"), Qt::LeftButton);
+    EXPECT_FALSE(answers.buttonMissing);
+    ASSERT_EQ(answers.texts.size(), 2) << answers.texts.join('\n').toStdString();
+    EXPECT_EQ(answers.texts[1], "Не удалось восстановить объявление № " + id + ".");
+    EXPECT_EQ(f.folder.scalar("select origcode from autobase where id = " + id), "Camry");
+    EXPECT_EQ(f.folder.scalar("select count(*) from autobase_res where par_id = " + id), "2");
+    ASSERT_TRUE(f.close(w));
+}
+
+// A program that hands over no history grid gets no empty window: the user
+// is told why nothing opens.
+TEST(HistoryPlugin, WithoutAGridTheUserIsTold)
+{
+    HistoryProgram f;
+    f.main->setHistoryGridFactory([](int) -> VxHistoryGrid* { return nullptr; });
+    Answers answers({"OK"});
+    f.main->N6->trigger();
+    ASSERT_EQ(answers.texts.size(), 1);
+    EXPECT_TRUE(answers.texts[0].contains("историю изменений")) << answers.texts[0].toStdString();
+    EXPECT_EQ(HistoryProgram::window(), nullptr);
+    drainQueue();
+    EXPECT_FALSE(f.loaded());
 }
 
 // The window comes back where and as large as the user left it, and the
