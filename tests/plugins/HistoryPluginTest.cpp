@@ -201,8 +201,9 @@ bool sectionShows(int section, const QString& id, const QString& text)
 TEST(HistoryPlugin, ShowsTheAdsOfTheSectionAndRestoresTheOlderCopy)
 {
     HistoryProgram f;
+    // Stored first, so that no id of the ad's copies is the ad's own.
+    const QString second = f.adSavedTwice(0, "Allion", "Avensis");
     const QString id = f.adSavedTwice(0, "Corolla", "Camry");
-    const QString second = f.adSavedTwice(0, "Mark II", "Chaser");
     f.adSavedTwice(2, "Honda", "Yamaha"); // another section's ad is not shown
     ASSERT_EQ(f.folder.scalar("select count(*) from autobase_res where par_id = " + id), "2");
     f.boxes.shown.clear();
@@ -221,15 +222,16 @@ TEST(HistoryPlugin, ShowsTheAdsOfTheSectionAndRestoresTheOlderCopy)
     const TGridExt& g = view->model();
     ASSERT_TRUE(g.Active());
     EXPECT_EQ(g.RowCount(), 3);
-    EXPECT_EQ(rowOfAd(g, id), 1);
-    EXPECT_EQ(rowOfAd(g, second), 2);
+    EXPECT_EQ(rowOfAd(g, second), 1);
+    EXPECT_EQ(rowOfAd(g, id), 2);
     // A click on a header sorts by its column, descending first.
     QTest::mouseClick(view, Qt::LeftButton, {}, view->cellRect(1, 0).center());
     ASSERT_TRUE(waitFor([&] { return !g.Busy(); }));
     ASSERT_EQ(g.Cells(1, 0).trimmed(), "Код заказа");
-    EXPECT_EQ(rowOfAd(g, second), 1); // "Chaser" before "Camry"
+    EXPECT_EQ(rowOfAd(g, second), 2); // "Camry" before "Avensis"
     const int row = rowOfAd(g, id);
-    ASSERT_EQ(row, 2);
+    ASSERT_EQ(row, 1);
+    EXPECT_NE(f.folder.scalar("select min(id) from autobase_res where par_id = " + id), id);
     EXPECT_EQ(g.Row(row)->NodeCount, 2);
     EXPECT_EQ(g.NodeGlyph(row), "+");
 
@@ -291,6 +293,12 @@ TEST(HistoryPlugin, ShowsTheAdsOfTheSectionAndRestoresTheOlderCopy)
     EXPECT_TRUE(rowText(g, after + 3).contains("Corolla")) << rowText(g, after + 3).toStdString();
     EXPECT_TRUE(rowText(g, after).contains("Corolla")) << rowText(g, after).toStdString();
     EXPECT_TRUE(f.boxes.shown.isEmpty()) << f.boxes.texts().join('\n').toStdString();
+    // Its sign closes them again.
+    const int rows = g.RowCount();
+    QTest::mouseClick(view, Qt::LeftButton, {}, view->cellRect(0, after).center());
+    ASSERT_TRUE(waitFor([&] { return !g.Busy(); }));
+    EXPECT_EQ(g.RowCount(), rows - 3);
+    EXPECT_EQ(g.NodeGlyph(after), "+");
 
     // A second run while the window is open leaves that one window in front.
     f.main->N6->trigger();
