@@ -3,10 +3,13 @@
 // host, which hands it the history grid of the section shown.
 #include "platform/Skin.h"
 #include "plugins/GridComplex.h"
+#include "mainwindow/Users.h"
+#include "mainwindow/Windows.h"
 #include "sections/Records.h"
 #include "sections/ReserveUnit.h"
 #include "sections/SectionModel.h"
 
+#include "../mainwindow/ProgramStart.h"
 #include "../mainwindow/ShownSections.h"
 #include "HostPlugins.h"
 
@@ -19,6 +22,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QTest>
 #include <QTimer>
@@ -31,6 +35,34 @@ namespace {
 
 // The plug-in as the build stages it in the program folder.
 const QString ShippedHistory = QFileInfo(QStringLiteral(VX_PROGRAM)).absolutePath() + "/Plug-ins/History.vxp";
+
+// A new ad of the section stored as the ad dialogs store it, then saved again
+// with another order code (shown in the section's grid and in the history);
+// its id.
+QString adSavedTwice(const TestFolder& folder, int section, const QString& first, const QString& second)
+{
+    const bool tyre = section >= 8 && section <= 10;
+    QString hash;
+    EXPECT_TRUE(CreateNotice(section, QString("origcode|saled|local_param|local_value|id_user") + (tyre ? "|id_s_typetyre" : ""),
+        "\"" + first + "\"|\"0\"|\"add\"|\"0\"|\"D1U1\"" + (tyre ? QString("|\"%1\"").arg(section - 7) : ""), hash));
+    const QString id = folder.scalar(QString("select max(id) from %1").arg(SectionTables[section]));
+    RowSel[section].currRow = int(SectionRows[section].size());
+    EXPECT_EQ(SelectedAdId(section), id);
+    EXPECT_TRUE(SaveNotice(section, "origcode", "\"" + second + "\""));
+    return id;
+}
+
+// Closes the plug-in's window with its button; true once it is gone and the
+// program has unloaded the plug-in.
+bool closeHistory(QDialog* w, const TVXPlug& manager)
+{
+    QPointer<QDialog> alive(w);
+    QTest::mouseClick(w->findChild<QPushButton*>("BtnClose"), Qt::LeftButton);
+    if (!waitFor([&] { return alive.isNull(); }))
+        return false;
+    drainQueue();
+    return manager.LoadedList().isEmpty();
+}
 
 // The main window over a test database, with the program's plug-in host over
 // its "Plug-ins/" folder, which holds the built plug-in.
@@ -89,35 +121,12 @@ struct HistoryProgram : ShownSections {
             EXPECT_TRUE(QTest::qWaitForWindowExposed(w));
         return w;
     }
-    // Closes the window with its button; true once it is gone and the
-    // program has unloaded the plug-in.
-    bool close(QDialog* w)
-    {
-        QPointer<QDialog> alive(w);
-        QTest::mouseClick(w->findChild<QPushButton*>("BtnClose"), Qt::LeftButton);
-        if (!waitFor([&] { return alive.isNull(); }))
-            return false;
-        drainQueue();
-        return main->PlugManager->LoadedList().isEmpty();
-    }
+    bool close(QDialog* w) { return closeHistory(w, *main->PlugManager); }
     bool loaded() const { return !main->PlugManager->LoadedList().isEmpty(); }
 
-    // A new ad of the section stored as the ad dialogs store it, then saved
-    // again with another order code (shown in the section's grid and in the
-    // history); its id.
     QString adSavedTwice(int section, const QString& first, const QString& second)
     {
-        const bool tyre = section >= 8 && section <= 10;
-        QString hash;
-        const QString column = "origcode";
-        EXPECT_TRUE(CreateNotice(section, column + "|saled|local_param|local_value|id_user" + (tyre ? "|id_s_typetyre" : ""),
-            "\"" + first + "\"|\"0\"|\"add\"|\"0\"|\"D1U1\"" + (tyre ? QString("|\"%1\"").arg(section - 7) : ""),
-            hash));
-        const QString id = folder.scalar(QString("select max(id) from %1").arg(SectionTables[section]));
-        RowSel[section].currRow = int(SectionRows[section].size());
-        EXPECT_EQ(SelectedAdId(section), id);
-        EXPECT_TRUE(SaveNotice(section, column, "\"" + second + "\""));
-        return id;
+        return ::adSavedTwice(folder, section, first, second);
     }
 
     QString plugins;
@@ -159,6 +168,22 @@ private:
 };
 
 TGridComplex* gridOf(QDialog* w) { return w ? w->findChild<TGridComplex*>() : nullptr; }
+
+// Opens the copies of the ad in the first grid row with a click on its sign,
+// and selects the older of its two copies with a click; false when the grid
+// does not show them.
+bool selectOlderCopy(QDialog* w)
+{
+    TGridExtView* view = gridOf(w) ? gridOf(w)->view() : nullptr;
+    if (!view)
+        return false;
+    const TGridExt& g = view->model();
+    QTest::mouseClick(view, Qt::LeftButton, {}, view->cellRect(0, 1).center());
+    if (!waitFor([&] { return !g.Busy(); }) || g.RowCount() < 4 || g.Row(2)->RowType != rtNode)
+        return false;
+    QTest::mouseClick(view, Qt::LeftButton, {}, view->cellRect(1, 2).center());
+    return g.CurrentRow() == 2;
+}
 
 // The grid row of the ad (a master row); -1 when not shown.
 int rowOfAd(const TGridExt& g, const QString& id)
@@ -308,6 +333,43 @@ TEST(HistoryPlugin, ShowsTheAdsOfTheSectionAndRestoresTheOlderCopy)
     ASSERT_TRUE(f.close(w));
 }
 
+// The program as the user starts it, with the plug-in in its folder: the
+// command opens the window over the section shown, and a copy comes back.
+TEST(HistoryPlugin, InTheStartedProgram)
+{
+    TestFolder folder;
+    folder.writeFile("VxOffline.ini", "[COMMON]\nALONE_IN_THE_DARK=0\n");
+    QDir().mkpath(folder.file("Plug-ins"));
+    ASSERT_TRUE(QFile::copy(ShippedHistory, folder.file("Plug-ins/History.vxp")));
+    setModalRunner([](QWidget*) { return 2; });
+    ClearCurrentUser();
+    const auto reset = qScopeGuard([] {
+        setModalRunner(nullptr);
+        ClearCurrentUser();
+    });
+    ScriptedMessages boxes;
+    ProgramEntry entry;
+    TFrmMain* main = startAndActivate(entry);
+    ASSERT_TRUE(main);
+    ASSERT_EQ(CurrentSection, 0);
+    const QString id = adSavedTwice(folder, 0, "Corolla", "Camry");
+
+    main->N6->trigger();
+    QDialog* w = HistoryProgram::window();
+    ASSERT_TRUE(w);
+    EXPECT_EQ(labelText(w, "LblSection"),
+        "Раздел: " + folder.scalar("select desc_ from s_debris where value_ = 'auto'"));
+    ASSERT_TRUE(selectOlderCopy(w));
+    Answers yes({"Да"});
+    QTest::mouseClick(w->findChild<QPushButton*>("BtnRestore"), Qt::LeftButton);
+    EXPECT_EQ(yes.texts.size(), 1) << yes.texts.join('\n').toStdString();
+    EXPECT_EQ(folder.scalar("select origcode from autobase where id = " + id), "Corolla");
+    EXPECT_EQ(folder.scalar("select count(*) from autobase_res where par_id = " + id), "3");
+    EXPECT_TRUE(sectionShows(0, id, "Corolla"));
+    ASSERT_TRUE(closeHistory(w, *main->PlugManager));
+    main->close();
+}
+
 // A copy the program could not restore is told, and the ad stays as it was.
 TEST(HistoryPlugin, ARestoreThatFailsIsTold)
 {
@@ -315,12 +377,7 @@ TEST(HistoryPlugin, ARestoreThatFailsIsTold)
     const QString id = f.adSavedTwice(0, "Corolla", "Camry");
     QDialog* w = f.open(0);
     ASSERT_TRUE(w);
-    TGridExtView* view = gridOf(w)->view();
-    const TGridExt& g = view->model();
-    QTest::mouseClick(view, Qt::LeftButton, {}, view->cellRect(0, 1).center());
-    ASSERT_TRUE(waitFor([&] { return !g.Busy(); }));
-    ASSERT_EQ(g.RowCount(), 4);
-    QTest::mouseClick(view, Qt::LeftButton, {}, view->cellRect(1, 2).center());
+    ASSERT_TRUE(selectOlderCopy(w));
     // The history refuses the copy of the restored ad, so the restore is taken back.
     f.folder.sql("create trigger refuse before insert on autobase_res begin select raise(abort, 'refused'); end;");
     Answers answers({"Да", "OK"});
