@@ -87,8 +87,10 @@ VX_PLUGIN_EXPORT int32_t Initalize(void*** block)
         box.exec();
         return 0;
     }
+    // The program starts a plug-in again only once it is unloaded, which this
+    // one asks for when its window goes; a start that still finds the window
+    // brings it to the front and needs no second grid.
     if (g_window) {
-        // Already shown: the grid handed over now is not needed.
         delete static_cast<QWidget*>(next.grid->widget);
         return 1;
     }
