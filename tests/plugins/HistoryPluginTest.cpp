@@ -325,6 +325,10 @@ TEST(HistoryPlugin, ShowsTheAdsOfTheSectionAndRestoresTheOlderCopy)
     EXPECT_EQ(g.RowCount(), rows - 3);
     EXPECT_EQ(g.NodeGlyph(after), "+");
 
+    // While it is open the program's other windows are blocked: the section
+    // shown stays the window's, where a restore goes.
+    EXPECT_EQ(QGuiApplication::modalWindow(), w->windowHandle());
+
     // A second run while the window is open leaves that one window in front.
     f.main->N6->trigger();
     EXPECT_EQ(HistoryProgram::windows(), 1);
