@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
@@ -157,7 +158,7 @@ struct UsersPlugin : ShownSections {
         : plugins(folder.file("Plug-ins") + '/')
     {
         setModalRunner(nullptr);
-        copyPluginFrom(QStringLiteral(VX_SHIPPED_PLUGIN_DIR "/users.vxp"));
+        copyPluginFrom(QFileInfo(QStringLiteral(VX_PROGRAM)).absolutePath() + "/Plug-ins/users.vxp");
         main->CreatePlugins();
         main->PlugManager->Load({plugins});
     }
