@@ -38,7 +38,7 @@ struct Curl {
 LateTable<Curl>& curlTable()
 {
     // Never destroyed: a request may still run on another thread at exit.
-    static auto* const table = new LateTable<Curl>(VX_LIBCURL_SONAME,
+    static auto* const table = new LateTable<Curl>(VX_LIBCURL_SONAME, "libcurl4",
         [](const Curl& c) { c.curl_global_init(CURL_GLOBAL_DEFAULT); });
     return *table;
 }
