@@ -16,23 +16,26 @@ public:
     {
         if (event->type() != QEvent::KeyPress)
             return false;
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
-            return false;
-        if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
-            return false;
-        auto* button = static_cast<QPushButton*>(watched);
-        if (!button->isEnabled() || !button->isVisible())
-            return false;
-        key->accept();
-        // A held key repeats: the button is pressed once.
-        if (!key->isAutoRepeat())
-            button->click();
-        return true;
+        return PressedByOwnEnter(static_cast<QPushButton*>(watched), static_cast<QKeyEvent*>(event));
     }
 };
 
 } // namespace
+
+bool PressedByOwnEnter(QPushButton* button, QKeyEvent* key)
+{
+    if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
+        return false;
+    if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+        return false;
+    if (!button->isEnabled() || !button->isVisible())
+        return false;
+    key->accept();
+    // A held key repeats: the button is pressed once.
+    if (!key->isAutoRepeat())
+        button->click();
+    return true;
+}
 
 void TakesOwnEnter(QPushButton* button)
 {

@@ -5,6 +5,7 @@
 #include "adforms/common/FieldHint.h"
 #include "adforms/common/InputHelpers.h"
 #include "adforms/common/PhotoList.h"
+#include "platform/ButtonKeys.h"
 #include "sections/Records.h"
 
 #include <QApplication>
@@ -245,6 +246,13 @@ bool TAdDialog::handleKey(QObject* watched, QKeyEvent* key)
     const int k = key->key();
     QWidget* w = qobject_cast<QWidget*>(watched);
     if (k == Qt::Key_Return || k == Qt::Key_Enter) {
+        // A focused button takes its own Enter, as it takes its Space; the
+        // dialog's Enter rule is for the fields. Not the button's own Enter
+        // (Ctrl held, say), the key does nothing there.
+        if (auto* button = qobject_cast<QPushButton*>(w)) {
+            PressedByOwnEnter(button, key);
+            return true;
+        }
         if (key->modifiers() & Qt::ControlModifier) {
             if (auto* m = qobject_cast<QPlainTextEdit*>(w)) {
                 m->insertPlainText(QStringLiteral("\n"));
