@@ -1,6 +1,8 @@
 #include "exchange/FormHandBook.h"
 
 #include "mainwindow/FormMain.h"
+#include "platform/ButtonFit.h"
+#include "platform/ButtonKeys.h"
 #include "sections/DM.h"
 
 #include <QApplication>
@@ -11,6 +13,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 
+#include <algorithm>
+
 namespace vx {
 
 LazyWindow<TFrmHandBook> FrmHandBook;
@@ -18,6 +22,8 @@ LazyWindow<TFrmHandBook> FrmHandBook;
 namespace {
 const QString UpdateCaption = QStringLiteral("Обновить справочники");
 const QString StopCaption = QStringLiteral("Прекратить");
+const QString CloseCaption = QStringLiteral("Закрыть");
+const QString ExitCaption = QStringLiteral("Выход из программы");
 } // namespace
 
 // The window's side of a run: the label, the gauge, the memo, the buttons,
@@ -92,14 +98,16 @@ TFrmHandBook::TFrmHandBook(QWidget* parent)
         auto* b = new QPushButton(caption, this);
         b->setObjectName(QString::fromLatin1(name));
         b->setProperty("skinElement", QStringLiteral("vx_simple_button"));
-        // Enter reaches the window itself, which runs the update only while
-        // its button is enabled.
-        b->setAutoDefault(false);
+        // A focused button takes its own Enter; elsewhere Enter reaches the
+        // window itself, which runs the update only while its button is
+        // enabled.
+        TakesOwnEnter(b);
         b->setGeometry(place);
         return b;
     };
     bsSkinButton1 = button("bsSkinButton1", UpdateCaption, QRect(200, 126, 170, 28));
-    bsSkinButton2 = button("bsSkinButton2", QStringLiteral("Закрыть"), QRect(380, 126, 136, 28));
+    bsSkinButton2 = button("bsSkinButton2", CloseCaption, QRect(380, 126, 136, 28));
+    placeButtons();
     connect(bsSkinButton1, &QPushButton::clicked, this, [this] {
         if (m_running)
             StopUpdate();
@@ -114,6 +122,17 @@ TFrmHandBook::~TFrmHandBook()
 {
     if (FrmHandBook.created() == this)
         FrmHandBook = nullptr;
+}
+
+void TFrmHandBook::placeButtons()
+{
+    // Each button is wide enough for every caption it takes during a showing,
+    // in the font in force; both keep to the right edge.
+    constexpr int Right = 516, Gap = 10, Top = 126, Height = 28;
+    const int closeWidth = std::max(136, CaptionsFitWidth(bsSkinButton2, {CloseCaption, ExitCaption}));
+    const int updateWidth = std::max(170, CaptionsFitWidth(bsSkinButton1, {UpdateCaption, StopCaption}));
+    bsSkinButton2->setGeometry(Right - closeWidth, Top, closeWidth, Height);
+    bsSkinButton1->setGeometry(Right - closeWidth - Gap - updateWidth, Top, updateWidth, Height);
 }
 
 void TFrmHandBook::FormCreate()
@@ -152,6 +171,7 @@ void TFrmHandBook::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
     if (event->spontaneous())
         return;
+    placeButtons();
     FormShow();
     FormActivate();
 }
@@ -197,6 +217,8 @@ void TFrmHandBook::bsSkinButton1Click()
         return;
     ensureUpdate();
     m_running = true;
+    // "Ran to its end" speaks of the last run alone.
+    m_ran = false;
     bsSkinGauge1->show();
     // Whatever the gate does, the user can stop the update or close the
     // window at every moment.
@@ -207,7 +229,7 @@ void TFrmHandBook::bsSkinButton1Click()
         UpdateAllHandbooks();
     } catch (...) {
         m_running = false;
-        m_ran = true;
+        m_ran = !m_update->stop;
         bsSkinButton1->setText(UpdateCaption);
         bsSkinButton1->setEnabled(true);
         bsSkinButton2->setEnabled(true);
@@ -218,11 +240,11 @@ void TFrmHandBook::bsSkinButton1Click()
     UpdProc->setText(stopped ? QStringLiteral("Обновление справочников не произведено.")
                              : QStringLiteral("Обновление справочников завершено."));
     bsSkinGauge1->hide();
-    m_ran = true;
+    m_ran = !stopped;
     bsSkinButton1->setText(UpdateCaption);
     bsSkinButton1->setEnabled(stopped);
     if (!stopped)
-        bsSkinButton2->setText(QStringLiteral("Выход из программы"));
+        bsSkinButton2->setText(ExitCaption);
     bsSkinButton2->setEnabled(true);
     if (m_closeWanted)
         finishClose();
@@ -240,7 +262,8 @@ void TFrmHandBook::StopUpdate()
 void TFrmHandBook::bsSkinButton2Click()
 {
     ensureUpdate();
-    if (!m_ran || m_update->stop) {
+    // A close during a run stops it, whatever an earlier run did.
+    if (m_running || !m_ran || m_update->stop) {
         UpdProc->setText(QStringLiteral("Завершение ... ") + m_update->caption);
         QCoreApplication::processEvents();
         m_update->stop = true;

@@ -33,8 +33,10 @@ public:
     void FormCreate();
     void FormShow();
     void FormActivate();
-    // Enter acts as a click of the update button (while it is enabled): it
-    // starts the update, or stops the one under way; Esc the close button.
+    // Enter that reaches the window itself (the focus not on a button, which
+    // takes its own Enter) acts as a click of the update button while it is
+    // enabled: it starts the update, or stops the one under way; Esc acts as
+    // the close button.
     void FormKeyPress(int key);
     // Runs the update of every table. While it runs, the button reads
     // "Прекратить" and stops it (StopUpdate).
@@ -69,10 +71,11 @@ private:
     friend class View;
     void ensureUpdate();
     void finishClose();
+    void placeButtons();
 
     std::unique_ptr<View> m_view;
     std::unique_ptr<HandbookUpdate> m_update;
-    bool m_ran = false;
+    bool m_ran = false; // the last run of this showing ended without a stop
     bool m_running = false;
     bool m_closeWanted = false; // the close button ran during an update
     bool m_closing = false;

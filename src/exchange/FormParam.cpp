@@ -3,6 +3,7 @@
 #include "exchange/UnitTransmit.h"
 #include "mainwindow/MyDialogs.h"
 #include "mainwindow/Settings.h"
+#include "platform/ButtonKeys.h"
 #include "platform/IniFile.h"
 
 #include <QCheckBox>
@@ -66,7 +67,7 @@ TFrmParam::TFrmParam(QWidget* parent)
         auto* b = new QPushButton(caption, this);
         b->setObjectName(QString::fromLatin1(name));
         b->setToolTip(hint);
-        b->setAutoDefault(false);
+        TakesOwnEnter(b);
         b->setProperty("skinElement", QStringLiteral("vx_simple_button"));
         return b;
     };

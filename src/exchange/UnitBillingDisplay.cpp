@@ -13,6 +13,7 @@
 #include "mainwindow/Settings.h"
 #include "mainwindow/Users.h"
 #include "mainwindow/Windows.h"
+#include "platform/ButtonKeys.h"
 #include "sections/Catalogue.h"
 #include "sections/DM.h"
 #include "sections/SData2.h"
@@ -96,7 +97,7 @@ QPushButton* makeButton(QWidget* parent, const char* name, const QString& text)
     b->setObjectName(QString::fromLatin1(name));
     b->setProperty("skinElement", QStringLiteral("vx_simple_button"));
     b->setFixedSize(121, 116);
-    b->setAutoDefault(false);
+    TakesOwnEnter(b);
     return b;
 }
 
@@ -193,10 +194,11 @@ void TfrmBillingDisplay::SetButtonsState(int state)
             const int total = SendSummary->Total();
             waiting = total > 0 && total - SendSummary->CurrentTotal() - SendSummary->TotalForAddPhoto() > 0;
         }
-        // Nothing acts on counts that are not in yet.
+        // The start button acts on the counts, once they are in; the account
+        // button's click during the count is taken and runs after it.
         BitBtn3->setEnabled(waiting && !m_countDue);
         btnGetBilling->show();
-        btnGetBilling->setEnabled(!m_countDue);
+        btnGetBilling->setEnabled(true);
         BitBtn4->hide();
         BitBtn4->setEnabled(false);
         break;
@@ -241,6 +243,7 @@ void TfrmBillingDisplay::paintEvent(QPaintEvent* e)
 void TfrmBillingDisplay::ReleaseLists()
 {
     m_countDue = false;
+    m_billingDue = false;
     m_billingGrids.reset();
     BillingList.reset();
     delete SendSummary;
@@ -296,8 +299,14 @@ void TfrmBillingDisplay::CountDue(int showing)
     m_countDue = false;
     SetStatusText(QStringLiteral("Готово"));
     SetButtonsState(0);
-    if (fNeedToClose)
+    if (fNeedToClose) {
         close();
+        return;
+    }
+    if (m_billingDue) {
+        m_billingDue = false;
+        btnGetBillingClick();
+    }
 }
 
 void TfrmBillingDisplay::CountPending()
@@ -359,6 +368,11 @@ bool TfrmBillingDisplay::EndedByStop()
 
 void TfrmBillingDisplay::BitBtn3Click(bool onlyBilling)
 {
+    if (m_countDue && onlyBilling && !m_busy && !SendThread) {
+        // The account button waits for the counts.
+        m_billingDue = true;
+        return;
+    }
     if (m_busy || m_countDue || SendThread || !SendSummary || !BillingList)
         return;
     try {
@@ -592,6 +606,15 @@ void TfrmBillingDisplay::closeEvent(QCloseEvent* e)
 
 void TfrmBillingDisplay::reject()
 {
+    // Esc during a run stops it as the stop button does, and the dialog stays
+    // with the answers of the run in view; Esc again, the stop under way,
+    // closes it as the window's close does.
+    const bool running = m_busy || SendThread;
+    const bool stopAsked = m_busy ? m_requestStop.load() : m_sendingStopped;
+    if (running && !stopAsked) {
+        BitBtn4Click();
+        return;
+    }
     if (FormClose())
         QDialog::reject();
 }

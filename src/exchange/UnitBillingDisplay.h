@@ -6,10 +6,13 @@
 // When the thread reports its end, every section is read again.
 //
 // Each showing counts once the dialog has been painted; until the counts
-// are in, its start and account buttons do nothing.
+// are in, its start button does nothing, and a press of its account button
+// runs once they are in.
 //
-// A close while the thread runs is remembered and done once the thread has
-// ended. A close or the stop button while the links or account request runs
+// Esc during a run (the links or account request, or the sending) stops it as
+// the stop button does and leaves the dialog open with the run's status
+// lines; Esc again closes it. A close while the thread runs is remembered and
+// done once the thread has ended. A close or the stop button while the links or account request runs
 // ends that request at once: nothing is sent, and a close then takes effect.
 // After a stop the status list ends with a line that says so.
 #include "exchange/PendingCounts.h"
@@ -128,6 +131,7 @@ private:
     int m_showing = 0;        // the showings so far
     bool m_countDue = false;  // shown, the counts not yet in
     bool m_counting = false;
+    bool m_billingDue = false; // the account button was pressed during the count
     bool m_sendingStopped = false; // the stop button ended the thread's sending
     // The stop flag of the links and account requests.
     std::atomic<bool> m_requestStop{false};

@@ -8,8 +8,11 @@
 #include <QPixmap>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
+#include <QTextLayout>
+#include <QTextOption>
 
 #include <algorithm>
+#include <cmath>
 
 namespace vx {
 
@@ -43,9 +46,38 @@ QIcon makeIcon(int kind)
     return QIcon(pm);
 }
 
+// The text of a line starts 19 pixels in (after the icon) and 2 below the
+// row's top; a row is at least 19 pixels high.
+constexpr int TextLeft = 19;
+constexpr int TextTop = 2;
+constexpr int RowHeight = 19;
+
+QTextOption lineWrap()
+{
+    QTextOption option(Qt::AlignLeft | Qt::AlignTop);
+    // Between words; a word wider than the row (a file path) anywhere.
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    return option;
+}
+
+// The height the text takes wrapped to the width.
+int wrappedHeight(const QFont& font, const QString& text, int width)
+{
+    QTextLayout layout(text, font);
+    layout.setTextOption(lineWrap());
+    layout.beginLayout();
+    qreal height = 0;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(std::max(1, width));
+        height += line.height();
+    }
+    layout.endLayout();
+    return int(std::ceil(height));
+}
+
 // Paints a status line as the list wants it, whatever the cell's state: the
 // type's background, the icon at the left edge one pixel below the top and
-// the text 19 pixels in and 2 below the top. A current or selected row is not
+// the text 19 pixels in and 2 below the top, wrapped to the row's width. A current or selected row is not
 // highlighted, so the colours of the types stay visible.
 class StatusLineDelegate : public QStyledItemDelegate {
 public:
@@ -63,7 +95,7 @@ public:
         if (!text.isEmpty()) {
             p->setFont(opt.font);
             p->setPen(Qt::black);
-            p->drawText(cell.adjusted(19, 2, 0, 0), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
+            p->drawText(QRectF(cell.adjusted(TextLeft, TextTop, 0, 0)), text, lineWrap());
         }
         p->restore();
     }
@@ -142,10 +174,11 @@ TMessagesList::TMessagesList(QTableWidget* grid, QObject* parent)
         // The line colours tell the types apart; no selection hides them.
         m_grid->setSelectionMode(QAbstractItemView::NoSelection);
         m_grid->setShowGrid(false);
-        m_grid->setWordWrap(false);
+        m_grid->setWordWrap(true);
         m_grid->setTextElideMode(Qt::ElideNone);
-        m_grid->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+        m_grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         m_grid->setColumnWidth(0, std::max(1, m_grid->viewport()->width() - 1));
+        m_grid->viewport()->installEventFilter(this);
         if (!dynamic_cast<StatusLineDelegate*>(m_grid->itemDelegate()))
             m_grid->setItemDelegate(new StatusLineDelegate(m_grid));
     }
@@ -264,10 +297,29 @@ void TMessagesList::paintRow(int row)
     item->setIcon(m_icons[IconIndex(line->MesType())]);
     item->setBackground(Background(line->MesType()));
     item->setForeground(QColor(Qt::black));
-    // The longest line always fits: the grid scrolls sideways instead.
-    const int needed = QFontMetrics(m_grid->font()).horizontalAdvance(text) + 25;
-    if (needed > m_grid->columnWidth(0))
-        m_grid->setColumnWidth(0, needed);
+    // The whole line shows: wrapped to the column, the row as high as it.
+    const int textWidth = m_grid->columnWidth(0) - TextLeft;
+    m_grid->setRowHeight(row, std::max(RowHeight, wrappedHeight(m_grid->font(), text, textWidth) + 2 * TextTop));
+}
+
+void TMessagesList::fitRows()
+{
+    if (!m_grid)
+        return;
+    const int width = std::max(1, m_grid->viewport()->width() - 1);
+    if (width == m_grid->columnWidth(0))
+        return;
+    m_grid->setColumnWidth(0, width);
+    for (int r = 0; r < m_grid->rowCount(); ++r)
+        if (m_grid->item(r, 0))
+            paintRow(r);
+}
+
+bool TMessagesList::eventFilter(QObject* watched, QEvent* event)
+{
+    if (m_grid && watched == m_grid->viewport() && event->type() == QEvent::Resize)
+        fitRows();
+    return QObject::eventFilter(watched, event);
 }
 
 void TMessagesList::ShowLast()
@@ -276,10 +328,8 @@ void TMessagesList::ShowLast()
         return;
     const int count = Count();
     m_grid->setRowCount(count);
-    for (int r = count - 1; r >= 0 && !m_grid->item(r, 0); --r) {
-        m_grid->setRowHeight(r, 19);
+    for (int r = count - 1; r >= 0 && !m_grid->item(r, 0); --r)
         paintRow(r);
-    }
     if (count > 0) {
         m_grid->setCurrentCell(count - 1, 0);
         m_grid->scrollToBottom();

@@ -83,7 +83,8 @@ private:
 class TMessagesList : public QObject {
     Q_OBJECT
 public:
-    // Takes over the grid (not owned): one column as wide as its client area.
+    // Takes over the grid (not owned): one column as wide as its client area;
+    // a line wider than it wraps, its row as high as its text.
     explicit TMessagesList(QTableWidget* grid, QObject* parent = nullptr);
     ~TMessagesList() override;
 
@@ -108,11 +109,16 @@ public:
     static int IconIndex(const QString& type);
     static QColor Background(const QString& type);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void append(std::unique_ptr<TStatusMessage> line);
     void MessageChanged(TStatusMessage* line);
     void ShowLast();
     void paintRow(int row);
+    // The column to the client area's width, every row's height to its text.
+    void fitRows();
 
     QPointer<QTableWidget> m_grid;
     std::vector<std::unique_ptr<TStatusMessage>> m_lines;

@@ -2,6 +2,7 @@
 
 #include "mainwindow/Windows.h"
 #include "platform/ButtonFit.h"
+#include "platform/ButtonKeys.h"
 #include "sections/ColumnDescriptors.h"
 #include "sections/SectionModel.h"
 
@@ -57,8 +58,7 @@ TFrmExSearch::TFrmExSearch(QWidget* parent)
     const auto button = [this](const char* name, const QString& caption, void (TFrmExSearch::*handler)()) {
         auto* b = new QPushButton(caption, this);
         b->setObjectName(QString::fromLatin1(name));
-        b->setAutoDefault(false);
-        b->installEventFilter(this);
+        TakesOwnEnter(b);
         connect(b, &QPushButton::clicked, this, handler);
         return b;
     };
@@ -225,11 +225,6 @@ bool TFrmExSearch::eventFilter(QObject* watched, QEvent* event)
         return QDialog::eventFilter(watched, event);
     const int key = static_cast<QKeyEvent*>(event)->key();
     const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
-    // Enter on a focused button presses that button.
-    if (auto* b = qobject_cast<QPushButton*>(watched); b && enter) {
-        b->click();
-        return true;
-    }
     // The keys a field leaves alone pass on to the panel: Enter and Escape
     // end there.
     if (watched == spSkinPanel1 && (enter || key == Qt::Key_Escape)) {

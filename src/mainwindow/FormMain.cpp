@@ -551,6 +551,9 @@ void TFrmMain::FormShow()
     for (int k = 0; k <= 6 && k < Sections.size(); ++k)
         Sections[k].filter->setCurrentIndex(0);
     BuildSectionTables();
+    // Until the start-up loads them the sections hold no ad, and show it.
+    for (int k = 0; k < SectionCount && k < Sections.size(); ++k)
+        RefreshSectionView(k);
     QCoreApplication::processEvents();
     try {
         InfoSave(QStringLiteral("CONNECT"), QStringLiteral("Timeout"), QStringLiteral("0"));

@@ -2,6 +2,7 @@
 
 #include "mainwindow/FormMain.h"
 #include "mainwindow/Windows.h"
+#include "platform/ButtonKeys.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -40,7 +41,7 @@ TFrmSelectUser::TFrmSelectUser(QWidget* parent)
     CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
     for (QPushButton* b : {SelectBtn, CancelBtn}) {
         b->setProperty("skinElement", QStringLiteral("vx_simple_button"));
-        b->setAutoDefault(false);
+        TakesOwnEnter(b);
     }
     buttons->addStretch();
     buttons->addWidget(SelectBtn);

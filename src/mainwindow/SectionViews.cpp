@@ -802,7 +802,7 @@ void FillSectionGrid(int k, int mode)
     if (!c)
         return;
     TSectionGrid* grid = c->grid;
-    const bool empty = SectionRows[k].isEmpty();
+    const bool empty = SectionAdCount(k) == 0;
     for (QPushButton* b : {FrmMain->DeleteNoticeBtn, FrmMain->EditNoticeBtn, FrmMain->SeldNoticeBtn})
         if (k == CurrentSection)
             b->setEnabled(!empty);
@@ -845,8 +845,10 @@ void RefreshSectionView(int k)
         return;
     TFrmMain* w = FrmMain;
     const SectionRowList& rows = SectionRows[k];
+    // Until its first load a section holds a blank row, which is no ad.
+    const qsizetype ads = SectionAdCount(k);
     const bool current = k == CurrentSection;
-    if (rows.isEmpty()) {
+    if (ads == 0) {
         if (current)
             w->spSkinStatusPanel1->clear();
     } else {
@@ -862,7 +864,7 @@ void RefreshSectionView(int k)
             w->spSkinStatusPanel1->setText(ServerStatusText(row.value(LocalValueCols[k]), row.value(ServerIdCols[k])));
         }
     }
-    c->countLabel->setText(CountLabelText(rows.size()));
+    c->countLabel->setText(CountLabelText(ads));
     UpdateVerticalBarRange(k);
 
     // A switched-off chapter leaves its section's rows visible but unusable.

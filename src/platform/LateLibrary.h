@@ -8,8 +8,9 @@
 // sees its outcome. It stays loaded until the process ends. A library that
 // does not open, or a symbol it does not have, is a failure with its reason
 // ("libcurl.so.4 не загружается: ..."), never a crash. Callers tell the user
-// so (LateTable::problem) rather than passing it off as a failure of their
-// own, such as a server that does not answer.
+// so (LateTable::problem: which package to install; the reason goes to the
+// log) rather than passing it off as a failure of their own, such as a server
+// that does not answer.
 //
 // The functions callers use are a table of pointers typed as the library's
 // header declares them, written from one list of names:
@@ -19,9 +20,10 @@
 //       CURL_FUNCTIONS(VX_LATE_MEMBER)
 //       bool resolve(vx::LateLibrary& library, QString* error) { return true CURL_FUNCTIONS(VX_LATE_RESOLVE); }
 //   };
-//   vx::LateTable<Curl> curl("libcurl.so.4");
+//   vx::LateTable<Curl> curl("libcurl.so.4", "libcurl4");
 //   if (const Curl* c = curl.get(&error)) c->curl_easy_init();
 #include <QByteArray>
+#include <QDebug>
 #include <QString>
 
 #include <atomic>
@@ -82,9 +84,15 @@ private:
 template <typename Table>
 class LateTable {
 public:
+<<<<<<< HEAD
     explicit LateTable(const char* soname, void (*start)(const Table&) = nullptr,
         bool (*check)(const Table&, QString* why) = nullptr)
+=======
+    // package: the system's package that installs the library.
+    LateTable(const char* soname, const char* package, void (*start)(const Table&) = nullptr)
+>>>>>>> addialog
         : m_soname(soname)
+        , m_package(package)
         , m_start(start)
         , m_check(check)
     {
@@ -97,16 +105,20 @@ public:
     // or one of the table's symbols cannot be had (then on every call).
     const Table* get(QString* error) { return resolved(*m_current.load(std::memory_order_acquire), error); }
 
-    // Empty when the table can be had; otherwise what the user is told, the
-    // library named first: "Не удалось загрузить библиотеку libcurl.so.4
-    // (в libcurl.so.4 нет curl_multi_poll: ...)."
+    // Empty when the table can be had; otherwise what the user is told: the
+    // library and the package to install, "Не удалось загрузить библиотеку
+    // libcurl.so.4. Установите пакет libcurl4 и запустите программу снова."
+    // The system's reason ("в libcurl.so.4 нет curl_multi_poll: ...") goes
+    // to the log, once.
     QString problem()
     {
         Slot& s = *m_current.load(std::memory_order_acquire);
         QString error;
         if (resolved(s, &error))
             return QString();
-        return QStringLiteral("Не удалось загрузить библиотеку %1 (%2).").arg(QString::fromLocal8Bit(s.file), error);
+        std::call_once(s.logged, [&] { qWarning().noquote() << error; });
+        return QStringLiteral("Не удалось загрузить библиотеку %1. Установите пакет %2 и запустите программу снова.")
+            .arg(QString::fromLocal8Bit(s.file), QString::fromLatin1(m_package));
     }
 
     // The library is opened from `file` for the calls that begin from now
@@ -127,6 +139,7 @@ private:
         const QByteArray file;
         LateLibrary library;
         std::once_flag once;
+        std::once_flag logged;
         Table table;
         bool ready = false;
         QString error;
@@ -160,6 +173,7 @@ private:
     }
 
     const char* const m_soname;
+    const char* const m_package;
     void (*const m_start)(const Table&);
     bool (*const m_check)(const Table&, QString*);
     std::mutex m_mutex;

@@ -52,7 +52,7 @@ bool libxmlWorks(const LibXml& x, QString* why);
 LateTable<LibXml>& libxmlTable()
 {
     // Never destroyed: a reading may still run on another thread at exit.
-    static auto* const table = new LateTable<LibXml>(VX_LIBXML2_SONAME, [](const LibXml& x) {
+    static auto* const table = new LateTable<LibXml>(VX_LIBXML2_SONAME, "libxml2", [](const LibXml& x) {
         x.xmlInitParser();
         x.xmlSetExternalEntityLoader(refuseExternal);
     }, libxmlWorks);

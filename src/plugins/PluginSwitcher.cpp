@@ -378,7 +378,7 @@ QHash<QString, QString> TVXPlug::blockedLibraries() const
         blocked.insert(path, holder);
         const QString what = lists.freshStarting.contains(path)
             ? QStringLiteral("завершил программу аварийно (в Initalize)")
-            : QStringLiteral("не ответил, пока читалось его описание");
+            : QStringLiteral("не ответил, пока читалось его описание,");
         messages().messageDlg(QStringLiteral("Модуль расширения %1 при прошлом запуске %2 и больше не загружается.\n"
                                              "Чтобы разрешить его снова, удалите его строку из файла %3.")
                                   .arg(path, what, holder),

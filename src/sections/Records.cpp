@@ -47,8 +47,7 @@ void appendNewRows(int section, qint64 maxId)
         return;
     auto& rows = SectionRows[section];
     // Before the first load a section holds one blank row.
-    const QStringList first = rows.isEmpty() ? QStringList() : rows.first();
-    if (rows.size() == 1 && std::all_of(first.begin(), first.end(), [](const QString& t) { return t.isEmpty(); }))
+    if (SectionAdCount(section) == 0)
         rows.clear();
     rows += added;
     RefreshGridRows(section, int(rows.size()), QStringLiteral("insert last"));

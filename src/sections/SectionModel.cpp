@@ -20,6 +20,21 @@ namespace {
 void (*gridBuilder)() = nullptr;
 }
 
+qsizetype SectionAdCount(int k)
+{
+    if (k < 0 || k >= SectionCount)
+        return 0;
+    const SectionRowList& rows = SectionRows[k];
+    if (rows.size() == 1) {
+        bool blank = true;
+        for (qsizetype c = 0; c < rows.cellCount(0) && blank; ++c)
+            blank = rows.cellView(0, c).isEmpty();
+        if (blank)
+            return 0;
+    }
+    return rows.size();
+}
+
 void SetSectionGridBuilder(void (*builder)()) { gridBuilder = builder; }
 
 void InitSectionModel()

@@ -26,6 +26,10 @@ extern int CurrentSection;
 // SectionRows[k][r - 1].
 extern std::array<SectionRowList, SectionCount> SectionRows;
 
+// The number of ads section k holds: its rows, none while it holds only the
+// blank row every section starts with until its first load.
+qsizetype SectionAdCount(int k);
+
 // Per section, the previous and the current selected grid row (from 1).
 struct RRowSel {
     int oldRow = 1;

@@ -743,5 +743,8 @@ TEST(SoundDialog, EnterAndEscPerField)
             "edtnew_contact_icq", "edtnew_contact_skype", "memnew_contact"};
     const QString table = enterEscTable(addAd, [](TAdDialog* d) { fillAd(d, "KDC-300"); },
         [&] { return f.adCount(kSound); }, fields);
-    EXPECT_EQ(table.toStdString(), enterEscActingIn(fields, acting).toStdString());
+    // The browse button takes its own Enter (it asks for pictures); Esc there cancels.
+    const QString expected = enterEscActingIn(fields, acting)
+                                 .replace("ReView_1 Enter: stored, open", "ReView_1 Enter: not stored, open");
+    EXPECT_EQ(table.toStdString(), expected.toStdString());
 }

@@ -5,6 +5,7 @@
 #include "exchange/HandbookFixture.h"
 #include "mainwindow/ProgramStart.h"
 #include "mainwindow/SectionFixture.h"
+#include "support/ButtonKeys.h"
 #include "support/HeldRequest.h"
 #include "support/QtPrinters.h"
 #include "support/StandInLibrary.h"
@@ -254,6 +255,133 @@ TEST(HandBookWindow, StopOrCloseEndsAHeldRequestAtOnce)
                 EXPECT_FALSE(f.main->HandBookJustUpdate);
                 EXPECT_FALSE(f.mainClosed());
             }
+}
+
+// Run, stop, run again, then close during the second run (the close button,
+// Esc or the title bar's close): the close stops the run and closes the
+// window, as during any run; the program goes on. The tables stay as the
+// stop left them: the first table's new rows, the second as it was.
+TEST(HandBookWindow, CloseDuringASecondRunStopsItAndTheProgramGoesOn)
+{
+    for (const UserAction& a : ClickAndCloses("bsSkinButton2", "the close button", true)) {
+        SCOPED_TRACE(a.name);
+        HandBookWindow f;
+        const QString firmsBefore = f.rows("s_firms");
+        f.gate.script("handbook:s_typeauto", HandbookFixture::statements(TwoTables));
+        f.gate.script("handbook:s_firms", QJsonArray{QJsonObject{{"hang", true}}, QJsonObject{{"hang", true}}});
+        const auto running = [&] { return f.w->Running(); };
+        ASSERT_NO_FATAL_FAILURE(ExpectActionEndsTheWait(f.gate, "handbook", 2, f.w, f.w->bsSkinButton1, running,
+            [&] { QTest::mouseClick(f.w->bsSkinButton1, Qt::LeftButton); }));
+        ASSERT_TRUE(f.w->isVisible());
+        EXPECT_EQ(f.w->UpdProc->text(), "Обновление справочников не произведено.");
+        f.gate.release();
+
+        ASSERT_NO_FATAL_FAILURE(ExpectActionEndsTheWait(f.gate, "handbook", 4, f.w, f.w->bsSkinButton1, running,
+            [&] { a.act(f.w); }));
+        EXPECT_FALSE(f.w->isVisible());
+        EXPECT_FALSE(f.main->HandBookJustUpdate);
+        EXPECT_FALSE(f.mainClosed());
+        EXPECT_EQ(RequestedTables(f.gate), QStringList({"s_typeauto", "s_firms", "s_typeauto", "s_firms"}));
+        EXPECT_EQ(f.rows("s_typeauto"), "70:новый");
+        EXPECT_EQ(f.rows("s_firms"), firmsBefore);
+        EXPECT_EQ(HandbookFixture::mark("s_typeauto"), "1");
+        EXPECT_EQ(HandbookFixture::mark("s_firms"), "0");
+        EXPECT_TRUE(f.boxes.shown.isEmpty());
+        f.gate.release();
+    }
+}
+
+namespace {
+
+// The update window for the key tables, in one of its states between runs:
+// what a key did is told as "update" (a run asked the gate for a table),
+// "closed" (the window went) and "program ends" (the main window was closed).
+class HandBookKeys {
+public:
+    enum State { Fresh, AfterAStop, AfterACompleteUpdate };
+    explicit HandBookKeys(State state) : m_state(state) {}
+
+    KeyWindow window()
+    {
+        return {[this] { return open(); }, [this] { return done(); }, [this] { close(); }, {}};
+    }
+
+private:
+    QWidget* open()
+    {
+        // After a complete update the window is kept as long as a key left it
+        // so: reaching the state again costs a whole update.
+        if (!m_f || !m_keep) {
+            m_f.reset();
+            m_f = std::make_unique<HandBookWindow>();
+            if (m_state == AfterAStop) {
+                // No answer for the first table: the run stops at once.
+                m_f->gate.script("handbook:s_typeauto", QJsonObject{{"body", ""}});
+                QTest::mouseClick(m_f->w->bsSkinButton1, Qt::LeftButton);
+                EXPECT_EQ(m_f->w->UpdProc->text(), "Обновление справочников не произведено.");
+                EXPECT_TRUE(m_f->w->bsSkinButton1->isEnabled());
+            } else if (m_state == AfterACompleteUpdate) {
+                QTest::mouseClick(m_f->w->bsSkinButton1, Qt::LeftButton);
+                EXPECT_EQ(m_f->w->bsSkinButton2->text(), "Выход из программы");
+                EXPECT_FALSE(m_f->w->bsSkinButton1->isEnabled());
+            }
+            // Every later table answers nothing: a run stops at its first.
+            m_f->gate.script("handbook", QJsonObject{{"body", ""}});
+        }
+        m_requests = int(m_f->gate.requests("handbook").size());
+        return m_f->w;
+    }
+    QStringList done() const
+    {
+        QStringList done;
+        if (m_f->gate.requests("handbook").size() > m_requests)
+            done << "update";
+        if (!m_f->w->isVisible())
+            done << "closed";
+        if (m_f->mainClosed() || m_f->main->HandBookJustUpdate)
+            done << "program ends";
+        return done;
+    }
+    void close()
+    {
+        m_keep = m_state == AfterACompleteUpdate && done().isEmpty();
+        if (!m_keep)
+            m_f.reset();
+    }
+
+    State m_state;
+    std::unique_ptr<HandBookWindow> m_f;
+    bool m_keep = false;
+    qsizetype m_requests = 0;
+};
+
+} // namespace
+
+// Enter and Space on the focused button press that button, whatever the
+// window's own Enter does: "Закрыть" closes after a stopped run rather than
+// starting another, "Выход из программы" ends the program. Enter with the
+// focus on the window itself runs the update button while it is enabled.
+TEST(HandBookWindow, KeysOnItsButtons)
+{
+    struct Case {
+        const char* name;
+        HandBookKeys::State state;
+        std::vector<KeyCase> buttons;
+        std::vector<KeyCase> window;
+    };
+    const Case cases[] = {
+        {"before a run", HandBookKeys::Fresh,
+            {{"bsSkinButton1", {"update"}}, {"bsSkinButton2", {"closed"}}}, {{"FrmHandBook", {"update"}}}},
+        {"after a stopped run", HandBookKeys::AfterAStop,
+            {{"bsSkinButton1", {"update"}}, {"bsSkinButton2", {"closed"}}}, {{"FrmHandBook", {"update"}}}},
+        {"after a complete update", HandBookKeys::AfterACompleteUpdate,
+            {{"bsSkinButton2", {"closed", "program ends"}}}, {{"FrmHandBook", {}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HandBookKeys keys(c.state);
+        ExpectKeyTable(keys.window(), c.buttons, c.window);
+    }
 }
 
 TEST(HandBookWindow, RefusedUpdateLeavesEverythingAndTheProgramRunning)

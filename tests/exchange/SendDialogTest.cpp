@@ -12,6 +12,7 @@
 #include "sections/SectionModel.h"
 #include "platform/Http.h"
 #include "platform/Xml.h"
+#include "support/ButtonKeys.h"
 #include "support/HeldRequest.h"
 #include "support/ScriptedMessages.h"
 #include "support/StandInLibrary.h"
@@ -21,6 +22,7 @@
 #include <QFontMetrics>
 #include <QJsonArray>
 #include <QStyle>
+#include <QTableWidget>
 #include <QJsonObject>
 #include <QLabel>
 #include <QPushButton>
@@ -250,8 +252,10 @@ TEST(SendDialog, PendingCountsOfEveryState)
 }
 
 // The dialog is painted before it counts; until its counts are in, its
-// start and account buttons refuse the user's clicks and keys, while a close
-// is taken: at once before the count, after it while it runs.
+// start button refuses the user's clicks and keys, while the account button
+// stays enabled and its press is taken: it asks the gate once the counts are
+// in, once however often it was pressed. A close is taken: at once before
+// the count, after it while it runs.
 TEST(SendDialog, CountsComeAfterTheFirstPaint)
 {
     enum When { AfterThePaint, DuringTheCount };
@@ -280,6 +284,12 @@ TEST(SendDialog, CountsComeAfterTheFirstPaint)
         f.addAd(0);
         f.addAd(2, "D1U1", "update");
         vx::TfrmBillingDisplay* w = f.dlg;
+        int decisions = 0;
+        w->Decide = [&](int, bool showSend) {
+            ++decisions;
+            EXPECT_FALSE(showSend);
+            return vx::TfrmBillingDisplay::SendAll;
+        };
         const QString counting = "Создание списка объявлений ...";
         struct Seen {
             bool painted = false, acted = false;
@@ -316,16 +326,24 @@ TEST(SendDialog, CountsComeAfterTheFirstPaint)
         });
         w->show();
         ASSERT_TRUE(QTest::qWaitFor([&] { return atAction.acted; }, 30000)) << "no paint, or no turn after it";
-        EXPECT_TRUE(QTest::qWaitFor([&] { return c.closes ? !w->isVisible() : f.counted(); }, 30000));
+        // The counts in, and the account run they let go by then.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return c.closes ? !w->isVisible() : w->SendSummary && !w->CountsDue(); },
+            30000));
         EXPECT_EQ(atPaint.status, counting);
         EXPECT_EQ(atPaint.waiting, 0);
         EXPECT_FALSE(atPaint.startEnabled);
-        EXPECT_FALSE(atPaint.billingEnabled);
+        EXPECT_TRUE(atPaint.billingEnabled);
         EXPECT_EQ(atAction.status, counting);
         EXPECT_EQ(atAction.waiting, c.when == DuringTheCount ? 2 : 0);
         EXPECT_FALSE(atAction.startEnabled);
-        EXPECT_FALSE(atAction.billingEnabled);
-        EXPECT_TRUE(f.gate.requests().isEmpty());
+        EXPECT_TRUE(atAction.billingEnabled);
+        // The account button's presses: one account run after the counts,
+        // which sends nothing.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !w->RequestRunning(); }, 30000));
+        EXPECT_EQ(f.gate.requests("links").size(), c.closes ? 0 : 1);
+        EXPECT_EQ(f.gate.requests("account").size(), c.closes ? 0 : 1);
+        EXPECT_TRUE(f.gate.requests("ad").isEmpty());
+        EXPECT_LE(decisions, 1);
         EXPECT_EQ(w->SendThread, nullptr);
         // A close during the count waits for its end.
         EXPECT_EQ(shownAfterAction, !c.closes || c.when == DuringTheCount);
@@ -435,18 +453,25 @@ TEST(SendDialog, AMissingLibraryIsNamedOnce)
         void (*use)(const char*);
         QString file;
         const char* button;
+        const char* package;
     };
     const Case cases[] = {
-        {"HTTP library missing, send", vx::http::useLibraryFile, StandInLibrary::missing(), "BitBtn3"},
-        {"HTTP library lacking functions, send", vx::http::useLibraryFile, StandInLibrary::brokenBuild(), "BitBtn3"},
-        {"XML library lacking functions, send", vx::xml::useLibraryFile, StandInLibrary::brokenBuild(), "BitBtn3"},
+        {"HTTP library missing, send", vx::http::useLibraryFile, StandInLibrary::missing(), "BitBtn3", "libcurl4"},
+        {"HTTP library lacking functions, send", vx::http::useLibraryFile, StandInLibrary::brokenBuild(), "BitBtn3",
+            "libcurl4"},
+        {"XML library lacking functions, send", vx::xml::useLibraryFile, StandInLibrary::brokenBuild(), "BitBtn3",
+            "libxml2"},
         {"XML library lacking functions, account", vx::xml::useLibraryFile, StandInLibrary::brokenBuild(),
-            "btnGetBilling"},
-        {"HTTP library failing, send", vx::http::useLibraryFile, StandInLibrary::failingBuild(), "BitBtn3"},
-        {"HTTP library failing, account", vx::http::useLibraryFile, StandInLibrary::failingBuild(), "btnGetBilling"},
-        {"XML library failing, send", vx::xml::useLibraryFile, StandInLibrary::failingBuild(), "BitBtn3"},
-        {"XML library failing, account", vx::xml::useLibraryFile, StandInLibrary::failingBuild(), "btnGetBilling"},
+            "btnGetBilling", "libxml2"},
+        {"HTTP library failing, send", vx::http::useLibraryFile, StandInLibrary::failingBuild(), "BitBtn3",
+            "libcurl4"},
+        {"HTTP library failing, account", vx::http::useLibraryFile, StandInLibrary::failingBuild(), "btnGetBilling",
+            "libcurl4"},
+        {"XML library failing, send", vx::xml::useLibraryFile, StandInLibrary::failingBuild(), "BitBtn3", "libxml2"},
+        {"XML library failing, account", vx::xml::useLibraryFile, StandInLibrary::failingBuild(), "btnGetBilling",
+            "libxml2"},
     };
+    int shots = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         DialogFixture f;
@@ -466,7 +491,24 @@ TEST(SendDialog, AMissingLibraryIsNamedOnce)
             f.waitEnd();
         const QStringList lines = f.statusLines();
         const QString all = lines.join("\n");
-        EXPECT_EQ(lines.filter("Не удалось загрузить библиотеку " + c.file).size(), 1) << all.toStdString();
+        // The library and the package to install; the system's reason is
+        // left to the log.
+        const QString told = "Не удалось загрузить библиотеку " + c.file + ". Установите пакет "
+            + QString::fromLatin1(c.package) + " и запустите программу снова.";
+        EXPECT_EQ(lines.count(told), 1) << all.toStdString();
+        // The whole line shows: wrapped to the list's width, its row as high
+        // as its lines, nothing beside the list to scroll to.
+        QTableWidget* grid = f.dlg->SendInfo;
+        const int row = int(lines.indexOf(told));
+        ASSERT_GE(row, 0);
+        const QString rowText = f.dlg->MessagesList->RowText(row);
+        const QRect need = QFontMetrics(grid->font()).boundingRect(
+            QRect(0, 0, grid->columnWidth(0) - 19, 0), Qt::TextWordWrap, rowText);
+        EXPECT_LE(grid->columnWidth(0), grid->viewport()->width());
+        EXPECT_GT(need.height(), QFontMetrics(grid->font()).height()) << "the line fits one row: no wrap to see";
+        EXPECT_GE(grid->rowHeight(row), need.height());
+        if (const QString dir = qEnvironmentVariable("VX_SHOT_DIR"); !dir.isEmpty())
+            f.dlg->grab().save(QDir(dir).filePath(QString("send-missing-library-%1.png").arg(++shots)));
         for (const char* blame : {"Сервер", "сервер", "биллинг", "не корректные"})
             EXPECT_TRUE(lines.filter(QString::fromUtf8(blame)).isEmpty()) << blame << " in\n" << all.toStdString();
         EXPECT_EQ(decisions, 0);
@@ -683,12 +725,23 @@ TEST(SendDialog, CloseDuringARequest)
 
 // The user ends the links or the account request while the gate holds it,
 // silent or trickling: the stop button (shown in the start button's place
-// while the dialog waits), Esc and the title bar's close each end the wait at
-// once. Nothing is decided or sent and no ad is marked; the stop leaves the
-// dialog idle, a close hides it once its run has returned.
+// while the dialog waits; clicked, or Enter or Space with the focus on it),
+// Esc, Esc twice and the title bar's close each end the wait at once. Nothing
+// is decided or sent and no ad is marked; the stop and Esc leave the dialog
+// idle, Esc twice and a close hide it once its run has returned.
 TEST(SendDialog, StopOrCloseEndsAHeldRequestAtOnce)
 {
-    const std::vector<UserAction> actions = ClickAndCloses("BitBtn4", "the stop button", false);
+    std::vector<UserAction> actions = ClickAndCloses("BitBtn4", "the stop button", false);
+    actions[1].closes = false; // Esc stops the run
+    for (PressKey key : {PressKey::Return, PressKey::KeypadEnter, PressKey::Space})
+        actions.push_back({std::string(PressKeyName(key)) + " on the stop button", false, [key](QWidget* w) {
+            ASSERT_NO_FATAL_FAILURE(FocusOn(ButtonOf(w, "BitBtn4")));
+            PressOn(ButtonOf(w, "BitBtn4"), key);
+        }});
+    actions.push_back({"Esc twice", true, [](QWidget* w) {
+        QTest::keyClick(w, Qt::Key_Escape);
+        QTest::keyClick(w, Qt::Key_Escape);
+    }});
     const auto button = ButtonOf;
     for (const char* kind : {"links", "account"})
         for (const Holding& h : Holdings())
@@ -735,6 +788,110 @@ TEST(SendDialog, StopOrCloseEndsAHeldRequestAtOnce)
                         QStringList({"Подготовка к передаче данных.", "Передача данных остановлена."}));
                 }
             }
+}
+
+// Esc during a sending stops it as the stop button does: the ad in flight is
+// answered and written back, no other follows, and the dialog stays open with
+// the gate's answers in its status list; Esc again closes it. Esc twice, or
+// the window's close, during the sending closes the dialog once the ad in
+// flight is done.
+TEST(SendDialog, EscDuringASendingStopsItAndKeepsTheAnswers)
+{
+    struct Case {
+        const char* name;
+        std::function<void(vx::TfrmBillingDisplay*)> act;
+        bool closes;
+    };
+    const auto esc = [](vx::TfrmBillingDisplay* w) { QTest::keyClick(w, Qt::Key_Escape); };
+    const Case cases[] = {
+        {"Esc", esc, false},
+        {"Esc twice", [&](vx::TfrmBillingDisplay* w) { esc(w); esc(w); }, true},
+        {"the window's close", [](vx::TfrmBillingDisplay* w) { w->close(); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DialogFixture f;
+        const QString first = f.addAd(0, "D1U1", "update");
+        const QString second = f.addAd(0, "D1U1", "update");
+        f.gate.script("ad", QJsonArray{QJsonObject{{"hang", true}}});
+        f.open();
+        f.dlg->BitBtn3Click();
+        ASSERT_TRUE(f.gate.waitHung(1, 30000));
+        c.act(f.dlg);
+        EXPECT_TRUE(f.dlg->isVisible());
+        f.gate.release();
+        if (c.closes) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !f.dlg->isVisible(); }, 60000));
+        } else {
+            f.waitEnd();
+            EXPECT_TRUE(f.dlg->isVisible());
+            const QStringList lines = f.statusLines();
+            EXPECT_EQ(lines.value(lines.size() - 1), "Передача данных остановлена.") << lines.join("\n").toStdString();
+            // The gate's answer to the ad in flight stays in view.
+            EXPECT_GE(f.dlg->MessagesList->Count(), 4) << lines.join("\n").toStdString();
+            EXPECT_EQ(f.dlg->SendSummary->StatusStr(), "Передача данных окончена");
+            esc(f.dlg);
+            EXPECT_FALSE(f.dlg->isVisible());
+        }
+        EXPECT_EQ(f.gate.requests("ad").size(), 1);
+        const QString firstDone = f.value("autobase", first, "local_value");
+        const QString secondDone = f.value("autobase", second, "local_value");
+        EXPECT_EQ(QStringList({firstDone, secondDone}).count("1"), 1);
+        EXPECT_EQ(QStringList({firstDone, secondDone}).count("0"), 1);
+    }
+}
+
+// Enter and Space on each focused button of the dialog press that button
+// alone: idle, the start button sends the waiting change and the account
+// button asks the gate for the account; while the ads go, the stop button
+// stops the sending. The dialog has no Enter of its own: Enter in the status
+// list does nothing.
+TEST(SendDialog, KeysOnItsButtons)
+{
+    std::unique_ptr<DialogFixture> f;
+    bool sending = false;
+    const auto open = [&]() -> QWidget* {
+        f.reset();
+        f = std::make_unique<DialogFixture>();
+        f->addAd(0, "D1U1", "update");
+        f->dlg->Decide = [](int, bool) { return vx::TfrmBillingDisplay::SendAll; };
+        f->open();
+        if (sending) {
+            f->gate.script("ad", QJsonArray{QJsonObject{{"hang", true}}});
+            f->dlg->BitBtn3Click();
+            EXPECT_TRUE(f->gate.waitHung(1, 30000));
+        }
+        return f->dlg;
+    };
+    const auto done = [&] {
+        QStringList done;
+        if (!sending) {
+            // The run the key started, to its end.
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !f->dlg->SendThread && !f->dlg->RequestRunning(); }, 60000));
+            if (!f->gate.requests("ad").isEmpty())
+                done << "sent";
+        } else if (f->dlg->SendSummary->StatusStr() == "Завершение ...") {
+            done << "stopped";
+        }
+        if (!f->gate.requests("account").isEmpty())
+            done << "account asked";
+        if (!f->dlg->isVisible())
+            done << "closed";
+        return done;
+    };
+    const auto close = [&] {
+        f->gate.release();
+        f->dlg->hide();
+        f.reset();
+    };
+    ExpectKeyTable({open, done, close, {}},
+        {
+            {"BitBtn3", {"sent"}},
+            {"btnGetBilling", {"account asked"}},
+        },
+        {{"SendInfo", {}}});
+    sending = true;
+    ExpectButtonsTakeTheirKeys({open, done, close, {}}, {{"BitBtn4", {"stopped"}}});
 }
 
 // The stop button says what it stops, and once it has stopped, the status

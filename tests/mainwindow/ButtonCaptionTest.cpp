@@ -80,3 +80,40 @@ TEST(ButtonCaptions, EveryWindowShowsItsButtonsWholeCaptions)
     box->setObjectName(QStringLiteral("MessageForm"));
     expectCaptionsFit(box.get());
 }
+
+// The captions the program gives a button while it runs fit it as well: the
+// update window's buttons during and after an update, the send dialog's stop
+// button for a request and for the sending, the main window's sold button.
+TEST(ButtonCaptions, CaptionsSetWhileRunningFit)
+{
+    vxtest::ShippedSkin skin;
+    ASSERT_TRUE(skin.loaded);
+    vxtest::SectionFixture f;
+    f.main->SetupCategories();
+    const struct {
+        const char* window;
+        const char* button;
+        QStringList captions;
+    } cases[] = {
+        {"FrmHandBook", "bsSkinButton1", {"Обновить справочники", "Прекратить"}},
+        {"FrmHandBook", "bsSkinButton2", {"Закрыть", "Выход из программы"}},
+        {"frmBillingDisplay", "BitBtn4", {"Остановить передачу данных", "Остановить запрос"}},
+        {"FrmMain", "SeldNoticeBtn", {"Продать", "Возврат"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.window) + "." + c.button);
+        QWidget* w = QString(c.window) == "FrmMain" ? f.main.get() : FindProgramWindow(QString::fromLatin1(c.window));
+        ASSERT_TRUE(w);
+        auto* b = w->findChild<QPushButton*>(QString::fromLatin1(c.button));
+        ASSERT_TRUE(b);
+        const QString before = b->text();
+        w->show();
+        for (const QString& caption : c.captions) {
+            b->setText(caption);
+            w->grab(); // laid out again
+            EXPECT_EQ(cutOf(b), 0) << caption.toStdString() << ", " << b->width() << " pixels wide";
+        }
+        b->setText(before);
+        w->hide();
+    }
+}

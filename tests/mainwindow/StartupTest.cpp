@@ -6,6 +6,7 @@
 #include "mainwindow/Users.h"
 #include "mainwindow/Windows.h"
 #include "platform/InstanceLock.h"
+#include "sections/Catalogue.h"
 #include "sections/DM.h"
 #include "sections/DbCheck.h"
 #include "sections/SectionModel.h"
@@ -670,6 +671,76 @@ TEST(Startup, CloseStoresTheCurrentSectionOnceTheRowExists)
         w->close();
     }
     EXPECT_EQ(folder.scalar("select group_concat(value_) from def where name = 'active_vol'"), "2");
+    ClearCurrentUser();
+}
+
+// What the main window shows of its sections while nothing is loaded: every
+// count label, and for the current section the sold hint, the status text
+// and the three row buttons.
+QString emptyView(const TFrmMain& w)
+{
+    QStringList counts;
+    for (int k = 0; k < SectionCount; ++k)
+        counts << w.Sections[k].countLabel->text();
+    counts.removeDuplicates();
+    QStringList buttons;
+    for (QPushButton* b : {w.EditNoticeBtn, w.SeldNoticeBtn, w.DeleteNoticeBtn})
+        if (b->isEnabledTo(&w)) // the window itself is off during its start
+            buttons << b->objectName();
+    return "counts " + counts.join(", ") + "; sold hint " + (w.spSkinPanel2->isHidden() ? "hidden" : "shown")
+        + "; status \"" + w.spSkinStatusPanel1->text() + "\"; row buttons on: " + buttons.join(", ");
+}
+
+// The boxes of the start, each noting what the main window behind it shows,
+// and the same at every paint of the main window's top panel.
+class ViewAtEveryBox : public vxtest::ScriptedMessages, public QObject {
+public:
+    const TFrmMain* window = nullptr;
+    QStringList behindBoxes, painted; // each view once
+    int messageDlg(const QString& message, TMsgDlgType type, TMsgDlgButtons buttons) override
+    {
+        if (window && !behindBoxes.contains(emptyView(*window)))
+            behindBoxes << emptyView(*window);
+        return ScriptedMessages::messageDlg(message, type, buttons);
+    }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (window && event->type() == QEvent::Paint && !painted.contains(emptyView(*window)))
+            painted << emptyView(*window);
+        return false;
+    }
+};
+
+// A database without ads: at every moment of the start at which the main
+// window may be painted (shown, behind the first activation's box, after the
+// load) every section shows no ad: "(0 объявлений)", no sold hint, no status,
+// no row command; never the blank row the sections hold before their load.
+TEST(Startup, AnEmptySectionShowsNoAdAtEveryMomentOfTheStart)
+{
+    vxtest::TestFolder folder;
+    folder.writeFile("VxOffline.ini", "[COMMON]\nALONE_IN_THE_DARK=0\n");
+    folder.sql("UPDATE def SET value_ = '1' WHERE name = 'hb_update'"); // a box before the load
+    ViewAtEveryBox boxes;
+    NoModalWindows modal;
+    ClearCurrentUser();
+    {
+        ProgramEntry entry;
+        ASSERT_EQ(entry.start(), ProgramEntry::Stage::Ready);
+        TFrmMain* w = entry.mainWindow();
+        const QString none = "counts (0 объявлений); sold hint hidden; status \"\"; row buttons on: ";
+        w->show();
+        EXPECT_EQ(emptyView(*w).toStdString(), none.toStdString()) << "shown";
+        boxes.window = w;
+        w->MainPanel->installEventFilter(&boxes);
+        w->FormActivate();
+        ASSERT_TRUE(w->StartUpOk);
+        w->MainPanel->removeEventFilter(&boxes);
+        ASSERT_EQ(boxes.shown.size(), 1); // the old database's box
+        EXPECT_EQ(boxes.behindBoxes.join("\n").toStdString(), none.toStdString());
+        EXPECT_EQ(boxes.painted.join("\n").toStdString(), none.toStdString());
+        EXPECT_EQ(emptyView(*w).toStdString(), none.toStdString()) << "loaded";
+        w->close();
+    }
     ClearCurrentUser();
 }
 

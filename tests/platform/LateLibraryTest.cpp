@@ -78,7 +78,7 @@ std::atomic<int> absentStarts{0};
 // a table missing one function is no table at all, and is never set up.
 TEST(LateLibrary, ATableIsResolvedOnceAndWholeOrNotAtAll)
 {
-    LateTable<Strlen> table("libc.so.6", [](const Strlen&) { ++strlenStarts; });
+    LateTable<Strlen> table("libc.so.6", "libc6", [](const Strlen&) { ++strlenStarts; });
     std::vector<const Strlen*> seen(4, nullptr);
     std::vector<std::thread> threads;
     for (std::size_t i = 0; i < seen.size(); ++i)
@@ -91,7 +91,7 @@ TEST(LateLibrary, ATableIsResolvedOnceAndWholeOrNotAtAll)
     EXPECT_EQ(strlenStarts.load(), 1);
     EXPECT_EQ(seen[0]->strlen("abc"), 3u);
 
-    LateTable<StrlenAndAbsent> broken("libc.so.6", [](const StrlenAndAbsent&) { ++absentStarts; });
+    LateTable<StrlenAndAbsent> broken("libc.so.6", "libc6", [](const StrlenAndAbsent&) { ++absentStarts; });
     for (int attempt = 0; attempt < 2; ++attempt) {
         QString error;
         EXPECT_EQ(broken.get(&error), nullptr);
@@ -99,7 +99,7 @@ TEST(LateLibrary, ATableIsResolvedOnceAndWholeOrNotAtAll)
     }
     EXPECT_EQ(absentStarts.load(), 0);
 
-    LateTable<Strlen> absentLibrary("libvx-absent.so.9");
+    LateTable<Strlen> absentLibrary("libvx-absent.so.9", "libvx9");
     QString error;
     EXPECT_EQ(absentLibrary.get(&error), nullptr);
     EXPECT_TRUE(error.startsWith(QStringLiteral("libvx-absent.so.9 не загружается: "))) << error.toStdString();
@@ -115,14 +115,39 @@ struct Cosine {
 
 std::atomic<int> cosineStarts{0};
 
+// The warnings the program logs while the object lives.
+class LoggedLines {
+public:
+    LoggedLines() { m_previous = qInstallMessageHandler(&LoggedLines::handle); }
+    ~LoggedLines()
+    {
+        qInstallMessageHandler(m_previous);
+        store().clear();
+    }
+    QStringList lines() const { return store(); }
+
+private:
+    static QStringList& store()
+    {
+        static QStringList lines;
+        return lines;
+    }
+    static void handle(QtMsgType type, const QMessageLogContext&, const QString& text)
+    {
+        if (type == QtWarningMsg)
+            store() << text;
+    }
+    QtMessageHandler m_previous = nullptr;
+};
+
 } // namespace
 
-// A table opened from another file: what the user is told names that file
-// and why it cannot be had; back on its own soname the table resolved before
-// serves again, set up only once.
+// A table opened from another file: the user is told that file and the
+// package to install, the system's reason goes to the log, once; back on its
+// own soname the table resolved before serves again, set up only once.
 TEST(LateLibrary, ATableOpenedFromAnotherFileAndBack)
 {
-    LateTable<Cosine> table("libm.so.6", [](const Cosine&) { ++cosineStarts; });
+    LateTable<Cosine> table("libm.so.6", "libc6", [](const Cosine&) { ++cosineStarts; });
     const Cosine* own = table.get(nullptr);
     ASSERT_NE(own, nullptr);
     EXPECT_EQ(table.problem(), QString());
@@ -138,14 +163,16 @@ TEST(LateLibrary, ATableOpenedFromAnotherFileAndBack)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         table.useFile(c.file);
+        const LoggedLines logged;
         for (int attempt = 0; attempt < 2; ++attempt) {
             EXPECT_EQ(table.get(nullptr), nullptr);
-            const QString problem = table.problem();
-            const QString start = QStringLiteral("Не удалось загрузить библиотеку %1 %2").arg(QLatin1String(c.file),
-                QString::fromUtf8(c.reason));
-            EXPECT_TRUE(problem.startsWith(start)) << problem.toStdString();
-            EXPECT_TRUE(problem.endsWith(QLatin1String(")."))) << problem.toStdString();
+            EXPECT_EQ(table.problem().toStdString(),
+                QStringLiteral("Не удалось загрузить библиотеку %1. Установите пакет libc6 и запустите программу снова.")
+                    .arg(QLatin1String(c.file))
+                    .toStdString());
         }
+        ASSERT_EQ(logged.lines().size(), 1) << logged.lines().join("\n").toStdString();
+        EXPECT_TRUE(logged.lines()[0].startsWith(QString::fromUtf8(c.reason).mid(1))) << logged.lines()[0].toStdString();
     }
     table.useFile(nullptr);
     EXPECT_EQ(table.get(nullptr), own);

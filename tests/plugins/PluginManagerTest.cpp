@@ -685,10 +685,12 @@ TEST_F(PluginManager, LibraryWhoseDescriptionGotNoAnswerIsSkippedFromTheNextLoad
         EXPECT_TRUE(lines[0].startsWith(QStringLiteral("14.03.2026 09:26:53 ") + hang + QStringLiteral(": ")));
         EXPECT_TRUE(lines[0].contains(manager->blockedFile())) << lines[0].toStdString();
         ASSERT_EQ(messages.shown.size(), 1); // only at the first Load after it
-        EXPECT_TRUE(messages.shown[0].text.contains(hang)) << messages.shown[0].text.toStdString();
-        EXPECT_TRUE(messages.shown[0].text.contains(QStringLiteral("не ответил")));
-        EXPECT_TRUE(messages.shown[0].text.contains(manager->blockedFile()));
-        EXPECT_TRUE(messages.shown[0].text.contains(QStringLiteral("разрешить")));
+        EXPECT_EQ(messages.shown[0].text.toStdString(),
+            (QStringLiteral("Модуль расширения ") + hang
+                + QStringLiteral(" при прошлом запуске не ответил, пока читалось его описание, и больше не "
+                                 "загружается.\nЧтобы разрешить его снова, удалите его строку из файла ")
+                + manager->blockedFile() + QStringLiteral("."))
+                .toStdString());
     }
     EXPECT_EQ(calls.names().count(QStringLiteral("InfoHang")), 1);
     EXPECT_FALSE(QFile::exists(manager->startFile()));

@@ -38,10 +38,12 @@ DialogDesc SoundDialogDesc(AdMode mode)
     const QString &notice = NoticePage, &more = MorePage, &contacts = ContactsPage;
     d.focusOnActivate = QStringLiteral("fORIGCODE");
     // Enter saves and Esc cancels only from the order code, the model, the
-    // options, the price and the first photo row's browse button; the lists,
-    // the note and the contacts take neither.
-    d.enterSavesIn = d.escIn = {QStringLiteral("fORIGCODE"), QStringLiteral("fModel"), QStringLiteral("fOptions"),
-        QStringLiteral("fPricein"), QStringLiteral("ReView_1")};
+    // options and the price; Esc also from the first photo row's browse
+    // button, which takes its own Enter as every button does. The lists, the
+    // note and the contacts take neither.
+    d.enterSavesIn = {QStringLiteral("fORIGCODE"), QStringLiteral("fModel"), QStringLiteral("fOptions"),
+        QStringLiteral("fPricein")};
+    d.escIn = d.enterSavesIn + QStringList {QStringLiteral("ReView_1")};
 
     using K = CtlKind;
     // The classes and sizes of the picked type, in the order stored.
