@@ -70,12 +70,7 @@ bool curlWorks(const Curl& c, QString* why)
 LateTable<Curl>& curlTable()
 {
     // Never destroyed: a request may still run on another thread at exit.
-<<<<<<< HEAD
-    static auto* const table = new LateTable<Curl>(VX_LIBCURL_SONAME, nullptr, curlWorks);
-=======
-    static auto* const table = new LateTable<Curl>(VX_LIBCURL_SONAME, "libcurl4",
-        [](const Curl& c) { c.curl_global_init(CURL_GLOBAL_DEFAULT); });
->>>>>>> addialog
+    static auto* const table = new LateTable<Curl>(VX_LIBCURL_SONAME, "libcurl4", nullptr, curlWorks);
     return *table;
 }
 

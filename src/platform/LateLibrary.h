@@ -84,13 +84,9 @@ private:
 template <typename Table>
 class LateTable {
 public:
-<<<<<<< HEAD
-    explicit LateTable(const char* soname, void (*start)(const Table&) = nullptr,
-        bool (*check)(const Table&, QString* why) = nullptr)
-=======
     // package: the system's package that installs the library.
-    LateTable(const char* soname, const char* package, void (*start)(const Table&) = nullptr)
->>>>>>> addialog
+    LateTable(const char* soname, const char* package, void (*start)(const Table&) = nullptr,
+        bool (*check)(const Table&, QString* why) = nullptr)
         : m_soname(soname)
         , m_package(package)
         , m_start(start)
