@@ -1,5 +1,7 @@
 #include "adforms/parts/SoundOptionsForm.h"
 
+#include "platform/ButtonKeys.h"
+
 #include "sections/DM.h"
 #include "sections/SData2.h"
 
@@ -73,8 +75,8 @@ TSoundOptionsFrm::TSoundOptionsFrm(QWidget* parent)
     SaveBtn->setObjectName(QStringLiteral("SaveBtn"));
     CancelBtn = new QPushButton(QStringLiteral("Отмена"), this);
     CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
-    SaveBtn->setAutoDefault(false);
-    CancelBtn->setAutoDefault(false);
+    TakesOwnEnter(SaveBtn);
+    TakesOwnEnter(CancelBtn);
     connect(SaveBtn, &QPushButton::clicked, this, [this] {
         StoreChosenOptions();
         accept();
