@@ -13,6 +13,7 @@
 #include "mainwindow/Users.h"
 #include "sections/Filters.h"
 #include "sections/SData2.h"
+#include "support/ButtonKeys.h"
 #include "support/TestGate.h"
 
 #include <QListWidget>
@@ -747,4 +748,33 @@ TEST(SoundDialog, EnterAndEscPerField)
     const QString expected = enterEscActingIn(fields, acting)
                                  .replace("ReView_1 Enter: stored, open", "ReView_1 Enter: not stored, open");
     EXPECT_EQ(table.toStdString(), expected.toStdString());
+}
+
+// The options dialog's buttons take their own Enter and Space: "Добавить"
+// makes the ticked options (none here) the chosen list and closes, "Отмена"
+// closes and leaves the list as it was.
+TEST(SoundOptionsDialog, KeysOnItsButtons)
+{
+    std::unique_ptr<TSoundOptionsFrm> w;
+    TSoundOptionList chosen;
+    const KeyWindow window{
+        [&]() -> QWidget* {
+            chosen = {TSoundOption{1, QStringLiteral("Bluetooth"), true, 1}};
+            w = std::make_unique<TSoundOptionsFrm>();
+            w->setChosen(&chosen);
+            w->open();
+            return w.get();
+        },
+        [&] {
+            QStringList done;
+            if (chosen.isEmpty())
+                done << "added";
+            if (!w->isVisible())
+                done << "closed";
+            return done;
+        },
+        [&] { w.reset(); },
+        {},
+    };
+    ExpectButtonsTakeTheirKeys(window, {{"SaveBtn", {"added", "closed"}}, {"CancelBtn", {"closed"}}});
 }

@@ -783,6 +783,7 @@ TEST(SendDialog, StopOrCloseEndsAHeldRequestAtOnce)
                     EXPECT_TRUE(button(w, "BitBtn3")->isEnabled());
                     EXPECT_FALSE(button(w, "BitBtn4")->isVisible());
                     EXPECT_TRUE(button(w, "btnGetBilling")->isEnabled());
+                    ASSERT_TRUE(w->SendSummary) << "the dialog closed";
                     EXPECT_EQ(w->SendSummary->StatusStr(), "Ожидание действий пользователя");
                     EXPECT_EQ(f.statusLines(),
                         QStringList({"Подготовка к передаче данных.", "Передача данных остановлена."}));
@@ -824,7 +825,7 @@ TEST(SendDialog, EscDuringASendingStopsItAndKeepsTheAnswers)
             ASSERT_TRUE(QTest::qWaitFor([&] { return !f.dlg->isVisible(); }, 60000));
         } else {
             f.waitEnd();
-            EXPECT_TRUE(f.dlg->isVisible());
+            ASSERT_TRUE(f.dlg->isVisible());
             const QStringList lines = f.statusLines();
             EXPECT_EQ(lines.value(lines.size() - 1), "Передача данных остановлена.") << lines.join("\n").toStdString();
             // The gate's answer to the ad in flight stays in view.

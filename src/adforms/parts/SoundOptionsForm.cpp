@@ -1,6 +1,8 @@
 #include "adforms/parts/SoundOptionsForm.h"
 #include "platform/ButtonKeys.h"
 
+#include "platform/ButtonKeys.h"
+
 #include "sections/DM.h"
 #include "sections/SData2.h"
 
