@@ -25,6 +25,7 @@
 #include "platform/Skin.h"
 #include "platform/VolumeId.h"
 #include "plugins/GridComplex.h"
+#include "sections/Backups.h"
 #include "sections/DM.h"
 #include "sections/Rights.h"
 #include "sections/SData2.h"
@@ -473,6 +474,16 @@ DbFileState TFrmMain::SetupDB()
     // The file is looked at before anything reads or writes it: one held by
     // another program, or damaged, is neither converted nor written to.
     DbFileCheck check = CheckDatabaseFile(path, DatabaseLockWaitMs);
+    if (check.state == DbFileState::Damaged) {
+        // The user may take the newest backup copy in its place.
+        if (!check.detail.isEmpty())
+            WriteToLogSQ(check.detail);
+        if (!OfferBackupForDamagedDatabase(path)) {
+            m_dbRefused = true;
+            return DbFileState::Damaged;
+        }
+        check = CheckDatabaseFile(path, DatabaseLockWaitMs);
+    }
     QString error;
     if (check.state == DbFileState::Sound && !dm->DB1.open(path, &error))
         check = {DbFileState::Damaged, error};

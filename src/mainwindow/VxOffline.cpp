@@ -6,6 +6,7 @@
 #include "mainwindow/Windows.h"
 #include "platform/InstanceLock.h"
 #include "platform/Paths.h"
+#include "sections/Backups.h"
 #include "sections/DM.h"
 
 #include <QApplication>
@@ -24,6 +25,7 @@ ProgramEntry::ProgramEntry() = default;
 
 ProgramEntry::~ProgramEntry()
 {
+    m_backup.reset();
     DestroyAllWindows();
     m_main.reset();
     if (DtModMain() == m_dm.get())
@@ -103,6 +105,9 @@ ProgramEntry::Stage ProgramEntry::start()
     }
     m_main->PlugManager->Run(QStringLiteral("DbWatcher"), tmtExec);
     splash.reset();
+    // The copy of the day, made while the program works.
+    m_backup = std::make_unique<DailyBackup>(m_dm->DB1.fileName());
+    m_backup->atStart();
     return Stage::Ready;
 }
 
@@ -110,6 +115,8 @@ int ProgramEntry::exec()
 {
     m_main->show();
     const int rc = QApplication::exec();
+    if (m_backup)
+        m_backup->atClose();
     releaseLock();
     return rc;
 }
