@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSemaphore>
 #include <QTest>
 #include <QThread>
@@ -301,4 +302,24 @@ TEST(Backups, ARestoreKeepsTheDamagedFileAndItsJournals)
     ASSERT_TRUE(backups.restore(backups.list().first(), dayAt(2, 10), &kept, &error)) << error.toStdString();
     EXPECT_EQ(kept, folder.dbPath() + ".damaged-20260302-100000-2");
     EXPECT_EQ(folder.readFile("db/data.vdb.damaged-20260302-100000"), damaged);
+}
+
+// A database in WAL mode whose last changes are still in its log: the copy
+// holds them, and is one file that reads whole without a log beside it.
+TEST(Backups, ACopyOfADatabaseInWalModeHoldsWhatIsInItsLog)
+{
+    vxtest::TestFolder folder;
+    Database program;
+    ASSERT_TRUE(program.open(folder.dbPath()));
+    program.exec("PRAGMA journal_mode = WAL");
+    program.exec("PRAGMA wal_autocheckpoint = 0");
+    markDay(program, 7);
+    ASSERT_TRUE(QFileInfo(folder.dbPath() + "-wal").size() > 0);
+    DatabaseBackups backups(folder.dbPath());
+    ASSERT_EQ(backups.make(dayAt(7, 9)), "");
+    const QString copy = backups.list().value(0).path;
+    EXPECT_EQ(filesIn(backups.folder()), QStringList({QFileInfo(copy).fileName()}));
+    EXPECT_EQ(scalarIn(copy, DayOf), "7");
+    EXPECT_EQ(scalarIn(copy, "PRAGMA journal_mode"), "delete");
+    EXPECT_EQ(filesIn(backups.folder()), QStringList({QFileInfo(copy).fileName()}));
 }
