@@ -190,10 +190,8 @@ TEST(BackupStart, TheStartAndTheCloseOfTheProgramMakeTheDaysCopies)
         ASSERT_TRUE(QTest::qWaitFor([&] { return !entry.dailyBackup()->running(); }, 120000));
         EXPECT_EQ(DatabaseBackups(folder.dbPath()).list().size(), 1);
         clock.at = dayAt(2, 1);
-        QTimer::singleShot(0, w, [w] {
-            w->close();
-            QCoreApplication::quit();
-        });
+        // The last window closed ends the loop, as in the program.
+        QTimer::singleShot(0, w, [w] { w->close(); });
         EXPECT_EQ(entry.exec(), 0);
     }
     ClearCurrentUser();
