@@ -61,7 +61,7 @@ void BM_DailyBackup(benchmark::State& state)
         QByteArray output;
         checked.push_back(vxbench::sqliteShellMs(d.db(), {QStringLiteral("PRAGMA quick_check")},
             backupCommand + ".open '" + QFile::encodeName(shellCopy) + "'\n", &output));
-        if (output.trimmed() != "ok")
+        if (output.trimmed().split('\n').last().trimmed() != "ok") // after the settings the shell echoes
             return fail(state, "the shell's copy did not check: " + QString::fromUtf8(output));
         state.ResumeTiming();
     }
