@@ -6,6 +6,7 @@
 #include "platform/Clock.h"
 #include "sections/Backups.h"
 #include "sections/DM.h"
+#include "support/BackupHelpers.h"
 #include "support/QtPrinters.h"
 #include "support/ScriptedMessages.h"
 #include "support/TestFolder.h"
@@ -22,13 +23,8 @@ using namespace vx;
 
 namespace {
 
-class SetClock : public Clock {
-public:
-    SetClock() { setClock(this); }
-    ~SetClock() override { setClock(nullptr); }
-    QDateTime at;
-    QDateTime now() const override { return at; }
-};
+using vxtest::SetClock;
+using vxtest::spoilMiddlePage;
 
 // No modal window may wait during these tests.
 class NoModalWindows {
@@ -41,16 +37,6 @@ public:
 };
 
 QDateTime dayAt(int day, int hour) { return QDateTime(QDate(2026, 3, day), QTime(hour, 0)); }
-
-void spoilMiddlePage(const QString& path)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-    const qint64 pages = f.size() / 4096;
-    ASSERT_GE(pages, 3);
-    ASSERT_TRUE(f.seek(pages / 2 * 4096));
-    ASSERT_EQ(f.write(QByteArray(4096, '\x5a')), 4096);
-}
 
 const char* DayOf = "select value_ from def where name = 'test_day'";
 

@@ -4,6 +4,7 @@
 #include "mainwindow/Settings.h"
 #include "platform/Clock.h"
 #include "sections/DM.h"
+#include "support/BackupHelpers.h"
 #include "support/QtPrinters.h"
 #include "support/ReadOnlyFolder.h"
 #include "support/ScriptedMessages.h"
@@ -22,13 +23,8 @@ using namespace vx;
 
 namespace {
 
-class SetClock : public Clock {
-public:
-    SetClock() { setClock(this); }
-    ~SetClock() override { setClock(nullptr); }
-    QDateTime at;
-    QDateTime now() const override { return at; }
-};
+using vxtest::SetClock;
+using vxtest::spoilMiddlePage;
 
 QDateTime dayAt(int day, int hour) { return QDateTime(QDate(2026, 3, day), QTime(hour, 0)); }
 
@@ -64,16 +60,6 @@ void waitForCopy(DailyBackup& daily)
 QStringList filesIn(const QString& folder)
 {
     return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
-}
-
-void spoilMiddlePage(const QString& path)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-    const qint64 pages = f.size() / 4096;
-    ASSERT_GE(pages, 3);
-    ASSERT_TRUE(f.seek(pages / 2 * 4096));
-    ASSERT_EQ(f.write(QByteArray(4096, '\x5a')), 4096);
 }
 
 void cutInHalf(const QString& path)
