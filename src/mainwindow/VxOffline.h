@@ -1,6 +1,7 @@
 #pragma once
 // The program entry: settings, single instance, splash, windows, database,
 // then the message loop, and the release of the lock at the end.
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -12,6 +13,7 @@ namespace vx {
 
 class DailyBackup;
 class InstanceLock;
+struct PlaceRefusal;
 class TDtModMain;
 class TFrmMain;
 class TSplash;
@@ -25,6 +27,7 @@ public:
         NoDatabase,      // the database file is missing: message shown
         DatabaseInUse,   // another program holds the database: message shown
         DatabaseDamaged, // the database file does not read whole: message shown
+        DatabaseUnusable, // the database cannot be read or written for another reason: message shown
         Ready,           // the main window is ready for the loop
     };
 
@@ -55,6 +58,10 @@ private:
     std::unique_ptr<TFrmMain> m_main;
     std::unique_ptr<DailyBackup> m_backup;
 };
+
+// The warning of a start that found no private place for its lock: which
+// folders were refused, and why.
+QString UnguardedStartText(const QList<PlaceRefusal>& refusals);
 
 // SIGTERM and SIGINT close the program the way the window system's close
 // does, so the state is stored as on any other exit. Open modal windows are
