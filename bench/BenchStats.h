@@ -35,4 +35,20 @@ inline MinMedian setMinMedianMs(benchmark::State& state, const std::string& name
     return m;
 }
 
+// A figure beside its floor: the medians and minima of both (<name>_ms,
+// <name>_min_ms, <floorName>_ms, <floorName>_min_ms) and their ratios
+// (<floorName>_ratio of the medians, <floorName>_ratio_min of the minima).
+inline void reportBeside(benchmark::State& state, const std::string& name, const std::vector<double>& program,
+    const std::string& floorName, const std::vector<double>& floor)
+{
+    const MinMedian p = minMedian(program);
+    const MinMedian f = minMedian(floor);
+    state.counters[name + "_ms"] = p.median;
+    state.counters[name + "_min_ms"] = p.min;
+    state.counters[floorName + "_ms"] = f.median;
+    state.counters[floorName + "_min_ms"] = f.min;
+    state.counters[floorName + "_ratio"] = p.median / f.median;
+    state.counters[floorName + "_ratio_min"] = p.min / f.min;
+}
+
 } // namespace vxbench

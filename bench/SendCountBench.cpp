@@ -30,23 +30,10 @@
 
 namespace {
 
+using vxbench::reportBeside;
 using Clock = std::chrono::steady_clock;
 
 double msBetween(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
-
-// A figure beside its floor: medians, minima and both ratios.
-void reportBeside(benchmark::State& state, const std::string& name, const std::vector<double>& program,
-    const std::string& floorName, const std::vector<double>& floor)
-{
-    const vxbench::MinMedian p = vxbench::minMedian(program);
-    const vxbench::MinMedian f = vxbench::minMedian(floor);
-    state.counters[name + "_ms"] = p.median;
-    state.counters[name + "_min_ms"] = p.min;
-    state.counters[floorName + "_ms"] = f.median;
-    state.counters[floorName + "_min_ms"] = f.min;
-    state.counters[floorName + "_ratio"] = p.median / f.median;
-    state.counters[floorName + "_ratio_min"] = p.min / f.min;
-}
 
 // The time of the first paint of a widget after it was armed.
 class FirstPaint : public QObject {

@@ -25,6 +25,7 @@
 #include "platform/Skin.h"
 #include "platform/VolumeId.h"
 #include "plugins/GridComplex.h"
+#include "sections/Backups.h"
 #include "sections/DM.h"
 #include "sections/Rights.h"
 #include "sections/SData2.h"
@@ -482,6 +483,16 @@ DbFileState TFrmMain::SetupDB()
         Splash->draw_status_string(QStringLiteral("Проверка базы данных: %1%").arg(percent));
         sinceDrawn.start();
     });
+    if (check.state == DbFileState::Damaged) {
+        // The user may take the newest backup copy in its place.
+        if (!check.detail.isEmpty())
+            WriteToLogSQ(check.detail);
+        if (!OfferBackupForDamagedDatabase(path)) {
+            m_dbRefused = true;
+            return DbFileState::Damaged;
+        }
+        check = CheckDatabaseFile(path, DatabaseLockWaitMs);
+    }
     QString error;
     if (check.state == DbFileState::Sound && !dm->DB1.open(path, &error)) {
         // Changed since the look: a second look tells what it is now.

@@ -6,6 +6,7 @@
 #include "mainwindow/Windows.h"
 #include "platform/InstanceLock.h"
 #include "platform/Paths.h"
+#include "sections/Backups.h"
 #include "sections/DM.h"
 #include "sections/DbCheck.h"
 
@@ -54,6 +55,7 @@ ProgramEntry::ProgramEntry() = default;
 
 ProgramEntry::~ProgramEntry()
 {
+    m_backup.reset();
     DestroyAllWindows();
     m_main.reset();
     if (DtModMain() == m_dm.get())
@@ -149,6 +151,9 @@ ProgramEntry::Stage ProgramEntry::start()
     }
     m_main->PlugManager->Run(QStringLiteral("DbWatcher"), tmtExec);
     splash.reset();
+    // The copy of the day, made while the program works.
+    m_backup = std::make_unique<DailyBackup>(m_dm->DB1.fileName());
+    m_backup->atStart();
     return Stage::Ready;
 }
 
@@ -156,6 +161,8 @@ int ProgramEntry::exec()
 {
     m_main->show();
     const int rc = QApplication::exec();
+    if (m_backup)
+        m_backup->atClose();
     releaseLock();
     return rc;
 }

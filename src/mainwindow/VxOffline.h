@@ -11,6 +11,7 @@
 
 namespace vx {
 
+class DailyBackup;
 class InstanceLock;
 struct PlaceRefusal;
 class TDtModMain;
@@ -35,13 +36,16 @@ public:
 
     // Everything before the message loop.
     Stage start();
-    // Shows the main window and runs the loop; returns the exit status.
+    // Shows the main window and runs the loop, then makes the copy of the
+    // day when none was made yet; returns the exit status.
     int exec();
     // The exit status for a start that stopped at the given stage.
     static int exitStatus(Stage stage);
 
     TFrmMain* mainWindow() const { return m_main.get(); }
     TDtModMain* dataModule() const { return m_dm.get(); }
+    // The copy of the day's database; null until the database is open.
+    DailyBackup* dailyBackup() const { return m_backup.get(); }
     const QString& stopReason() const { return m_reason; }
 
 private:
@@ -52,6 +56,7 @@ private:
     std::unique_ptr<InstanceLock> m_lock;
     std::unique_ptr<TDtModMain> m_dm;
     std::unique_ptr<TFrmMain> m_main;
+    std::unique_ptr<DailyBackup> m_backup;
 };
 
 // The warning of a start that found no private place for its lock: which

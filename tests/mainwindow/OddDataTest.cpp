@@ -192,8 +192,9 @@ TEST(OddData, AFileThatIsNoDatabaseEndsTheStart)
         EXPECT_EQ(entry.start(), ProgramEntry::Stage::DatabaseDamaged);
     }
     setModalRunner(nullptr);
-    EXPECT_EQ(boxes.texts(), QStringList({"База данных повреждена и не может быть прочитана.\r\nВосстановите файл "
-                                 + QDir::toNativeSeparators(folder.dbPath()) + " из резервной копии. Программа будет закрыта"}));
+    EXPECT_EQ(boxes.texts(), QStringList({"База данных повреждена и не может быть прочитана.\r\nРезервных копий базы данных в папке "
+                                 + QDir::toNativeSeparators(folder.file("db/backups/")) + " нет.\r\nВосстановите файл "
+                                 + QDir::toNativeSeparators(folder.dbPath()) + " из своей копии. Программа будет закрыта"}));
     EXPECT_EQ(folder.readFile("db/data.vdb"), garbage);
 }
 

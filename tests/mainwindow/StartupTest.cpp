@@ -145,11 +145,13 @@ const QString InUseText = QStringLiteral(
     "База данных используется другой программой.\r\n"
     "Закройте ту программу и запустите Vx Offline снова. Программа будет закрыта");
 
+// No backup copy is there to offer in its place.
 QString damagedText(const QString& path)
 {
     return QStringLiteral("База данных повреждена и не может быть прочитана.\r\n"
-                          "Восстановите файл %1 из резервной копии. Программа будет закрыта")
-        .arg(QDir::toNativeSeparators(path));
+                          "Резервных копий базы данных в папке %1 нет.\r\n"
+                          "Восстановите файл %2 из своей копии. Программа будет закрыта")
+        .arg(QDir::toNativeSeparators(QFileInfo(path).absolutePath() + "/backups/"), QDir::toNativeSeparators(path));
 }
 
 void cutInHalf(const QString& path)

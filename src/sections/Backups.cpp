@@ -1,0 +1,505 @@
+#include "sections/Backups.h"
+
+#include "mainwindow/MyDialogs.h"
+#include "mainwindow/Settings.h"
+#include "mainwindow/Users.h"
+#include "platform/Clock.h"
+#include "sections/DM.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <sqlite3.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace vx {
+
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+const QString StampFormat = QStringLiteral("yyyyMMdd-HHmmss");
+const QString TempSuffix = QStringLiteral(".tmp");
+// Pages copied while the database's read lock is held once: a writer of
+// the program waits at most for one such step.
+constexpr int PagesPerStep = 1024;
+// How long the copy waits, in all, for the locks of other connections.
+constexpr auto LockWaitLimit = std::chrono::seconds(60);
+// A copy restarted this often by writes meanwhile copies the rest at once.
+constexpr int RestartsBeforeOneStep = 20;
+
+QString systemError() { return QString::fromLocal8Bit(std::strerror(errno)); }
+
+QByteArray nativePath(const QString& path) { return QFile::encodeName(path); }
+
+bool syncPath(const QString& path, bool folder, QString* error)
+{
+    const int fd = ::open(nativePath(path).constData(), O_RDONLY | O_CLOEXEC | (folder ? O_DIRECTORY : 0));
+    if (fd < 0 || ::fsync(fd) != 0) {
+        if (error)
+            *error = path + QStringLiteral(": ") + systemError();
+        if (fd >= 0)
+            ::close(fd);
+        return false;
+    }
+    ::close(fd);
+    return true;
+}
+
+bool renamePath(const QString& from, const QString& to, QString* error)
+{
+    if (::rename(nativePath(from).constData(), nativePath(to).constData()) == 0)
+        return true;
+    if (error)
+        *error = from + QStringLiteral(" -> ") + to + QStringLiteral(": ") + systemError();
+    return false;
+}
+
+struct LockWait {
+    const std::atomic<bool>* stop;
+    SteadyClock::time_point until;
+    bool stopped() const { return stop && stop->load(); }
+    bool over() const { return stopped() || SteadyClock::now() >= until; }
+};
+
+int waitForLock(void* data, int)
+{
+    if (static_cast<LockWait*>(data)->over())
+        return 0;
+    sqlite3_sleep(10);
+    return 1;
+}
+
+class Handle {
+public:
+    Handle(const QString& path, int flags)
+    {
+        m_rc = sqlite3_open_v2(path.toUtf8().constData(), &m_db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
+    }
+    ~Handle() { sqlite3_close(m_db); }
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+    sqlite3* get() const { return m_db; }
+    bool ok() const { return m_rc == SQLITE_OK; }
+    QString message() const { return QString::fromUtf8(m_db ? sqlite3_errmsg(m_db) : sqlite3_errstr(m_rc)); }
+
+private:
+    sqlite3* m_db = nullptr;
+    int m_rc = SQLITE_OK;
+};
+
+// Whether the file is a whole database of the program: every page reads
+// and the table def is there. Empty when it is, else why not.
+QString checkWhole(sqlite3* db)
+{
+    try {
+        const auto check = SelectOn(db, QStringLiteral("PRAGMA quick_check"));
+        QStringList problems;
+        for (const auto& row : check->data)
+            problems << row.value(0).toString();
+        if (problems != QStringList{QStringLiteral("ok")})
+            return problems.join(QLatin1Char('\n'));
+        const auto def = SelectOn(db, QStringLiteral(
+            "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'def' COLLATE NOCASE"));
+        if (def->data.isEmpty() || def->data.first().value(0).toInt() == 0)
+            return QStringLiteral("no table def");
+    } catch (const SqlError& e) {
+        return QString::fromUtf8(e.what());
+    }
+    return {};
+}
+
+QString checkCopyAt(const QString& path, bool readOnly)
+{
+    if (!QFileInfo(path).isFile())
+        return path + QStringLiteral(": no file");
+    Handle db(path, readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE);
+    if (!db.ok())
+        return path + QStringLiteral(": ") + db.message();
+    if (!readOnly) {
+        // A copy of a database in WAL mode says so in its header: the copy
+        // is one file that needs no log beside it.
+        try {
+            SelectOn(db.get(), QStringLiteral("PRAGMA journal_mode = DELETE"));
+        } catch (const SqlError& e) {
+            return path + QStringLiteral(": ") + QString::fromUtf8(e.what());
+        }
+    }
+    const QString problem = checkWhole(db.get());
+    return problem.isEmpty() ? QString() : path + QStringLiteral(": ") + problem;
+}
+
+// Copies a file's bytes and flushes them to the disk.
+bool copyDurably(const QString& from, const QString& to, QString* error)
+{
+    QFile in(from);
+    QFile out(to);
+    if (!in.open(QIODevice::ReadOnly)) {
+        *error = from + QStringLiteral(": ") + in.errorString();
+        return false;
+    }
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        *error = to + QStringLiteral(": ") + out.errorString();
+        return false;
+    }
+    QByteArray block;
+    while (!in.atEnd()) {
+        block = in.read(1 << 20);
+        if (block.isEmpty() && in.error() != QFileDevice::NoError) {
+            *error = from + QStringLiteral(": ") + in.errorString();
+            return false;
+        }
+        if (out.write(block) != block.size()) {
+            *error = to + QStringLiteral(": ") + out.errorString();
+            return false;
+        }
+    }
+    if (!out.flush() || ::fsync(out.handle()) != 0) {
+        *error = to + QStringLiteral(": ") + systemError();
+        return false;
+    }
+    return true;
+}
+
+// Journal files SQLite keeps beside a database.
+const QStringList JournalSuffixes = {QStringLiteral("-journal"), QStringLiteral("-wal")};
+const QString IndexSuffix = QStringLiteral("-shm");
+
+} // namespace
+
+DatabaseBackups::DatabaseBackups(QString dbPath)
+    : m_db(std::move(dbPath))
+{
+}
+
+QString DatabaseBackups::folder() const
+{
+    return QFileInfo(m_db).absolutePath() + QStringLiteral("/backups/");
+}
+
+namespace {
+
+QString finalPattern(const QString& db)
+{
+    const QFileInfo info(db);
+    const QString suffix = info.suffix();
+    return QStringLiteral("^") + QRegularExpression::escape(info.completeBaseName())
+        + QStringLiteral("-(\\d{8}-\\d{6})")
+        + (suffix.isEmpty() ? QString() : QStringLiteral("\\.") + QRegularExpression::escape(suffix));
+}
+
+QString nameFor(const QString& db, const QDateTime& made)
+{
+    const QFileInfo info(db);
+    const QString suffix = info.suffix();
+    return info.completeBaseName() + QLatin1Char('-') + made.toString(StampFormat)
+        + (suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix);
+}
+
+} // namespace
+
+QList<BackupCopy> DatabaseBackups::list() const
+{
+    const QRegularExpression finished(finalPattern(m_db) + QStringLiteral("$"));
+    QList<BackupCopy> copies;
+    const QDir dir(folder());
+    for (const QString& name : dir.entryList(QDir::Files, QDir::Name | QDir::Reversed)) {
+        const QRegularExpressionMatch m = finished.match(name);
+        if (!m.hasMatch())
+            continue;
+        const QDateTime made = QDateTime::fromString(m.captured(1), StampFormat);
+        if (made.isValid())
+            copies.append({dir.filePath(name), made});
+    }
+    return copies;
+}
+
+bool DatabaseBackups::madeOn(const QDate& day) const
+{
+    for (const BackupCopy& c : list())
+        if (c.made.date() == day)
+            return true;
+    return false;
+}
+
+QString DatabaseBackups::make(const QDateTime& now, const std::atomic<bool>* stop) const
+{
+    const QString dir = folder();
+    if (!QDir().mkpath(dir))
+        return dir + QStringLiteral(": the folder cannot be made");
+    // What a copy cut short left behind, and SQLite's files beside it.
+    const QRegularExpression cut(finalPattern(m_db) + QRegularExpression::escape(TempSuffix));
+    for (const QString& name : QDir(dir).entryList(QDir::Files | QDir::Hidden))
+        if (cut.match(name).hasMatch())
+            QFile::remove(dir + name);
+
+    const QString target = dir + nameFor(m_db, now);
+    const QString temp = target + TempSuffix;
+    const auto dropTemp = [&] {
+        for (const QString& s : {QString(), QStringLiteral("-journal"), QStringLiteral("-wal"), IndexSuffix})
+            QFile::remove(temp + s);
+    };
+    QString error;
+    {
+        LockWait wait {stop, SteadyClock::now() + LockWaitLimit};
+        // It never writes to the database; it may read a journal or a WAL.
+        Handle source(m_db, SQLITE_OPEN_READWRITE);
+        Handle copy(temp, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+        if (!source.ok())
+            error = m_db + QStringLiteral(": ") + source.message();
+        else if (!copy.ok())
+            error = temp + QStringLiteral(": ") + copy.message();
+        else {
+            sqlite3_busy_handler(source.get(), waitForLock, &wait);
+            // The copy is checked and flushed as a whole below.
+            sqlite3_exec(copy.get(), "PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF", nullptr, nullptr, nullptr);
+            sqlite3_backup* backup = sqlite3_backup_init(copy.get(), "main", source.get(), "main");
+            if (!backup)
+                error = temp + QStringLiteral(": ") + copy.message();
+            else {
+                int rc = SQLITE_OK;
+                int restarts = 0;
+                int remaining = -1;
+                for (;;) {
+                    rc = sqlite3_backup_step(backup, restarts >= RestartsBeforeOneStep ? -1 : PagesPerStep);
+                    if (rc == SQLITE_DONE)
+                        break;
+                    if (wait.stopped()) {
+                        error = QStringLiteral("stopped");
+                        break;
+                    }
+                    if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
+                        if (wait.over()) {
+                            error = m_db + QStringLiteral(": held by another connection");
+                            break;
+                        }
+                        sqlite3_sleep(10);
+                        continue;
+                    }
+                    if (rc != SQLITE_OK)
+                        break;
+                    // Written to by another connection meanwhile, the copy starts again.
+                    const int left = sqlite3_backup_remaining(backup);
+                    if (remaining >= 0 && left > remaining)
+                        ++restarts;
+                    remaining = left;
+                }
+                const int finish = sqlite3_backup_finish(backup);
+                if (error.isEmpty() && (rc != SQLITE_DONE || finish != SQLITE_OK))
+                    error = temp + QStringLiteral(": ") + copy.message();
+            }
+        }
+    }
+    if (error.isEmpty() && afterCopy)
+        afterCopy(temp);
+    if (error.isEmpty())
+        error = checkCopyAt(temp, false);
+    if (error.isEmpty())
+        syncPath(temp, false, &error);
+    if (error.isEmpty())
+        renamePath(temp, target, &error);
+    if (!error.isEmpty()) {
+        dropTemp();
+        return error;
+    }
+    syncPath(dir, true, nullptr);
+    const QList<BackupCopy> copies = list();
+    for (qsizetype i = Kept; i < copies.size(); ++i)
+        QFile::remove(copies[i].path);
+    return {};
+}
+
+std::optional<BackupCopy> DatabaseBackups::newestSound() const
+{
+    for (const BackupCopy& c : list())
+        if (checkCopyAt(c.path, true).isEmpty())
+            return c;
+    return std::nullopt;
+}
+
+bool DatabaseBackups::restore(const BackupCopy& copy, const QDateTime& now, QString* keptAs, QString* error) const
+{
+    QString kept = m_db + QStringLiteral(".damaged-") + now.toString(StampFormat);
+    for (int n = 2; QFileInfo::exists(kept); ++n)
+        kept = m_db + QStringLiteral(".damaged-") + now.toString(StampFormat) + QLatin1Char('-') + QString::number(n);
+    // The copy comes in beside the file first: a failed copy changes nothing.
+    const QString incoming = m_db + QStringLiteral(".restoring");
+    if (!copyDurably(copy.path, incoming, error)) {
+        QFile::remove(incoming);
+        return false;
+    }
+    // The journals of the damaged file go with it: left beside the copy,
+    // SQLite would play them into it.
+    QStringList moved;
+    bool ok = true;
+    for (const QString& s : JournalSuffixes) {
+        if (!QFileInfo::exists(m_db + s))
+            continue;
+        if (!renamePath(m_db + s, kept + s, error)) {
+            ok = false;
+            break;
+        }
+        moved << s;
+    }
+    if (ok && !renamePath(m_db, kept, error))
+        ok = false;
+    if (ok) {
+        QFile::remove(m_db + IndexSuffix);
+        ok = renamePath(incoming, m_db, error);
+        if (!ok)
+            renamePath(kept, m_db, nullptr);
+    }
+    if (!ok) {
+        for (const QString& s : moved)
+            renamePath(kept + s, m_db + s, nullptr);
+        QFile::remove(incoming);
+        return false;
+    }
+    syncPath(QFileInfo(m_db).absolutePath(), true, nullptr);
+    *keptAs = kept;
+    return true;
+}
+
+// ---- the copy of the day ----
+
+namespace {
+const QString FailedSection = QStringLiteral("BACKUP");
+const QString FailedKey = QStringLiteral("Failed");
+} // namespace
+
+DailyBackup::DailyBackup(const QString& dbPath, QObject* parent)
+    : QObject(parent)
+    , m_backups(dbPath)
+{
+}
+
+DailyBackup::~DailyBackup()
+{
+    m_stop = true;
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+void DailyBackup::atStart()
+{
+    if (running())
+        return;
+    const QDateTime now = clock().now();
+    if (m_backups.madeOn(now.date()))
+        return;
+    m_thread = std::thread([this, now] {
+        m_result = m_backups.make(now, &m_stop);
+        QMetaObject::invokeMethod(this, [this] { deliver(); }, Qt::QueuedConnection);
+    });
+}
+
+void DailyBackup::atClose()
+{
+    deliver();
+    const QDateTime now = clock().now();
+    if (m_backups.madeOn(now.date()))
+        return;
+    const QString error = m_backups.make(now, &m_stop);
+    report(error);
+    emit finished(error);
+}
+
+void DailyBackup::deliver()
+{
+    if (m_thread.joinable())
+        m_thread.join();
+    if (!m_result)
+        return;
+    const QString error = *m_result;
+    m_result.reset();
+    report(error);
+    emit finished(error);
+}
+
+void DailyBackup::report(const QString& error)
+{
+    const bool told = InfoGet(FailedSection, FailedKey, QStringLiteral("0")) == QLatin1String("1");
+    if (error.isEmpty()) {
+        if (told)
+            InfoSave(FailedSection, FailedKey, QStringLiteral("0"));
+        return;
+    }
+    WriteToLogSQ(QStringLiteral("backup copy not made: ") + error);
+    if (told)
+        return;
+    InfoSave(FailedSection, FailedKey, QStringLiteral("1"));
+    SkinMessageDlg(BackupFailedText(m_backups.folder()), ftWarning, {bOK});
+}
+
+// ---- the damaged database ----
+
+bool OfferBackupForDamagedDatabase(const QString& dbPath)
+{
+    const DatabaseBackups backups(dbPath);
+    const std::optional<BackupCopy> copy = backups.newestSound();
+    if (!copy) {
+        SkinMessageDlg(NoBackupText(dbPath, backups.folder()), ftError, {bOK});
+        return false;
+    }
+    if (SkinMessageDlg(RestoreOfferText(*copy), ftConfirmation, {bYes, bNo}) != mrYes)
+        return false;
+    QString kept, error;
+    if (!backups.restore(*copy, clock().now(), &kept, &error)) {
+        WriteToLogSQ(QStringLiteral("restore from the backup copy failed: ") + error);
+        SkinMessageDlg(RestoreFailedText(*copy), ftError, {bOK});
+        return false;
+    }
+    SkinMessageDlg(RestoredText(*copy, kept), ftInformation, {bOK});
+    return true;
+}
+
+namespace {
+QString madeText(const BackupCopy& copy) { return copy.made.toString(QStringLiteral("dd.MM.yyyy HH:mm")); }
+QString shown(const QString& path) { return QDir::toNativeSeparators(path); }
+} // namespace
+
+QString BackupFailedText(const QString& folder)
+{
+    return QStringLiteral("Не удалось сделать резервную копию базы данных в папке %1.\r\n"
+                          "Проверьте, что на диске есть свободное место и в эту папку можно записывать.")
+        .arg(shown(folder));
+}
+
+QString RestoreOfferText(const BackupCopy& copy)
+{
+    return QStringLiteral("База данных повреждена и не может быть прочитана.\r\n"
+                          "Последняя резервная копия: %1 от %2.\r\n"
+                          "Изменения, сделанные после %2, будут потеряны. Поврежденный файл останется в папке базы данных.\r\n"
+                          "Восстановить базу данных из этой копии? Иначе программа будет закрыта")
+        .arg(shown(copy.path), madeText(copy));
+}
+
+QString NoBackupText(const QString& dbPath, const QString& folder)
+{
+    return QStringLiteral("База данных повреждена и не может быть прочитана.\r\n"
+                          "Резервных копий базы данных в папке %1 нет.\r\n"
+                          "Восстановите файл %2 из своей копии. Программа будет закрыта")
+        .arg(shown(folder), shown(dbPath));
+}
+
+QString RestoredText(const BackupCopy& copy, const QString& keptAs)
+{
+    return QStringLiteral("База данных восстановлена из резервной копии от %1.\r\n"
+                          "Поврежденный файл сохранен как %2")
+        .arg(madeText(copy), shown(keptAs));
+}
+
+QString RestoreFailedText(const BackupCopy& copy)
+{
+    return QStringLiteral("Не удалось восстановить базу данных из резервной копии %1. Программа будет закрыта")
+        .arg(shown(copy.path));
+}
+
+} // namespace vx
