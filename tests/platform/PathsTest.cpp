@@ -1,5 +1,6 @@
 #include "platform/Paths.h"
 
+#include "support/EnvValue.h"
 #include "support/ReadOnlyFolder.h"
 #include "support/TestFolder.h"
 
@@ -13,32 +14,7 @@
 
 namespace {
 
-// Sets an environment variable (or removes it) for the life of the object.
-class EnvValue {
-public:
-    EnvValue(const char* name, const std::optional<QString>& value)
-        : m_name(name), m_had(qEnvironmentVariableIsSet(name)), m_old(qgetenv(name))
-    {
-        if (value)
-            qputenv(name, QFile::encodeName(*value));
-        else
-            qunsetenv(name);
-    }
-    ~EnvValue()
-    {
-        if (m_had)
-            qputenv(m_name, m_old);
-        else
-            qunsetenv(m_name);
-    }
-    EnvValue(const EnvValue&) = delete;
-    EnvValue& operator=(const EnvValue&) = delete;
-
-private:
-    const char* m_name;
-    bool m_had;
-    QByteArray m_old;
-};
+using vxtest::EnvValue;
 
 mode_t modeOf(const QString& path)
 {
@@ -100,5 +76,54 @@ TEST(DataDir, FollowsTheProgramFolderOrTheUsersOwnFolder)
             EXPECT_TRUE(QFileInfo(expected).isDir());
             EXPECT_EQ(modeOf(expected), 0700u);
         }
+    }
+}
+
+// A data folder of the user's own gets the shipped empty database and the
+// default settings once, for its owner alone; what it holds is never
+// replaced, and nothing is made where the program folder lacks a template
+// (the program never makes a database from nothing).
+TEST(DataDir, SeededFromTheProgramFoldersTemplatesOnlyWhereMissing)
+{
+    QTemporaryDir home;
+    const EnvValue xdgVar("XDG_DATA_HOME", home.filePath("xdg"));
+    const QString data = home.filePath("xdg/vxoffline/");
+    {
+        SCOPED_TRACE("first start of an installed program");
+        vxtest::TestFolder program;
+        program.writeFile("VxOffline.ini", "[COMMON]\nALONE_IN_THE_DARK=1\n");
+        program.writeFile(QLatin1String(vx::InstalledMark), "");
+        // Installed files are read-only to the user.
+        QFile::setPermissions(program.dbPath(), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+        vx::SeedDataDir();
+        EXPECT_EQ(QFileInfo(data + "db/data.vdb").size(), QFileInfo(program.dbPath()).size());
+        EXPECT_EQ(modeOf(data + "db/data.vdb"), 0600u);
+        EXPECT_EQ(modeOf(data + "VxOffline.ini"), 0600u);
+        EXPECT_FALSE(QFileInfo::exists(data + "db/data.vdb.part"));
+
+        // The user's own files stay as they are.
+        QFile ini(data + "VxOffline.ini");
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ini.write("[COMMON]\nALONE_IN_THE_DARK=0\n");
+        ini.close();
+        vx::SeedDataDir();
+        ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+        EXPECT_EQ(ini.readAll(), "[COMMON]\nALONE_IN_THE_DARK=0\n");
+        QDir(data).removeRecursively();
+    }
+    {
+        SCOPED_TRACE("a program folder without templates");
+        vxtest::TestFolder program(false);
+        program.writeFile(QLatin1String(vx::InstalledMark), "");
+        vx::SeedDataDir();
+        EXPECT_FALSE(QFileInfo::exists(data + "db/data.vdb"));
+        EXPECT_FALSE(QFileInfo::exists(data + "VxOffline.ini"));
+        QDir(data).removeRecursively();
+    }
+    {
+        SCOPED_TRACE("portable");
+        vxtest::TestFolder program;
+        vx::SeedDataDir();
+        EXPECT_FALSE(QFileInfo::exists(data));
     }
 }
