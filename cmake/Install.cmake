@@ -57,7 +57,7 @@ install(FILES ${VX_SHIPPED_DB} DESTINATION ${VX_INSTALL_DIR}/db)
 install(FILES ${CMAKE_SOURCE_DIR}/resources/VxOffline.ini DESTINATION ${VX_INSTALL_DIR})
 install(FILES ${CMAKE_BINARY_DIR}/desktop/installed-mark DESTINATION ${VX_INSTALL_DIR} RENAME .installed)
 # The plug-in folder, with every plug-in staged in the program folder
-# (vx_ship_plugin), none of the tests'.
+# (plugins/CMakeLists.txt), none of the tests'.
 install(DIRECTORY DESTINATION ${VX_INSTALL_DIR}/Plug-ins)
 install(DIRECTORY ${VX_PROGRAM_DIR}/Plug-ins/ DESTINATION ${VX_INSTALL_DIR}/Plug-ins OPTIONAL
   FILES_MATCHING PATTERN "*.vxp")

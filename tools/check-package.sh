@@ -35,6 +35,8 @@ need=(
   /usr/lib/vxoffline/db/data.vdb
   /usr/lib/vxoffline/Skins/first/skin.ini
   /usr/lib/vxoffline/Plug-ins
+  /usr/lib/vxoffline/Plug-ins/History.vxp
+  /usr/lib/vxoffline/Plug-ins/users.vxp
   /usr/share/applications/$id.desktop
   /usr/share/metainfo/$id.metainfo.xml
 )

@@ -1096,10 +1096,9 @@ void TFrmMain::PluginIdle()
         PluginServices->PluginIdle();
 }
 
-void TFrmMain::RunPlugin(const QString& name, const QString& right)
+bool TFrmMain::RunPlugin(const QString& name, const QString& right)
 {
-    if (PluginServices)
-        PluginServices->RunNamed(name, right);
+    return PluginServices && PluginServices->RunNamed(name, right);
 }
 
 void TFrmMain::setHistoryGridFactory(HistoryGridFactory factory)

@@ -25,8 +25,11 @@ QString GetProgramId();
 class UserChooser {
 public:
     virtual ~UserChooser() = default;
-    // False when the user cancelled; otherwise the index of the chosen login.
+    // False when the user cancelled; otherwise the index of the chosen login,
+    // or ListAgain when the users were changed meanwhile and are to be
+    // listed again.
     virtual bool choose(const QStringList& logins, int* index, QString* password) = 0;
+    static constexpr int ListAgain = -2;
 };
 
 // Fills the def row "id_disk" when it is empty.
@@ -36,7 +39,7 @@ void EnsureDiskId();
 bool AddNewUser(const QString& login, const QString& password);
 // Logs a user in; false means the program must close.
 bool UserLogin(UserChooser& chooser);
-// Appends an entry to "sq_log.txt" in the program folder.
+// Appends an entry to "sq_log.txt" in the data folder (platform/Paths.h).
 void WriteToLogSQ(const QString& text);
 
 } // namespace vx
