@@ -274,7 +274,7 @@ QByteArray PostPhotos(int section, const QString& photoList, int* count, const S
         for (const QString& name : PhotoNames(UnicodeToStr(photoList))) {
             if (stopped(stop))
                 break;
-            QFile file(ProgramPath(PhotoFolders[section] + name));
+            QFile file(DataPath(PhotoFolders[section] + name));
             if (!file.exists() || !file.open(QIODevice::ReadOnly))
                 continue;
             const QByteArray jpeg = ScaleJpeg(file.readAll());
@@ -536,7 +536,7 @@ bool TSendNotice::post(const QString& url, const QByteArray& body, QByteArray* a
     request.stop = &m_stop;
     request.stopGraceMs = StopGraceMs;
     if (DoWriteToLog)
-        request.tracePath = ProgramPath(QStringLiteral("socket_log.txt"));
+        request.tracePath = DataPath(QStringLiteral("socket_log.txt"));
     const http::Response response = http::perform(request);
     if (!response.exchanged)
         return false;

@@ -23,7 +23,7 @@ QString norm(const QString& s) { return s.trimmed().toUpper(); }
 
 void AppendExchangeLog(const QString& fileName, const QByteArray& text)
 {
-    QFile f(ProgramPath(fileName));
+    QFile f(DataPath(fileName));
     if (!f.open(QIODevice::WriteOnly | QIODevice::Append))
         return; // a diagnostic file: nothing depends on it
     const QLocale loc;

@@ -166,7 +166,7 @@ public:
     TServerMessages(const TServerMessages&) = delete;
     TServerMessages& operator=(const TServerMessages&) = delete;
 
-    // Log every answer to "xml_log.txt" in the program folder.
+    // Log every answer to "xml_log.txt" in the data folder.
     bool WriteLog = false;
 
     // Reads the answer from the device's start: 0 read (also without a

@@ -171,10 +171,10 @@ QString SocketTracePath()
 {
     if (InfoGet(QStringLiteral("TRACE"), QStringLiteral("WRITE_LOG"), QStringLiteral("no")) != QLatin1String("yes"))
         return QString();
-    return ProgramPath(QStringLiteral("socket_log.txt"));
+    return DataPath(QStringLiteral("socket_log.txt"));
 }
 
-QString HandbookTracePath() { return ProgramPath(QStringLiteral("handbook_log.txt")); }
+QString HandbookTracePath() { return DataPath(QStringLiteral("handbook_log.txt")); }
 
 QString GateHost()
 {

@@ -107,10 +107,10 @@ bool HttpGetLogged(const QString& url, QByteArray& Answer, int* Status = nullptr
 // ends with CR LF; an empty input writes nothing.
 void EncodePhotoStream(const QByteArray& Input, QByteArray& Output);
 
-// "socket_log.txt" in the program folder when [TRACE] WRITE_LOG is "yes",
+// "socket_log.txt" in the data folder when [TRACE] WRITE_LOG is "yes",
 // else empty (no trace).
 QString SocketTracePath();
-// "handbook_log.txt" in the program folder.
+// "handbook_log.txt" in the data folder.
 QString HandbookTracePath();
 
 // The gate: [COMMON] GATE_HOST (scheme and host, default the local test gate

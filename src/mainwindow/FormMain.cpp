@@ -439,7 +439,7 @@ bool TFrmMain::UserLogin()
 void TFrmMain::FormCreate()
 {
     for (const char* log : {"xml_log.txt", "send_log.txt", "billing_log.txt", "socket_log.txt"})
-        QFile::remove(ProgramPath(QString::fromLatin1(log)));
+        QFile::remove(DataPath(QString::fromLatin1(log)));
     const QString exe = QCoreApplication::applicationFilePath();
     const QFileInfo exeInfo(exe);
     BuildDate = exeInfo.exists() ? exeInfo.lastModified().toString(QStringLiteral("dd.MM.yy")) : QString();
@@ -470,7 +470,7 @@ void TFrmMain::FormCreate()
 
 DbFileState TFrmMain::SetupDB()
 {
-    const QString path = ProgramPath(QStringLiteral("db/data.vdb"));
+    const QString path = DataPath(QStringLiteral("db/data.vdb"));
     TDtModMain* dm = DtModMain();
     // The file is looked at before anything reads or writes it: one held by
     // another program, or damaged, is neither converted nor written to.
@@ -519,7 +519,7 @@ void TFrmMain::refuseDatabase(const DbFileCheck& check)
     m_dbRefused = true;
     if (!check.detail.isEmpty())
         WriteToLogSQ(check.detail);
-    SkinMessageDlg(DatabaseProblemText(check.state, ProgramPath(QStringLiteral("db/data.vdb")), check.detail), ftError, {bOK});
+    SkinMessageDlg(DatabaseProblemText(check.state, DataPath(QStringLiteral("db/data.vdb")), check.detail), ftError, {bOK});
 }
 
 void TFrmMain::changeEvent(QEvent* event)
@@ -1103,7 +1103,14 @@ void TFrmMain::CreatePlugins()
     PlugManager->Load(PluginFolders());
 }
 
-QStringList TFrmMain::PluginFolders() { return {ProgramPath(QStringLiteral("Plug-ins/"))}; }
+// The program folder's plug-ins, and those the user keeps in the data folder.
+QStringList TFrmMain::PluginFolders()
+{
+    QStringList folders{ProgramPath(QStringLiteral("Plug-ins/"))};
+    if (DataApart())
+        folders << DataPath(QStringLiteral("Plug-ins/"));
+    return folders;
+}
 
 void TFrmMain::DescribePluginsAhead()
 {

@@ -22,7 +22,7 @@ QStringList PhotoListPaths(int section, const QString& stored)
     QStringList paths;
     if (section < 0 || section >= SectionCount)
         return paths;
-    const QString folder = ProgramPath(PhotoFolders[section]);
+    const QString folder = DataPath(PhotoFolders[section]);
     for (const QString& part : stored.split(QLatin1Char(';')))
         paths << folder + part;
     return paths;

@@ -5,7 +5,7 @@
 
 namespace vx {
 
-QString SettingsFilePath() { return ProgramPath(QStringLiteral("VxOffline.ini")); }
+QString SettingsFilePath() { return DataPath(QStringLiteral("VxOffline.ini")); }
 
 QString InfoGet(const QString& section, const QString& key, const QString& def)
 {

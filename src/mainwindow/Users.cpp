@@ -26,7 +26,7 @@ QString GetProgramId() { return CurDiskIdent + CurUserIdent; }
 
 void WriteToLogSQ(const QString& text)
 {
-    QFile f(ProgramPath(QStringLiteral("sq_log.txt")));
+    QFile f(DataPath(QStringLiteral("sq_log.txt")));
     if (!f.open(QIODevice::Append | QIODevice::Text))
         return;
     const QLocale loc;

@@ -39,7 +39,7 @@ void EnsureDiskId();
 bool AddNewUser(const QString& login, const QString& password);
 // Logs a user in; false means the program must close.
 bool UserLogin(UserChooser& chooser);
-// Appends an entry to "sq_log.txt" in the program folder.
+// Appends an entry to "sq_log.txt" in the data folder (platform/Paths.h).
 void WriteToLogSQ(const QString& text);
 
 } // namespace vx

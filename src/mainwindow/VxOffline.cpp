@@ -90,6 +90,8 @@ int ProgramEntry::exitStatus(Stage stage)
 ProgramEntry::Stage ProgramEntry::start()
 {
     QApplication::setApplicationName(QStringLiteral("Vx Offline"));
+    // A data folder of the user's own starts from the shipped templates.
+    SeedDataDir();
     m_switch = InfoGet(QStringLiteral("COMMON"), QStringLiteral("ALONE_IN_THE_DARK"), QStringLiteral("1"));
     const QString skin = ProgramPath(InfoGet(QStringLiteral("Path"), QStringLiteral("Skin"), QStringLiteral("Skins\\first\\skin.ini")));
     if (!QFileInfo(skin).isFile()) {
@@ -275,9 +277,42 @@ bool SignalClose::eventFilter(QObject* watched, QEvent* event)
     return QObject::eventFilter(watched, event);
 }
 
+int AnswerOnTerminal(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray arg(argv[i]);
+        if (arg == "--version") {
+            std::printf("%s\n", ProgramCaption.toUtf8().constData());
+            return 0;
+        }
+        if (arg == "--help" || arg == "-h") {
+            std::printf("%s",
+                QStringLiteral("Использование: vxoffline [--help | --version]\n"
+                               "%1: подготовка объявлений о транспорте, запчастях и аксессуарах без подключения к интернету.\n"
+                               "\n"
+                               "  --help     показать эту справку и выйти\n"
+                               "  --version  показать версию программы и выйти\n"
+                               "\n"
+                               "Установленная программа хранит базу данных, настройки, фотографии и журналы\n"
+                               "каждого пользователя в $XDG_DATA_HOME/vxoffline (обычно ~/.local/share/vxoffline);\n"
+                               "переносная копия в папке, доступной для записи, хранит их в своей папке.\n")
+                    .arg(ProgramCaption)
+                    .toUtf8()
+                    .constData());
+            return 0;
+        }
+    }
+    return -1;
+}
+
 int RunProgram(int argc, char** argv)
 {
+    const int answered = AnswerOnTerminal(argc, argv);
+    if (answered >= 0)
+        return answered;
     VxApplication app(argc, argv);
+    // The desktop entry the window belongs to (its name and icon in the task list).
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.vxoffline.VxOffline"));
     QApplication::setQuitOnLastWindowClosed(true);
     ProgramEntry entry;
     const ProgramEntry::Stage stage = entry.start();

@@ -94,7 +94,11 @@ private:
 // command it runs ends that command with the error box; the program goes on.
 bool DeliverGuarded(const std::function<bool()>& deliver);
 
-// main(): the whole program run.
+// "--version" and "--help" (or "-h") are answered on standard output before
+// any window or display is touched; the exit status then, or -1 for a start.
+int AnswerOnTerminal(int argc, char** argv);
+
+// main(): the whole program run (after AnswerOnTerminal).
 int RunProgram(int argc, char** argv);
 
 } // namespace vx

@@ -249,7 +249,7 @@ void* PluginHost::PluginInfo(TModuleType, const QString& name, int index, const 
         p.ModuleIcon = PluginText(d.IconModule());
         p.Tag = PluginText(m_window.SkinFileName());
         p.Var_array[0] = const_cast<char*>(PluginText(PluginUserId));
-        p.Var_array[1] = const_cast<char*>(PluginText(ProgramDir()));
+        p.Var_array[1] = const_cast<char*>(PluginText(DataDir()));
 
         info.UserInfo.User_ID = PluginText(CurUserIdent);
         info.UserInfo.Disk_ID = PluginText(CurDiskIdent);

@@ -129,26 +129,6 @@ QString markStart(const QString& startFile, const QString& path, bool starting)
     return why;
 }
 
-// The user's own folder for the start files and the log.
-QString userFolder()
-{
-    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-}
-
-// True when the start files and the log can be written in the folder.
-bool writableFolder(const QString& folder)
-{
-    const auto writable = [](const QString& path) { return ::access(QFile::encodeName(path).constData(), W_OK) == 0; };
-    if (!QFileInfo(folder).isDir() || ::access(QFile::encodeName(folder).constData(), W_OK | X_OK) != 0)
-        return false;
-    for (const char* name : {"plugin_log.txt", "plugin_start.txt", "plugin_blocked.txt"}) {
-        const QString file = QDir(folder).filePath(QLatin1String(name));
-        if (QFileInfo::exists(file) && !writable(file))
-            return false;
-    }
-    return true;
-}
-
 bool samePlugin(const TVXInfoObj& a, const TVXInfoObj& b)
 {
     return a.OwnerModule().toLower() == b.OwnerModule().toLower() && a.NameModule().toLower() == b.NameModule().toLower()
@@ -253,12 +233,7 @@ QString TVXPlug::startFolder() const
 {
     if (!m_logFile.isEmpty())
         return QFileInfo(m_logFile).absolutePath();
-    const QString own = programFolder();
-    if (writableFolder(own))
-        return QDir::cleanPath(own);
-    const QString user = userFolder();
-    QDir().mkpath(user);
-    return user;
+    return QDir::cleanPath(DataDirFor(programFolder()));
 }
 
 QStringList TVXPlug::startFolders() const
@@ -266,10 +241,10 @@ QStringList TVXPlug::startFolders() const
     const QString chosen = startFolder();
     if (!m_logFile.isEmpty())
         return {chosen};
+    // The program folder's own lists count wherever the files are written.
     QStringList folders{QDir::cleanPath(programFolder())};
-    const QString user = QDir::cleanPath(userFolder());
-    if (!user.isEmpty() && !folders.contains(user))
-        folders << user;
+    if (!folders.contains(chosen))
+        folders << chosen;
     return folders;
 }
 

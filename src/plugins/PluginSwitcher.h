@@ -167,13 +167,12 @@ public:
     bool inCall(void* handle) const { return m_depth.value(handle) > 0; }
 
     // Where refusals are written, and the start files beside it: by default
-    // "plugin_log.txt" in the program folder where that folder can be
-    // written, else in the user's own data folder (the application's data
-    // location); emptied by Load. Set, it is the only place of the start
-    // files too.
+    // "plugin_log.txt" in the data folder of the program folder (DataDirFor,
+    // platform/Paths.h); emptied by Load. Set, it is the only place of the
+    // start files too.
     void setLogFile(const QString& path) { m_logFile = path; }
-    // The program folder (the program's own by default): scanned last, and
-    // where the log and the start files go when it can be written.
+    // The program folder (the program's own by default): scanned last; its
+    // data folder holds the log and the start files.
     void setProgramFolder(const QString& folder) { m_programFolder = folder; }
     // The helper program that reads the descriptions (PluginDescriber.h):
     // this one's, else the default set here, else "VxPluginInfo" beside the

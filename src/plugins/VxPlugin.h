@@ -63,7 +63,8 @@ typedef struct TPluginInfo {
     const char* Tag;        /* in the host's copy: the skin file's full path */
     const char* UseTable;
     const char* ModuleIcon;
-    void* Var_array[1001];  /* host's copy: [0] user id text, [1] program folder with "/"; the rest NULL */
+    void* Var_array[1001];  /* host's copy: [0] user id text, [1] the data folder with "/" (the program
+                             * folder, or the user's own for an installed program); the rest NULL */
 } TPluginInfo;
 
 /* The logged-in user; empty texts before the login. */

@@ -451,9 +451,9 @@ bool runTransfer(const QString& copy, const QString& settle)
 // folder, made first when it was removed.
 void copyPhotos(int fromSection, int toSection)
 {
-    const QString target = ProgramPath(PhotoFolders[toSection]);
+    const QString target = DataPath(PhotoFolders[toSection]);
     QDir().mkpath(target);
-    CopyJpegFolder(ProgramPath(PhotoFolders[fromSection]), target);
+    CopyJpegFolder(DataPath(PhotoFolders[fromSection]), target);
 }
 
 bool transferRights()

@@ -2,8 +2,10 @@
 // close through its normal path and store its state.
 #include "support/TestFolder.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
 
@@ -75,4 +77,32 @@ TEST(ProgramRun, MissingSkinEndsAtOnceWithTheReasonOnStandardError)
     EXPECT_NE(p.exitCode(), 0);
     EXPECT_TRUE(p.readAllStandardError().contains("Skins/none/skin.ini"));
     EXPECT_EQ(folder.readFile("db/data.vdb"), database);
+}
+
+// "--version" and "--help" answer on the terminal with no display at all
+// (no platform could be opened for a window) and end; nothing is written.
+TEST(ProgramRun, VersionAndHelpAnswerWithoutADisplay)
+{
+    struct Case {
+        const char* argument;
+        const char* answer; // a part of standard output
+    };
+    for (const Case c : {Case{"--version", "Vx Offline 3.2.8\n"}, Case{"--help", "--version"}, Case{"-h", "--help"}}) {
+        SCOPED_TRACE(c.argument);
+        QTemporaryDir home;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            env.remove(name);
+        env.insert("HOME", home.path());
+        env.insert("XDG_DATA_HOME", home.filePath("xdg"));
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(VX_PROGRAM), {QString::fromLatin1(c.argument)});
+        ASSERT_TRUE(p.waitForFinished(60000));
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        const QString out = QString::fromUtf8(p.readAllStandardOutput());
+        EXPECT_TRUE(out.contains(QString::fromUtf8(c.answer))) << out.toStdString();
+        EXPECT_TRUE(QDir(home.path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+    }
 }

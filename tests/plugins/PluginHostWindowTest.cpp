@@ -461,7 +461,7 @@ void startChild(const TestFolder& folder, QProcess& p, const QProcessEnvironment
 // folder cannot hold.
 QString programUserFolder()
 {
-    return QDir(qEnvironmentVariable("XDG_DATA_HOME")).filePath(QStringLiteral("Vx Offline")) + '/';
+    return QDir(qEnvironmentVariable("XDG_DATA_HOME")).filePath(QStringLiteral("vxoffline")) + '/';
 }
 
 // A watcher that crashes in its "Initalize" ends the first start (the program

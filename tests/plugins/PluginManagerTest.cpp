@@ -14,7 +14,6 @@
 #include <QFile>
 #include <QMenu>
 #include <QScopeGuard>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -752,8 +751,8 @@ TEST_F(PluginManager, StartFilesGoToTheUsersFolderWhereTheProgramFolderCannotBeW
     plugins.AddMask(QStringLiteral("*.vxp"));
     plugins.setProgramFolder(program);
     host.attach(plugins);
-    const QString user = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    ASSERT_FALSE(user.isEmpty());
+    const QString user = qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/vxoffline");
+    ASSERT_FALSE(qEnvironmentVariable("XDG_DATA_HOME").isEmpty());
     const auto cleanup = qScopeGuard([&user] { QDir(user).removeRecursively(); });
     EXPECT_EQ(plugins.startFile(), user + QStringLiteral("/plugin_start.txt"));
     EXPECT_EQ(plugins.blockedFile(), user + QStringLiteral("/plugin_blocked.txt"));

@@ -31,7 +31,7 @@ QString PhotoFolderPath(int section)
 {
     if (section < 0 || section >= SectionCount)
         return QString();
-    return ProgramPath(PhotoFolders[section]);
+    return DataPath(PhotoFolders[section]);
 }
 
 QString PathString(const QStringList& rows)
