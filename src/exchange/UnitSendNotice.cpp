@@ -18,6 +18,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 
 #include <sqlite3.h>
@@ -375,7 +376,7 @@ int WriteBackAnswer(Database& db, const TServerMessages& answer, const QString& 
     const QString path = db.fileName();
     QVector<RSentMark> kept;
     QString keptError;
-    const bool keptBefore = !path.isEmpty() && ReadSentMarks(path, &kept, &keptError);
+    const bool keptBefore = QFileInfo(path).isFile() && ReadSentMarks(path, &kept, &keptError);
     const bool keptNow = keptBefore && KeepSentMarks(path, kept + marks, &keptError);
     try {
         const int changed = runMarks(db, marks);
@@ -389,7 +390,8 @@ int WriteBackAnswer(Database& db, const TServerMessages& answer, const QString& 
     } catch (const SqlError& e) {
         if (failure)
             *failure = keptNow ? KeptMarkText(marks.first().id, e.reason())
-                               : UnsavedMarkText(marks.first().id, e.reason() + QStringLiteral("; ") + keptError);
+                               : UnsavedMarkText(marks.first().id,
+                                   keptError.isEmpty() ? e.reason() : e.reason() + QStringLiteral("; ") + keptError);
     }
     return 0;
 }

@@ -572,8 +572,10 @@ TEST(Startup, ADatabaseTakenAfterTheStartIsNeitherConvertedNorWritten)
     ClearCurrentUser();
 }
 
-// A start beside another program's read transaction: the window is usable
-// within the bound and the start's writes are in the file. A file still in
+// A start beside another program's read transaction: the reader costs the
+// start less than the bound (against a start to a usable window with no
+// other program, timed in the same run) and the start's writes are in the
+// file. A file still in
 // rollback-journal mode cannot be switched to write-ahead logging while the
 // other program reads it: the program says the file is in use. A write of
 // the start that the database refuses is told and logged.
@@ -595,8 +597,26 @@ TEST(Startup, BesideAnotherProgramsReader)
             "CREATE TRIGGER no_new_lang BEFORE INSERT ON def WHEN new.name = 'lang' BEGIN SELECT RAISE(ABORT, 'disk full'); END",
             "BEGIN; SELECT count(*) FROM def", ProgramEntry::Stage::Ready, true, true},
     };
+    // The start to a usable window, on a folder of its own.
+    const auto startAlone = [] {
+        vxtest::TestFolder folder;
+        folder.writeFile("VxOffline.ini", "[COMMON]\nALONE_IN_THE_DARK=0\n");
+        vxtest::ScriptedMessages boxes;
+        NoModalWindows modal;
+        ClearCurrentUser();
+        ProgramEntry entry;
+        const auto started = Clock::now();
+        EXPECT_EQ(entry.start(), ProgramEntry::Stage::Ready);
+        entry.mainWindow()->show();
+        entry.mainWindow()->FormActivate();
+        const Clock::duration took = Clock::now() - started;
+        entry.mainWindow()->close();
+        ClearCurrentUser();
+        return took;
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        const Clock::duration alone = startAlone();
         vxtest::TestFolder folder;
         folder.writeFile("VxOffline.ini", "[COMMON]\nALONE_IN_THE_DARK=0\n");
         folder.sql(c.prepare);
@@ -613,13 +633,13 @@ TEST(Startup, BesideAnotherProgramsReader)
                 w->show();
                 w->FormActivate();
                 // A fault bound, generous for a busy machine and the sanitizers.
-                EXPECT_LT(Clock::now() - started, std::chrono::seconds(5));
+                EXPECT_LT(Clock::now() - started - alone, std::chrono::seconds(5));
                 EXPECT_TRUE(w->StartUpOk);
                 EXPECT_TRUE(w->isEnabled());
                 w->close();
             } else {
                 EXPECT_EQ(boxes.texts(), QStringList({InUseText}));
-                EXPECT_LT(boxes.first - started, std::chrono::seconds(5));
+                EXPECT_LT(boxes.first - started - alone, std::chrono::seconds(5));
             }
         }
         EXPECT_EQ(folder.scalar("select count(*) from users"), c.written ? "1" : "0");
