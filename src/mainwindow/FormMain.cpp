@@ -43,6 +43,7 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCloseEvent>
+#include <QElapsedTimer>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QFile>
@@ -534,10 +535,22 @@ DbFileState TFrmMain::SetupDB()
     TDtModMain* dm = DtModMain();
     // The file is looked at before anything reads or writes it: one held by
     // another program, or damaged, is neither converted nor written to.
-    DbFileCheck check = CheckDatabaseFile(path, DatabaseLockWaitMs);
+    // Reading a large file whole takes a while: the splash tells how far it
+    // got, drawn at the start and then a few times a second at most.
+    QElapsedTimer sinceDrawn;
+    DbFileCheck check = CheckDatabaseFile(path, DatabaseLockWaitMs, [&sinceDrawn](int percent) {
+        if (!Splash || (sinceDrawn.isValid() && sinceDrawn.elapsed() < 200))
+            return;
+        Splash->draw_status_string(QStringLiteral("Проверка базы данных: %1%").arg(percent));
+        sinceDrawn.start();
+    });
     QString error;
-    if (check.state == DbFileState::Sound && !dm->DB1.open(path, &error))
-        check = {DbFileState::Damaged, error};
+    if (check.state == DbFileState::Sound && !dm->DB1.open(path, &error)) {
+        // Changed since the look: a second look tells what it is now.
+        check = CheckDatabaseFile(path, DatabaseLockWaitMs);
+        if (check.state == DbFileState::Sound)
+            check = {DbFileState::Unusable, error};
+    }
     if (check.state != DbFileState::Sound) {
         refuseDatabase(check);
         return check.state;
@@ -555,6 +568,8 @@ DbFileState TFrmMain::SetupDB()
         }
         WriteToLogSQ(error);
     }
+    // Until this run ends cleanly, the next start reads the file whole.
+    ForgetCleanClose(path);
     for (QuerySlot* s : {&dm->SQ1, &dm->SQ2, &dm->SQ3, &dm->SDataPump})
         s->release();
     // Searches and text filters compare letters of any case and any stored form.
@@ -574,7 +589,7 @@ void TFrmMain::refuseDatabase(const DbFileCheck& check)
     m_dbRefused = true;
     if (!check.detail.isEmpty())
         WriteToLogSQ(check.detail);
-    SkinMessageDlg(DatabaseProblemText(check.state, ProgramPath(QStringLiteral("db/data.vdb"))), ftError, {bOK});
+    SkinMessageDlg(DatabaseProblemText(check.state, ProgramPath(QStringLiteral("db/data.vdb")), check.detail), ftError, {bOK});
 }
 
 void TFrmMain::changeEvent(QEvent* event)
@@ -1184,10 +1199,9 @@ void TFrmMain::PluginIdle()
         PluginServices->PluginIdle();
 }
 
-void TFrmMain::RunPlugin(const QString& name, const QString& right)
+bool TFrmMain::RunPlugin(const QString& name, const QString& right)
 {
-    if (PluginServices)
-        PluginServices->RunNamed(name, right);
+    return PluginServices && PluginServices->RunNamed(name, right);
 }
 
 void TFrmMain::setHistoryGridFactory(HistoryGridFactory factory)

@@ -101,7 +101,8 @@ public:
     static void DescribePluginsAhead();
     // Starts an exec plug-in by name when the right (if any) is held; nothing
     // without the plug-in services.
-    void RunPlugin(const QString& name, const QString& right = QString());
+    // True when the plug-in was started.
+    bool RunPlugin(const QString& name, const QString& right = QString());
     // The history grid handed to the plug-in "History" (the real grid of the
     // section unless replaced).
     void setHistoryGridFactory(HistoryGridFactory factory);

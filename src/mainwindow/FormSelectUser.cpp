@@ -64,8 +64,9 @@ TFrmSelectUser::TFrmSelectUser(QWidget* parent)
 
 void TFrmSelectUser::spSkinStdLabel1Click()
 {
-    if (FrmMain)
-        FrmMain->RunPlugin(QStringLiteral("Users"));
+    // The users may have changed meanwhile: the login lists them again.
+    if (FrmMain && FrmMain->RunPlugin(QStringLiteral("Users")) && isVisible())
+        done(ListAgain);
 }
 
 bool TFrmSelectUser::eventFilter(QObject* watched, QEvent* event)
@@ -113,6 +114,10 @@ bool WindowUserChooser::choose(const QStringList& logins, int* index, QString* p
         w->Login->setCurrentRow(0);
     w->Pass->setFocus();
     const int result = RunModal(w);
+    if (result == TFrmSelectUser::ListAgain) {
+        *index = ListAgain;
+        return true;
+    }
     if (result != 1)
         return false;
     *index = w->Login->currentRow();

@@ -25,6 +25,8 @@ public:
     QLabel* spSkinStdLabel1; // "Управление удостоверениями": starts the plug-in "Users"
 
     void spSkinStdLabel1Click();
+    // The result that asks the login to read the users again.
+    static constexpr int ListAgain = 3;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

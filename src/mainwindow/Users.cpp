@@ -158,23 +158,38 @@ bool UserLogin(UserChooser& chooser)
             return usersUnreadable(dm->SQ1.lastError());
         ok = takeFirstUser();
     } else {
-        s1.open(QStringLiteral("SELECT * from users order by login"));
-        if (!s1.lastError().isEmpty())
-            return usersUnreadable(s1.lastError());
         QStringList logins, ids;
         QString onlyPass;
-        Query& q = s1.query();
-        for (q.First(); !q.Eof(); q.Next()) {
-            logins << UnicodeToStr(q.FieldByName(QStringLiteral("login")).asString());
-            ids << q.FieldByName(QStringLiteral("id")).asString();
-            onlyPass = q.FieldByName(QStringLiteral("pass")).asString();
-        }
+        const auto listUsers = [&] {
+            s1.open(QStringLiteral("SELECT * from users order by login"));
+            if (!s1.lastError().isEmpty())
+                return false;
+            logins.clear();
+            ids.clear();
+            Query& q = s1.query();
+            for (q.First(); !q.Eof(); q.Next()) {
+                logins << UnicodeToStr(q.FieldByName(QStringLiteral("login")).asString());
+                ids << q.FieldByName(QStringLiteral("id")).asString();
+                onlyPass = q.FieldByName(QStringLiteral("pass")).asString();
+            }
+            return true;
+        };
+        if (!listUsers())
+            return usersUnreadable(s1.lastError());
         if (logins.size() == 1 && onlyPass.isEmpty()) {
             ok = takeFirstUser();
         } else {
             int index = 0;
             QString typed;
-            if (!chooser.choose(logins, &index, &typed) || index < 0 || index >= ids.size())
+            for (;;) {
+                if (!chooser.choose(logins, &index, &typed))
+                    return false;
+                if (index != UserChooser::ListAgain)
+                    break;
+                if (!listUsers())
+                    return usersUnreadable(s1.lastError());
+            }
+            if (index < 0 || index >= ids.size())
                 return false;
             s1.open(QStringLiteral("SELECT * FROM users WHERE id = %1").arg(ids[index].toLongLong()));
             QString stored;

@@ -25,8 +25,11 @@ QString GetProgramId();
 class UserChooser {
 public:
     virtual ~UserChooser() = default;
-    // False when the user cancelled; otherwise the index of the chosen login.
+    // False when the user cancelled; otherwise the index of the chosen login,
+    // or ListAgain when the users were changed meanwhile and are to be
+    // listed again.
     virtual bool choose(const QStringList& logins, int* index, QString* password) = 0;
+    static constexpr int ListAgain = -2;
 };
 
 // Fills the def row "id_disk" when it is empty.

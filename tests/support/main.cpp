@@ -46,6 +46,9 @@ int main(int argc, char** argv)
     // keep in its folder) is the run's own, for the programs it starts too.
     const QTemporaryDir userData;
     qputenv("XDG_DATA_HOME", QFile::encodeName(userData.path()));
+    // So are its settings folder, where plug-ins keep their own settings.
+    const QTemporaryDir userConfig;
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(userConfig.path()));
     QApplication app(argc, argv);
     // The plug-in descriptions are read by the program's helper as built.
     vx::TVXPlug::setDefaultDescriber(QStringLiteral(VX_PLUGIN_INFO));
