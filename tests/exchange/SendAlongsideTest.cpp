@@ -117,6 +117,18 @@ QHash<QString, QString> siteNumbers(const TestGate& gate)
     return numbers;
 }
 
+// Every one of the car ads marked as sent, with the site number the gate gave it.
+void expectMarkedWithTheirNumbers(const SendFixture& f, const QStringList& ids)
+{
+    const QHash<QString, QString> numbers = siteNumbers(f.gate);
+    for (const QString& id : ids) {
+        SCOPED_TRACE(id.toStdString());
+        EXPECT_EQ(f.value("autobase", id, "local_value"), "1");
+        EXPECT_FALSE(numbers.value(id).isEmpty());
+        EXPECT_EQ(f.value("autobase", id, "id_tnv"), numbers.value(id));
+    }
+}
+
 // The program's plug-in manager and services on the main window, over its
 // "Plug-ins/" folder.
 struct MainPlugins {
@@ -180,13 +192,7 @@ TEST(SendAlongside, SavesTakenBackNeverTakeTheMarksWithThem)
     EXPECT_EQ(f.folder.scalar("select count(*) from autobase"), QString::number(ads));
     EXPECT_EQ(postedCarIds(f.gate), ids);
     EXPECT_EQ(f.summary->CurrentForAdd(), ads);
-    const QHash<QString, QString> numbers = siteNumbers(f.gate);
-    for (const QString& id : ids) {
-        SCOPED_TRACE(id.toStdString());
-        EXPECT_EQ(f.value("autobase", id, "local_value"), "1");
-        EXPECT_FALSE(numbers.value(id).isEmpty());
-        EXPECT_EQ(f.value("autobase", id, "id_tnv"), numbers.value(id));
-    }
+    expectMarkedWithTheirNumbers(f, ids);
 
     f.receiver.ends = 0;
     auto again = f.makeThread();
@@ -349,13 +355,7 @@ TEST(SendAlongside, AnAcceptedAdReachesTheGateOnce)
         reader.reset();
 
         EXPECT_EQ(postedCarIds(f.gate), ids) << "every ad reached the gate once";
-        const QHash<QString, QString> numbers = siteNumbers(f.gate);
-        for (const QString& id : ids) {
-            SCOPED_TRACE(id.toStdString());
-            EXPECT_EQ(f.value("autobase", id, "local_value"), "1");
-            EXPECT_FALSE(numbers.value(id).isEmpty());
-            EXPECT_EQ(f.value("autobase", id, "id_tnv"), numbers.value(id));
-        }
+        expectMarkedWithTheirNumbers(f, ids);
         EXPECT_FALSE(f.folder.exists("db/data.vdb-sent"));
     }
 }
@@ -419,12 +419,7 @@ TEST(SendKilled, TheMarkOfAnAcceptedAdOutlivesTheProgram)
         auto t = f.makeThread();
         ASSERT_TRUE(runToEnd(f, *t));
         EXPECT_EQ(postedCarIds(f.gate), (QStringList{a, b}));
-        const QHash<QString, QString> numbers = siteNumbers(f.gate);
-        for (const QString& id : {a, b}) {
-            SCOPED_TRACE(id.toStdString());
-            EXPECT_EQ(f.value("autobase", id, "local_value"), "1");
-            EXPECT_EQ(f.value("autobase", id, "id_tnv"), numbers.value(id));
-        }
+        expectMarkedWithTheirNumbers(f, {a, b});
         EXPECT_FALSE(f.folder.exists("db/data.vdb-sent"));
     }
 }
