@@ -627,14 +627,7 @@ void TFrmMain::showEvent(QShowEvent* event)
 void TFrmMain::FormShow()
 {
     QCoreApplication::processEvents();
-    if (PlugManager) {
-        QMenu* plugins = PlugManager->CreateMenu(QStringLiteral("Расширения"), msIncluded, false, this);
-        const QList<QAction*> top = spSkinMainMenuBar1->actions();
-        if (top.size() < 2)
-            spSkinMainMenuBar1->addMenu(plugins);
-        else
-            spSkinMainMenuBar1->insertMenu(top.at(1), plugins);
-    }
+    BuildPluginMenu();
     ResetHorizontalBars();
     for (int k = 0; k <= 6 && k < Sections.size(); ++k)
         Sections[k].filter->setCurrentIndex(0);
@@ -644,6 +637,26 @@ void TFrmMain::FormShow()
         InfoSave(QStringLiteral("CONNECT"), QStringLiteral("Timeout"), QStringLiteral("0"));
     } catch (const std::exception&) {
     }
+}
+
+void TFrmMain::BuildPluginMenu()
+{
+    if (!PlugManager)
+        return;
+    QMenu* plugins = PlugManager->CreateMenu(QStringLiteral("Расширения"), msIncluded, false, this);
+    if (m_pluginMenu) {
+        // In its place; it goes once whatever it started has returned.
+        spSkinMainMenuBar1->insertMenu(m_pluginMenu->menuAction(), plugins);
+        spSkinMainMenuBar1->removeAction(m_pluginMenu->menuAction());
+        m_pluginMenu->deleteLater();
+    } else {
+        const QList<QAction*> top = spSkinMainMenuBar1->actions();
+        if (top.size() < 2)
+            spSkinMainMenuBar1->addMenu(plugins);
+        else
+            spSkinMainMenuBar1->insertMenu(top.at(1), plugins);
+    }
+    m_pluginMenu = plugins;
 }
 
 void TFrmMain::FormActivate()
@@ -1162,6 +1175,11 @@ void TFrmMain::CreatePlugins()
     };
     PlugManager->OnMessage = [this](const TPluginMsg& msg) { PluginMessage(msg); };
     PlugManager->OnIdle = [this] { PluginIdle(); };
+    // Descriptions that come once the window shows change its menu.
+    PlugManager->OnListsChanged = [this] {
+        if (m_shown)
+            BuildPluginMenu();
+    };
     PlugManager->AddMask(PluginMask);
     PlugManager->Load(PluginFolders());
 }
