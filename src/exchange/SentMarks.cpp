@@ -2,6 +2,7 @@
 
 #include "exchange/UnitSendNotice.h"
 #include "exchange/UnitServerAnswerParser.h"
+#include "platform/DurableFile.h"
 #include "sections/DM.h"
 #include "sections/ReserveUnit.h"
 
@@ -13,12 +14,6 @@
 #include <QJsonObject>
 
 #include <sqlite3.h>
-
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace vx {
 
@@ -52,44 +47,6 @@ QVector<RSentMark> MarksOfAnswer(const TServerMessages& answer, const QString& p
 QString SentMarksPath(const QString& dbPath) { return dbPath + QStringLiteral("-sent"); }
 
 namespace {
-
-QString systemError(const QString& what, const QString& path)
-{
-    return what + QLatin1Char(' ') + QDir::toNativeSeparators(path) + QStringLiteral(": ")
-        + QString::fromLocal8Bit(std::strerror(errno));
-}
-
-// The folder's entry of a file renamed or removed reaches the disk.
-bool syncFolder(const QString& file, QString* error)
-{
-    const QString folder = QFileInfo(file).absolutePath();
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0 || ::fsync(fd) != 0) {
-        if (error)
-            *error = systemError(QStringLiteral("cannot flush"), folder);
-        if (fd >= 0)
-            ::close(fd);
-        return false;
-    }
-    ::close(fd);
-    return true;
-}
-
-bool writeAll(int fd, const QByteArray& bytes)
-{
-    const char* p = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, size_t(left));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        p += n;
-        left -= n;
-    }
-    return true;
-}
 
 // Whether the table is one an answer may mark: the file is read back as
 // data, never as SQL.
@@ -145,42 +102,15 @@ bool ReadSentMarks(const QString& dbPath, QVector<RSentMark>* marks, QString* er
 bool KeepSentMarks(const QString& dbPath, const QVector<RSentMark>& marks, QString* error)
 {
     const QString path = SentMarksPath(dbPath);
-    if (marks.isEmpty()) {
-        if (::unlink(QFile::encodeName(path).constData()) != 0) {
-            if (errno == ENOENT)
-                return true;
-            if (error)
-                *error = systemError(QStringLiteral("cannot remove"), path);
-            return false;
-        }
-        return syncFolder(path, error);
-    }
+    if (marks.isEmpty())
+        return RemoveFileDurably(path, error);
     QJsonArray list;
     for (const RSentMark& m : marks)
         list.append(QJsonObject{{"table", m.table}, {"id", m.id}, {"value", m.value}, {"site", m.siteId},
             {"del", m.deletion}});
     const QByteArray bytes = QJsonDocument(QJsonObject{{"marks", list}}).toJson(QJsonDocument::Compact) + '\n';
-    // Written whole beside it, flushed, then put in its place: the file is
-    // either the old one or the new one, never a part.
-    const QString part = path + QStringLiteral(".part");
-    const QByteArray partName = QFile::encodeName(part);
-    const int fd = ::open(partName.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) {
-        if (error)
-            *error = systemError(QStringLiteral("cannot write"), part);
-        return false;
-    }
-    const bool written = writeAll(fd, bytes) && ::fsync(fd) == 0;
-    if (!written && error)
-        *error = systemError(QStringLiteral("cannot write"), part);
-    ::close(fd);
-    if (!written || ::rename(partName.constData(), QFile::encodeName(path).constData()) != 0) {
-        if (written && error)
-            *error = systemError(QStringLiteral("cannot write"), path);
-        ::unlink(partName.constData());
-        return false;
-    }
-    return syncFolder(path, error);
+    // The file holds the old marks or the new ones, never a part.
+    return ReplaceFileDurably(path, bytes, false, error);
 }
 
 int WriteSentMarks(Database& db, const QVector<RSentMark>& marks)
