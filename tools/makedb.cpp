@@ -49,6 +49,12 @@ int main(int argc, char** argv)
     for (int i = 1; ok && i < argc - 1; ++i)
         ok = runScript(db, argv[i]);
     sqlite3_exec(db, ok ? "COMMIT;" : "ROLLBACK;", nullptr, nullptr, nullptr);
+    // Write-ahead logging, kept in the file: readers never keep a writer
+    // out, and a reader is never kept out by one.
+    if (ok && sqlite3_exec(db, "PRAGMA journal_mode = WAL;", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        std::fprintf(stderr, "vx_makedb: %s: cannot switch to WAL: %s\n", tmp.c_str(), sqlite3_errmsg(db));
+        ok = false;
+    }
     sqlite3_close(db);
     if (!ok) {
         std::filesystem::remove(tmp);

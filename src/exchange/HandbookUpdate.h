@@ -101,7 +101,13 @@ public:
     static constexpr std::chrono::milliseconds RunBudget{60000};
     // The bytes by which the lines of one table may grow the database. The
     // largest shipped table, s_marks, holds 25 rows in a page of 4 KiB; a
-    // table of 100,000 car models grows it by about 11 MB.
+    // table of 100,000 car models grows it by about 11 MB. The database is
+    // in write-ahead logging: what the run writes goes first to the log
+    // beside the file, one copy of each page it changes or adds, so the log
+    // of a run is bounded as well (the pages of the tables it rewrites and
+    // the growth); the file itself grows only when the run is committed. The
+    // program's connection cuts the log back to a few MB when it is next
+    // started over.
     static constexpr qint64 GrowthLimit = qint64(128) << 20;
 
     explicit HandbookApplier(Database& db, std::chrono::milliseconds budget = LineBudget)

@@ -1,5 +1,6 @@
 #include "exchange/UnitSendNotice.h"
 
+#include "exchange/SentMarks.h"
 #include "exchange/UnitSendSummary.h"
 #include "exchange/UnitTransmit.h"
 #include "mainwindow/SectionViews.h"
@@ -18,6 +19,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 
 #include <sqlite3.h>
@@ -316,25 +318,18 @@ bool busy(const SqlError& e)
     return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
 }
 
-// Runs a mark, again while it is refused as busy; throws the last refusal.
-int runMark(Database& db, const QString& sql, const QVariantList& binds)
+// Writes the marks, again while they are refused as busy; throws the last
+// refusal.
+int runMarks(Database& db, const QVector<RSentMark>& marks)
 {
     for (int attempt = 1;; ++attempt) {
         try {
-            return db.exec(sql, binds);
+            return WriteSentMarks(db, marks);
         } catch (const SqlError& e) {
             if (!busy(e) || attempt >= MarkAttempts)
                 throw;
         }
     }
-}
-
-// The reason of an SQLite error as the engine words it.
-QString reasonOf(const SqlError& e)
-{
-    const QString text = QString::fromUtf8(e.what());
-    const qsizetype dash = text.indexOf(QLatin1String(" - "));
-    return dash < 0 ? text : text.mid(dash + 3);
 }
 
 } // namespace
@@ -344,6 +339,13 @@ QString UnsavedMarkText(const QString& invnn, const QString& reason)
     return QStringLiteral("Объявление № ") + invnn
         + QStringLiteral(" принято сервером, но отметка об отправке не сохранена (") + reason
         + QStringLiteral("). Передача остановлена.");
+}
+
+QString KeptMarkText(const QString& invnn, const QString& reason)
+{
+    return QStringLiteral("Объявление № ") + invnn
+        + QStringLiteral(" принято сервером, но отметка об отправке пока не записана в базу данных (") + reason
+        + QStringLiteral("). Она сохранена и будет записана до следующей передачи. Передача остановлена.");
 }
 
 QString DatabaseRefusedText(const QString& reason)
@@ -356,41 +358,43 @@ int WriteBackAnswer(Database& db, const TServerMessages& answer, const QString& 
 {
     if (failure)
         failure->clear();
-    int changed = 0;
-    for (int i = 0; i < answer.MessagesCount(); ++i) {
-        const TServerMessage& m = *answer.GetMessage(i);
-        if (m.Group().Id() != QLatin1String("main"))
-            continue;
-        // A refused ad keeps waiting.
-        if (m.Result().trimmed().toUpper() == QLatin1String("ERROR"))
-            continue;
-        const QString table = AreaTable(m.Group().Area());
-        // Only the table of the ad just posted: another table may hold an
-        // unrelated ad under the same id.
-        if (table.isEmpty() || table.compare(postedTable, Qt::CaseInsensitive) != 0)
-            continue;
-        try {
-            int rows = 0;
-            if (m.Action() == QLatin1String("del")) {
-                rows = runMark(db, QStringLiteral("UPDATE ") + table + QStringLiteral(" SET local_value = ? WHERE id = ?"),
-                    {QStringLiteral("1"), m.Invnn()});
-            } else {
-                const QString value = m.Item_id().trimmed().isEmpty() ? QStringLiteral("2") : QStringLiteral("1");
-                rows = runMark(db,
-                    QStringLiteral("UPDATE ") + table + QStringLiteral(" SET local_value = ?, id_tnv = ? WHERE id = ?"),
-                    {value, m.Item_id(), m.Invnn()});
-            }
-            if (rows > 0)
-                ++changed;
-        } catch (const SqlError& e) {
-            // The site has the ad: a lost mark would post it again, so the
-            // caller hears of it and no further mark is tried.
-            if (failure)
-                *failure = UnsavedMarkText(m.Invnn(), reasonOf(e));
-            break;
-        }
+    const QVector<RSentMark> marks = MarksOfAnswer(answer, postedTable);
+    if (marks.isEmpty())
+        return 0;
+    // At once, when no other connection writes: the commit itself is then
+    // the lasting record.
+    const int wait = db.busyWait();
+    db.setBusyWait(0);
+    try {
+        const int changed = WriteSentMarks(db, marks);
+        db.setBusyWait(wait);
+        return changed;
+    } catch (const SqlError&) {
+        db.setBusyWait(wait);
     }
-    return changed;
+    // The site has the ads: they are kept on the disk before the wait, so
+    // that neither a refusal nor the end of the program loses them.
+    const QString path = db.fileName();
+    QVector<RSentMark> kept;
+    QString keptError;
+    const bool keptBefore = QFileInfo(path).isFile() && ReadSentMarks(path, &kept, &keptError);
+    const bool keptNow = keptBefore && KeepSentMarks(path, kept + marks, &keptError);
+    try {
+        const int changed = runMarks(db, marks);
+        QString ignored;
+        // Written: only what was kept before stays kept.
+        if (keptNow)
+            KeepSentMarks(path, kept, &ignored);
+        if (failure)
+            failure->clear();
+        return changed;
+    } catch (const SqlError& e) {
+        if (failure)
+            *failure = keptNow ? KeptMarkText(marks.first().id, e.reason())
+                               : UnsavedMarkText(marks.first().id,
+                                   keptError.isEmpty() ? e.reason() : e.reason() + QStringLiteral("; ") + keptError);
+    }
+    return 0;
 }
 
 QString GateMessageText(const TServerMessage& message)
@@ -424,7 +428,12 @@ bool TSendNotice::OpenDatabase()
             DatabaseRefusedText(error.isEmpty() ? QStringLiteral("database is not open") : error));
         return false;
     }
-    sqlite3_busy_timeout(db->handle(), DbWaitMs);
+    db->setBusyWait(DbWaitMs);
+    try {
+        SetCommitFlush(*db);
+    } catch (const SqlError&) {
+        // The engine's defaults stand.
+    }
     m_db = std::move(db);
     return true;
 }
@@ -439,10 +448,22 @@ bool TSendNotice::DatabaseWritable()
         m_db->exec(QStringLiteral("ROLLBACK"));
         return true;
     } catch (const SqlError& e) {
-        StatusLine(QStringLiteral("error"), DatabaseRefusedText(reasonOf(e)));
+        StatusLine(QStringLiteral("error"), DatabaseRefusedText(e.reason()));
         m_stop = true;
         return false;
     }
+}
+
+bool TSendNotice::WriteKeptMarks()
+{
+    // The marks of ads the site took earlier come first, before the waiting
+    // ads are read: nothing is posted while one of them is not in its row.
+    QString kept;
+    if (vx::WriteKeptMarks(*m_db, &kept))
+        return true;
+    StatusLine(QStringLiteral("error"), kept + QStringLiteral(" Передача остановлена."));
+    m_stop = true;
+    return false;
 }
 
 void TSendNotice::Resume()
@@ -474,7 +495,7 @@ void TSendNotice::run()
         m_stop = true;
     }
     try {
-        if (SqliteDBInt && !Stopped() && OpenDatabase()) {
+        if (SqliteDBInt && !Stopped() && OpenDatabase() && WriteKeptMarks()) {
             if (!Stopped() && SendNew)
                 SendPass(vx::SendPass::Add);
             if (!Stopped())

@@ -109,18 +109,23 @@ RNoticePost BuildNoticePost(const RSendHead& head, int section, const Query& row
 // ---- the gate's answer ----
 
 // Writes the "main" messages of the table of the ad just posted into their
-// rows: local_value and id_tnv, by the message's invnn (bound values).
-// Messages with the result "ERROR" write nothing.
-// Returns the number of statements that changed a row. A mark refused as
-// busy (another connection holding its lock longer than this one waits) is
-// tried again, MarkAttempts times in all; a mark still refused ends the
-// writing, and failure, when given, receives UnsavedMarkText of its ad
-// (empty when every mark was stored).
+// rows: local_value and id_tnv, by the message's invnn (bound values), all of
+// them in one transaction. Messages with the result "ERROR" write nothing.
+// Returns the number of marks that changed a row. Marks that cannot be
+// written at once are first kept beside the database (SentMarks.h), then
+// tried while they are refused as busy (another connection holding its lock
+// longer than this one waits), MarkAttempts times in all. Marks still refused
+// stay kept, and failure, when given, receives KeptMarkText of the ad (or
+// UnsavedMarkText when they could not even be kept); it is empty when every
+// mark was stored.
 constexpr int MarkAttempts = 3;
 int WriteBackAnswer(Database& db, const TServerMessages& answer, const QString& postedTable,
     QString* failure = nullptr);
 // The status line of an ad the gate took whose mark could not be stored.
 QString UnsavedMarkText(const QString& invnn, const QString& reason);
+// The status line of an ad the gate took whose mark is kept to be written
+// before the next post.
+QString KeptMarkText(const QString& invnn, const QString& reason);
 // The status line of a sending that cannot write to the database.
 QString DatabaseRefusedText(const QString& reason);
 // The status text of a gate message: "main" messages name their area and ad.
@@ -203,6 +208,9 @@ private:
     // Opens the thread's own connection; false (with a status line) when the
     // database cannot be had.
     bool OpenDatabase();
+    // Writes the marks kept from earlier sendings; otherwise a status line and
+    // the sending stops.
+    bool WriteKeptMarks();
     // Whether the database takes a write now (within DbWaitMs); otherwise a
     // status line and the sending stops.
     bool DatabaseWritable();

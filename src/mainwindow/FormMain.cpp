@@ -1,5 +1,7 @@
 #include "mainwindow/FormMain.h"
 
+#include "exchange/SentMarks.h"
+
 #include "adforms/common/FieldHint.h"
 #include "adforms/common/HandBooks.h"
 #include "mainwindow/DbConvert.h"
@@ -27,6 +29,8 @@
 #include "plugins/GridComplex.h"
 #include "sections/Backups.h"
 #include "sections/DM.h"
+
+#include <sqlite3.h>
 #include "sections/Rights.h"
 #include "sections/SData2.h"
 #include "sections/ColumnDescriptors.h"
@@ -64,7 +68,65 @@ const QString ProgramCaption = QStringLiteral("Vx Offline 3.2.8");
 const QString InstanceName = QStringLiteral("Tornavel_Offline_3.2.8");
 const int DatabaseLockWaitMs = 2000;
 
+QString StartWriteRefusedText(const QString& error)
+{
+    return QStringLiteral("Не все данные, которые программа записывает при запуске, сохранены в базе данных:\r\n")
+        + error + QStringLiteral("\r\nПодробности записаны в файл sq_log.txt.");
+}
+
 namespace {
+
+// While it lives, every write of the start that the database refuses is
+// written to "sq_log.txt"; once one is refused as busy (another program
+// writing), the rest of the start does not wait for that program. tell()
+// shows the first refusal once.
+class StartWrites {
+public:
+    explicit StartWrites(Database& db)
+        : m_db(db)
+        , m_wait(db.busyWait())
+    {
+        m_previous = setSwallowedErrorHook(
+            [this](const QString& sql, const QString& error, int code) { refused(sql, error, code); });
+    }
+    ~StartWrites()
+    {
+        setSwallowedErrorHook(std::move(m_previous));
+        if (m_db.isOpen())
+            m_db.setBusyWait(m_wait);
+    }
+    StartWrites(const StartWrites&) = delete;
+    StartWrites& operator=(const StartWrites&) = delete;
+
+    void tell()
+    {
+        if (!m_first.isEmpty())
+            SkinMessageDlg(StartWriteRefusedText(std::exchange(m_first, QString())), ftWarning, {bOK});
+    }
+
+private:
+    static bool writes(const QString& sql)
+    {
+        const QString word = sql.trimmed().section(QLatin1Char(' '), 0, 0).toUpper();
+        return word == QLatin1String("INSERT") || word == QLatin1String("UPDATE") || word == QLatin1String("DELETE")
+            || word == QLatin1String("REPLACE");
+    }
+    void refused(const QString& sql, const QString& error, int code)
+    {
+        if (!writes(sql))
+            return;
+        WriteToLogSQ(error + QLatin1Char(' ') + sql.trimmed());
+        if (m_first.isEmpty())
+            m_first = error;
+        if (StateOfSqlError(code) == DbFileState::InUse && m_db.isOpen())
+            m_db.setBusyWait(0);
+    }
+
+    Database& m_db;
+    int m_wait;
+    QString m_first;
+    SwallowedError m_previous;
+};
 
 struct SectionFace {
     const char* page;
@@ -504,6 +566,19 @@ DbFileState TFrmMain::SetupDB()
         refuseDatabase(check);
         return check.state;
     }
+    // Write-ahead logging: another program reading the file never holds up
+    // the program's writes, nor the marks of the sending. A file made in
+    // rollback-journal mode is switched at its first start, which another
+    // program's reader keeps out: the file is then not used until it is gone.
+    int walCode = 0;
+    if (!UseWriteAheadLog(dm->DB1, DatabaseLockWaitMs, &error, &walCode)) {
+        if (StateOfSqlError(walCode) == DbFileState::InUse) {
+            dm->DB1.close();
+            refuseDatabase({DbFileState::InUse, error});
+            return DbFileState::InUse;
+        }
+        WriteToLogSQ(error);
+    }
     // Until this run ends cleanly, the next start reads the file whole.
     ForgetCleanClose(path);
     for (QuerySlot* s : {&dm->SQ1, &dm->SQ2, &dm->SQ3, &dm->SDataPump})
@@ -511,6 +586,12 @@ DbFileState TFrmMain::SetupDB()
     // Searches and text filters compare letters of any case and any stored form.
     RegisterSqlLower(dm->DB1);
     SQ1e(QStringLiteral("PRAGMA encoding = UTF8"));
+    // The marks of ads the site took that a sending could not write.
+    if (!WriteKeptMarks(dm->DB1, &error)) {
+        WriteToLogSQ(error);
+        SkinMessageDlg(error + QStringLiteral("\r\nОни будут записаны перед следующей передачей объявлений."),
+            ftWarning, {bOK});
+    }
     return DbFileState::Sound;
 }
 
@@ -601,8 +682,21 @@ void TFrmMain::FormActivate()
     setEnabled(false);
     Database& db = DtModMain()->DB1;
     RegisterSqlConvert(db);
+    StartWrites startWrites(db);
     int level = 0;
     try {
+        // Readers of other programs keep no write out, but a writer that
+        // came since the start would keep every write of the start waiting.
+        const int wait = db.busyWait();
+        db.setBusyWait(DatabaseLockWaitMs);
+        try {
+            if (db.isOpen() && sqlite3_get_autocommit(db.handle()))
+                db.exec(QStringLiteral("BEGIN IMMEDIATE; ROLLBACK"));
+        } catch (const SqlError&) {
+            db.setBusyWait(wait);
+            throw;
+        }
+        db.setBusyWait(wait);
         EnsureHbUpdateRow(db);
         level = HbUpdateLevel(db);
     } catch (const SqlError& e) {
@@ -634,6 +728,7 @@ void TFrmMain::FormActivate()
             StartUpDone = true;
         }
     }
+    startWrites.tell();
     QCoreApplication::processEvents();
     if (db.isOpen() && StartUpOk) {
         setEnabled(true);

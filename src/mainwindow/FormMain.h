@@ -234,5 +234,7 @@ extern const QString ProgramVersion;  // "3.2.8"
 extern const QString ProgramCaption;  // "Vx Offline 3.2.8"
 extern const QString InstanceName;    // the single-instance lock's name
 extern const int DatabaseLockWaitMs;  // how long the start waits for another program's lock on the database
+// The message of writes of the start that the database refused.
+QString StartWriteRefusedText(const QString& error);
 
 } // namespace vx

@@ -6,6 +6,8 @@
 
 #include <sqlite3.h>
 
+#include <utility>
+
 namespace vx {
 
 namespace {
@@ -26,6 +28,7 @@ QString utf8Text(const char* data, qsizetype size)
 SqlError::SqlError(int code, const QString& message)
     : std::runtime_error(QStringLiteral("SQLite3 Error %1 - %2").arg(code).arg(message).toStdString())
     , m_code(code)
+    , m_reason(message)
 {
 }
 
@@ -150,7 +153,7 @@ bool Database::open(const QString& path, QString* error)
     }
     sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 1, nullptr);
     sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 1, nullptr);
-    sqlite3_busy_timeout(db, 5000);
+    sqlite3_busy_timeout(db, BusyWaitMs);
     // The file is read only at the first statement: a file that is no
     // database at all is refused here rather than by every later statement.
     const int probe = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
@@ -162,9 +165,48 @@ bool Database::open(const QString& path, QString* error)
     }
     m_db = db;
     m_path = path;
+    m_busyMs = BusyWaitMs;
     return true;
 }
 
+void Database::setBusyWait(int ms)
+{
+    m_busyMs = ms;
+    if (m_db)
+        sqlite3_busy_timeout(m_db, ms);
+}
+
+void SetCommitFlush(Database& db)
+{
+    // The log is cut back to this size when it is next started over.
+    db.exec(QStringLiteral("PRAGMA synchronous = FULL; PRAGMA journal_size_limit = 4194304"));
+}
+
+bool UseWriteAheadLog(Database& db, int waitMs, QString* error, int* code)
+{
+    const int wait = db.busyWait();
+    db.setBusyWait(waitMs);
+    bool wal = false;
+    try {
+        const auto rows = db.select(QStringLiteral("PRAGMA journal_mode = WAL"));
+        wal = !rows->data.isEmpty() && rows->data.first().value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0;
+        if (!wal) {
+            if (error)
+                *error = QStringLiteral("journal mode stays ") + (rows->data.isEmpty() ? QString() : rows->data.first().value(0).toString());
+            if (code)
+                *code = 0;
+        }
+        SetCommitFlush(db);
+    } catch (const SqlError& e) {
+        if (error)
+            *error = QString::fromUtf8(e.what());
+        if (code)
+            *code = e.code();
+        wal = false;
+    }
+    db.setBusyWait(wait);
+    return wal;
+}
 void Database::close()
 {
     if (m_db) {
@@ -498,6 +540,24 @@ bool RowReader::bytes(int i, QByteArrayView* out) const
 
 QString RowReader::textOf(QByteArrayView bytes) { return utf8Text(bytes.data(), bytes.size()); }
 
+namespace {
+SwallowedError& swallowedHook()
+{
+    static SwallowedError hook;
+    return hook;
+}
+
+void tellSwallowed(const QString& sql, const std::exception& e)
+{
+    if (const SwallowedError& hook = swallowedHook()) {
+        const auto* sqlError = dynamic_cast<const SqlError*>(&e);
+        hook(sql, QString::fromUtf8(e.what()), sqlError ? sqlError->code() : 0);
+    }
+}
+} // namespace
+
+SwallowedError setSwallowedErrorHook(SwallowedError hook) { return std::exchange(swallowedHook(), std::move(hook)); }
+
 void QuerySlot::release()
 {
     m_query = Query();
@@ -514,6 +574,7 @@ void QuerySlot::open(const QString& sql, const QVariantList& binds)
         m_client = ClientSet(rows);
     } catch (const std::exception& e) {
         m_lastError = QString::fromUtf8(e.what());
+        tellSwallowed(sql, e);
     }
 }
 
@@ -525,6 +586,7 @@ void QuerySlot::exec(const QString& sql)
         m_query = Query(std::shared_ptr<const Rows>(m_db ? m_db->select(sql) : run(nullptr, sql, {})));
     } catch (const std::exception& e) {
         m_lastError = QString::fromUtf8(e.what());
+        tellSwallowed(sql, e);
     }
 }
 

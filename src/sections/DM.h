@@ -30,9 +30,12 @@ class SqlError : public std::runtime_error {
 public:
     SqlError(int code, const QString& message);
     int code() const { return m_code; }
+    // The engine's own words ("database is locked").
+    const QString& reason() const { return m_reason; }
 
 private:
     int m_code;
+    QString m_reason;
 };
 
 class DatasetClosedError : public std::runtime_error {
@@ -129,6 +132,11 @@ public:
     // connection's mutex until its error text and change count are read.
     bool open(const QString& path, QString* error = nullptr);
     void close();
+    // How long a statement waits for a lock another connection holds before
+    // it is refused as busy (BusyWaitMs after open).
+    static constexpr int BusyWaitMs = 5000;
+    void setBusyWait(int ms);
+    int busyWait() const { return m_busyMs; }
     bool isOpen() const { return m_db != nullptr; }
     QString fileName() const { return m_path; }
     sqlite3* handle() const { return m_db; }
@@ -148,8 +156,20 @@ private:
     Use m_use;
     sqlite3* m_db = nullptr;
     QString m_path;
+    int m_busyMs = BusyWaitMs;
     std::vector<std::unique_ptr<ScalarFunction>> m_functions;
 };
+
+// Puts the connection's file into write-ahead logging, which the file keeps:
+// readers, in this program or in another, never keep a writer out and are
+// never kept out by one. Each commit is flushed to the disk (synchronous
+// FULL), and the log beside the file is cut back to a few MB after a large
+// transaction. A file still in rollback-journal mode is switched here, which
+// needs every other connection gone: another program's reader is waited for
+// up to waitMs. False, with the engine's error, when the file stays as it was.
+bool UseWriteAheadLog(Database& db, int waitMs, QString* error = nullptr, int* code = nullptr);
+// The same settings of a connection for a file already in write-ahead logging.
+void SetCommitFlush(Database& db);
 
 // Runs every statement of the text on a connection the caller owns (as
 // Database::select does). Throws SqlError, also for a null connection.
@@ -239,6 +259,12 @@ private:
     ClientSet m_client;
     QString m_lastError;
 };
+
+// Told of every error a query slot swallows (the statement, the error, the
+// engine's code or 0), on the thread of the slot; none by default. Returns
+// the hook it replaces.
+using SwallowedError = std::function<void(const QString& sql, const QString& error, int code)>;
+SwallowedError setSwallowedErrorHook(SwallowedError hook);
 
 // The data module: the connection and the program's query slots.
 class TDtModMain {

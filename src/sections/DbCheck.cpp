@@ -504,6 +504,18 @@ DbFileCheck CheckDatabaseFile(const QString& path, int lockWaitMs, const DbCheck
     if (!writable && changeLeftUnfinished(path))
         return {DbFileState::Unfinished, QStringLiteral("a change cut short cannot be finished without writing")};
 
+    // A file in write-ahead-log mode gets its log and the log's index made
+    // beside it by any read; on a file the program may not write, nothing of
+    // the look is to stay.
+    const bool logBefore = QFileInfo::exists(path + QStringLiteral("-wal"));
+    const bool indexBefore = QFileInfo::exists(path + QStringLiteral("-shm"));
+    const auto dropMadeBeside = [&] {
+        if (!logBefore && QFileInfo(path + QStringLiteral("-wal")).size() == 0) {
+            QFile::remove(path + QStringLiteral("-wal"));
+            if (!indexBefore)
+                QFile::remove(path + QStringLiteral("-shm"));
+        }
+    };
     LockWait wait {Clock::now() + std::chrono::milliseconds(lockWaitMs)};
     DbFileCheck check;
     bool quick = false;
@@ -517,8 +529,10 @@ DbFileCheck CheckDatabaseFile(const QString& path, int lockWaitMs, const DbCheck
         check = readWholeAndRollBack(path, wait, progress);
     if (check.state == DbFileState::Damaged || check.state == DbFileState::InUse)
         return check;
-    if (!writable)
+    if (!writable) {
+        dropMadeBeside();
         return {DbFileState::ReadOnly, check.detail};
+    }
     if (check.state != DbFileState::Sound)
         return check;
     // Another program that is writing holds the write lock: every change of

@@ -4,9 +4,12 @@
 // that connection.
 #include "exchange/SendFixture.h"
 
+#include "exchange/SentMarks.h"
+
 #include "platform/Clock.h"
 #include "plugins/HostPlugins.h"
 #include "sections/Records.h"
+#include "support/OtherProgram.h"
 #include "support/QtPrinters.h"
 #include "support/ScriptedMessages.h"
 
@@ -14,6 +17,7 @@
 #include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QProcess>
 #include <QSet>
 #include <QThread>
 #include <QTimer>
@@ -113,6 +117,18 @@ QHash<QString, QString> siteNumbers(const TestGate& gate)
     return numbers;
 }
 
+// Every one of the car ads marked as sent, with the site number the gate gave it.
+void expectMarkedWithTheirNumbers(const SendFixture& f, const QStringList& ids)
+{
+    const QHash<QString, QString> numbers = siteNumbers(f.gate);
+    for (const QString& id : ids) {
+        SCOPED_TRACE(id.toStdString());
+        EXPECT_EQ(f.value("autobase", id, "local_value"), "1");
+        EXPECT_FALSE(numbers.value(id).isEmpty());
+        EXPECT_EQ(f.value("autobase", id, "id_tnv"), numbers.value(id));
+    }
+}
+
 // The program's plug-in manager and services on the main window, over its
 // "Plug-ins/" folder.
 struct MainPlugins {
@@ -176,13 +192,7 @@ TEST(SendAlongside, SavesTakenBackNeverTakeTheMarksWithThem)
     EXPECT_EQ(f.folder.scalar("select count(*) from autobase"), QString::number(ads));
     EXPECT_EQ(postedCarIds(f.gate), ids);
     EXPECT_EQ(f.summary->CurrentForAdd(), ads);
-    const QHash<QString, QString> numbers = siteNumbers(f.gate);
-    for (const QString& id : ids) {
-        SCOPED_TRACE(id.toStdString());
-        EXPECT_EQ(f.value("autobase", id, "local_value"), "1");
-        EXPECT_FALSE(numbers.value(id).isEmpty());
-        EXPECT_EQ(f.value("autobase", id, "id_tnv"), numbers.value(id));
-    }
+    expectMarkedWithTheirNumbers(f, ids);
 
     f.receiver.ends = 0;
     auto again = f.makeThread();
@@ -246,7 +256,7 @@ TEST(SendAlongside, OnlyCommittedAdsAreSent)
 // say) when the sending starts or while an ad is posted: the sending waits
 // for it a bounded time, then stops and says why. No ad goes whose mark
 // could not be stored, but the one already posted, and that one is not
-// reported as sent.
+// reported as sent: its mark is kept for later.
 TEST(SendAlongside, ATransactionLeftOpenOnTheProgramsConnection)
 {
     struct Case {
@@ -272,7 +282,7 @@ TEST(SendAlongside, ATransactionLeftOpenOnTheProgramsConnection)
         ASSERT_TRUE(runToEnd(f, *t));
         f.dm.DB1.exec("COMMIT");
 
-        const QString refusal = c.whilePosting ? vx::UnsavedMarkText(a, "database is locked")
+        const QString refusal = c.whilePosting ? vx::KeptMarkText(a, "database is locked")
                                                : vx::DatabaseRefusedText("database is locked");
         EXPECT_TRUE(f.lines().contains(refusal)) << f.lines().join("\n").toStdString();
         EXPECT_EQ(f.lines().last(), "Передача данных завершена");
@@ -280,5 +290,136 @@ TEST(SendAlongside, ATransactionLeftOpenOnTheProgramsConnection)
         EXPECT_EQ(f.summary->CurrentForAdd(), 0);
         EXPECT_EQ(f.value("autobase", a, "local_value"), "0");
         EXPECT_EQ(f.value("autobase", b, "local_value"), "0");
+    }
+}
+
+// What keeps an accepted ad's mark from its row while its answer comes in:
+// a plug-in's read left stepped on the program's connection, another
+// program's read transaction, a write on the program's connection longer
+// than the sending waits. Over two sendings every ad reaches the gate once
+// and ends marked with its site number; a mark that could not be written is
+// kept, said so, and written before the next post.
+TEST(SendAlongside, AnAcceptedAdReachesTheGateOnce)
+{
+    enum class Hold { SteppedRead, OtherProgramsRead, ProgramsWrite };
+    struct Case {
+        const char* name;
+        Hold hold;
+    };
+    for (const Case& c : {Case{"a plug-in's read left stepped on the program's connection", Hold::SteppedRead},
+             Case{"another program's read transaction", Hold::OtherProgramsRead},
+             Case{"a write on the program's connection", Hold::ProgramsWrite}}) {
+        SCOPED_TRACE(c.name);
+        SendFixture f;
+        MainPlugins plugins(f);
+        Plugin stepper(plugins.dir, "host_stepper.vxp");
+        const QStringList ids{f.addAd(0), f.addAd(0), f.addAd(0)};
+        f.gate.script("ad", QJsonObject{{"hang", true}});
+        auto t = f.makeThread();
+        t->DbWaitMs = 200;
+        t->Resume();
+        ASSERT_TRUE(f.gate.waitHung(1));
+        std::unique_ptr<OtherProgram> reader;
+        switch (c.hold) {
+        case Hold::SteppedRead:
+            ASSERT_TRUE(startPlugin(*plugins.main.PlugManager, plugins.dir, stepper));
+            ASSERT_EQ(stepper.record().connection, f.dm.DB1.handle());
+            ASSERT_EQ(stepper.record().heldStep, SQLITE_ROW);
+            break;
+        case Hold::OtherProgramsRead:
+            reader = std::make_unique<OtherProgram>(f.folder.dbPath(), "BEGIN; SELECT count(*) FROM autobase");
+            break;
+        case Hold::ProgramsWrite:
+            f.dm.DB1.exec("BEGIN IMMEDIATE");
+            break;
+        }
+        f.gate.release();
+        ASSERT_TRUE(runToEnd(f, *t));
+        if (c.hold == Hold::ProgramsWrite) {
+            EXPECT_TRUE(f.lines().contains(vx::KeptMarkText(ids[0], "database is locked")))
+                << f.lines().join("\n").toStdString();
+            EXPECT_TRUE(f.folder.exists("db/data.vdb-sent"));
+            EXPECT_EQ(postedCarIds(f.gate), QStringList{ids[0]});
+            f.dm.DB1.exec("COMMIT");
+        } else {
+            EXPECT_EQ(postedCarIds(f.gate), ids);
+        }
+
+        // The reads stay through the next sending.
+        f.receiver.ends = 0;
+        auto again = f.makeThread();
+        again->DbWaitMs = 200;
+        ASSERT_TRUE(runToEnd(f, *again));
+        if (c.hold == Hold::SteppedRead)
+            stepper.fn<void (*)()>("host_release_statement")();
+        reader.reset();
+
+        EXPECT_EQ(postedCarIds(f.gate), ids) << "every ad reached the gate once";
+        expectMarkedWithTheirNumbers(f, ids);
+        EXPECT_FALSE(f.folder.exists("db/data.vdb-sent"));
+    }
+}
+
+// The child process of the next test: a sending of the ads of its folder
+// (VX_KILLED_FOLDER) to its gate (VX_KILLED_GATE), with the program's
+// connection and section model, until the test kills it.
+TEST(SendKilledChild, Sending)
+{
+    const QString folder = qEnvironmentVariable("VX_KILLED_FOLDER");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "the child of SendKilled";
+    SectionFixture f(folder);
+    vx::TSendNotice t;
+    t.DoWriteToLog = false;
+    t.ProgramId = "D1U1";
+    t.SqliteDBInt = &f.dm.DB1;
+    t.NoPartsUrl = qEnvironmentVariable("VX_KILLED_GATE");
+    t.DbWaitMs = 600000;
+    t.Resume();
+    t.wait();
+}
+
+// The program is killed after the gate took an ad and before its mark got
+// into its row (another connection writing meanwhile). The next start, or
+// the next sending, writes the mark before anything is posted, and the ad
+// never reaches the gate again.
+TEST(SendKilled, TheMarkOfAnAcceptedAdOutlivesTheProgram)
+{
+    for (const bool atStart : {true, false}) {
+        SCOPED_TRACE(atStart ? "written at the next start" : "written by the next sending");
+        SendFixture f;
+        const QString a = f.addAd(0), b = f.addAd(0);
+        f.gate.script("ad", QJsonObject{{"hang", true}});
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("VX_KILLED_FOLDER", f.folder.path());
+        env.insert("VX_KILLED_GATE", f.gate.noticeUrl());
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=SendKilledChild.Sending"});
+        ASSERT_TRUE(child.waitForStarted(30000));
+        ASSERT_TRUE(f.gate.waitHung(1, 120000));
+        f.dm.DB1.exec("BEGIN IMMEDIATE");
+        f.gate.release();
+        const bool kept = runUntil([&] { return f.folder.exists("db/data.vdb-sent"); }, 120000);
+        child.kill();
+        ASSERT_TRUE(child.waitForFinished(30000));
+        f.dm.DB1.exec("ROLLBACK");
+        ASSERT_TRUE(kept) << "the mark was never kept";
+        EXPECT_EQ(f.value("autobase", a, "local_value"), "0");
+
+        if (atStart) {
+            f.dm.DB1.close();
+            vxtest::ScriptedMessages boxes;
+            ASSERT_EQ(f.main->SetupDB(), vx::DbFileState::Sound);
+            EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.texts().join("\n").toStdString();
+            EXPECT_EQ(f.value("autobase", a, "local_value"), "1");
+            EXPECT_FALSE(f.folder.exists("db/data.vdb-sent"));
+        }
+        auto t = f.makeThread();
+        ASSERT_TRUE(runToEnd(f, *t));
+        EXPECT_EQ(postedCarIds(f.gate), (QStringList{a, b}));
+        expectMarkedWithTheirNumbers(f, {a, b});
+        EXPECT_FALSE(f.folder.exists("db/data.vdb-sent"));
     }
 }

@@ -23,10 +23,30 @@ class SectionFixture {
 public:
     SectionFixture()
     {
-        dm.DB1.open(folder.dbPath());
-        vx::setDtModMain(&dm);
         folder.sql("insert into users (id, login, pass, disk_ident, user_ident) values (1, '1', '', 'D1', 'U1');"
                    "insert into users (id, login, pass, disk_ident, user_ident) values (2, '2', '', 'D1', 'U1');");
+        setUp();
+    }
+    // On the folder of such a fixture of another process (its child's).
+    explicit SectionFixture(const QString& existingFolder)
+        : folder(existingFolder)
+    {
+        setUp();
+    }
+    ~SectionFixture()
+    {
+        vx::DestroyAllWindows();
+        main.reset();
+        vx::setModalRunner(nullptr);
+        vx::ClearCurrentUser();
+        vx::setDtModMain(nullptr);
+    }
+
+private:
+    void setUp()
+    {
+        dm.DB1.open(folder.dbPath());
+        vx::setDtModMain(&dm);
         vx::CurDiskIdent = "D1";
         vx::CurUserIdent = "U1";
         vx::CurUserId = "1";
@@ -43,14 +63,8 @@ public:
         vx::CreateAllWindows(main.get());
         vx::BuildSectionTables();
     }
-    ~SectionFixture()
-    {
-        vx::DestroyAllWindows();
-        main.reset();
-        vx::setModalRunner(nullptr);
-        vx::ClearCurrentUser();
-        vx::setDtModMain(nullptr);
-    }
+
+public:
 
     // Inserts an ad of the section; returns its id.
     QString addAd(int section, const QString& owner = "D1U1", const QString& localParam = "add",

@@ -11,6 +11,7 @@
 #include "sections/DbCheck.h"
 #include "sections/SectionModel.h"
 #include "support/QtPrinters.h"
+#include "support/OtherProgram.h"
 #include "support/OtherUser.h"
 #include "support/OwnerRightsOnly.h"
 #include "support/ScriptedMessages.h"
@@ -81,46 +82,7 @@ QByteArray fileHash(const QString& path)
     return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256).toHex();
 }
 
-// True while some other connection holds a lock that keeps a writer out.
-bool writeLockTaken(const QString& path)
-{
-    sqlite3* db = nullptr;
-    bool taken = false;
-    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
-        const int rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-        taken = rc == SQLITE_BUSY;
-        if (rc == SQLITE_OK)
-            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-    }
-    sqlite3_close(db);
-    return taken;
-}
-
-// Another program with a transaction open on the database (the sqlite3
-// shell), until the object goes; it changes nothing.
-class OtherProgram {
-public:
-    OtherProgram(const QString& path, const char* begin)
-    {
-        const QString shell = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
-        EXPECT_FALSE(shell.isEmpty()) << "the sqlite3 shell is needed";
-        m_shell.start(shell, {QStringLiteral("-batch"), path});
-        EXPECT_TRUE(m_shell.waitForStarted(30000));
-        m_shell.write(QByteArray(".timeout 30000\n") + begin + ";\n");
-        EXPECT_TRUE(m_shell.waitForBytesWritten(30000));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return writeLockTaken(path); }, 30000));
-    }
-    ~OtherProgram()
-    {
-        m_shell.write("ROLLBACK;\n");
-        m_shell.waitForBytesWritten(30000);
-        m_shell.closeWriteChannel();
-        EXPECT_TRUE(m_shell.waitForFinished(30000));
-    }
-
-private:
-    QProcess m_shell;
-};
+using vxtest::OtherProgram;
 
 // A database file spoilt as a disk or an interrupted copy spoils it.
 void overwriteMiddlePage(const QString& path)
@@ -939,4 +901,91 @@ TEST(Startup, ADatabaseTakenAfterTheStartIsNeitherConvertedNorWritten)
     EXPECT_EQ(fileHash(folder.dbPath()), before);
     EXPECT_EQ(folder.scalar("select count(*) from users"), "0"); // nobody was logged in
     ClearCurrentUser();
+}
+
+// A start beside another program's read transaction: the reader costs the
+// start less than the bound (against a start to a usable window with no
+// other program, timed in the same run) and the start's writes are in the
+// file. A file still in
+// rollback-journal mode cannot be switched to write-ahead logging while the
+// other program reads it: the program says the file is in use. A write of
+// the start that the database refuses is told and logged.
+TEST(Startup, BesideAnotherProgramsReader)
+{
+    struct Case {
+        const char* what;
+        const char* prepare; // SQL run on the file first
+        const char* otherProgram;
+        ProgramEntry::Stage stage;
+        bool written;   // the start's writes are in the file
+        bool refused;   // a write of the start refused: told and logged
+    } cases[] = {
+        {"a reader", "", "BEGIN; SELECT count(*) FROM def", ProgramEntry::Stage::Ready, true, false},
+        {"a reader of a rollback-journal file", "PRAGMA journal_mode = DELETE", "BEGIN; SELECT count(*) FROM def",
+            ProgramEntry::Stage::DatabaseInUse, false, false},
+        {"a write of the start refused",
+            "CREATE TRIGGER no_lang BEFORE UPDATE ON def WHEN new.name = 'lang' BEGIN SELECT RAISE(ABORT, 'disk full'); END;"
+            "CREATE TRIGGER no_new_lang BEFORE INSERT ON def WHEN new.name = 'lang' BEGIN SELECT RAISE(ABORT, 'disk full'); END",
+            "BEGIN; SELECT count(*) FROM def", ProgramEntry::Stage::Ready, true, true},
+    };
+    // The start to a usable window, on a folder of its own.
+    const auto startAlone = [] {
+        vxtest::TestFolder folder;
+        folder.writeFile("VxOffline.ini", "[COMMON]\nALONE_IN_THE_DARK=0\n");
+        vxtest::ScriptedMessages boxes;
+        NoModalWindows modal;
+        ClearCurrentUser();
+        ProgramEntry entry;
+        const auto started = Clock::now();
+        EXPECT_EQ(entry.start(), ProgramEntry::Stage::Ready);
+        entry.mainWindow()->show();
+        entry.mainWindow()->FormActivate();
+        const Clock::duration took = Clock::now() - started;
+        entry.mainWindow()->close();
+        ClearCurrentUser();
+        return took;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Clock::duration alone = startAlone();
+        vxtest::TestFolder folder;
+        folder.writeFile("VxOffline.ini", "[COMMON]\nALONE_IN_THE_DARK=0\n");
+        folder.sql(c.prepare);
+        TimedMessages boxes;
+        NoModalWindows modal;
+        ClearCurrentUser();
+        {
+            OtherProgram other(folder.dbPath(), c.otherProgram);
+            ProgramEntry entry;
+            const auto started = Clock::now();
+            ASSERT_EQ(entry.start(), c.stage);
+            if (c.stage == ProgramEntry::Stage::Ready) {
+                TFrmMain* w = entry.mainWindow();
+                w->show();
+                w->FormActivate();
+                // A fault bound, generous for a busy machine and the sanitizers.
+                EXPECT_LT(Clock::now() - started - alone, std::chrono::seconds(5));
+                EXPECT_TRUE(w->StartUpOk);
+                EXPECT_TRUE(w->isEnabled());
+                w->close();
+            } else {
+                EXPECT_EQ(boxes.texts(), QStringList({InUseText}));
+                EXPECT_LT(boxes.first - started - alone, std::chrono::seconds(5));
+            }
+        }
+        EXPECT_EQ(folder.scalar("select count(*) from users"), c.written ? "1" : "0");
+        EXPECT_EQ(folder.scalar("select count(*) from def where name = 'id_disk' and value_ <> ''"),
+            c.written ? "1" : "0");
+        if (c.refused) {
+            ASSERT_EQ(boxes.shown.size(), 1) << boxes.texts().join("\n").toStdString();
+            EXPECT_EQ(boxes.shown.first().type, ftWarning);
+            EXPECT_TRUE(boxes.texts().first().startsWith(StartWriteRefusedText("SQLite3 Error 19 - disk full")))
+                << boxes.texts().first().toStdString();
+            EXPECT_TRUE(folder.readFile("sq_log.txt").contains("disk full"));
+        } else if (c.written) {
+            EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.texts().join("\n").toStdString();
+            EXPECT_EQ(folder.scalar("select value_ from def where name = 'lang'"), "RU");
+        }
+        ClearCurrentUser();
+    }
 }

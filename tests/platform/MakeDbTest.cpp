@@ -34,6 +34,10 @@ TEST(MakeDb, ANewDatabaseHoldsSchemaAndSeed)
     EXPECT_EQ(folder.scalar("select value_ from def where name = 'hb_update'"), "2");
     EXPECT_EQ(folder.scalar("select count(*) from s_debris where key_ = 'db_type'"), "14");
     EXPECT_FALSE(folder.exists("db/data.vdb.part"));
+    // Made in write-ahead logging, which the file keeps, and whole: nothing
+    // of it is left in a log beside it.
+    EXPECT_EQ(folder.scalar("PRAGMA journal_mode"), "wal");
+    EXPECT_FALSE(folder.exists("db/data.vdb.part-wal"));
 }
 
 TEST(MakeDb, AFailingScriptLeavesNoDatabase)

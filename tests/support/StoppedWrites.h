@@ -24,12 +24,13 @@ inline void leaveAsAStopWould(const TestFolder& from, const TestFolder& into, co
     into.writeFile(QStringLiteral("db/data.vdb") + QLatin1String(beside), unfinished);
 }
 
-// A write cut short: changed pages in the file (a cache of a few pages sends
+// A write cut short in a file of rollback-journal mode (an older program's
+// files): changed pages in the file (a cache of a few pages sends
 // them there), the old ones in its rollback journal.
 inline void leaveWriteCutShort(const TestFolder& from, const TestFolder& into)
 {
     leaveAsAStopWould(from, into,
-        "PRAGMA cache_size = 2; BEGIN; UPDATE s_town SET name = 'x' || name;"
+        "PRAGMA journal_mode = DELETE; PRAGMA cache_size = 2; BEGIN; UPDATE s_town SET name = 'x' || name;"
         "UPDATE s_marks SET name = 'x' || name; UPDATE s_firms SET name = 'x' || name;",
         "-journal");
 }

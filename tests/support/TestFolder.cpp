@@ -33,8 +33,10 @@ void makeDatabase(const QString& path)
 }
 
 TestFolder::TestFolder(bool withDatabase)
+    : m_dir(std::make_unique<QTemporaryDir>())
+    , m_path(m_dir->path() + "/")
 {
-    QDir d(m_dir.path());
+    QDir d(m_dir->path());
     d.mkpath(QStringLiteral("db"));
     d.mkpath(QStringLiteral("Skins/first"));
     d.mkpath(QStringLiteral("Plug-ins"));
@@ -44,12 +46,18 @@ TestFolder::TestFolder(bool withDatabase)
     vx::setProgramDir(path());
 }
 
+TestFolder::TestFolder(const QString& existing)
+    : m_path(QDir(existing).absolutePath() + "/")
+{
+    vx::setProgramDir(path());
+}
+
 TestFolder::~TestFolder()
 {
     vx::setProgramDir(QString());
 }
 
-QString TestFolder::path() const { return m_dir.path() + "/"; }
+QString TestFolder::path() const { return m_path; }
 QString TestFolder::file(const QString& relative) const { return path() + relative; }
 
 void TestFolder::writeFile(const QString& relative, const QByteArray& bytes) const

@@ -5,12 +5,17 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <memory>
+
 namespace vxtest {
 
 class TestFolder {
 public:
     // withDatabase: build db/data.vdb from the shipped schema and seed.
     explicit TestFolder(bool withDatabase = true);
+    // A folder made by another (a test that runs this one as its child
+    // process): the program folder while the object lives, left as it is.
+    explicit TestFolder(const QString& existing);
     ~TestFolder();
 
     QString path() const; // ends with "/"
@@ -27,7 +32,8 @@ public:
     QString scalar(const QString& query) const;
 
 private:
-    QTemporaryDir m_dir;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_path; // ends with "/"
 };
 
 // Points XDG_RUNTIME_DIR (where the single-instance lock lives) at a folder of

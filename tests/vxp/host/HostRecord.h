@@ -57,6 +57,9 @@ typedef struct HostRecord {
     int32_t idleReadErrors;             /* reads the connection refused */
     int32_t idleRows;                   /* rows of the last read */
     char idleError[256];                /* the first refusal's text */
+    /* HOST_STEP_HOLDER: the result of the first step of the statement it
+       holds on ConnectPoint from its run */
+    int32_t heldStep;
 } HostRecord;
 
 typedef HostRecord* (*HostRecordFn)(void);

@@ -2,7 +2,9 @@
 // gives it and reports its events. Built several times under other names;
 // HOST_WATCHER adds "get_restruct_status", HOST_HISTORY_WINDOW shows the
 // history grid in a window of its own, HOST_IDLE_READER reads the car ads
-// through the host's connection at every idle call.
+// through the host's connection at every idle call, HOST_STEP_HOLDER leaves
+// a statement on the host's connection stepped to its first row from its
+// run until the test releases it.
 #include "HostRecord.h"
 
 #include <sqlite3.h>
@@ -83,6 +85,20 @@ void readAds()
 }
 #endif
 
+#ifdef HOST_STEP_HOLDER
+sqlite3_stmt* held = nullptr;
+
+// A read left open, as a plug-in that reads a first row and forgets the rest.
+void holdStatement()
+{
+    auto* db = static_cast<sqlite3*>(record.connection);
+    if (!db || held)
+        return;
+    if (sqlite3_prepare_v2(db, "select id from autobase order by id", -1, &held, nullptr) == SQLITE_OK)
+        record.heldStep = sqlite3_step(held);
+}
+#endif
+
 } // namespace
 
 extern "C" {
@@ -153,9 +169,20 @@ VX_PLUGIN_EXPORT void Run(void)
         }
     }
 #endif
+#ifdef HOST_STEP_HOLDER
+    holdStatement();
+#endif
     host_make_requests();
     notify("run");
 }
+
+#ifdef HOST_STEP_HOLDER
+VX_PLUGIN_EXPORT void host_release_statement(void)
+{
+    sqlite3_finalize(held);
+    held = nullptr;
+}
+#endif
 
 VX_PLUGIN_EXPORT void MyIdle(void)
 {
