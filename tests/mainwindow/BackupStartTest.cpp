@@ -123,7 +123,14 @@ TEST(BackupStart, ADamagedDatabaseIsRestoredFromTheNewestSoundCopy)
         } else {
             EXPECT_EQ(boxes.shown.size(), 1);
             EXPECT_EQ(folder.readFile("db/data.vdb"), damaged);
-            EXPECT_EQ(QDir(folder.file("db")).entryList(QDir::Files), QStringList({"data.vdb"}));
+            // Beside it, at most the empty log and the index that any read of
+            // a file in write-ahead-log mode makes.
+            QStringList others = QDir(folder.file("db")).entryList(QDir::Files);
+            others.removeAll("data.vdb");
+            others.removeAll("data.vdb-shm");
+            if (others.removeAll("data.vdb-wal") > 0)
+                EXPECT_EQ(QFileInfo(folder.dbPath() + "-wal").size(), 0);
+            EXPECT_TRUE(others.isEmpty()) << others.join(", ").toStdString();
         }
     }
 }

@@ -90,7 +90,6 @@ TEST(DataFolder, AnInstalledProgramWritesOnlyInTheUsersFolder)
         EXPECT_FALSE(QFileInfo::exists(data + "send_log.txt"));
         // The database and settings are the user's copies.
         EXPECT_TRUE(readAll(data + "VxOffline.ini").contains("DISPATHER_PATH="));
-        EXPECT_EQ(program.scalar("select count(*) from users"), "0");
         EXPECT_EQ(SettingsFilePath(), data + "VxOffline.ini");
 
         EXPECT_EQ(TFrmMain::PluginFolders(), QStringList({program.path() + "Plug-ins/", data + "Plug-ins/"}));
@@ -112,4 +111,7 @@ TEST(DataFolder, AnInstalledProgramWritesOnlyInTheUsersFolder)
     ClearCurrentUser();
     EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.texts().join("|").toStdString();
     EXPECT_EQ(contents(program.path()), before);
+    // Nobody logged in on the shipped database (read last: a read of a file
+    // in write-ahead-log mode makes its log and index beside it).
+    EXPECT_EQ(program.scalar("select count(*) from users"), "0");
 }

@@ -746,8 +746,10 @@ TEST(Startup, ADatabaseThatCannotBeUsedEndsTheStartUntouched)
             EXPECT_EQ(boxes.texts(), QStringList({c.otherProgram ? InUseText : damagedText(folder.dbPath())}));
             if (!boxes.shown.isEmpty()) {
                 EXPECT_EQ(boxes.shown.first().type, ftError);
-                // Bounded generously for a busy machine and the sanitizers.
-                EXPECT_LT(boxes.first - started, std::chrono::seconds(5));
+                // A fault bound, not a speed: the faults it catches kept the
+                // start waiting for minutes; a busy machine of two cores under
+                // the sanitizers needs several seconds for a start.
+                EXPECT_LT(boxes.first - started, std::chrono::seconds(20));
             }
             EXPECT_TRUE(!entry.mainWindow() || !entry.mainWindow()->isVisible());
             EXPECT_TRUE(modal.shown.isEmpty()) << modal.shown.join(", ").toStdString();
