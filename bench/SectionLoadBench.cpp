@@ -26,6 +26,7 @@
 #include "platform/Paths.h"
 #include "platform/Thumbnails.h"
 #include "sections/ColumnDescriptors.h"
+#include "sections/DbCheck.h"
 #include "sections/Filters.h"
 #include "sections/SData2.h"
 #include "sections/SectionSql.h"
@@ -503,6 +504,9 @@ void BM_StartUp(benchmark::State& state)
     std::vector<double> programMs, bare, shell, floor;
     long programKb = 0, bareKb = 0;
     for (auto _ : state) {
+        // As after a run that ended cleanly (the probe ends the program
+        // without its close): the start takes the short look at the file.
+        vx::NoteCleanClose(d.db());
         const ChildResult p = runProcess(program, {});
         const ChildResult b = runProcess(QStringLiteral(VX_BARE_WINDOW), {});
         if (!p.error.isEmpty())
@@ -534,6 +538,30 @@ void BM_StartUp(benchmark::State& state)
     state.counters["bare_mb"] = bareKb / 1024.0;
     state.counters["text_mb"] = textBytes / (1024.0 * 1024.0);
     state.counters["mem_ratio"] = programKb / 1024.0 / floorMb;
+}
+
+// The start-up's look at the database file: the short look after a clean
+// close (`short_ms`) against the whole reading after a run that did not end
+// cleanly (`whole_ms`), each in turns with the other.
+void BM_DatabaseCheck(benchmark::State& state)
+{
+    BenchData& d = data(int(state.range(0)));
+    std::vector<double> shortLook, whole;
+    for (auto _ : state) {
+        vx::NoteCleanClose(d.db());
+        auto t0 = Clock::now();
+        const vx::DbFileCheck quick = vx::CheckDatabaseFile(d.db(), 2000);
+        shortLook.push_back(msSince(t0));
+        vx::ForgetCleanClose(d.db());
+        t0 = Clock::now();
+        const vx::DbFileCheck full = vx::CheckDatabaseFile(d.db(), 2000);
+        whole.push_back(msSince(t0));
+        if (quick.state != vx::DbFileState::Sound || full.state != vx::DbFileState::Sound)
+            return fail(state, "the database did not pass its check: " + quick.detail + full.detail);
+    }
+    state.counters["ads"] = double(d.ads) * vx::SectionCount;
+    state.counters["file_mb"] = QFileInfo(d.db()).size() / (1024.0 * 1024.0);
+    report(state, "short", shortLook, "whole", whole);
 }
 
 // ---- 5. the grid drawn page by page ----
@@ -662,6 +690,7 @@ void registerAll()
         for (const auto& [name, a] : actions)
             benchmark::RegisterBenchmark(name, BM_SectionAction, a)->Arg(ads)->Unit(benchmark::kMillisecond)->Iterations(5);
         benchmark::RegisterBenchmark("StartUp", BM_StartUp)->Arg(ads)->Unit(benchmark::kMillisecond)->Iterations(5);
+        benchmark::RegisterBenchmark("DatabaseCheck", BM_DatabaseCheck)->Arg(ads)->Unit(benchmark::kMillisecond)->Iterations(5);
         benchmark::RegisterBenchmark("DrawGridPages", BM_DrawGridPages)->Arg(ads)->Unit(benchmark::kMillisecond)->Iterations(3);
     }
 }

@@ -7,6 +7,7 @@
 #include "mainwindow/Volumes.h"
 #include "platform/Clock.h"
 #include "platform/Codec.h"
+#include "platform/HandOver.h"
 #include "platform/Jpeg.h"
 #include "platform/Paths.h"
 #include "sections/Catalogue.h"
@@ -705,8 +706,11 @@ void TSendNotice::PostEndMessage()
 {
     if (m_endPosted.exchange(true))
         return;
-    if (QObject* form = BillingForm.data())
-        QCoreApplication::postEvent(form, new TSendEndEvent);
+    if (QObject* form = BillingForm.data()) {
+        auto* event = new TSendEndEvent;
+        HandOverSent(event);
+        QCoreApplication::postEvent(form, event);
+    }
 }
 
 } // namespace vx

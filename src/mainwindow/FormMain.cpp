@@ -39,6 +39,7 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCloseEvent>
+#include <QElapsedTimer>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QFile>
@@ -472,14 +473,28 @@ DbFileState TFrmMain::SetupDB()
     TDtModMain* dm = DtModMain();
     // The file is looked at before anything reads or writes it: one held by
     // another program, or damaged, is neither converted nor written to.
-    DbFileCheck check = CheckDatabaseFile(path, DatabaseLockWaitMs);
+    // Reading a large file whole takes a while: the splash tells how far it
+    // got, drawn at the start and then a few times a second at most.
+    QElapsedTimer sinceDrawn;
+    DbFileCheck check = CheckDatabaseFile(path, DatabaseLockWaitMs, [&sinceDrawn](int percent) {
+        if (!Splash || (sinceDrawn.isValid() && sinceDrawn.elapsed() < 200))
+            return;
+        Splash->draw_status_string(QStringLiteral("Проверка базы данных: %1%").arg(percent));
+        sinceDrawn.start();
+    });
     QString error;
-    if (check.state == DbFileState::Sound && !dm->DB1.open(path, &error))
-        check = {DbFileState::Damaged, error};
+    if (check.state == DbFileState::Sound && !dm->DB1.open(path, &error)) {
+        // Changed since the look: a second look tells what it is now.
+        check = CheckDatabaseFile(path, DatabaseLockWaitMs);
+        if (check.state == DbFileState::Sound)
+            check = {DbFileState::Unusable, error};
+    }
     if (check.state != DbFileState::Sound) {
         refuseDatabase(check);
         return check.state;
     }
+    // Until this run ends cleanly, the next start reads the file whole.
+    ForgetCleanClose(path);
     for (QuerySlot* s : {&dm->SQ1, &dm->SQ2, &dm->SQ3, &dm->SDataPump})
         s->release();
     // Searches and text filters compare letters of any case and any stored form.
@@ -493,7 +508,7 @@ void TFrmMain::refuseDatabase(const DbFileCheck& check)
     m_dbRefused = true;
     if (!check.detail.isEmpty())
         WriteToLogSQ(check.detail);
-    SkinMessageDlg(DatabaseProblemText(check.state, ProgramPath(QStringLiteral("db/data.vdb"))), ftError, {bOK});
+    SkinMessageDlg(DatabaseProblemText(check.state, ProgramPath(QStringLiteral("db/data.vdb")), check.detail), ftError, {bOK});
 }
 
 void TFrmMain::changeEvent(QEvent* event)
@@ -531,14 +546,7 @@ void TFrmMain::showEvent(QShowEvent* event)
 void TFrmMain::FormShow()
 {
     QCoreApplication::processEvents();
-    if (PlugManager) {
-        QMenu* plugins = PlugManager->CreateMenu(QStringLiteral("Расширения"), msIncluded, false, this);
-        const QList<QAction*> top = spSkinMainMenuBar1->actions();
-        if (top.size() < 2)
-            spSkinMainMenuBar1->addMenu(plugins);
-        else
-            spSkinMainMenuBar1->insertMenu(top.at(1), plugins);
-    }
+    BuildPluginMenu();
     ResetHorizontalBars();
     for (int k = 0; k <= 6 && k < Sections.size(); ++k)
         Sections[k].filter->setCurrentIndex(0);
@@ -548,6 +556,26 @@ void TFrmMain::FormShow()
         InfoSave(QStringLiteral("CONNECT"), QStringLiteral("Timeout"), QStringLiteral("0"));
     } catch (const std::exception&) {
     }
+}
+
+void TFrmMain::BuildPluginMenu()
+{
+    if (!PlugManager)
+        return;
+    QMenu* plugins = PlugManager->CreateMenu(QStringLiteral("Расширения"), msIncluded, false, this);
+    if (m_pluginMenu) {
+        // In its place; it goes once whatever it started has returned.
+        spSkinMainMenuBar1->insertMenu(m_pluginMenu->menuAction(), plugins);
+        spSkinMainMenuBar1->removeAction(m_pluginMenu->menuAction());
+        m_pluginMenu->deleteLater();
+    } else {
+        const QList<QAction*> top = spSkinMainMenuBar1->actions();
+        if (top.size() < 2)
+            spSkinMainMenuBar1->addMenu(plugins);
+        else
+            spSkinMainMenuBar1->insertMenu(top.at(1), plugins);
+    }
+    m_pluginMenu = plugins;
 }
 
 void TFrmMain::FormActivate()
@@ -1052,6 +1080,11 @@ void TFrmMain::CreatePlugins()
     };
     PlugManager->OnMessage = [this](const TPluginMsg& msg) { PluginMessage(msg); };
     PlugManager->OnIdle = [this] { PluginIdle(); };
+    // Descriptions that come once the window shows change its menu.
+    PlugManager->OnListsChanged = [this] {
+        if (m_shown)
+            BuildPluginMenu();
+    };
     PlugManager->AddMask(PluginMask);
     PlugManager->Load(PluginFolders());
 }

@@ -213,7 +213,12 @@ private:
     // keeps the close from writing to the database.
     void refuseDatabase(const DbFileCheck& check);
 
+    // Puts the menu "Расширения" of the casual plug-ins into the main menu,
+    // in place of the one built before.
+    void BuildPluginMenu();
+
     UserChooser* m_chooser = nullptr;
+    QMenu* m_pluginMenu = nullptr;
     std::unique_ptr<PluginHostWindow> m_pluginWindow;
     HistoryGridFactory m_historyGrids;
     bool m_shown = false;

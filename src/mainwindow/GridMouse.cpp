@@ -7,6 +7,7 @@
 #include "mainwindow/SectionHeader.h"
 #include "mainwindow/SectionSearch.h"
 #include "mainwindow/SectionViews.h"
+#include "platform/HandOver.h"
 #include "sections/ColumnDescriptors.h"
 #include "sections/SectionModel.h"
 
@@ -166,6 +167,9 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
+        // Every event of the application passes here, those the sending
+        // thread posts too.
+        HandOverTaken(event);
         if (event->type() != QEvent::MouseButtonPress && event->type() != QEvent::MouseButtonRelease)
             return false;
         if (!FilterEditorOpen || static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton || !watched->isWidgetType())

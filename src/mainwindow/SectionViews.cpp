@@ -621,9 +621,13 @@ void ReadSectionsAtOnce(const std::vector<int>& sections)
     const size_t processors = std::thread::hardware_concurrency();
     // Other connections see only what is committed: with a transaction open
     // on this one, and for a database that is no file, the sections are read
-    // one after another.
-    if (sections.size() < 2 || processors < 2 || !own.isOpen()
-        || !sqlite3_get_autocommit(own.handle()) || !QFileInfo(path).isFile()) {
+    // one after another. The connection is shared with other threads (the
+    // sending, a plug-in's): its state is read under its lock.
+    const bool inTransaction = [&own] {
+        const ConnectionLock lock(own.handle());
+        return own.handle() && !sqlite3_get_autocommit(own.handle());
+    }();
+    if (sections.size() < 2 || processors < 2 || !own.isOpen() || inTransaction || !QFileInfo(path).isFile()) {
         for (int k : sections)
             ReadSectionRows(k);
         return;

@@ -7,18 +7,48 @@
 #include "platform/InstanceLock.h"
 #include "platform/Paths.h"
 #include "sections/DM.h"
+#include "sections/DbCheck.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QSocketNotifier>
 #include <QTimer>
 
 #include <csignal>
+#include <cstring>
 #include <cstdio>
 #include <sys/socket.h>
 #include <unistd.h>
 
 namespace vx {
+
+QString UnguardedStartText(const QList<PlaceRefusal>& refusals)
+{
+    QStringList reasons;
+    for (const PlaceRefusal& r : refusals) {
+        const QString folder = QDir::toNativeSeparators(r.folder);
+        const QString error = r.error ? QString::fromLocal8Bit(std::strerror(r.error)) : QString();
+        switch (r.problem) {
+        case PlaceRefusal::OtherOwner:
+            reasons << QStringLiteral("папка %1 принадлежит другому пользователю").arg(folder);
+            break;
+        case PlaceRefusal::NotAFolder:
+            reasons << QStringLiteral("на месте папки %1 стоит ссылка или файл").arg(folder);
+            break;
+        case PlaceRefusal::Unusable:
+            reasons << QStringLiteral("папку %1 не удалось создать или закрыть от других пользователей (%2)").arg(folder, error);
+            break;
+        case PlaceRefusal::NoLockFile:
+            reasons << QStringLiteral("в папке %1 не удалось создать файл блокировки (%2)").arg(folder, error);
+            break;
+        }
+    }
+    return QStringLiteral("Нет личной папки для защиты от повторного запуска: %1.\r\n"
+                          "Vx Offline будет запущена, но не заметит свою вторую копию: не запускайте программу дважды "
+                          "и сообщите об этом администратору компьютера.")
+        .arg(reasons.join(QStringLiteral("; ")));
+}
 
 ProgramEntry::ProgramEntry() = default;
 
@@ -28,7 +58,12 @@ ProgramEntry::~ProgramEntry()
     m_main.reset();
     if (DtModMain() == m_dm.get())
         setDtModMain(nullptr);
+    const QString database = m_dm ? m_dm->DB1.fileName() : QString();
     m_dm.reset();
+    // The run ends here as it should, with the database closed: the next
+    // start may take the short look at it.
+    if (!database.isEmpty())
+        NoteCleanClose(database);
     releaseLock();
 }
 
@@ -68,6 +103,10 @@ ProgramEntry::Stage ProgramEntry::start()
             m_lock.reset();
             return Stage::AlreadyRunning;
         }
+        // No private place for the lock: the start goes on unguarded rather
+        // than let another user keep this one from working, and says so.
+        if (!m_lock->isLocked())
+            SkinMessageDlg(UnguardedStartText(m_lock->refusals()), ftWarning, {bOK});
     }
 
     // The plug-in descriptions are read while the windows are built.
@@ -97,9 +136,16 @@ ProgramEntry::Stage ProgramEntry::start()
     const DbFileState db = m_main->SetupDB();
     if (db != DbFileState::Sound) {
         releaseLock();
-        return db == DbFileState::InUse ? Stage::DatabaseInUse
-            : db == DbFileState::Damaged ? Stage::DatabaseDamaged
-                                         : Stage::NoDatabase;
+        switch (db) {
+        case DbFileState::Missing:
+            return Stage::NoDatabase;
+        case DbFileState::InUse:
+            return Stage::DatabaseInUse;
+        case DbFileState::Damaged:
+            return Stage::DatabaseDamaged;
+        default:
+            return Stage::DatabaseUnusable;
+        }
     }
     m_main->PlugManager->Run(QStringLiteral("DbWatcher"), tmtExec);
     splash.reset();

@@ -1,6 +1,7 @@
 #pragma once
 // The program entry: settings, single instance, splash, windows, database,
 // then the message loop, and the release of the lock at the end.
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -11,6 +12,7 @@
 namespace vx {
 
 class InstanceLock;
+struct PlaceRefusal;
 class TDtModMain;
 class TFrmMain;
 class TSplash;
@@ -24,6 +26,7 @@ public:
         NoDatabase,      // the database file is missing: message shown
         DatabaseInUse,   // another program holds the database: message shown
         DatabaseDamaged, // the database file does not read whole: message shown
+        DatabaseUnusable, // the database cannot be read or written for another reason: message shown
         Ready,           // the main window is ready for the loop
     };
 
@@ -50,6 +53,10 @@ private:
     std::unique_ptr<TDtModMain> m_dm;
     std::unique_ptr<TFrmMain> m_main;
 };
+
+// The warning of a start that found no private place for its lock: which
+// folders were refused, and why.
+QString UnguardedStartText(const QList<PlaceRefusal>& refusals);
 
 // SIGTERM and SIGINT close the program the way the window system's close
 // does, so the state is stored as on any other exit. Open modal windows are

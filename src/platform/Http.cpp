@@ -35,11 +35,42 @@ struct Curl {
     bool resolve(LateLibrary& library, QString* error) { return true VX_CURL_FUNCTIONS(VX_LATE_RESOLVE); }
 };
 
+// The library's set-up, and a client made and given an address, without an
+// exchange: a library whose calls fail is told as such once, not as a
+// connection that failed at every request.
+bool curlWorks(const Curl& c, QString* why)
+{
+    if (const CURLcode code = c.curl_global_init(CURL_GLOBAL_DEFAULT); code != CURLE_OK) {
+        *why = QStringLiteral("curl_global_init вернула %1").arg(int(code));
+        return false;
+    }
+    CURL* easy = c.curl_easy_init();
+    if (!easy) {
+        *why = QStringLiteral("curl_easy_init не создаёт клиента");
+        return false;
+    }
+    CURLM* multi = c.curl_multi_init();
+    bool ok = false;
+    if (!multi) {
+        *why = QStringLiteral("curl_multi_init не создаёт клиента");
+    } else if (const CURLcode code = c.curl_easy_setopt(easy, CURLOPT_URL, "http://127.0.0.1/"); code != CURLE_OK) {
+        *why = QStringLiteral("curl_easy_setopt вернула %1").arg(int(code));
+    } else if (const CURLMcode added = c.curl_multi_add_handle(multi, easy); added != CURLM_OK) {
+        *why = QStringLiteral("curl_multi_add_handle вернула %1").arg(int(added));
+    } else {
+        c.curl_multi_remove_handle(multi, easy);
+        ok = true;
+    }
+    if (multi)
+        c.curl_multi_cleanup(multi);
+    c.curl_easy_cleanup(easy);
+    return ok;
+}
+
 LateTable<Curl>& curlTable()
 {
     // Never destroyed: a request may still run on another thread at exit.
-    static auto* const table = new LateTable<Curl>(VX_LIBCURL_SONAME,
-        [](const Curl& c) { c.curl_global_init(CURL_GLOBAL_DEFAULT); });
+    static auto* const table = new LateTable<Curl>(VX_LIBCURL_SONAME, nullptr, curlWorks);
     return *table;
 }
 

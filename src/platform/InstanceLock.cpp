@@ -5,7 +5,6 @@
 #include <QFileInfo>
 #include <QScopeGuard>
 #include <QSocketNotifier>
-#include <QStandardPaths>
 #include <QTimer>
 
 #include <cerrno>
@@ -15,6 +14,7 @@
 #include <memory>
 #include <fcntl.h>
 #include <poll.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -25,12 +25,81 @@ namespace vx {
 
 namespace {
 
-QString runtimeDir()
+// Where the private folder may be, in order: the session's runtime folder,
+// then "runtime-<user>" in the temporary folder (as Qt names it).
+QStringList placeCandidates()
 {
-    QString d = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (d.isEmpty())
-        d = QDir::tempPath();
-    return d;
+    QStringList candidates;
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty() && QDir::isAbsolutePath(runtime))
+        candidates << QDir::cleanPath(runtime);
+    QString user = QString::number(::geteuid());
+    char buf[1024];
+    passwd entry{};
+    passwd* found = nullptr;
+    if (::getpwuid_r(::geteuid(), &entry, buf, sizeof buf, &found) == 0 && found && found->pw_name && *found->pw_name)
+        user = QFile::decodeName(found->pw_name);
+    candidates << QDir::tempPath() + QStringLiteral("/runtime-") + user;
+    return candidates;
+}
+
+// The folder at the path opened, when it is a folder of this user's own that
+// no one else may enter (made so when missing, narrowed when found wider);
+// -1 with the refusal otherwise.
+int openOwnFolder(const QString& path, PlaceRefusal* refusal)
+{
+    const QByteArray bytes = QFile::encodeName(path);
+    if (::mkdir(bytes.constData(), 0700) != 0 && errno != EEXIST) {
+        *refusal = {path, PlaceRefusal::Unusable, errno};
+        return -1;
+    }
+    const int fd = ::open(bytes.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        const int error = errno;
+        *refusal = {path, error == ELOOP || error == ENOTDIR ? PlaceRefusal::NotAFolder : PlaceRefusal::Unusable, error};
+        return -1;
+    }
+    struct stat st{};
+    if (::fstat(fd, &st) != 0) {
+        const int error = errno;
+        ::close(fd);
+        *refusal = {path, PlaceRefusal::Unusable, error};
+        return -1;
+    }
+    if (st.st_uid != ::geteuid()) {
+        ::close(fd);
+        *refusal = {path, PlaceRefusal::OtherOwner, 0};
+        return -1;
+    }
+    if ((st.st_mode & 07777) != 0700 && ::fchmod(fd, 0700) != 0) {
+        const int error = errno;
+        ::close(fd);
+        *refusal = {path, PlaceRefusal::Unusable, error};
+        return -1;
+    }
+    return fd;
+}
+
+// The lock file in the private folder, opened: a regular file of this user's
+// own. Anything else at its name (a link, another user's file) has no
+// business in the folder and is replaced. -1 with errno set when none.
+int openLockFile(int folder, const QByteArray& name)
+{
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const int fd = ::openat(folder, name.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            struct stat st{};
+            if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid())
+                return fd;
+            ::close(fd);
+        } else if (errno != ELOOP && errno != EACCES && errno != EPERM) {
+            return -1;
+        }
+        if (::unlinkat(folder, name.constData(), 0) != 0)
+            return -1;
+    }
+    errno = EEXIST;
+    return -1;
 }
 
 // The address of a socket path; false when the path does not fit.
@@ -105,35 +174,75 @@ InstanceLock::InstanceLock(QString name, QObject* parent)
 
 InstanceLock::~InstanceLock() { release(); }
 
+int InstanceLock::openPlace(QString* folder, QList<PlaceRefusal>* refusals) const
+{
+    for (const QString& candidate : placeCandidates()) {
+        PlaceRefusal refusal;
+        const int fd = openOwnFolder(candidate, &refusal);
+        if (fd >= 0) {
+            *folder = candidate;
+            return fd;
+        }
+        if (refusals)
+            refusals->append(refusal);
+    }
+    folder->clear();
+    return -1;
+}
+
+QString InstanceLock::placePath() const
+{
+    QString folder;
+    const int fd = openPlace(&folder, nullptr);
+    if (fd >= 0)
+        ::close(fd);
+    return folder;
+}
+
 QString InstanceLock::lockFilePath() const
 {
-    return runtimeDir() + QLatin1Char('/') + m_name + QStringLiteral("-%1.lock").arg(getuid());
+    const QString folder = placePath();
+    return folder.isEmpty() ? QString() : folder + QLatin1Char('/') + serverName() + QStringLiteral(".lock");
 }
 
 QString InstanceLock::serverName() const
 {
-    return m_name + QStringLiteral("-%1").arg(getuid());
+    return m_name + QStringLiteral("-%1").arg(::geteuid());
 }
 
-QString InstanceLock::socketPath() const { return QDir::tempPath() + QLatin1Char('/') + serverName(); }
+QString InstanceLock::socketPath() const
+{
+    const QString folder = placePath();
+    return folder.isEmpty() ? QString() : folder + QLatin1Char('/') + serverName();
+}
 
 bool InstanceLock::tryLock()
 {
     if (m_fd >= 0 || m_unguarded)
         return true;
-    const QByteArray path = lockFilePath().toLocal8Bit();
-    const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    // Without a private place nothing tells a second start, but this one is
+    // not refused for it: another user must not be able to keep this one out.
+    QString folder;
+    m_refusals.clear();
+    const int place = openPlace(&folder, &m_refusals);
+    if (place < 0) {
+        m_unguarded = true;
+        return true;
+    }
+    const int fd = openLockFile(place, QFile::encodeName(serverName() + QStringLiteral(".lock")));
+    const int openError = errno;
+    ::close(place);
     if (fd < 0) {
-        // No lock can be made here at all: nothing tells a second start, but
-        // this one is not refused for it.
+        m_refusals.append({folder, PlaceRefusal::NoLockFile, openError});
         m_unguarded = true;
         return true;
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        const bool held = errno == EWOULDBLOCK;
+        const int error = errno;
         ::close(fd);
-        if (held)
+        if (error == EWOULDBLOCK)
             return false;
+        m_refusals.append({folder, PlaceRefusal::NoLockFile, error});
         m_unguarded = true;
         return true;
     }
@@ -141,10 +250,12 @@ bool InstanceLock::tryLock()
 
     // The lock is what counts: without the socket a second start only cannot
     // bring this one to the front.
-    const int listener = privateListener(socketPath());
+    const QString socket = folder + QLatin1Char('/') + serverName();
+    const int listener = privateListener(socket);
     if (listener < 0)
         return true;
     m_listener = listener;
+    m_socket = socket;
     m_answering = new QObject(this);
     m_listening = new QSocketNotifier(listener, QSocketNotifier::Read, m_answering);
     connect(m_listening, &QSocketNotifier::activated, this, [this] { accept(); });
@@ -220,8 +331,9 @@ void InstanceLock::release()
         ::close(m_listener);
         m_listener = -1;
         sockaddr_un address;
-        if (socketAddress(socketPath(), &address))
+        if (socketAddress(m_socket, &address))
             ::unlink(address.sun_path);
+        m_socket.clear();
     }
     if (m_fd >= 0) {
         ::flock(m_fd, LOCK_UN);
@@ -239,8 +351,9 @@ bool InstanceLock::askHolderToFront(int timeoutMs) const
     if (fd < 0)
         return false;
     const auto closeIt = qScopeGuard([fd] { ::close(fd); });
-    // A local connect is taken or refused at once.
-    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
+    // A local connect is taken or refused at once. The request goes only to
+    // a program of this user: whatever else answers there is not this one.
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 || !peerIsThisUser(fd))
         return false;
     static const char front[] = "front\n";
     if (::send(fd, front, sizeof front - 1, MSG_NOSIGNAL) != ssize_t(sizeof front - 1))

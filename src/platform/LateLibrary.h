@@ -70,6 +70,10 @@ private:
 // `bool resolve(LateLibrary& library, QString* error)`), resolved once, by
 // the first caller of any thread. `start` runs once right after a complete
 // resolution, before any caller uses the table (the library's one-time set-up).
+// `check`, when given, runs right after it and tries the library on a small
+// task of its own: a library that opens and has every function but whose
+// calls fail (a broken build, a library missing a part it needs) cannot be
+// had either, with the reason ("libxml2.so.2 загружается, но не работает: ...").
 //
 // The tests open the library from another file (a stand-in build that lacks
 // a function, say) with useFile: the calls that begin after it see that
@@ -78,9 +82,11 @@ private:
 template <typename Table>
 class LateTable {
 public:
-    explicit LateTable(const char* soname, void (*start)(const Table&) = nullptr)
+    explicit LateTable(const char* soname, void (*start)(const Table&) = nullptr,
+        bool (*check)(const Table&, QString* why) = nullptr)
         : m_soname(soname)
         , m_start(start)
+        , m_check(check)
     {
         m_current = slot(soname);
     }
@@ -132,6 +138,11 @@ private:
             s.ready = s.table.resolve(s.library, &s.error);
             if (s.ready && m_start)
                 m_start(s.table);
+            QString why;
+            if (s.ready && m_check && !m_check(s.table, &why)) {
+                s.ready = false;
+                s.error = QStringLiteral("%1 загружается, но не работает: %2").arg(QString::fromLocal8Bit(s.file), why);
+            }
         });
         if (!s.ready && error)
             *error = s.error;
@@ -150,6 +161,7 @@ private:
 
     const char* const m_soname;
     void (*const m_start)(const Table&);
+    bool (*const m_check)(const Table&, QString*);
     std::mutex m_mutex;
     std::vector<std::unique_ptr<Slot>> m_slots;
     std::atomic<Slot*> m_current{nullptr};

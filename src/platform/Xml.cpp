@@ -46,13 +46,16 @@ struct LibXml {
     bool resolve(LateLibrary& library, QString* error) { return true VX_LIBXML_FUNCTIONS(VX_LATE_RESOLVE); }
 };
 
+bool readWith(const LibXml& x, const QByteArray& bytes, Handler& handler, QString* error);
+bool libxmlWorks(const LibXml& x, QString* why);
+
 LateTable<LibXml>& libxmlTable()
 {
     // Never destroyed: a reading may still run on another thread at exit.
     static auto* const table = new LateTable<LibXml>(VX_LIBXML2_SONAME, [](const LibXml& x) {
         x.xmlInitParser();
         x.xmlSetExternalEntityLoader(refuseExternal);
-    });
+    }, libxmlWorks);
     return *table;
 }
 
@@ -283,17 +286,9 @@ private:
     std::vector<Node*> m_open;
 };
 
-} // namespace
-
-QString libraryProblem() { return libxmlTable().problem(); }
-
-void useLibraryFile(const char* file) { libxmlTable().useFile(file); }
-
-bool read(const QByteArray& bytes, Handler& handler, QString* error)
+bool readWith(const LibXml& library, const QByteArray& bytes, Handler& handler, QString* error)
 {
-    const LibXml* const x = libxml(error);
-    if (!x)
-        return false;
+    const LibXml* const x = &library;
     xmlParserCtxtPtr ctxt = x->xmlNewParserCtxt();
     if (!ctxt || !ctxt->sax) {
         if (ctxt)
@@ -357,6 +352,37 @@ bool read(const QByteArray& bytes, Handler& handler, QString* error)
     x->xmlFreeDoc(doc);
     x->xmlFreeParserCtxt(ctxt);
     return true;
+}
+
+// A small document read as every answer is: a library whose calls fail is
+// told as such once, not as an unreadable answer at every reading.
+bool libxmlWorks(const LibXml& x, QString* why)
+{
+    TreeBuilder builder;
+    QString error;
+    if (!readWith(x, QByteArrayLiteral("<a b=\"c\">d</a>"), builder, &error)) {
+        *why = QStringLiteral("пробный документ не читается (%1)").arg(error);
+        return false;
+    }
+    const Node* root = builder.root.get();
+    if (!root || root->name != QLatin1String("a") || root->attribute(QStringLiteral("b")) != QLatin1String("c")
+        || root->text() != QLatin1String("d")) {
+        *why = QStringLiteral("пробный документ прочитан неверно");
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+QString libraryProblem() { return libxmlTable().problem(); }
+
+void useLibraryFile(const char* file) { libxmlTable().useFile(file); }
+
+bool read(const QByteArray& bytes, Handler& handler, QString* error)
+{
+    const LibXml* const x = libxml(error);
+    return x && readWith(*x, bytes, handler, error);
 }
 
 bool Node::isTextOnly() const

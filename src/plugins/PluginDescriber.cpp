@@ -18,6 +18,8 @@
 #include <charconv>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <list>
@@ -202,6 +204,11 @@ std::string EncodeDescribeResult(size_t index, bool described, const PluginDescr
     return out;
 }
 
+std::string EncodeDescribeLeft(int stopped, int escaped)
+{
+    return "P " + std::to_string(std::max(stopped, 0)) + ' ' + std::to_string(std::max(escaped, 0)) + '\n';
+}
+
 size_t EncodeDescribeCrash(int signal, char* buf)
 {
     char digits[12];
@@ -265,6 +272,13 @@ bool DescribeAnswerReader::take(std::vector<Event>* events)
             return fail();
         e.kind = Event::Crashed;
         e.signal = static_cast<int>(signal);
+    } else if (w[0] == "P" && w.size() == 3) {
+        size_t stopped = 0, escaped = 0;
+        if (!number(w[1], 1u << 30, &stopped) || !number(w[2], 1u << 30, &escaped))
+            return fail();
+        e.kind = Event::Left;
+        e.stopped = static_cast<int>(stopped);
+        e.escaped = static_cast<int>(escaped);
     } else if (w[0] == "R" && w.size() == 3) {
         if (!number(w[1], 1u << 30, &e.index) || !number(w[2], ReasonLimit, &body))
             return fail();
@@ -319,10 +333,14 @@ using Event = DescribeAnswerReader::Event;
 // Helpers begun less than Patience ago count towards the AtOnce run at once;
 // a helper busy for longer lets another begin, up to MostAtOnce in all.
 constexpr auto Patience = std::chrono::milliseconds(250);
-constexpr size_t AtOnce = 4;
+const size_t AtOnce = std::max<size_t>(4, std::thread::hardware_concurrency());
 constexpr size_t MostAtOnce = 64;
 // The least time a helper is given to end once it has answered.
 constexpr auto EndGrace = std::chrono::milliseconds(250);
+// The most a helper asked to stop is given to stop what the library left.
+constexpr auto StopGrace = std::chrono::seconds(5);
+// The most a library may keep its helper, whatever the machine's load.
+constexpr auto WallLimit = std::chrono::seconds(30);
 
 // A helper describing one file: the first of its list, index 0.
 struct Helper {
@@ -339,6 +357,11 @@ struct Helper {
     DescribeOutcome answer;
     std::string refused; // why its output is not taken
     int crashSignal = 0;
+    Clock::time_point begunAt; // when it began with the file
+    pid_t child = 0;            // its child, which reads the library (0: not known yet)
+    bool stopping = false;      // asked to stop; deadline: by when it must have ended
+    bool leftTold = false; // it told what became of the processes the library left
+    int leftStopped = 0, leftEscaped = 0;
     bool closed = false;  // its output has ended
     bool gone = false;    // it has ended (not yet reaped)
     siginfo_t how{};      // how it ended
@@ -355,7 +378,7 @@ std::string stoppedText(const Helper& h)
 
 // Starts the helper on one file as the leader of a process group of its own.
 // False with the reason when it cannot be started.
-bool begin(const std::string& helper, const std::string& path, int fileMs, Helper* h, std::string* error)
+bool begin(const std::string& helper, const std::string& path, int beginMs, Helper* h, std::string* error)
 {
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) {
@@ -389,7 +412,7 @@ bool begin(const std::string& helper, const std::string& path, int fileMs, Helpe
     h->ended = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
 #endif
     h->started = Clock::now();
-    h->deadline = h->started + std::chrono::milliseconds(fileMs);
+    h->deadline = h->started + std::chrono::milliseconds(beginMs);
     return true;
 }
 
@@ -404,6 +427,12 @@ void take(Helper& h, const char* data, size_t n, int fileMs)
             h.crashSignal = e.signal;
             continue;
         }
+        if (e.kind == Event::Left) {
+            h.leftTold = true;
+            h.leftStopped = e.stopped;
+            h.leftEscaped = e.escaped;
+            continue;
+        }
         if (e.index != 0) {
             h.refused = "запись о другом файле";
             return;
@@ -413,14 +442,18 @@ void take(Helper& h, const char* data, size_t n, int fileMs)
             return;
         }
         if (e.kind == Event::Stage) {
-            if (!h.begun)
-                h.deadline = Clock::now() + std::chrono::milliseconds(fileMs);
+            if (!h.begun) {
+                h.begunAt = Clock::now();
+                if (!h.stopping)
+                    h.deadline = h.begunAt + std::chrono::milliseconds(fileMs);
+            }
             h.begun = true;
             h.stage = e.stage;
             continue;
         }
         h.answered = true;
-        h.deadline = std::max(h.deadline, Clock::now() + EndGrace);
+        if (!h.stopping)
+            h.deadline = std::max(h.deadline, Clock::now() + EndGrace);
         h.answer.described = e.kind == Event::Described;
         h.answer.description = std::move(e.description);
         h.answer.reason = std::move(e.reason);
@@ -467,11 +500,48 @@ bool outputHeld(const Helper& h)
     return poll(&p, 1, 0) >= 0 && !(p.revents & (POLLHUP | POLLERR));
 }
 
-// Stops the helper's process group, what the library started in it
-// included, and reaps the helper. Its group is signalled before the helper
-// is reaped, while no other process can have its number.
-void stop(Helper& h)
+// What became of the processes the library left, as the helper told it;
+// empty when it left none.
+std::string leftText(const Helper& h)
 {
+    if (!h.begun)
+        return {}; // no library code ran
+    if (!h.leftTold)
+        return "процесс описания остановлен, не сообщив о процессах, запущенных модулем: они могли остаться";
+    if (h.leftEscaped > 0)
+        return "процессы, запущенные модулем, остановлены не все: " + std::to_string(h.leftEscaped)
+            + " продолжают работать";
+    if (h.leftStopped > 0)
+        return "процессы, запущенные модулем (" + std::to_string(h.leftStopped) + "), остановлены";
+    return {};
+}
+
+std::string joined(std::string a, const std::string& b)
+{
+    if (b.empty())
+        return a;
+    return a.empty() ? b : a + "; " + b;
+}
+
+// Asks the helper to stop: it stops every process the library left, tells
+// so and ends. One that has not ended by then is ended with its process
+// group when it is reaped.
+void askStop(Helper& h, Clock::time_point now)
+{
+    h.stopping = true;
+    h.deadline = now + StopGrace;
+    if (!h.gone)
+        kill(h.pid, SIGTERM);
+}
+
+// Reaps the helper, what it wrote to the last read first. Its process group,
+// what the library started in it included, is ended before it is reaped,
+// while no other process can have its number.
+void reap(Helper& h, int fileMs)
+{
+    noteGone(h);
+    if (h.gone)
+        readOutput(h, fileMs);
     kill(-h.pid, SIGKILL);
     kill(h.pid, SIGKILL);
     while (waitpid(h.pid, nullptr, 0) < 0 && errno == EINTR) {
@@ -481,60 +551,134 @@ void stop(Helper& h)
         close(h.ended);
 }
 
-// Gives the file of h its outcome once it is known, and stops h then; true
+// The first child of a process (the helper's child, which reads the
+// library): 0 when it has none now, -1 where the system does not tell.
+pid_t firstChild(pid_t pid)
+{
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%d/task/%d/children", int(pid), int(pid));
+    const int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return errno == ENOENT && access("/proc/self/task", F_OK) == 0 && kill(pid, 0) == 0 ? -1 : 0;
+    char buf[64];
+    const ssize_t got = read(fd, buf, sizeof buf - 1);
+    close(fd);
+    if (got <= 0)
+        return 0;
+    buf[got] = 0;
+    return static_cast<pid_t>(std::strtol(buf, nullptr, 10));
+}
+
+// How long a process waited for a processor in all; -1 when not known.
+long long queuedMs(pid_t pid)
+{
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%d/schedstat", int(pid));
+    const int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    char buf[128];
+    const ssize_t got = read(fd, buf, sizeof buf - 1);
+    close(fd);
+    if (got <= 0)
+        return -1;
+    buf[got] = 0;
+    unsigned long long ran = 0, waited = 0;
+    if (std::sscanf(buf, "%llu %llu", &ran, &waited) != 2)
+        return -1;
+    return static_cast<long long>(waited / 1000000);
+}
+
+// How much of the library's own time is left once its wall-clock time is
+// up: the time the helper's child waited for a processor (a loaded
+// machine's doing) is not the library's. Zero when none is left, or where
+// the system does not tell.
+std::chrono::milliseconds ownTimeLeft(Helper& h, Clock::time_point now, DescribeTimes times)
+{
+    using std::chrono::milliseconds;
+    if (!h.begun || now - h.begunAt >= WallLimit)
+        return milliseconds(0);
+    if (h.child == 0)
+        h.child = firstChild(h.pid);
+    if (h.child < 0)
+        return milliseconds(0);
+    const long long queued = h.child > 0 ? queuedMs(h.child) : -1;
+    if (queued < 0) {
+        // Its child has ended: the helper, which runs no library code, is
+        // stopping what the library left. It is waited for.
+        return milliseconds(50);
+    }
+    const long long own =
+        std::chrono::duration_cast<milliseconds>(now - h.begunAt).count() - queued;
+    const long long limit = times.fileMs + (h.answered ? EndGrace.count() : 0);
+    return own < limit ? milliseconds(std::max<long long>(limit - own, 10)) : milliseconds(0);
+}
+
+// Gives the file of h its outcome once it is known, and ends h then; true
 // when it did.
-bool settle(Helper& h, Clock::time_point now, Clock::time_point end, DescribeTimes times, const std::string& helper,
+bool settle(Helper& h, Clock::time_point now, DescribeTimes times, const std::string& helper,
     std::vector<DescribeOutcome>* outcomes, std::string* cannot)
 {
     DescribeOutcome& o = (*outcomes)[h.file];
     const std::string at = stageText(h.begun ? h.stage : DescribeStage::Load) + ": ";
     noteGone(h);
-    if (h.gone && h.refused.empty())
+    if (h.gone)
         readOutput(h, times.fileMs); // all it wrote is there now
-    if (!h.refused.empty()) {
-        stop(h);
-        o.reason = at + "ответ процесса описания отвергнут: " + h.refused;
-        return true;
-    }
-    if (h.gone) {
-        const bool held = outputHeld(h);
-        if (h.answered) {
-            o = std::move(h.answer);
-            if (held)
-                o.note = "процесс, оставленный модулем, держал канал ответа; он остановлен";
-        } else if (!h.begun && !h.crashSignal && !held) {
-            // It ended before it began with the file: it cannot work at all.
-            *cannot = "описание не прочитано: " + helper + " завершилась сразу ("
-                + (h.how.si_code == CLD_EXITED ? "код " + std::to_string(h.how.si_status) : SignalName(h.how.si_status))
-                + ")";
-            o.reason = *cannot;
+    if (!h.stopping) {
+        if (!h.refused.empty()) {
+            o.reason = at + "ответ процесса описания отвергнут: " + h.refused;
+            askStop(h, now);
+        } else if (h.gone) {
+            const bool held = outputHeld(h);
+            if (h.answered) {
+                o = std::move(h.answer);
+                if (held)
+                    o.note = "процесс, оставленный модулем, держал канал ответа; он остановлен";
+            } else if (!h.begun && !h.crashSignal && !held) {
+                // It ended before it began with the file: it cannot work at all.
+                *cannot = "описание не прочитано: " + helper + " завершилась сразу ("
+                    + (h.how.si_code == CLD_EXITED ? "код " + std::to_string(h.how.si_status)
+                                                   : SignalName(h.how.si_status))
+                    + ")";
+                o.reason = *cannot;
+            } else {
+                o.reason = at + stoppedText(h);
+                if (held)
+                    o.reason += "; процесс, оставленный модулем, держал канал ответа, он остановлен";
+            }
+        } else if (now < h.deadline) {
+            return false;
+        } else if (const auto left = ownTimeLeft(h, now, times); left.count() > 0) {
+            h.deadline = now + left;
+            return false;
+        } else if (h.begun) {
+            // An answer the helper did not end after came from the library itself.
+            o = DescribeOutcome{};
+            o.timedOut = true;
+            o.reason = at + "нет ответа за " + std::to_string(times.fileMs) + " мс, процесс описания остановлен";
+            askStop(h, now);
         } else {
-            o.reason = at + stoppedText(h);
-            if (held)
-                o.reason += "; процесс, оставленный модулем, держал канал ответа, он остановлен";
+            o.reason = "описание не прочитано: процесс описания не начал работу за " + std::to_string(times.beginMs)
+                + " мс, он остановлен";
+            askStop(h, now);
         }
-        stop(h);
-        return true;
     }
-    const bool ownTimeUp = now >= h.deadline;
-    if (!ownTimeUp && now < end)
-        return false;
-    // An answer the helper did not end after came from the library itself.
-    stop(h);
-    if (ownTimeUp) {
-        o.timedOut = h.begun;
-        o.reason = at + "нет ответа за " + std::to_string(times.fileMs) + " мс, процесс описания остановлен";
-    } else {
-        o.reason = at + "описание прервано: на все описания отведено " + std::to_string(times.totalMs) + " мс";
-    }
+    if (h.stopping && !h.gone && now < h.deadline)
+        return false; // still stopping what the library left
+    reap(h, times.fileMs);
+    if (o.described)
+        o.note = joined(o.note, leftText(h));
+    else if (cannot->empty() || o.reason != *cannot)
+        o.reason = joined(o.reason, leftText(h));
     return true;
 }
 
-std::vector<DescribeOutcome> describe(const std::string& helper, const std::vector<std::string>& paths,
-    DescribeTimes times)
+// Describes the files, handing each outcome to settled as soon as it is
+// known.
+void describe(const std::string& helper, const std::vector<std::string>& paths, DescribeTimes times,
+    const std::function<void(size_t, DescribeOutcome)>& settled)
 {
     std::vector<DescribeOutcome> outcomes(paths.size());
-    const Clock::time_point end = Clock::now() + std::chrono::milliseconds(times.totalMs);
     std::list<Helper> running;
     size_t next = 0;
     std::string cannot; // why no helper can describe anything
@@ -544,24 +688,29 @@ std::vector<DescribeOutcome> describe(const std::string& helper, const std::vect
             return static_cast<size_t>(std::count_if(running.begin(), running.end(),
                 [&now](const Helper& h) { return !h.answered && now - h.started < Patience; }));
         };
-        while (next < paths.size() && cannot.empty() && now < end && fresh() < AtOnce
-            && running.size() < MostAtOnce) {
+        while (next < paths.size() && cannot.empty() && fresh() < AtOnce && running.size() < MostAtOnce) {
             Helper& h = running.emplace_back();
-            if (!begin(helper, paths[next], times.fileMs, &h, &cannot)) {
+            if (!begin(helper, paths[next], times.beginMs, &h, &cannot)) {
                 running.pop_back();
                 break;
             }
             h.file = next++;
             now = Clock::now();
         }
-        for (auto h = running.begin(); h != running.end();)
-            h = settle(*h, now, end, times, helper, &outcomes, &cannot) ? running.erase(h) : std::next(h);
-        if (running.empty() && (next >= paths.size() || !cannot.empty() || now >= end))
+        for (auto h = running.begin(); h != running.end();) {
+            if (!settle(*h, now, times, helper, &outcomes, &cannot)) {
+                h = std::next(h);
+                continue;
+            }
+            settled(h->file, std::move(outcomes[h->file]));
+            h = running.erase(h);
+        }
+        if (running.empty() && (next >= paths.size() || !cannot.empty()))
             break;
 
         // Waits for output, an end, a time limit or the moment another
         // helper may begin.
-        Clock::time_point wake = end;
+        Clock::time_point wake = now + std::chrono::seconds(1);
         bool tick = false;
         std::vector<pollfd> fds;
         std::vector<Helper*> outputs; // the helper of each fd whose output it is, else null
@@ -577,7 +726,7 @@ std::vector<DescribeOutcome> describe(const std::string& helper, const std::vect
                 fds.push_back({h.ended, POLLIN, 0});
                 outputs.push_back(nullptr);
             } else {
-                tick = tick || h.answered || h.closed; // its end is seen only by asking
+                tick = tick || h.answered || h.closed || h.stopping; // its end is seen only by asking
             }
         }
         long long left = std::chrono::duration_cast<std::chrono::milliseconds>(wake - now).count() + 1;
@@ -589,84 +738,103 @@ std::vector<DescribeOutcome> describe(const std::string& helper, const std::vect
             if (outputs[i] && fds[i].revents)
                 readOutput(*outputs[i], times.fileMs);
     }
-    for (size_t i = next; i < paths.size(); ++i)
-        outcomes[i].reason = !cannot.empty() ? cannot
-                                             : "описание не прочитано: на все описания отведено "
-                + std::to_string(times.totalMs) + " мс";
-    return outcomes;
+    for (size_t i = next; i < paths.size(); ++i) {
+        DescribeOutcome o;
+        o.reason = cannot;
+        settled(i, std::move(o));
+    }
 }
 
-// A describing begun ahead. Its thread holds the state too, so a program
-// that ends without asking for the outcome does not wait for it.
-struct Ahead {
-    std::string helper;
-    std::vector<std::string> paths;
-    DescribeTimes times;
-    std::mutex mutex;
-    std::condition_variable done;
-    bool finished = false;
-    std::vector<DescribeOutcome> outcomes;
-};
-
 std::mutex aheadMutex;
-std::shared_ptr<Ahead> ahead;
+std::shared_ptr<Describing> ahead;
 
 } // namespace
 
-void DescribeAhead(const std::string& helper, std::vector<std::string> paths, DescribeTimes times)
+std::shared_ptr<Describing> Describing::begin(const std::string& helper, std::vector<std::string> paths,
+    DescribeTimes times)
 {
-    auto a = std::make_shared<Ahead>();
-    a->helper = helper;
-    a->paths = std::move(paths);
-    a->times = times;
-    {
-        const std::lock_guard<std::mutex> lock(aheadMutex);
-        ahead = a;
+    std::shared_ptr<Describing> d(new Describing);
+    d->m_helper = helper;
+    d->m_paths = std::move(paths);
+    d->m_times = times;
+    d->m_started = Clock::now();
+    d->m_outcomes.resize(d->m_paths.size());
+    if (d->m_paths.empty()) {
+        d->m_finished = true;
+        return d;
     }
-    std::thread([a] {
-        std::vector<DescribeOutcome> outcomes = describe(a->helper, a->paths, a->times);
-        const std::lock_guard<std::mutex> lock(a->mutex);
-        a->outcomes = std::move(outcomes);
-        a->finished = true;
-        a->done.notify_all();
+    // The thread holds the describing too: a program that ends without
+    // waiting for it does not wait for it.
+    std::thread([d] {
+        describe(d->m_helper, d->m_paths, d->m_times,
+            [&d](size_t index, DescribeOutcome outcome) { d->settled(index, std::move(outcome)); });
+        d->end();
     }).detach();
+    return d;
+}
+
+void Describing::settled(size_t index, DescribeOutcome outcome)
+{
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    m_outcomes[index] = std::move(outcome);
+}
+
+void Describing::end()
+{
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    m_finished = true;
+    m_done.notify_all();
+}
+
+bool Describing::waitUntil(std::chrono::steady_clock::time_point until)
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    return m_done.wait_until(lock, until, [this] { return m_finished; });
+}
+
+void Describing::wait()
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_done.wait(lock, [this] { return m_finished; });
+}
+
+bool Describing::finished()
+{
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    return m_finished;
+}
+
+std::vector<std::optional<DescribeOutcome>> Describing::outcomes()
+{
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    return m_outcomes;
 }
 
 std::vector<DescribeOutcome> DescribeInHelper(const std::string& helper, const std::vector<std::string>& paths,
     DescribeTimes times)
 {
-    std::shared_ptr<Ahead> a;
-    {
-        const std::lock_guard<std::mutex> lock(aheadMutex);
-        a.swap(ahead);
-    }
-    std::vector<DescribeOutcome> outcomes(paths.size());
-    std::vector<size_t> missing;
-    std::map<std::string, size_t> early;
-    if (a) {
-        // Its helpers end before others start, whatever is asked now.
-        std::unique_lock<std::mutex> lock(a->mutex);
-        a->done.wait(lock, [&] { return a->finished; });
-        if (a->helper == helper)
-            for (size_t i = 0; i < a->paths.size(); ++i)
-                early.emplace(a->paths[i], i);
-    }
-    std::vector<std::string> rest;
-    for (size_t i = 0; i < paths.size(); ++i) {
-        const auto found = early.find(paths[i]);
-        if (found != early.end()) {
-            outcomes[i] = a->outcomes[found->second];
-        } else {
-            missing.push_back(i);
-            rest.push_back(paths[i]);
-        }
-    }
-    if (!rest.empty()) {
-        std::vector<DescribeOutcome> described = describe(helper, rest, times);
-        for (size_t i = 0; i < missing.size(); ++i)
-            outcomes[missing[i]] = std::move(described[i]);
-    }
+    const std::shared_ptr<Describing> d = Describing::begin(helper, paths, times);
+    d->wait();
+    std::vector<DescribeOutcome> outcomes;
+    for (std::optional<DescribeOutcome>& o : d->outcomes())
+        outcomes.push_back(o ? std::move(*o) : DescribeOutcome{});
     return outcomes;
+}
+
+void DescribeAhead(const std::string& helper, std::vector<std::string> paths, DescribeTimes times)
+{
+    std::shared_ptr<Describing> d = Describing::begin(helper, std::move(paths), times);
+    const std::lock_guard<std::mutex> lock(aheadMutex);
+    ahead = std::move(d);
+}
+
+std::shared_ptr<Describing> TakeDescribedAhead(const std::string& helper)
+{
+    std::shared_ptr<Describing> d;
+    const std::lock_guard<std::mutex> lock(aheadMutex);
+    if (ahead && ahead->helper() == helper)
+        d.swap(ahead);
+    return d;
 }
 
 } // namespace vx

@@ -5,10 +5,15 @@
 // of its own, several run at once, and each tells what it is doing. So a
 // library that ends its helper (a crash, an abort, an exit), hangs, closes
 // its output, leaves processes behind or writes answers of its own is
-// refused alone, or at worst costs its own time, and the whole describing
-// ends within one time limit. Plain C++: the helper links no Qt.
+// refused alone, or at worst costs its own time. Plain C++: the helper
+// links no Qt.
+#include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -51,9 +56,13 @@ bool DescribeLibrary(const char* path, PluginDescription* out, std::string* reas
 //   "D <index> <n0> ... <n6>\n" and the texts' bytes   described
 //   "R <index> <n>\n" and the reason's bytes           refused
 //   "X <signal>\n"                                     it is ending by a signal
+//   "P <stopped> <escaped>\n"                          last: of the processes the
+//                                                      library left, how many it
+//                                                      stopped and could not
 std::string EncodeDescribeStage(size_t index, DescribeStage stage);
 std::string EncodeDescribeResult(size_t index, bool described, const PluginDescription& description,
     const std::string& reason);
+std::string EncodeDescribeLeft(int stopped, int escaped);
 // Writes "X <signal>\n" into buf (at least 16 bytes) without anything a
 // signal handler may not call; its length.
 size_t EncodeDescribeCrash(int signal, char* buf);
@@ -62,10 +71,11 @@ size_t EncodeDescribeCrash(int signal, char* buf);
 class DescribeAnswerReader {
 public:
     struct Event {
-        enum Kind { Stage, Described, Refused, Crashed } kind = Stage;
+        enum Kind { Stage, Described, Refused, Crashed, Left } kind = Stage;
         size_t index = 0;
         DescribeStage stage = DescribeStage::Load;
         int signal = 0;
+        int stopped = 0, escaped = 0; // Left: the processes the library left
         PluginDescription description;
         std::string reason;
     };
@@ -93,32 +103,68 @@ struct DescribeOutcome {
     std::string note;   // for a described one: what else its helper did, if anything
 };
 
-// The time limits of a describing.
+// The time limits of a describing. Only a file whose library keeps its
+// helper busy is refused for the time: a file waiting for its turn, or whose
+// helper is slow to begin on a loaded machine, is not.
 struct DescribeTimes {
-    int fileMs = 1500;  // one file, from the moment its helper begins with it
-    int totalMs = 3000; // all the files, from the describing's start
+    int fileMs = 1500;   // one library, from the moment its helper begins with it
+    int beginMs = 30000; // a helper, from its start to its beginning with the file
+    int waitMs = 3000;   // how long a Load waits before it goes on without the
+                         // descriptions still coming (they are taken later)
 };
 
-// Describes the files with the helper program, one outcome per file in their
-// order. Each file gets a helper of its own (as a process group of its own);
-// a few run at once, and a file that keeps its helper busy does not hold up
-// the files after it. An answer counts only for the file its helper was
-// asked about: a helper that writes one for another file, or two, has its
-// file refused. The describing of a file ends with its answer: the helper's
-// process group is stopped then, whoever still holds its output. A file
-// without an answer within times.fileMs is refused and marked timed out;
-// once times.totalMs have passed, every file still without an answer is
-// refused. When the helper cannot be started at all, every file is refused
-// with that reason.
+// A describing under way, file by file, on a thread of its own. Each file
+// gets a helper of its own (as a process group of its own; the helper keeps
+// every process the library starts below itself and stops them when it
+// ends); a few run at once, and a file that keeps its helper busy does not
+// hold up the files after it. An answer counts only for the file its helper
+// was asked about: a helper that writes one for another file, or two, has
+// its file refused. The describing of a file ends with its answer: the
+// helper is stopped then, whoever still holds its output. A library without
+// an answer within times.fileMs of its helper's beginning with it is refused
+// and marked timed out; a helper that does not begin within times.beginMs is
+// refused, not marked. When the helper cannot be started at all, every file
+// is refused with that reason.
+class Describing {
+public:
+    static std::shared_ptr<Describing> begin(const std::string& helper, std::vector<std::string> paths,
+        DescribeTimes times = {});
+    const std::string& helper() const { return m_helper; }
+    const std::vector<std::string>& paths() const { return m_paths; }
+    std::chrono::steady_clock::time_point started() const { return m_started; }
+    // Waits until every file has its outcome, or until the moment; true
+    // when every file has.
+    bool waitUntil(std::chrono::steady_clock::time_point until);
+    void wait();
+    bool finished();
+    // The outcome of each file, where known.
+    std::vector<std::optional<DescribeOutcome>> outcomes();
+
+private:
+    Describing() = default;
+    void settled(size_t index, DescribeOutcome outcome);
+    void end();
+    std::string m_helper;
+    std::vector<std::string> m_paths;
+    DescribeTimes m_times;
+    std::chrono::steady_clock::time_point m_started;
+    std::mutex m_mutex;
+    std::condition_variable m_done;
+    bool m_finished = false;
+    std::vector<std::optional<DescribeOutcome>> m_outcomes;
+};
+
+// Describes the files and waits for every outcome, one per file in their
+// order.
 std::vector<DescribeOutcome> DescribeInHelper(const std::string& helper, const std::vector<std::string>& paths,
     DescribeTimes times = {});
 
-// Begins DescribeInHelper(helper, paths, times) on a thread of its own and
-// keeps the outcomes for the next DescribeInHelper call, which waits for it
-// to end: of the files that call asks for, those described ahead by the same
-// helper take the outcome kept, and only the others are described anew. A
-// newer call replaces outcomes nobody took.
+// Begins describing the files ahead (while the program builds its windows),
+// for TakeDescribedAhead; a newer call replaces a describing nobody took.
 void DescribeAhead(const std::string& helper, std::vector<std::string> paths, DescribeTimes times = {});
+// The describing begun ahead with that helper, handed over once; null when
+// there is none.
+std::shared_ptr<Describing> TakeDescribedAhead(const std::string& helper);
 
 // "SIGSEGV" and the like; "сигнал N" for others.
 std::string SignalName(int signal);

@@ -4,6 +4,7 @@
 
 #include "mainwindow/MyDialogs.h"
 #include "platform/Clock.h"
+#include "platform/DurableFile.h"
 #include "platform/Paths.h"
 
 #include <QAbstractEventDispatcher>
@@ -17,6 +18,7 @@
 #include <QScopeGuard>
 #include <QSet>
 #include <QStandardPaths>
+#include <QTimer>
 
 #include <dlfcn.h>
 #include <sys/stat.h>
@@ -25,6 +27,7 @@
 #include <algorithm>
 #include <cstring>
 #include <exception>
+#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -96,8 +99,9 @@ const QString DescribingPrefix = QStringLiteral("describing ");
 
 // Lists in the start file the libraries whose "Initalize" is under way (a
 // start inside another's included), beside the other lines the file holds;
-// the file goes when it would be empty.
-void markStart(const QString& startFile, const QString& path, bool starting)
+// the file goes when it would be empty. The file is replaced whole, so a
+// crash at any moment leaves it readable. Empty, or why it was not written.
+QString markStart(const QString& startFile, const QString& path, bool starting)
 {
     static QHash<QString, QStringList> underWay;
     QStringList& list = underWay[startFile];
@@ -113,15 +117,16 @@ void markStart(const QString& startFile, const QString& path, bool starting)
         lines << StartingPrefix + p;
     if (list.isEmpty())
         underWay.remove(startFile);
+    QString why;
     if (lines.isEmpty()) {
-        QFile::remove(startFile);
-        return;
+        RemoveFileDurably(startFile, &why);
+        return why;
     }
-    QFile f(startFile);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
-        return;
+    QByteArray bytes;
     for (const QString& line : lines)
-        f.write((line + QLatin1Char('\n')).toUtf8());
+        bytes += (line + QLatin1Char('\n')).toUtf8();
+    ReplaceFileDurably(startFile, bytes, false, &why);
+    return why;
 }
 
 // The user's own folder for the start files and the log.
@@ -229,6 +234,12 @@ TVXPlug::TVXPlug()
 
 TVXPlug::~TVXPlug()
 {
+    // The descriptions still coming are taken: a library that hangs is
+    // remembered however soon the program ends.
+    OnListsChanged = nullptr;
+    for (const Pending& p : m_pending)
+        p.describing->wait();
+    collect();
     *m_alive = false;
     m_context.reset();
     InfoFunc = nullptr;
@@ -309,6 +320,7 @@ TVXPlug::StartLists TVXPlug::startLists() const
             if ((starting || describing) && !path.isEmpty() && !lists.blocked.contains(path)
                 && !lists.fresh.contains(path)) {
                 lists.fresh << path;
+                lists.freshFrom.insert(path, start);
                 if (starting)
                     lists.freshStarting.insert(path);
             }
@@ -335,25 +347,41 @@ QHash<QString, QString> TVXPlug::blockedLibraries() const
     const StartLists lists = startLists();
     for (const QString& file : lists.cut)
         log(file, QStringLiteral("прочитано только начало файла (%1 байт), строки дальше не учитываются").arg(ListLimit));
-    for (const QString& folder : startFolders())
-        QFile::remove(folder + QStringLiteral("/plugin_start.txt"));
-    QHash<QString, QString> blocked = lists.blocked;
-    if (lists.fresh.isEmpty())
-        return blocked;
+    // The libraries left in the start files go into the blocked file first;
+    // only once that is on the disk do the start files go. A blocked file
+    // that cannot be written leaves them in the start files, for the next
+    // Load to move.
     const QString file = blockedFile();
-    QFile f(file);
-    if (f.open(QIODevice::Append | QIODevice::Text))
+    bool moved = true;
+    if (!lists.fresh.isEmpty()) {
+        QByteArray added;
         for (const QString& path : lists.fresh)
-            f.write((path + QLatin1Char('\n')).toUtf8());
-    f.close();
+            added += (path + QLatin1Char('\n')).toUtf8();
+        QString why;
+        moved = ReplaceFileDurably(file, added, true, &why);
+        if (!moved)
+            log(file, QStringLiteral("не записан (%1); модули, оставленные в файле запусков, остаются в нём и не "
+                                     "загружаются")
+                          .arg(why));
+    }
+    if (moved) {
+        for (const QString& folder : startFolders()) {
+            const QString start = folder + QStringLiteral("/plugin_start.txt");
+            QString why;
+            if (QFileInfo::exists(start) && !RemoveFileDurably(start, &why))
+                log(start, why);
+        }
+    }
+    QHash<QString, QString> blocked = lists.blocked;
     for (const QString& path : lists.fresh) {
-        blocked.insert(path, file);
+        const QString holder = moved ? file : lists.freshFrom.value(path);
+        blocked.insert(path, holder);
         const QString what = lists.freshStarting.contains(path)
             ? QStringLiteral("завершил программу аварийно (в Initalize)")
             : QStringLiteral("не ответил, пока читалось его описание");
         messages().messageDlg(QStringLiteral("Модуль расширения %1 при прошлом запуске %2 и больше не загружается.\n"
                                              "Чтобы разрешить его снова, удалите его строку из файла %3.")
-                                  .arg(path, what, file),
+                                  .arg(path, what, holder),
             ftWarning, {bOK});
     }
     return blocked;
@@ -363,11 +391,12 @@ void TVXPlug::rememberTimedOut(const QStringList& paths) const
 {
     if (paths.isEmpty())
         return;
-    QFile f(startFile());
-    if (!f.open(QIODevice::Append | QIODevice::Text))
-        return;
+    QByteArray added;
     for (const QString& path : paths)
-        f.write((DescribingPrefix + path + QLatin1Char('\n')).toUtf8());
+        added += (DescribingPrefix + path + QLatin1Char('\n')).toUtf8();
+    QString why;
+    if (!ReplaceFileDurably(startFile(), added, true, &why))
+        log(startFile(), QStringLiteral("не записан (%1)").arg(why));
 }
 
 void TVXPlug::log(const QString& path, const QString& reason) const
@@ -438,18 +467,23 @@ QStringList TVXPlug::candidates(const QStringList& includeFolders) const
 
 void TVXPlug::Load(const QStringList& includeFolders)
 {
+    // What a Load before this one still waited for is taken first: its
+    // refusals are logged and its libraries that hung remembered.
+    FinishDescribing();
     QFile::remove(logFile());
     m_casuals.clear();
     m_executes.clear();
     m_structures.clear();
     m_informs.clear();
+    m_described.clear();
+    m_outcomes.clear();
+    m_logged = 0;
 
     const QStringList candidates = this->candidates(includeFolders);
 
     // A library that ended a start in its "Initalize", or whose description
     // got no answer in time, is not read again.
     const QHash<QString, QString> blocked = blockedLibraries();
-    QStringList toDescribe;
     std::vector<std::string> paths;
     for (const QString& path : candidates) {
         const auto listed = blocked.constFind(path);
@@ -460,28 +494,116 @@ void TVXPlug::Load(const QStringList& includeFolders)
                           .arg(listed.value()));
             continue;
         }
-        toDescribe << path;
+        m_described << path;
         paths.push_back(QFile::encodeName(path).toStdString());
     }
-    const std::vector<DescribeOutcome> outcomes = paths.empty()
-        ? std::vector<DescribeOutcome>()
-        : DescribeInHelper(QFile::encodeName(describer()).toStdString(), paths, describeTimes());
+    m_outcomes.resize(paths.size());
+    if (paths.empty())
+        return;
 
+    // The descriptions read ahead serve the files they cover; the others
+    // are described now.
+    const std::string helper = QFile::encodeName(describer()).toStdString();
+    std::map<std::string, int> asked;
+    for (size_t i = 0; i < paths.size(); ++i)
+        asked.emplace(paths[i], static_cast<int>(i));
+    std::vector<bool> covered(paths.size(), false);
+    if (std::shared_ptr<vx::Describing> ahead = TakeDescribedAhead(helper)) {
+        Pending p{ahead, {}};
+        for (const std::string& path : ahead->paths()) {
+            const auto found = asked.find(path);
+            const int mine = found == asked.end() || covered[size_t(found->second)] ? -1 : found->second;
+            if (mine >= 0)
+                covered[size_t(mine)] = true;
+            p.files.push_back(mine);
+        }
+        m_pending.push_back(std::move(p));
+    }
+    std::vector<std::string> rest;
+    Pending fresh;
+    for (size_t i = 0; i < paths.size(); ++i) {
+        if (covered[i])
+            continue;
+        rest.push_back(paths[i]);
+        fresh.files.push_back(static_cast<int>(i));
+    }
+    if (!rest.empty()) {
+        fresh.describing = vx::Describing::begin(helper, std::move(rest), describeTimes());
+        m_pending.push_back(std::move(fresh));
+    }
+
+    // Waits as long as the describings may keep the start waiting; what
+    // has not come by then is taken later.
+    auto until = std::chrono::steady_clock::now();
+    for (const Pending& p : m_pending)
+        until = std::max(until, p.describing->started() + std::chrono::milliseconds(describeTimes().waitMs));
+    for (const Pending& p : m_pending)
+        p.describing->waitUntil(until);
+    collect();
+    if (!m_pending.empty()) {
+        auto* timer = new QTimer(m_context.get());
+        timer->setObjectName(QStringLiteral("LateDescriptions"));
+        timer->setInterval(50);
+        QObject::connect(timer, &QTimer::timeout, m_context.get(), [this, timer] {
+            collectLate();
+            if (m_pending.empty())
+                timer->deleteLater();
+        });
+        timer->start();
+    }
+}
+
+bool TVXPlug::collect()
+{
+    bool described = false;
     QStringList timedOut;
-    for (int i = 0; i < toDescribe.size(); ++i) {
-        const DescribeOutcome& outcome = outcomes[static_cast<size_t>(i)];
+    for (auto p = m_pending.begin(); p != m_pending.end();) {
+        // Finished first: then every outcome is among those read.
+        const bool finished = p->describing->finished();
+        const std::vector<std::optional<DescribeOutcome>> outcomes = p->describing->outcomes();
+        for (size_t i = 0; i < outcomes.size() && i < p->files.size(); ++i) {
+            const int mine = p->files[i];
+            if (mine < 0 || !outcomes[i] || m_outcomes[size_t(mine)])
+                continue;
+            const DescribeOutcome& outcome = *outcomes[i];
+            m_outcomes[size_t(mine)] = outcome;
+            if (outcome.timedOut)
+                timedOut << m_described[mine];
+            described = described || outcome.described;
+        }
+        p = finished ? m_pending.erase(p) : std::next(p);
+    }
+    rememberTimedOut(timedOut);
+    // The log follows the files' order: a file's line waits for the
+    // outcomes of the files before it.
+    for (; m_logged < m_outcomes.size() && m_outcomes[m_logged]; ++m_logged) {
+        const DescribeOutcome& outcome = *m_outcomes[m_logged];
+        const QString& path = m_described[int(m_logged)];
         if (!outcome.described) {
             QString reason = QString::fromStdString(outcome.reason);
-            if (outcome.timedOut) {
-                timedOut << toDescribe[i];
+            if (outcome.timedOut)
                 reason += QStringLiteral("; со следующего запуска он не загружается");
-            }
-            log(toDescribe[i], reason);
-            continue;
+            log(path, reason);
+        } else if (!outcome.note.empty()) {
+            log(path, QStringLiteral("описание прочитано, но ") + QString::fromStdString(outcome.note));
         }
-        if (!outcome.note.empty())
-            log(toDescribe[i], QStringLiteral("описание прочитано, но ") + QString::fromStdString(outcome.note));
-        const TPluginEntry entry{toDescribe[i], infoOf(outcome.description)};
+    }
+    if (described)
+        buildLists();
+    return described;
+}
+
+void TVXPlug::buildLists()
+{
+    m_casuals.clear();
+    m_executes.clear();
+    m_structures.clear();
+    m_informs.clear();
+    for (int i = 0; i < m_described.size(); ++i) {
+        const std::optional<DescribeOutcome>& outcome = m_outcomes[size_t(i)];
+        if (!outcome || !outcome->described)
+            continue;
+        const TPluginEntry entry{m_described[i], infoOf(outcome->description)};
         const QString owner = entry.info.OwnerModule().toLower();
         if (owner == QLatin1String("exec") || entry.info.TypeModule().toLower() == QLatin1String("exec"))
             m_executes << entry;
@@ -492,11 +614,35 @@ void TVXPlug::Load(const QStringList& includeFolders)
         else
             m_casuals << entry;
     }
-    rememberTimedOut(timedOut);
     dropOlder(m_casuals);
     dropOlder(m_executes);
     dropOlder(m_structures);
     dropOlder(m_informs);
+    // A started plug-in keeps its library's entry, wherever it stands now;
+    // one whose entry went (a newer version came) stays started without one.
+    for (TLoadedPlugInfo& loaded : m_loaded) {
+        const QString path = m_loadedPaths.value(loaded.LibHandle);
+        const QVector<TPluginEntry>& entries = list(loaded.ModuleType);
+        loaded.ListIndex = -1;
+        for (int i = 0; i < entries.size(); ++i)
+            if (entries[i].path == path)
+                loaded.ListIndex = i;
+    }
+}
+
+void TVXPlug::collectLate()
+{
+    if (collect() && OnListsChanged)
+        OnListsChanged();
+}
+
+void TVXPlug::FinishDescribing()
+{
+    if (m_pending.empty())
+        return;
+    for (const Pending& p : m_pending)
+        p.describing->wait();
+    collectLate();
 }
 
 int TVXPlug::loadedIndex(void* handle) const
@@ -513,10 +659,16 @@ bool TVXPlug::Run(int listIndex, TModuleType kind) { return RunModule(listIndex,
 
 bool TVXPlug::Run(const QString& name, TModuleType kind)
 {
-    const QVector<TPluginEntry>& entries = list(kind);
-    for (int i = entries.size() - 1; i >= 0; --i)
-        if (entries[i].info.NameModule().compare(name, Qt::CaseInsensitive) == 0)
-            return RunModule(i, kind);
+    for (int round = 0; round < 2; ++round) {
+        const QVector<TPluginEntry>& entries = list(kind);
+        for (int i = entries.size() - 1; i >= 0; --i)
+            if (entries[i].info.NameModule().compare(name, Qt::CaseInsensitive) == 0)
+                return RunModule(i, kind);
+        // Its description may still be coming.
+        if (m_pending.empty())
+            break;
+        FinishDescribing();
+    }
     return false;
 }
 
@@ -560,6 +712,7 @@ bool TVXPlug::RunModule(int index, TModuleType kind)
             return false;
     }
     m_loaded.append({handle, index, kind});
+    m_loadedPaths.insert(handle, entry.path);
 
     const auto fail = [&](const QString& reason) {
         log(entry.path, reason);
@@ -589,9 +742,13 @@ bool TVXPlug::RunModule(int index, TModuleType kind)
     // Written before "Initalize" and cleared after it: a start that ends the
     // program there leaves it for the next start's Load.
     const QString starting = startFile();
-    markStart(starting, entry.path, true);
+    if (const QString why = markStart(starting, entry.path, true); !why.isEmpty())
+        log(starting, QStringLiteral("не записан (%1)").arg(why));
     const bool initalized = call("Initalize", [&] {
-        const auto cleared = qScopeGuard([&] { markStart(starting, entry.path, false); });
+        const auto cleared = qScopeGuard([&] {
+            if (const QString why = markStart(starting, entry.path, false); !why.isEmpty() && *alive)
+                log(starting, QStringLiteral("не записан (%1)").arg(why));
+        });
         result = initalize(static_cast<void***>(block));
     }, &reason);
     if (!*alive)
@@ -625,6 +782,7 @@ void TVXPlug::UnloadLib(void* handle)
         return;
     }
     const TLoadedPlugInfo loaded = m_loaded.takeAt(i);
+    m_loadedPaths.remove(handle);
     m_unloadAsked.remove(handle);
     m_idleRefused.remove(handle);
     if (dlclose(handle) != 0) {

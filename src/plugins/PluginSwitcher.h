@@ -17,6 +17,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "plugins/PluginDescriber.h"
 #include "plugins/VxPlugin.h"
@@ -104,8 +106,16 @@ public:
     // Scans the folders of PATH (read, never written), the include folders
     // not on it, then the program folder; has the descriptions read by the
     // helper program, sorts them into kinds and drops older versions.
-    // Refusals go to the log file.
+    // Refusals go to the log file. It waits for the descriptions no longer
+    // than the describing's waitMs: those still coming are taken as they
+    // come, by the event loop (OnListsChanged tells of each change), by a
+    // start by name that finds no plug-in of that name, or by
+    // FinishDescribing.
     void Load(const QStringList& includeFolders);
+    // True while descriptions of the last Load are still coming.
+    bool StillDescribing() const { return !m_pending.empty(); }
+    // Waits for the descriptions still coming and takes them.
+    void FinishDescribing();
     // Has the helper begin reading the descriptions a Load with these
     // folders would ask for, in the background; that Load takes the outcome
     // when it asks for the same files. Writes nothing and shows nothing.
@@ -116,7 +126,7 @@ public:
     // plug-in ran and stays loaded.
     bool Run(int listIndex, TModuleType kind);
     // Starts the last entry of the kind whose name equals name, without regard
-    // to case; nothing when none matches.
+    // to case; nothing when none matches once every description is in.
     bool Run(const QString& name, TModuleType kind);
     // Removes a started plug-in from the loaded list and unloads its library,
     // once every call into it has returned. An unknown handle is ignored.
@@ -173,6 +183,8 @@ public:
     // How long the helper may take over one library before it is refused,
     // and so blocked from the next start on.
     void setDescribeTimeout(int ms) { m_describeTimes.fileMs = ms; }
+    // How long a Load waits for the descriptions before it goes on.
+    void setDescribeWait(int ms) { m_describeTimes.waitMs = ms; }
     // Beside the log file: the start file lists the libraries whose
     // "Initalize" is under way ("starting <path>") and those whose
     // description got no answer in time ("describing <path>"); a library
@@ -186,6 +198,9 @@ public:
     TVXPlugInfo InfoFunc;
     TPluginMessage OnMessage;
     TPluginIdle OnIdle;
+    // Called when descriptions that came after the Load changed the kind
+    // lists (and so the indexes of the entries and the menu's items).
+    std::function<void()> OnListsChanged;
 
 private:
     bool RunModule(int index, TModuleType kind);
@@ -204,6 +219,7 @@ private:
     struct StartLists {
         QHash<QString, QString> blocked; // a blocked library and the file listing it
         QStringList fresh;               // libraries left in a start file
+        QHash<QString, QString> freshFrom; // of those, the start file listing each
         QSet<QString> freshStarting;     // of those, the ones whose "Initalize" ended the program
         QStringList cut;                 // list files read only in part
     };
@@ -215,10 +231,29 @@ private:
     void rememberTimedOut(const QStringList& paths) const;
     // The files to describe in the folders, in Load's order, blocked or not.
     QStringList candidates(const QStringList& includeFolders) const;
+    // Takes the outcomes come since, with their log lines; the kind lists
+    // are built anew when one was described. True when they were.
+    bool collect();
+    void buildLists();
+    // Takes what came while the event loop runs; OnListsChanged on a change.
+    void collectLate();
 
     QStringList m_masks;
     QVector<TPluginEntry> m_casuals, m_executes, m_structures, m_informs;
     QVector<TLoadedPlugInfo> m_loaded;
+    QHash<void*, QString> m_loadedPaths; // the library of each started plug-in
+    // The files the last Load had described, in its order, and their
+    // outcomes as they came.
+    QStringList m_described;
+    std::vector<std::optional<DescribeOutcome>> m_outcomes;
+    size_t m_logged = 0; // the outcomes logged, in order
+    // The describings still under way: each with, per file of its own, the
+    // index of that file in m_described (-1: not asked for).
+    struct Pending {
+        std::shared_ptr<vx::Describing> describing;
+        std::vector<int> files;
+    };
+    std::vector<Pending> m_pending;
     QString m_logFile;
     QString m_programFolder;
     QString m_describer;

@@ -3,12 +3,20 @@
 #include "sections/DM.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
+#include <mutex>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace vx {
 
@@ -29,11 +37,198 @@ int waitForLock(void* data, int)
     return 1;
 }
 
+// --- Counting what a whole reading has read --------------------------------
+//
+// The engine reads the file in one step of its own for most of quick_check,
+// so its progress callback is silent there: the look counts the bytes read
+// from the database file itself instead, through a thin file system that
+// passes everything on to the engine's own.
+
+struct ReadCount {
+    qint64 expected = 1; // bytes a whole reading takes, about
+    qint64 read = 0;
+    int shown = -1;
+    const DbCheckProgress* progress = nullptr;
+};
+
+thread_local ReadCount* currentCount = nullptr;
+
+constexpr const char* CountingVfsName = "vx-check-counting";
+
+struct CountingFile {
+    sqlite3_file base;
+    sqlite3_file* real; // allocated for the engine's own file system
+    bool main;          // the database file itself
+};
+
+sqlite3_vfs* realVfs(sqlite3_vfs* vfs) { return static_cast<sqlite3_vfs*>(vfs->pAppData); }
+sqlite3_file* real(sqlite3_file* f) { return reinterpret_cast<CountingFile*>(f)->real; }
+
+int cfClose(sqlite3_file* f)
+{
+    sqlite3_file* r = real(f);
+    const int rc = r->pMethods ? r->pMethods->xClose(r) : SQLITE_OK;
+    sqlite3_free(r);
+    return rc;
+}
+
+int cfRead(sqlite3_file* f, void* buf, int amount, sqlite3_int64 offset)
+{
+    sqlite3_file* r = real(f);
+    const int rc = r->pMethods->xRead(r, buf, amount, offset);
+    ReadCount* count = currentCount;
+    if (count && reinterpret_cast<CountingFile*>(f)->main) {
+        count->read += amount;
+        const int percent = int(qMin<qint64>(99, count->read * 100 / qMax<qint64>(1, count->expected)));
+        if (percent > count->shown) {
+            count->shown = percent;
+            if (*count->progress)
+                (*count->progress)(percent);
+        }
+    }
+    return rc;
+}
+
+int cfWrite(sqlite3_file* f, const void* b, int n, sqlite3_int64 o) { return real(f)->pMethods->xWrite(real(f), b, n, o); }
+int cfTruncate(sqlite3_file* f, sqlite3_int64 n) { return real(f)->pMethods->xTruncate(real(f), n); }
+int cfSync(sqlite3_file* f, int flags) { return real(f)->pMethods->xSync(real(f), flags); }
+int cfFileSize(sqlite3_file* f, sqlite3_int64* n) { return real(f)->pMethods->xFileSize(real(f), n); }
+int cfLock(sqlite3_file* f, int l) { return real(f)->pMethods->xLock(real(f), l); }
+int cfUnlock(sqlite3_file* f, int l) { return real(f)->pMethods->xUnlock(real(f), l); }
+int cfCheckReservedLock(sqlite3_file* f, int* out) { return real(f)->pMethods->xCheckReservedLock(real(f), out); }
+int cfFileControl(sqlite3_file* f, int op, void* arg) { return real(f)->pMethods->xFileControl(real(f), op, arg); }
+int cfSectorSize(sqlite3_file* f) { return real(f)->pMethods->xSectorSize(real(f)); }
+int cfDeviceCharacteristics(sqlite3_file* f) { return real(f)->pMethods->xDeviceCharacteristics(real(f)); }
+int cfShmMap(sqlite3_file* f, int i, int size, int extend, void volatile** p)
+{
+    sqlite3_file* r = real(f);
+    return r->pMethods->iVersion >= 2 ? r->pMethods->xShmMap(r, i, size, extend, p) : SQLITE_IOERR;
+}
+int cfShmLock(sqlite3_file* f, int offset, int n, int flags)
+{
+    sqlite3_file* r = real(f);
+    return r->pMethods->iVersion >= 2 ? r->pMethods->xShmLock(r, offset, n, flags) : SQLITE_IOERR;
+}
+void cfShmBarrier(sqlite3_file* f)
+{
+    sqlite3_file* r = real(f);
+    if (r->pMethods->iVersion >= 2)
+        r->pMethods->xShmBarrier(r);
+}
+int cfShmUnmap(sqlite3_file* f, int deleteFlag)
+{
+    sqlite3_file* r = real(f);
+    return r->pMethods->iVersion >= 2 ? r->pMethods->xShmUnmap(r, deleteFlag) : SQLITE_OK;
+}
+int cfFetch(sqlite3_file* f, sqlite3_int64 o, int n, void** p)
+{
+    // Pages are always read, never mapped, so that every one is counted.
+    *p = nullptr;
+    (void)f, (void)o, (void)n;
+    return SQLITE_OK;
+}
+int cfUnfetch(sqlite3_file*, sqlite3_int64, void*) { return SQLITE_OK; }
+
+const sqlite3_io_methods countingMethods = {
+    3, cfClose, cfRead, cfWrite, cfTruncate, cfSync, cfFileSize, cfLock, cfUnlock, cfCheckReservedLock,
+    cfFileControl, cfSectorSize, cfDeviceCharacteristics, cfShmMap, cfShmLock, cfShmBarrier, cfShmUnmap, cfFetch,
+    cfUnfetch,
+};
+
+int cvOpen(sqlite3_vfs* vfs, sqlite3_filename name, sqlite3_file* f, int flags, int* outFlags)
+{
+    auto* file = reinterpret_cast<CountingFile*>(f);
+    file->base.pMethods = nullptr;
+    file->real = static_cast<sqlite3_file*>(sqlite3_malloc(realVfs(vfs)->szOsFile));
+    if (!file->real)
+        return SQLITE_NOMEM;
+    std::memset(file->real, 0, size_t(realVfs(vfs)->szOsFile));
+    file->main = (flags & SQLITE_OPEN_MAIN_DB) != 0;
+    const int rc = realVfs(vfs)->xOpen(realVfs(vfs), name, file->real, flags, outFlags);
+    if (rc != SQLITE_OK || !file->real->pMethods) {
+        if (file->real->pMethods)
+            file->real->pMethods->xClose(file->real);
+        sqlite3_free(file->real);
+        file->real = nullptr;
+        return rc == SQLITE_OK ? SQLITE_CANTOPEN : rc;
+    }
+    file->base.pMethods = &countingMethods;
+    return SQLITE_OK;
+}
+
+int cvDelete(sqlite3_vfs* v, const char* n, int s) { return realVfs(v)->xDelete(realVfs(v), n, s); }
+int cvAccess(sqlite3_vfs* v, const char* n, int f, int* out) { return realVfs(v)->xAccess(realVfs(v), n, f, out); }
+int cvFullPathname(sqlite3_vfs* v, const char* n, int size, char* out)
+{
+    return realVfs(v)->xFullPathname(realVfs(v), n, size, out);
+}
+void* cvDlOpen(sqlite3_vfs* v, const char* n) { return realVfs(v)->xDlOpen(realVfs(v), n); }
+void cvDlError(sqlite3_vfs* v, int n, char* out) { realVfs(v)->xDlError(realVfs(v), n, out); }
+void (*cvDlSym(sqlite3_vfs* v, void* h, const char* n))(void) { return realVfs(v)->xDlSym(realVfs(v), h, n); }
+void cvDlClose(sqlite3_vfs* v, void* h) { realVfs(v)->xDlClose(realVfs(v), h); }
+int cvRandomness(sqlite3_vfs* v, int n, char* out) { return realVfs(v)->xRandomness(realVfs(v), n, out); }
+int cvSleep(sqlite3_vfs* v, int us) { return realVfs(v)->xSleep(realVfs(v), us); }
+int cvCurrentTime(sqlite3_vfs* v, double* t) { return realVfs(v)->xCurrentTime(realVfs(v), t); }
+int cvGetLastError(sqlite3_vfs* v, int n, char* out) { return realVfs(v)->xGetLastError(realVfs(v), n, out); }
+int cvCurrentTimeInt64(sqlite3_vfs* v, sqlite3_int64* t) { return realVfs(v)->xCurrentTimeInt64(realVfs(v), t); }
+
+// The counting file system's name, registered once over the engine's default.
+const char* countingVfs()
+{
+    static sqlite3_vfs vfs;
+    static std::once_flag once;
+    std::call_once(once, [] {
+        sqlite3_vfs* base = sqlite3_vfs_find(nullptr);
+        vfs.iVersion = 2;
+        vfs.szOsFile = int(sizeof(CountingFile));
+        vfs.mxPathname = base->mxPathname;
+        vfs.zName = CountingVfsName;
+        vfs.pAppData = base;
+        vfs.xOpen = cvOpen;
+        vfs.xDelete = cvDelete;
+        vfs.xAccess = cvAccess;
+        vfs.xFullPathname = cvFullPathname;
+        vfs.xDlOpen = cvDlOpen;
+        vfs.xDlError = cvDlError;
+        vfs.xDlSym = cvDlSym;
+        vfs.xDlClose = cvDlClose;
+        vfs.xRandomness = cvRandomness;
+        vfs.xSleep = cvSleep;
+        vfs.xCurrentTime = cvCurrentTime;
+        vfs.xGetLastError = cvGetLastError;
+        vfs.xCurrentTimeInt64 = cvCurrentTimeInt64;
+        sqlite3_vfs_register(&vfs, 0);
+    });
+    return CountingVfsName;
+}
+
+// Counts what is read on this thread for the life of the object.
+class Counting {
+public:
+    Counting(qint64 expected, const DbCheckProgress& progress)
+    {
+        m_count.expected = qMax<qint64>(1, expected);
+        m_count.progress = &progress;
+        m_previous = currentCount;
+        currentCount = &m_count;
+    }
+    ~Counting() { currentCount = m_previous; }
+    Counting(const Counting&) = delete;
+    Counting& operator=(const Counting&) = delete;
+
+private:
+    ReadCount m_count;
+    ReadCount* m_previous = nullptr;
+};
+
+// --- Connections ------------------------------------------------------------
+
 class Connection {
 public:
-    Connection(const QString& path, int flags, LockWait* wait)
+    Connection(const QString& path, int flags, LockWait* wait, const char* vfs = nullptr)
     {
-        m_rc = sqlite3_open_v2(path.toUtf8().constData(), &m_db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
+        m_rc = sqlite3_open_v2(path.toUtf8().constData(), &m_db, flags | SQLITE_OPEN_NOMUTEX, vfs);
+        m_errno = m_db ? sqlite3_system_errno(m_db) : 0;
         if (m_db) {
             sqlite3_extended_result_codes(m_db, 1);
             sqlite3_busy_handler(m_db, waitForLock, wait);
@@ -44,6 +239,9 @@ public:
     Connection& operator=(const Connection&) = delete;
 
     int openCode() const { return m_rc; }
+    sqlite3* handle() const { return m_db; }
+    // The system's error number behind the last failure.
+    int systemError() const { return m_errno; }
     QString message() const
     {
         if (!m_failure.isEmpty())
@@ -63,6 +261,7 @@ public:
             return SQLITE_OK;
         } catch (const SqlError& e) {
             m_failure = QString::fromUtf8(e.what());
+            m_errno = sqlite3_system_errno(m_db);
             return e.code();
         }
     }
@@ -74,22 +273,146 @@ public:
 private:
     sqlite3* m_db = nullptr;
     int m_rc = SQLITE_OK;
+    int m_errno = 0;
     QString m_failure; // of the last statement that failed
 };
 
-DbFileCheck refusal(int code, const QString& detail)
+bool deniedError(int error) { return error == EACCES || error == EPERM; }
+
+DbFileCheck refusal(int code, const QString& detail, int systemError = 0)
 {
-    return {StateOfSqlError(code), detail};
+    DbFileState state = StateOfSqlError(code);
+    // A file that cannot be opened for want of rights is no fault of the
+    // system's: the user may not have it.
+    if (((code & 0xff) == SQLITE_CANTOPEN || (code & 0xff) == SQLITE_IOERR) && deniedError(systemError))
+        state = DbFileState::NoAccess;
+    return {state, detail};
 }
+
+DbFileCheck refusalOf(const Connection& c, int code)
+{
+    return refusal(code, c.message(), c.systemError());
+}
+
+// --- The file beside the database -----------------------------------------
+
+QByteArray local(const QString& path) { return QFile::encodeName(path); }
+
+// May this user write it (the effective rights, a read-only medium counted)?
+bool mayWrite(const QString& path) { return ::faccessat(AT_FDCWD, local(path).constData(), W_OK, AT_EACCESS) == 0; }
+
+QString folderOf(const QString& path) { return QFileInfo(path).absolutePath(); }
+
+// A change cut short waits beside the file: a rollback journal with its
+// header in place (a zeroed header marks one already finished), or a
+// write-ahead log with frames in it.
+bool changeLeftUnfinished(const QString& path)
+{
+    static const unsigned char journalMagic[8] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7};
+    QFile journal(path + QStringLiteral("-journal"));
+    if (journal.open(QIODevice::ReadOnly)) {
+        const QByteArray head = journal.read(8);
+        if (head.size() == 8 && std::memcmp(head.constData(), journalMagic, 8) == 0)
+            return true;
+    }
+    constexpr qint64 WalHeaderSize = 32;
+    return QFileInfo(path + QStringLiteral("-wal")).size() > WalHeaderSize;
+}
+
+QString cleanClosePath(const QString& path) { return path + QStringLiteral(".closed"); }
+
+// What tells the file as it is now from any other state of it: a different
+// file, another size, any change of its contents or rights since, and any
+// transaction the engine committed to it (its header counts them).
+QByteArray fileIdentity(const QString& path)
+{
+    struct stat st{};
+    if (::stat(local(path).constData(), &st) != 0)
+        return {};
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray header = file.read(100);
+    return QByteArrayLiteral("closed cleanly ") + header.toHex() + ' '
+        + QByteArray::number(qulonglong(st.st_dev)) + ' ' + QByteArray::number(qulonglong(st.st_ino)) + ' '
+        + QByteArray::number(qlonglong(st.st_size)) + ' ' + QByteArray::number(qlonglong(st.st_mtim.tv_sec)) + '.'
+        + QByteArray::number(qlonglong(st.st_mtim.tv_nsec)) + ' ' + QByteArray::number(qlonglong(st.st_ctim.tv_sec))
+        + '.' + QByteArray::number(qlonglong(st.st_ctim.tv_nsec)) + '\n';
+}
+
+// The last run closed the file cleanly, and it is as that run left it.
+bool closedCleanly(const QString& path)
+{
+    QFile note(cleanClosePath(path));
+    if (!note.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray identity = fileIdentity(path);
+    return !identity.isEmpty() && note.read(identity.size() + 1) == identity && !changeLeftUnfinished(path);
+}
+
+void syncFolder(const QString& folder)
+{
+    const int fd = ::open(local(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+// --- The short look ----------------------------------------------------------
+
+quint32 bigEndian32(const QByteArray& bytes, int at)
+{
+    return (quint32(uchar(bytes[at])) << 24) | (quint32(uchar(bytes[at + 1])) << 16)
+        | (quint32(uchar(bytes[at + 2])) << 8) | quint32(uchar(bytes[at + 3]));
+}
+
+// The header is a database's, and the size it gives is the file's.
+bool headerFits(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray header = f.read(100);
+    if (header.size() != 100 || !header.startsWith(QByteArrayLiteral("SQLite format 3\0")))
+        return false;
+    qint64 pageSize = (uchar(header[16]) << 8) | uchar(header[17]);
+    if (pageSize == 1)
+        pageSize = 65536;
+    if (pageSize < 512 || (pageSize & (pageSize - 1)) != 0)
+        return false;
+    const bool countValid = bigEndian32(header, 92) == bigEndian32(header, 24);
+    const qint64 pages = bigEndian32(header, 28);
+    return !countValid || pages * pageSize == f.size();
+}
+
+// Reads the header, the schema and the table def. True when all read well;
+// a lock held elsewhere comes back as the refusal, anything else only as false.
+bool shortLookPasses(const QString& path, LockWait& wait, DbFileCheck* inUse)
+{
+    if (!headerFits(path))
+        return false;
+    Connection c(path, SQLITE_OPEN_READONLY, &wait);
+    if (c.openCode() != SQLITE_OK)
+        return false;
+    int rc = c.run("SELECT type, name, tbl_name, rootpage, sql FROM sqlite_master");
+    if (rc == SQLITE_OK)
+        rc = c.run("SELECT * FROM def");
+    if (StateOfSqlError(rc) == DbFileState::InUse)
+        *inUse = refusalOf(c, rc);
+    return rc == SQLITE_OK;
+}
+
+// --- The whole reading --------------------------------------------------------
 
 // The read-only part; SQLITE_READONLY (a journal to roll back) comes back
 // as such for the caller to handle.
 DbFileCheck readWhole(const QString& path, LockWait& wait, int* readOnlyCode)
 {
     *readOnlyCode = SQLITE_OK;
-    Connection c(path, SQLITE_OPEN_READONLY, &wait);
+    Connection c(path, SQLITE_OPEN_READONLY, &wait, countingVfs());
     if (c.openCode() != SQLITE_OK)
-        return refusal(c.openCode(), c.message());
+        return refusalOf(c, c.openCode());
     QStringList problems;
     int rc = c.run("PRAGMA quick_check", [&](const QString& row) { problems << row; });
     if ((rc & 0xff) == SQLITE_READONLY) {
@@ -97,15 +420,42 @@ DbFileCheck readWhole(const QString& path, LockWait& wait, int* readOnlyCode)
         return {};
     }
     if (rc != SQLITE_OK)
-        return refusal(rc, c.message());
+        return refusalOf(c, rc);
     if (problems != QStringList{QStringLiteral("ok")})
         return {DbFileState::Damaged, problems.join(QLatin1Char('\n'))};
+    return {};
+}
+
+DbFileCheck readWholeAndRollBack(const QString& path, LockWait& wait, const DbCheckProgress& progress)
+{
+    // quick_check reads every page, then the pages of every table again.
+    const Counting counting(2 * QFileInfo(path).size(), progress);
+    int readOnly = SQLITE_OK;
+    DbFileCheck check = readWhole(path, wait, &readOnly);
+    if (readOnly != SQLITE_OK) {
+        // A write cut short left its journal: a connection that may write
+        // puts the file back as it was before that write, then it is read.
+        Connection recover(path, SQLITE_OPEN_READWRITE, &wait);
+        if (recover.openCode() != SQLITE_OK)
+            return refusalOf(recover, recover.openCode());
+        const int rc = recover.run("SELECT count(*) FROM sqlite_master");
+        if (rc != SQLITE_OK)
+            return refusalOf(recover, rc);
+        check = readWhole(path, wait, &readOnly);
+        if (readOnly != SQLITE_OK)
+            return {DbFileState::Unusable, QStringLiteral("the journal could not be rolled back")};
+    }
+    if (check.state != DbFileState::Sound)
+        return check;
     // An empty file reads as a database without tables.
+    Connection c(path, SQLITE_OPEN_READONLY, &wait);
+    if (c.openCode() != SQLITE_OK)
+        return refusalOf(c, c.openCode());
     int tables = 0;
-    rc = c.run("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'def' COLLATE NOCASE",
+    const int rc = c.run("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'def' COLLATE NOCASE",
         [&](const QString& n) { tables = n.toInt(); });
     if (rc != SQLITE_OK)
-        return refusal(rc, c.message());
+        return refusalOf(c, rc);
     if (tables == 0)
         return {DbFileState::Damaged, QStringLiteral("no table def")};
     return {};
@@ -121,31 +471,54 @@ DbFileState StateOfSqlError(int code)
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
         return DbFileState::InUse;
-    default:
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+    case SQLITE_FORMAT:
+    case SQLITE_ERROR: // a schema this engine cannot read
         return DbFileState::Damaged;
+    case SQLITE_READONLY:
+        return DbFileState::ReadOnly;
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+        return DbFileState::NoAccess;
+    default:
+        return DbFileState::Unusable;
     }
 }
 
-DbFileCheck CheckDatabaseFile(const QString& path, int lockWaitMs)
+DbFileCheck CheckDatabaseFile(const QString& path, int lockWaitMs, const DbCheckProgress& progress)
 {
-    if (!QFileInfo(path).isFile())
+    struct stat st{};
+    if (::stat(local(path).constData(), &st) != 0) {
+        if (deniedError(errno))
+            return {DbFileState::NoAccess, QString::fromLocal8Bit(std::strerror(errno))};
         return {DbFileState::Missing, QString()};
-    LockWait wait {Clock::now() + std::chrono::milliseconds(lockWaitMs)};
-    int readOnly = SQLITE_OK;
-    DbFileCheck check = readWhole(path, wait, &readOnly);
-    if (readOnly != SQLITE_OK) {
-        // A write cut short left its journal: a connection that may write
-        // puts the file back as it was before that write, then it is read.
-        Connection recover(path, SQLITE_OPEN_READWRITE, &wait);
-        if (recover.openCode() != SQLITE_OK)
-            return refusal(recover.openCode(), recover.message());
-        const int rc = recover.run("SELECT count(*) FROM sqlite_master");
-        if (rc != SQLITE_OK)
-            return refusal(rc, recover.message());
-        check = readWhole(path, wait, &readOnly);
-        if (readOnly != SQLITE_OK)
-            return {DbFileState::Damaged, QStringLiteral("the journal could not be rolled back")};
     }
+    if (!S_ISREG(st.st_mode))
+        return {DbFileState::Missing, QString()};
+    if (::faccessat(AT_FDCWD, local(path).constData(), R_OK, AT_EACCESS) != 0 && deniedError(errno))
+        return {DbFileState::NoAccess, QString::fromLocal8Bit(std::strerror(errno))};
+    const bool writable = mayWrite(path) && mayWrite(folderOf(path));
+    // Finishing a change cut short writes the file and removes its journal
+    // or log: where that cannot be done, the file is not read at all.
+    if (!writable && changeLeftUnfinished(path))
+        return {DbFileState::Unfinished, QStringLiteral("a change cut short cannot be finished without writing")};
+
+    LockWait wait {Clock::now() + std::chrono::milliseconds(lockWaitMs)};
+    DbFileCheck check;
+    bool quick = false;
+    if (closedCleanly(path)) {
+        DbFileCheck inUse;
+        quick = shortLookPasses(path, wait, &inUse);
+        if (inUse.state != DbFileState::Sound)
+            return inUse;
+    }
+    if (!quick)
+        check = readWholeAndRollBack(path, wait, progress);
+    if (check.state == DbFileState::Damaged || check.state == DbFileState::InUse)
+        return check;
+    if (!writable)
+        return {DbFileState::ReadOnly, check.detail};
     if (check.state != DbFileState::Sound)
         return check;
     // Another program that is writing holds the write lock: every change of
@@ -153,17 +526,47 @@ DbFileCheck CheckDatabaseFile(const QString& path, int lockWaitMs)
     wait.until = std::max(wait.until, Clock::now() + std::chrono::milliseconds(std::min(lockWaitMs, 500)));
     Connection probe(path, SQLITE_OPEN_READWRITE, &wait);
     if (probe.openCode() != SQLITE_OK)
-        return {};
+        return refusalOf(probe, probe.openCode());
+    if (sqlite3_db_readonly(probe.handle(), "main") == 1)
+        return {DbFileState::ReadOnly, QStringLiteral("the file opens for reading only")};
     const int rc = probe.run("BEGIN IMMEDIATE");
     if (rc == SQLITE_OK)
         probe.run("ROLLBACK");
-    else if (StateOfSqlError(rc) == DbFileState::InUse)
-        return refusal(rc, probe.message());
+    else
+        return refusalOf(probe, rc);
     return {};
 }
 
-QString DatabaseProblemText(DbFileState state, const QString& path)
+void NoteCleanClose(const QString& path)
 {
+    const QByteArray identity = fileIdentity(path);
+    if (identity.isEmpty())
+        return;
+    const QString note = cleanClosePath(path);
+    const QByteArray temporary = local(note + QStringLiteral(".new"));
+    const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return;
+    const bool written = ::write(fd, identity.constData(), size_t(identity.size())) == identity.size()
+        && ::fsync(fd) == 0;
+    ::close(fd);
+    if (!written || ::rename(temporary.constData(), local(note).constData()) != 0) {
+        ::unlink(temporary.constData());
+        return;
+    }
+    syncFolder(folderOf(path));
+}
+
+void ForgetCleanClose(const QString& path)
+{
+    if (::unlink(local(cleanClosePath(path)).constData()) == 0)
+        syncFolder(folderOf(path));
+}
+
+QString DatabaseProblemText(DbFileState state, const QString& path, const QString& detail)
+{
+    const QString file = QDir::toNativeSeparators(path);
+    const QString folder = QDir::toNativeSeparators(folderOf(path));
     switch (state) {
     case DbFileState::Sound:
         return QString();
@@ -175,7 +578,24 @@ QString DatabaseProblemText(DbFileState state, const QString& path)
     case DbFileState::Damaged:
         return QStringLiteral("База данных повреждена и не может быть прочитана.\r\n"
                               "Восстановите файл %1 из резервной копии. Программа будет закрыта")
-            .arg(QDir::toNativeSeparators(path));
+            .arg(file);
+    case DbFileState::Unfinished:
+        return QStringLiteral("Последнее изменение базы данных %1 было прервано и не завершено.\r\n"
+                              "Завершить его можно только с правом записи в папку %2: "
+                              "разрешите запись и запустите Vx Offline снова. Программа будет закрыта")
+            .arg(file, folder);
+    case DbFileState::ReadOnly:
+        return QStringLiteral("База данных %1 доступна только для чтения.\r\n"
+                              "Программе нужно право записи в этот файл и в папку %2. "
+                              "Разрешите запись и запустите Vx Offline снова. Программа будет закрыта")
+            .arg(file, folder);
+    case DbFileState::NoAccess:
+        return QStringLiteral("Нет доступа к базе данных %1: нет прав на чтение файла или его папки.\r\n"
+                              "Разрешите доступ и запустите Vx Offline снова. Программа будет закрыта")
+            .arg(file);
+    case DbFileState::Unusable:
+        return QStringLiteral("Не удалось открыть базу данных %1 (%2).\r\nПрограмма будет закрыта")
+            .arg(file, detail);
     }
     return QString();
 }

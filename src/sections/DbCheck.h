@@ -1,16 +1,28 @@
 #pragma once
 // The look at the database file that comes before the program's connection
-// uses it: is the file there, can it be read whole, and does no other
-// program hold it. The look itself never writes to the file.
+// uses it: is the file there, can it be read, can it be written, and does no
+// other program hold it. The look itself never writes to the file.
+//
+// After a run that ended cleanly (the program noted it beside the file, and
+// the file is still as that run left it) the look reads only the file's
+// header, its schema and the table def, whatever the file's size. After any
+// other run, or when that short look meets an error, the whole file is read.
 #include <QString>
+
+#include <functional>
 
 namespace vx {
 
 enum class DbFileState {
-    Sound,   // readable, with the program's tables, and free to write
-    Missing, // no file at the path
-    InUse,   // another program holds a lock that keeps this one out
-    Damaged, // not a database, cut short, a page that does not read, no table def
+    Sound,      // readable, with the program's tables, and free to write
+    Missing,    // no file at the path
+    InUse,      // another program holds a lock that keeps this one out
+    Damaged,    // not a database, cut short, a page that does not read, no table def
+    Unfinished, // a change cut short is left to finish beside the file, and the
+                // file or its folder cannot be written to finish it
+    ReadOnly,   // the file or its folder cannot be written
+    NoAccess,   // the user may not read the file or enter its folder
+    Unusable,   // any other failure of the system or the engine (the detail says which)
 };
 
 struct DbFileCheck {
@@ -18,19 +30,33 @@ struct DbFileCheck {
     QString detail; // the engine's own words for a refusal (for the log)
 };
 
-// Reads the whole file through a read-only connection (its schema and every
-// page of every table and index, as SQLite's quick_check does) and then asks
-// for the write lock without writing anything. Another program's lock is
-// waited for up to lockWaitMs in all. A journal left by an interrupted write
-// is rolled back first, as SQLite does for any connection that reads the file.
-DbFileCheck CheckDatabaseFile(const QString& path, int lockWaitMs);
+// Told how far a reading of the whole file has got, in percent (0 to 99,
+// rising); never called for the short look.
+using DbCheckProgress = std::function<void(int percent)>;
+
+// Looks at the file through read-only connections, reading the whole file
+// (its schema and every page of every table and index, as SQLite's
+// quick_check does) unless the last run ended cleanly, and then asks for the
+// write lock without writing anything. Another program's lock is waited for
+// up to lockWaitMs in all. A journal left by an interrupted write is rolled
+// back first, as SQLite does for any connection that reads the file.
+DbFileCheck CheckDatabaseFile(const QString& path, int lockWaitMs, const DbCheckProgress& progress = {});
+
+// Notes beside the file that the program closed it at the end of a run that
+// went well: the next look may take the short way while the file stays as it
+// is now. Written whole and to the disk, or not at all.
+void NoteCleanClose(const QString& path);
+// Forgets that note, at the start of a run that will work on the file: if
+// this run does not end cleanly, the next look reads the whole file.
+void ForgetCleanClose(const QString& path);
 
 // What an error of the engine tells about the file: InUse for a lock held
-// elsewhere (SQLITE_BUSY, SQLITE_LOCKED), Damaged for anything else.
+// elsewhere (SQLITE_BUSY, SQLITE_LOCKED), Damaged for a file the engine cannot
+// make sense of, ReadOnly, NoAccess, and Unusable for the rest.
 DbFileState StateOfSqlError(int code);
 
 // The message that ends the program for a file that cannot be used; empty
-// for a sound one.
-QString DatabaseProblemText(DbFileState state, const QString& path);
+// for a sound one. The detail is named only where nothing more telling can be said.
+QString DatabaseProblemText(DbFileState state, const QString& path, const QString& detail = QString());
 
 } // namespace vx

@@ -281,13 +281,14 @@ TEST(HandBookWindow, RefusedUpdateLeavesEverythingAndTheProgramRunning)
     EXPECT_FALSE(f.mainClosed());
 }
 
-// Without the HTTP library, missing or of a build that lacks functions, the
-// update says so once, naming it, rather than blaming the connection
-// settings; nothing is asked of the gate, no table changes, and the user can
-// try again or close.
+// Without the HTTP library, missing, of a build that lacks functions or of
+// one whose calls fail, the update says so once, naming it, rather than
+// blaming the connection settings; nothing is asked of the gate, no table
+// changes, and the user can try again or close.
 TEST(HandBookWindow, AMissingLibraryIsNamedOnce)
 {
-    for (const QString& file : {StandInLibrary::missing(), StandInLibrary::brokenBuild()}) {
+    for (const QString& file :
+        {StandInLibrary::missing(), StandInLibrary::brokenBuild(), StandInLibrary::failingBuild()}) {
         SCOPED_TRACE(file.toStdString());
         HandBookWindow f;
         const QString before = f.rows("s_typeauto");

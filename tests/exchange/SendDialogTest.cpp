@@ -424,8 +424,8 @@ TEST(SendDialog, UnusableLinksAnswer)
     }
 }
 
-// A library the exchange cannot have, missing or of a build that lacks
-// functions: the user's click is answered by one line that names it, not by
+// A library the exchange cannot have, missing, of a build that lacks
+// functions or of one whose calls fail: the user's click is answered by one line that names it, not by
 // a server or billing system said to be down; nothing is asked of the gate,
 // no decision is asked of the user, nothing is sent.
 TEST(SendDialog, AMissingLibraryIsNamedOnce)
@@ -442,6 +442,10 @@ TEST(SendDialog, AMissingLibraryIsNamedOnce)
         {"XML library lacking functions, send", vx::xml::useLibraryFile, StandInLibrary::brokenBuild(), "BitBtn3"},
         {"XML library lacking functions, account", vx::xml::useLibraryFile, StandInLibrary::brokenBuild(),
             "btnGetBilling"},
+        {"HTTP library failing, send", vx::http::useLibraryFile, StandInLibrary::failingBuild(), "BitBtn3"},
+        {"HTTP library failing, account", vx::http::useLibraryFile, StandInLibrary::failingBuild(), "btnGetBilling"},
+        {"XML library failing, send", vx::xml::useLibraryFile, StandInLibrary::failingBuild(), "BitBtn3"},
+        {"XML library failing, account", vx::xml::useLibraryFile, StandInLibrary::failingBuild(), "btnGetBilling"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -431,8 +431,8 @@ TEST(SendThread, NoGateLinkSendsNothing)
     EXPECT_EQ(f.lines(), QStringList({"Передача данных завершена"}));
 }
 
-// A library the thread cannot have, missing or of a build that lacks
-// functions: said once, naming it, and no ad is tried, rather than a failed
+// A library the thread cannot have, missing, of a build that lacks
+// functions or of one whose calls fail: said once, naming it, and no ad is tried, rather than a failed
 // connection or an unreadable answer for each of five ads.
 TEST(SendThread, AMissingLibraryIsNamedOnceAndNoAdIsTried)
 {
@@ -445,6 +445,8 @@ TEST(SendThread, AMissingLibraryIsNamedOnceAndNoAdIsTried)
         {"HTTP library missing", vx::http::useLibraryFile, StandInLibrary::missing()},
         {"HTTP library lacking functions", vx::http::useLibraryFile, StandInLibrary::brokenBuild()},
         {"XML library lacking functions", vx::xml::useLibraryFile, StandInLibrary::brokenBuild()},
+        {"HTTP library failing", vx::http::useLibraryFile, StandInLibrary::failingBuild()},
+        {"XML library failing", vx::xml::useLibraryFile, StandInLibrary::failingBuild()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

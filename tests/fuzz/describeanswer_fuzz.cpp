@@ -24,7 +24,8 @@ void check(bool ok)
 
 bool same(const Event& a, const Event& b)
 {
-    if (a.kind != b.kind || a.index != b.index || a.stage != b.stage || a.signal != b.signal || a.reason != b.reason)
+    if (a.kind != b.kind || a.index != b.index || a.stage != b.stage || a.signal != b.signal || a.reason != b.reason
+        || a.stopped != b.stopped || a.escaped != b.escaped)
         return false;
     for (int i = 0; i < 7; ++i)
         if (a.description.texts[i] != b.description.texts[i])

@@ -1,14 +1,19 @@
 #include "mainwindow/FormMain.h"
 #include "mainwindow/FormSelectUser.h"
 #include "mainwindow/Settings.h"
+#include "mainwindow/Splash_Unit.h"
 #include "mainwindow/VxOffline.h"
 #include "mainwindow/Users.h"
 #include "mainwindow/Windows.h"
 #include "platform/InstanceLock.h"
 #include "sections/DM.h"
+#include "sections/DbCheck.h"
 #include "sections/SectionModel.h"
 #include "support/QtPrinters.h"
+#include "support/OtherUser.h"
+#include "support/OwnerRightsOnly.h"
 #include "support/ScriptedMessages.h"
+#include "support/StoppedWrites.h"
 #include "support/TestFolder.h"
 
 #include "ProgramStart.h"
@@ -31,6 +36,9 @@
 
 #include <atomic>
 #include <chrono>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace vx;
 
@@ -400,6 +408,138 @@ TEST(Startup, SecondStartBringsTheRunningProgramToTheFront)
     loop.wait();
 }
 
+namespace {
+
+// An environment variable set (or unset, for a null value) for the life of
+// the object.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const QByteArray& value)
+        : m_name(name)
+        , m_had(qEnvironmentVariableIsSet(name))
+        , m_old(qgetenv(name))
+    {
+        if (value.isNull())
+            qunsetenv(name);
+        else
+            qputenv(name, value);
+    }
+    ~ScopedEnv()
+    {
+        if (m_had)
+            qputenv(m_name, m_old);
+        else
+            qunsetenv(m_name);
+    }
+
+private:
+    const char* m_name;
+    bool m_had;
+    QByteArray m_old;
+};
+
+} // namespace
+
+// Another local user cannot keep the user's program from starting, nor take
+// its requests: whatever that user made in the shared temporary folder or
+// managed to put in the user's own folder, the program starts (guarded where
+// a private folder can be had, else with a warning), and no "front" request
+// reaches that user's process.
+TEST(Startup, AnotherUserCannotLockTheProgramOutNorTakeItsRequests)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "another user's process needs the root user";
+    const QString name = InstanceLock(InstanceName).serverName();
+    struct Case {
+        const char* what;
+        bool ownFolderOpenToAll; // the user's runtime folder made, but writable by everyone
+        bool ownHolder;          // the user's own program holds the lock in a private runtime folder
+        // What the other user makes, under the shared folder and the user's runtime folder.
+        vxtest::OtherUser::Plan (*plan)(const QString& shared, const QString& own, const QString& name);
+        ProgramEntry::Stage stage;
+        bool guarded;       // the started program holds the lock
+        const char* box;    // the one message shown (a part of it), or null for none
+    } cases[] = {
+        {"another user's runtime folder, lock and socket in the shared folder", false, false,
+            [](const QString& shared, const QString& own, const QString& name) {
+                return vxtest::OtherUser::Plan{own, shared + name + ".lock", {}, shared + name};
+            },
+            ProgramEntry::Stage::Ready, false, "принадлежит другому пользователю"},
+        {"another user's lock file and socket in the user's folder left open to all", true, false,
+            [](const QString&, const QString& own, const QString& name) {
+                return vxtest::OtherUser::Plan{{}, own + "/" + name + ".lock", {}, own + "/" + name};
+            },
+            ProgramEntry::Stage::Ready, true, nullptr},
+        {"a link in place of the lock file, to another user's held lock", true, false,
+            [](const QString& shared, const QString& own, const QString& name) {
+                return vxtest::OtherUser::Plan{{}, shared + "held.lock", own + "/" + name + ".lock", {}};
+            },
+            ProgramEntry::Stage::Ready, true, nullptr},
+        {"another user's socket in place of the user's running program's", false, true,
+            [](const QString& shared, const QString&, const QString&) {
+                return vxtest::OtherUser::Plan{{}, {}, {}, shared + "other.socket"};
+            },
+            ProgramEntry::Stage::AlreadyRunning, false, "Программа Vx Offline уже запущена."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        vxtest::TestFolder folder;
+        folder.writeFile("VxOffline.ini", "[COMMON]\nALONE_IN_THE_DARK=1\n");
+        // A temporary folder that every user shares, as /tmp is.
+        const QString shared = folder.file("tmp/");
+        ASSERT_TRUE(QDir().mkpath(shared));
+        ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 01777), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(folder.path()).constData(), 0711), 0);
+        ScopedEnv tmp("TMPDIR", QFile::encodeName(shared));
+        const QString runtime = c.ownHolder ? folder.file("run") : shared + "runtime-root";
+        ScopedEnv xdg("XDG_RUNTIME_DIR", c.ownHolder ? QFile::encodeName(runtime) : QByteArray());
+        if (c.ownFolderOpenToAll) {
+            ASSERT_TRUE(QDir().mkpath(runtime));
+            ASSERT_EQ(::chmod(QFile::encodeName(runtime).constData(), 0777), 0);
+        }
+        std::unique_ptr<vxtest::RuntimeFolder> own;
+        std::unique_ptr<InstanceLock> holder;
+        if (c.ownHolder) {
+            own = std::make_unique<vxtest::RuntimeFolder>(runtime);
+            holder = std::make_unique<InstanceLock>(InstanceName);
+            ASSERT_TRUE(holder->tryLock());
+            ASSERT_TRUE(holder->isLocked());
+        }
+        vxtest::OtherUser other(c.plan(shared, runtime, name));
+        ASSERT_TRUE(other.ready());
+        if (c.ownHolder) // the other user's socket put where the holder's was
+            ASSERT_EQ(::rename(QFile::encodeName(shared + "other.socket").constData(),
+                          QFile::encodeName(holder->socketPath()).constData()), 0);
+
+        vxtest::ScriptedMessages boxes;
+        NoModalWindows modal;
+        ClearCurrentUser();
+        {
+            ProgramEntry entry;
+            EXPECT_EQ(entry.start(), c.stage);
+            if (c.box) {
+                ASSERT_EQ(boxes.shown.size(), 1) << boxes.texts().join("|").toStdString();
+                EXPECT_TRUE(boxes.shown.first().text.contains(QString::fromUtf8(c.box)))
+                    << boxes.shown.first().text.toStdString();
+            } else {
+                EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.texts().join("|").toStdString();
+            }
+            if (c.stage == ProgramEntry::Stage::Ready) {
+                InstanceLock second(InstanceName);
+                EXPECT_EQ(!second.tryLock(), c.guarded);
+            }
+            EXPECT_EQ(other.fronts(), 0) << "a request went to another user's process";
+        }
+        if (c.ownFolderOpenToAll) {
+            struct stat st{};
+            ASSERT_EQ(::lstat(QFile::encodeName(runtime).constData(), &st), 0);
+            EXPECT_EQ(st.st_mode & 07777, 0700u);
+        }
+        EXPECT_EQ(other.fronts(), 0);
+        ClearCurrentUser();
+    }
+}
+
 TEST(MainLoop, AnExceptionEscapingACommandEndsItWithTheErrorBox)
 {
     vxtest::ScriptedMessages boxes;
@@ -579,6 +719,124 @@ TEST(Startup, ADatabaseThatCannotBeUsedEndsTheStartUntouched)
         }
         EXPECT_EQ(fileHash(folder.dbPath()), before);
         EXPECT_FALSE(folder.exists("db/data.vdb-journal"));
+        ClearCurrentUser();
+    }
+}
+
+namespace {
+
+void setMode(const QString& path, mode_t mode) { ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0); }
+
+} // namespace
+
+// A database the program may not read or write, or one whose last change was
+// cut short where it cannot be finished, is not called damaged: the user is
+// told what stands in the way, and the files are left as they are.
+TEST(Startup, ADatabaseThatCannotBeOpenedGetsItsTrueMessage)
+{
+    const auto unfinished = [](const QString& db) {
+        return QStringLiteral("Последнее изменение базы данных %1 было прервано и не завершено.\r\n"
+                              "Завершить его можно только с правом записи в папку %2: "
+                              "разрешите запись и запустите Vx Offline снова. Программа будет закрыта")
+            .arg(QDir::toNativeSeparators(db), QDir::toNativeSeparators(QFileInfo(db).absolutePath()));
+    };
+    const auto readOnly = [](const QString& db) {
+        return QStringLiteral("База данных %1 доступна только для чтения.\r\n"
+                              "Программе нужно право записи в этот файл и в папку %2. "
+                              "Разрешите запись и запустите Vx Offline снова. Программа будет закрыта")
+            .arg(QDir::toNativeSeparators(db), QDir::toNativeSeparators(QFileInfo(db).absolutePath()));
+    };
+    const auto noAccess = [](const QString& db) {
+        return QStringLiteral("Нет доступа к базе данных %1: нет прав на чтение файла или его папки.\r\n"
+                              "Разрешите доступ и запустите Vx Offline снова. Программа будет закрыта")
+            .arg(QDir::toNativeSeparators(db));
+    };
+    struct Case {
+        const char* what;
+        void (*leave)(const vxtest::TestFolder&, const vxtest::TestFolder&); // what a stop left, when anything
+        mode_t folderMode;                        // of the database's folder
+        mode_t fileMode;                          // of the database file
+        QString (*text)(const QString& db);
+    } cases[] = {
+        {"a write cut short, in a read-only folder", vxtest::leaveWriteCutShort, 0555, 0644, +unfinished},
+        {"a write cut short, on a read-only medium", vxtest::leaveWriteCutShort, 0555, 0444, +unfinished},
+        {"a log to apply, in a read-only folder", vxtest::leaveLogToApply, 0555, 0644, +unfinished},
+        {"a read-only folder", nullptr, 0555, 0644, +readOnly},
+        {"a read-only file", nullptr, 0755, 0444, +readOnly},
+        {"a file the user may not read", nullptr, 0755, 0200, +noAccess},
+        {"a folder the user may not enter", nullptr, 0600, 0644, +noAccess},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        vxtest::TestFolder folder;
+        folder.writeFile("VxOffline.ini", "[COMMON]\nALONE_IN_THE_DARK=0\n");
+        if (c.leave)
+            ASSERT_NO_FATAL_FAILURE(c.leave(folder, folder));
+        const QStringList files = QDir(folder.file("db")).entryList(QDir::Files);
+        QList<QByteArray> before;
+        for (const QString& f : files)
+            before << fileHash(folder.file("db/" + f));
+        ASSERT_NO_FATAL_FAILURE(setMode(folder.dbPath(), c.fileMode));
+        ASSERT_NO_FATAL_FAILURE(setMode(folder.file("db"), c.folderMode));
+        {
+            vxtest::ScriptedMessages boxes;
+            NoModalWindows modal;
+            ClearCurrentUser();
+            const vxtest::OwnerRightsOnly asAnyUser;
+            ProgramEntry entry;
+            EXPECT_EQ(entry.start(), ProgramEntry::Stage::DatabaseUnusable);
+            EXPECT_NE(ProgramEntry::exitStatus(ProgramEntry::Stage::DatabaseUnusable), 0);
+            EXPECT_EQ(boxes.texts(), QStringList({c.text(folder.dbPath())}));
+            EXPECT_TRUE(!entry.mainWindow() || !entry.mainWindow()->isVisible());
+        }
+        ASSERT_NO_FATAL_FAILURE(setMode(folder.file("db"), 0755));
+        ASSERT_NO_FATAL_FAILURE(setMode(folder.dbPath(), 0644));
+        EXPECT_EQ(QDir(folder.file("db")).entryList(QDir::Files), files);
+        for (int i = 0; i < files.size() && i < before.size(); ++i)
+            EXPECT_EQ(fileHash(folder.file("db/" + files[i])), before[i]) << files[i].toStdString();
+        ClearCurrentUser();
+    }
+}
+
+namespace {
+
+// Counts the paintings of the splash with a status line drawn on it.
+class StatusPaints : public QObject {
+public:
+    StatusPaints() { qApp->installEventFilter(this); }
+    ~StatusPaints() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            if (auto* splash = qobject_cast<TSplash*>(watched); splash && !splash->lastStatusRect().isEmpty())
+                ++count;
+        return false;
+    }
+    int count = 0;
+};
+
+} // namespace
+
+// After a run that did not end cleanly the start reads the database whole and
+// shows how far it got on the splash; after a clean close it only looks.
+TEST(Startup, ReadingTheWholeDatabaseShowsItsProgressOnTheSplash)
+{
+    for (const bool clean : {false, true}) {
+        SCOPED_TRACE(clean ? "after a clean close" : "after a run that did not end cleanly");
+        vxtest::TestFolder folder;
+        folder.writeFile("VxOffline.ini", "[COMMON]\nALONE_IN_THE_DARK=0\n");
+        if (clean)
+            NoteCleanClose(folder.dbPath());
+        vxtest::ScriptedMessages boxes;
+        NoModalWindows modal;
+        ClearCurrentUser();
+        StatusPaints paints;
+        {
+            ProgramEntry entry;
+            ASSERT_EQ(entry.start(), ProgramEntry::Stage::Ready);
+        }
+        EXPECT_EQ(paints.count > 0, !clean) << paints.count;
+        EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.texts().join("|").toStdString();
         ClearCurrentUser();
     }
 }

@@ -117,7 +117,7 @@ TEST(InstanceLock, StrayConnectionsLeaveTheHolderAnswering)
 }
 
 // Both ends keep the exchange of the program's earlier versions, which
-// answered on a QLocalServer of the same name: "front", then "ok".
+// answered on a QLocalServer: "front", then "ok".
 TEST(InstanceLock, FrontRequestsPassBetweenThisAndAQtLocalSocketEnd)
 {
     vxtest::TestFolder folder;
@@ -129,7 +129,7 @@ TEST(InstanceLock, FrontRequestsPassBetweenThisAndAQtLocalSocketEnd)
         AnsweringHolder holder(name);
         ASSERT_TRUE(holder.locked);
         QLocalSocket asker;
-        asker.connectToServer(holder.lock().serverName());
+        asker.connectToServer(holder.lock().socketPath());
         ASSERT_TRUE(asker.waitForConnected(5000));
         asker.write("front\n");
         ASSERT_TRUE(asker.waitForBytesWritten(5000));
@@ -143,9 +143,9 @@ TEST(InstanceLock, FrontRequestsPassBetweenThisAndAQtLocalSocketEnd)
         // A Qt local server, asked by this side.
         QThread loop;
         InstanceLock probe(name);
-        QLocalServer::removeServer(probe.serverName());
+        QLocalServer::removeServer(probe.socketPath());
         auto* server = new QLocalServer;
-        ASSERT_TRUE(server->listen(probe.serverName()));
+        ASSERT_TRUE(server->listen(probe.socketPath()));
         EXPECT_EQ(server->fullServerName(), probe.socketPath());
         server->moveToThread(&loop);
         QObject::connect(server, &QLocalServer::newConnection, server, [server] {
@@ -210,9 +210,9 @@ int askAsAnotherUser(const QString& path)
 
 } // namespace
 
-// The socket in the shared temporary folder answers this user only: under an
-// umask that takes nothing away it is still reachable by its owner alone, and
-// another user's connection, should one get through, is closed unanswered.
+// The socket answers this user only: under an umask that takes nothing away
+// it is still reachable by its owner alone, and another user's connection,
+// should one get through, is closed unanswered.
 TEST(InstanceLock, OnlyThisUserReachesTheSocketWhateverTheUmask)
 {
     vxtest::TestFolder folder;
@@ -230,6 +230,9 @@ TEST(InstanceLock, OnlyThisUserReachesTheSocketWhateverTheUmask)
     EXPECT_EQ(st.st_uid, ::geteuid());
     EXPECT_EQ(st.st_mode & 077, 0u) << std::oct << (st.st_mode & 0777);
     if (::geteuid() == 0) {
+        // The folders on the way are open to others: only the socket guards.
+        ASSERT_EQ(::chmod(QFile::encodeName(folder.path()).constData(), 0711), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(folder.file("run")).constData(), 0711), 0);
         EXPECT_EQ(askAsAnotherUser(socket), 0) << "another user reached the holder";
         // Even through a socket opened up to everyone, another user gets no answer.
         ASSERT_EQ(::chmod(QFile::encodeName(socket).constData(), 0666), 0);

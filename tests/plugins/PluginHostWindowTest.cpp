@@ -556,7 +556,7 @@ TEST(PluginHostMainWindow, FaultyDescriptionsLeaveTheMainWindowUsableInTime)
         bool hangs;
     } cases[] = {
         {"mgr_getinfo_hang.vxp", "GetInfo: нет ответа за", true},
-        {"mgr_getinfo_forks.vxp", "держал канал ответа", false},
+        {"mgr_getinfo_forks.vxp", "процессы, запущенные модулем (1), остановлены", false},
         {"mgr_getinfo_closes.vxp", "GetInfo: процесс описания завершился с кодом 0", false},
         {"mgr_getinfo_closes_hangs.vxp", "GetInfo: нет ответа за", true},
         {"mgr_getinfo_forges.vxp", "запись о другом файле", false},

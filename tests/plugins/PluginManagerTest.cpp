@@ -20,6 +20,7 @@
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <chrono>
 #include <functional>
@@ -33,6 +34,17 @@ namespace {
 QString built(const QString& file)
 {
     return QStringLiteral(VX_TEST_PLUGIN_DIR "/") + file;
+}
+
+// True once the process of that number is gone (or waits only to be reaped).
+bool processGone(pid_t pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray line = stat.readAll();
+    const int close = line.lastIndexOf(')');
+    return close < 0 || line.mid(close + 2, 1) == "Z";
 }
 
 // True while some code holds the library at path loaded.
@@ -468,7 +480,7 @@ TEST_F(PluginManager, DescriptionsEndInTimeWhateverTheLibrariesDo)
         const char* reason; // a part of its log line, or nullptr for none
     } cases[] = {
         {"mgr_getinfo_hang.vxp", "1_hang.vxp", nullptr, "GetInfo: нет ответа за 1500 мс"},
-        {"mgr_getinfo_forks.vxp", "2_forks.vxp", "Forker", "держал канал ответа; он остановлен"},
+        {"mgr_getinfo_forks.vxp", "2_forks.vxp", "Forker", "процессы, запущенные модулем (1), остановлены"},
         {"mgr_getinfo_closes.vxp", "3_closes.vxp", nullptr, "GetInfo: процесс описания завершился с кодом 0"},
         {"mgr_getinfo_closes_hangs.vxp", "4_closes_hangs.vxp", nullptr, "GetInfo: нет ответа за 1500 мс"},
         {"mgr_getinfo_forges.vxp", "5_forges.vxp", nullptr, "отвергнут: запись о другом файле"},
@@ -517,22 +529,119 @@ TEST_F(PluginManager, DescriptionsEndInTimeWhateverTheLibrariesDo)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const pid_t child = f.readAll().trimmed().toInt();
     ASSERT_GT(child, 0);
-    const auto stopped = [child] {
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(child));
-        if (!stat.open(QIODevice::ReadOnly))
-            return true;
-        const QByteArray line = stat.readAll();
-        const int close = line.lastIndexOf(')');
-        return close < 0 || line.mid(close + 2, 1) == "Z";
-    };
+    const auto stopped = [child] { return processGone(child); };
     const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (!stopped() && std::chrono::steady_clock::now() < limit)
         QThread::msleep(20);
     EXPECT_TRUE(stopped());
 }
 
-// Twenty libraries that hang cost the Load about the time of one, and the
-// library after them is read.
+// A library that starts a daemon while its description is read (a session
+// of its own, a double fork, as a daemon detaches itself) leaves nothing
+// running, at every Load, and the log says so; one that also ends the
+// process watching over the reading gets its daemon away, and the log says
+// it may have stayed instead of claiming it was stopped.
+TEST_F(PluginManager, ProcessesALibraryStartsWhileDescribedAreStoppedOrToldToHaveStayed)
+{
+    struct Case {
+        const char* file;
+        const char* name;   // described under this name, or nullptr when refused
+        const char* told;   // a part of its log line
+        bool stopped;       // its daemon is stopped
+    } cases[] = {
+        {"mgr_getinfo_daemon.vxp", "Daemon", "описание прочитано, но процессы, запущенные модулем (1), остановлены", true},
+        {"mgr_getinfo_daemon_kills.vxp", nullptr, "они могли остаться", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        QDir(folder(QStringLiteral("Plug-ins"))).removeRecursively();
+        const QString path = put(QString::fromLatin1(c.file));
+        const QString children = m_tmp.path() + QStringLiteral("/daemons.txt");
+        QFile::remove(children);
+        qputenv("VX_TEST_CHILD_LOG", QFile::encodeName(children));
+        const auto unset = qScopeGuard([] { qunsetenv("VX_TEST_CHILD_LOG"); });
+        for (int start = 0; start < (c.stopped ? 2 : 1); ++start) {
+            SCOPED_TRACE(start);
+            load();
+            QStringList described;
+            for (const TPluginEntry& e : manager->Casuals())
+                described << e.info.NameModule();
+            EXPECT_EQ(described, c.name ? QStringList{QString::fromLatin1(c.name)} : QStringList());
+            const QStringList lines = logLines();
+            ASSERT_EQ(lines.size(), 1) << lines.join('\n').toStdString();
+            EXPECT_TRUE(lines[0].startsWith(QStringLiteral("14.03.2026 09:26:53 ") + path + QStringLiteral(": ")));
+            EXPECT_TRUE(lines[0].contains(QString::fromUtf8(c.told))) << lines[0].toStdString();
+            EXPECT_FALSE(lines[0].contains(QStringLiteral("остановлены")) && !c.stopped) << lines[0].toStdString();
+        }
+        QFile f(children);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QList<QByteArray> pids = f.readAll().split('\n');
+        int daemons = 0;
+        for (const QByteArray& text : pids) {
+            const pid_t daemon = text.trimmed().toInt();
+            if (daemon <= 0)
+                continue;
+            ++daemons;
+            if (c.stopped) {
+                // Stopped before the Load returned: nothing to wait for.
+                EXPECT_TRUE(processGone(daemon)) << daemon;
+            } else {
+                EXPECT_FALSE(processGone(daemon)) << daemon;
+                ::kill(daemon, SIGKILL);
+            }
+        }
+        EXPECT_EQ(daemons, c.stopped ? 2 : 1);
+    }
+}
+
+// Two hundred quick libraries are all described, however long that takes
+// on a loaded machine: a file waiting for its turn is never refused for the
+// time. What comes after the Load has returned is taken by the event loop
+// (the lists change once more, and say so) or by a start by name; a library
+// that hangs among them is still refused at its own time and remembered.
+TEST_F(PluginManager, EveryQuickLibraryIsDescribedAndOnlyTheOneThatHangsIsRefused)
+{
+    QStringList quick;
+    for (int i = 0; i < 200; ++i)
+        quick << QFileInfo(put(QStringLiteral("mgr_named_by_file.vxp"), QStringLiteral("Plug-ins"),
+                              QStringLiteral("q%1.vxp").arg(i, 3, 10, QLatin1Char('0'))))
+                     .fileName();
+    const QString hang = put(QStringLiteral("mgr_getinfo_hang.vxp"), QStringLiteral("Plug-ins"), QStringLiteral("m_hang.vxp"));
+    const QString starter = put(QStringLiteral("mgr_start_ok.vxp"), QStringLiteral("Plug-ins"), QStringLiteral("z_start.vxp"));
+    manager->setDescribeTimeout(500);
+    manager->setDescribeWait(0); // whatever is not in at once comes later
+    int changes = 0;
+    manager->OnListsChanged = [&] { ++changes; };
+    load();
+    const bool late = manager->StillDescribing();
+
+    // A start by name waits for a description still coming.
+    EXPECT_TRUE(manager->Run(QStringLiteral("Starter"), tmtExec));
+    EXPECT_EQ(fileNames(manager->Executes()), QStringList{QStringLiteral("z_start.vxp")});
+    ASSERT_EQ(manager->LoadedList().size(), 1);
+    EXPECT_EQ(manager->LoadedList()[0].ListIndex, 0);
+
+    // The rest comes through the event loop.
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(3);
+    while (manager->StillDescribing() && std::chrono::steady_clock::now() < limit) {
+        QCoreApplication::processEvents();
+        QThread::msleep(10);
+    }
+    ASSERT_FALSE(manager->StillDescribing());
+    EXPECT_EQ(fileNames(manager->Casuals()), quick);
+    EXPECT_EQ(manager->LoadedList()[0].ListIndex, 0);
+    if (late)
+        EXPECT_GE(changes, 1);
+    const QStringList lines = logLines();
+    ASSERT_EQ(lines.size(), 1) << lines.join('\n').toStdString();
+    EXPECT_TRUE(lines[0].contains(hang + QStringLiteral(": GetInfo: нет ответа за 500 мс"))) << lines[0].toStdString();
+    QFile start(manager->startFile());
+    ASSERT_TRUE(start.open(QIODevice::ReadOnly));
+    EXPECT_EQ(start.readAll(), (QStringLiteral("describing ") + hang + QLatin1Char('\n')).toUtf8());
+}
+
+// Twenty libraries that hang cost the describing about the time of one,
+// and the library after them is read.
 TEST_F(PluginManager, ManyHangingLibrariesCostTheTimeOfOne)
 {
     QStringList hanging;
@@ -542,6 +651,7 @@ TEST_F(PluginManager, ManyHangingLibrariesCostTheTimeOfOne)
     put(QStringLiteral("mgr_casual.vxp"), QStringLiteral("Plug-ins"), QStringLiteral("zz_notes.vxp"));
     const auto begun = std::chrono::steady_clock::now();
     load();
+    manager->FinishDescribing();
     EXPECT_LT(std::chrono::steady_clock::now() - begun, std::chrono::seconds(10)); // a fault bound
     EXPECT_EQ(fileNames(manager->Casuals()), QStringList{QStringLiteral("zz_notes.vxp")});
     const QStringList lines = logLines();
@@ -950,6 +1060,65 @@ TEST_F(PluginManager, LibraryThatEndedAStartInInitalizeIsSkippedFromTheNextLoad)
     EXPECT_EQ(fileNames(manager->Executes()), QStringList{QStringLiteral("mgr_start_ok.vxp")});
     EXPECT_TRUE(logLines().isEmpty());
     EXPECT_EQ(messages.shown.size(), 1);
+}
+
+// A library left in the start file is never lost on its way to the blocked
+// file: while the blocked file cannot be written (a folder stands in its
+// place), the line stays in the start file, the library stays refused and the
+// log says why; once it can, the line is added after what the blocked file
+// held, and only then does the start file go. No temporary file stays behind.
+TEST_F(PluginManager, ALibraryLeftInTheStartFileIsKeptUntilTheBlockedFileHoldsIt)
+{
+    const QString path = put(QStringLiteral("mgr_start_ok.vxp"));
+    put(QStringLiteral("mgr_casual.vxp"));
+    const QString startFile = manager->startFile();
+    const QString blockedFile = manager->blockedFile();
+    const QByteArray left = (QStringLiteral("starting ") + path + QLatin1Char('\n')).toUtf8();
+    {
+        QFile f(startFile);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(left);
+    }
+    const auto leftovers = [&] {
+        return QDir(QFileInfo(startFile).absolutePath())
+            .entryList({QStringLiteral("plugin_*.tmp-*")}, QDir::Files | QDir::Hidden);
+    };
+    ASSERT_TRUE(QDir().mkpath(blockedFile));
+
+    load();
+    EXPECT_TRUE(manager->Executes().isEmpty());
+    EXPECT_FALSE(manager->Run(QStringLiteral("Starter"), tmtExec));
+    QFile start(startFile);
+    ASSERT_TRUE(start.open(QIODevice::ReadOnly));
+    EXPECT_EQ(start.readAll(), left);
+    start.close();
+    const QStringList lines = logLines();
+    EXPECT_EQ(lines.filter(blockedFile + QStringLiteral(": не записан")).size(), 1) << lines.join('\n').toStdString();
+    EXPECT_EQ(lines.filter(path + QStringLiteral(": не загружается")).size(), 1) << lines.join('\n').toStdString();
+    ASSERT_EQ(messages.shown.size(), 1);
+    EXPECT_TRUE(messages.shown[0].text.contains(path));
+    EXPECT_TRUE(messages.shown[0].text.contains(startFile)) << messages.shown[0].text.toStdString();
+    EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(' ').toStdString();
+
+    ASSERT_TRUE(QDir(blockedFile).removeRecursively());
+    {
+        QFile f(blockedFile);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("/elsewhere/earlier.vxp"); // without a line end
+    }
+    load();
+    EXPECT_TRUE(manager->Executes().isEmpty());
+    EXPECT_FALSE(QFile::exists(startFile));
+    QFile blocked(blockedFile);
+    ASSERT_TRUE(blocked.open(QIODevice::ReadOnly));
+    EXPECT_EQ(blocked.readAll(), ("/elsewhere/earlier.vxp\n" + path + QLatin1Char('\n')).toUtf8());
+    ASSERT_EQ(messages.shown.size(), 2);
+    EXPECT_TRUE(messages.shown[1].text.contains(blockedFile)) << messages.shown[1].text.toStdString();
+    EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(' ').toStdString();
+
+    load();
+    EXPECT_TRUE(manager->Executes().isEmpty());
+    EXPECT_EQ(messages.shown.size(), 2);
 }
 
 // A start of a started plug-in does nothing; once unloaded it starts again.

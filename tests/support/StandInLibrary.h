@@ -1,7 +1,8 @@
 #pragma once
 // Opens a late library (the HTTP or the XML one) from another file for the
 // life of the object: the stand-in build of tests/vxp/standin, which lacks
-// functions the program needs, or a file that does not exist at all.
+// functions the program needs, the failing build beside it, whose calls all
+// fail, or a file that does not exist at all.
 #include <QByteArray>
 #include <QString>
 
@@ -24,6 +25,8 @@ public:
 
     // A build that opens but lacks functions.
     static QString brokenBuild() { return QStringLiteral(VX_TEST_PLUGIN_DIR "/libvx-standin.so"); }
+    // A build that has every function, but whose calls fail.
+    static QString failingBuild() { return QStringLiteral(VX_TEST_PLUGIN_DIR "/libvx-failing.so"); }
     // A library that is not there.
     static QString missing() { return QStringLiteral("libvx-absent.so.9"); }
 

@@ -15,6 +15,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #ifdef __cplusplus
@@ -141,6 +142,48 @@ static void forge(void)
 }
 #endif
 
+#if defined(VX_TEST_GETINFO_DAEMON) || defined(VX_TEST_GETINFO_DAEMON_KILLS_READER)
+/* Starts a daemon as such programs do: a child in a session of its own,
+ * whose own child goes on after it has ended; the daemon's number goes to
+ * the file VX_TEST_CHILD_LOG names before this returns. */
+static void start_daemon(void)
+{
+    const char* log = getenv("VX_TEST_CHILD_LOG");
+    int fds[2];
+    pid_t first;
+    if (pipe(fds) != 0)
+        return;
+    first = fork();
+    if (first == 0) {
+        pid_t daemon;
+        close(fds[0]);
+        setsid();
+        daemon = fork();
+        if (daemon == 0) {
+            close(fds[1]);
+            for (;;)
+                pause();
+        }
+        if (write(fds[1], &daemon, sizeof daemon) != (ssize_t)sizeof daemon)
+            _exit(1);
+        _exit(0);
+    }
+    close(fds[1]);
+    if (first > 0) {
+        pid_t daemon = 0;
+        if (read(fds[0], &daemon, sizeof daemon) == (ssize_t)sizeof daemon && daemon > 0 && log && *log) {
+            FILE* f = fopen(log, "a");
+            if (f) {
+                fprintf(f, "%d\n", (int)daemon);
+                fclose(f);
+            }
+        }
+        waitpid(first, NULL, 0);
+    }
+    close(fds[0]);
+}
+#endif
+
 #ifdef VX_TEST_GETINFO_FORKS
 /* Leaves a child behind that holds every descriptor the process has; its
  * number goes to the file VX_TEST_CHILD_LOG names. */
@@ -185,6 +228,16 @@ VX_TEST_EXPORT TPluginInfo* GetInfo(void)
 #ifdef VX_TEST_GETINFO_FORKS
     leave_child();
 #endif
+#if defined(VX_TEST_GETINFO_DAEMON) || defined(VX_TEST_GETINFO_DAEMON_KILLS_READER)
+    start_daemon();
+#endif
+#ifdef VX_TEST_GETINFO_DAEMON_KILLS_READER
+    /* Ends the process that keeps watch over the reading, so the daemon
+     * gets away. */
+    kill(getppid(), SIGKILL);
+    for (;;)
+        pause();
+#endif
 #ifdef VX_TEST_GETINFO_CLOSES
     {
         /* Every descriptor the process has, its output included. */
@@ -215,6 +268,19 @@ VX_TEST_EXPORT TPluginInfo* GetInfo(void)
 #else
     static TPluginInfo info;
     info.Name = VX_TEST_NAME;
+#ifdef VX_TEST_NAME_FROM_FILE
+    {
+        /* Named after its own file: copies under other names are other
+         * plug-ins. */
+        static char own[256];
+        Dl_info self;
+        if (dladdr((void*)&GetInfo, &self) && self.dli_fname) {
+            const char* slash = strrchr(self.dli_fname, '/');
+            snprintf(own, sizeof own, "%s", slash ? slash + 1 : self.dli_fname);
+            info.Name = own;
+        }
+    }
+#endif
     info.ModuleType = VX_TEST_TYPE;
     info.ModuleVersion = VX_TEST_VERSION;
     info.Owner = VX_TEST_OWNER;

@@ -1,0 +1,154 @@
+#include "platform/DurableFile.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+
+namespace vx {
+
+namespace {
+
+QString errnoText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+
+bool writeAll(int fd, const char* data, size_t n)
+{
+    while (n > 0) {
+        const ssize_t put = ::write(fd, data, n);
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0) {
+            if (put == 0)
+                errno = EIO;
+            return false;
+        }
+        data += put;
+        n -= static_cast<size_t>(put);
+    }
+    return true;
+}
+
+// Copies what the file at from holds into fd, a line end added when the
+// content does not end with one. A missing file copies nothing.
+bool copyOld(const QByteArray& from, int fd)
+{
+    const int in = ::open(from.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (in < 0)
+        return errno == ENOENT;
+    char buf[65536];
+    char last = '\n';
+    for (;;) {
+        const ssize_t got = ::read(in, buf, sizeof buf);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            const int e = errno;
+            ::close(in);
+            errno = e;
+            return false;
+        }
+        if (got == 0)
+            break;
+        if (!writeAll(fd, buf, static_cast<size_t>(got))) {
+            const int e = errno;
+            ::close(in);
+            errno = e;
+            return false;
+        }
+        last = buf[got - 1];
+    }
+    ::close(in);
+    return last == '\n' || writeAll(fd, "\n", 1);
+}
+
+bool syncFolder(const QByteArray& folder)
+{
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = ::fsync(fd) == 0 || errno == EINVAL; // some file systems cannot flush a folder
+    const int e = errno;
+    ::close(fd);
+    errno = e;
+    return ok;
+}
+
+} // namespace
+
+bool ReplaceFileDurably(const QString& path, const QByteArray& bytes, bool keepOld, QString* why)
+{
+    const QByteArray target = QFile::encodeName(path);
+    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+    // A name of its own beside the file, made as a new file is (the umask
+    // applies), never through a link.
+    static std::atomic<unsigned> serial{0};
+    QByteArray temp;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        temp = target + ".tmp-" + QByteArray::number(::getpid()) + '-' + QByteArray::number(serial++);
+        fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+        if (fd < 0 && errno != EEXIST)
+            break;
+    }
+    const auto fail = [&](const char* step) {
+        const int e = errno;
+        if (why)
+            *why = QStringLiteral("%1: %2").arg(QString::fromLatin1(step), errnoText(e));
+        return false;
+    };
+    if (fd < 0)
+        return fail("временный файл не создаётся");
+    // The file replaced keeps its mode.
+    struct stat old {};
+    if (::stat(target.constData(), &old) == 0 && S_ISREG(old.st_mode))
+        ::fchmod(fd, old.st_mode & 07777);
+    const char* step = nullptr;
+    if (keepOld && !copyOld(target, fd))
+        step = "прежнее содержимое не читается";
+    else if (!writeAll(fd, bytes.constData(), static_cast<size_t>(bytes.size())))
+        step = "запись не удалась";
+    else if (::fsync(fd) != 0)
+        step = "запись на диск не удалась";
+    const int e = errno;
+    if (::close(fd) != 0 && !step)
+        step = "запись на диск не удалась";
+    else
+        errno = e;
+    if (!step && ::rename(temp.constData(), target.constData()) != 0)
+        step = "файл не заменяется";
+    if (step) {
+        const int saved = errno;
+        ::unlink(temp.constData());
+        errno = saved;
+        return fail(step);
+    }
+    if (!syncFolder(folder))
+        return fail("папка не записывается на диск");
+    return true;
+}
+
+bool RemoveFileDurably(const QString& path, QString* why)
+{
+    const QByteArray target = QFile::encodeName(path);
+    if (::unlink(target.constData()) != 0) {
+        if (errno == ENOENT)
+            return true;
+        if (why)
+            *why = QStringLiteral("файл не удаляется: %1").arg(errnoText(errno));
+        return false;
+    }
+    if (!syncFolder(QFile::encodeName(QFileInfo(path).absolutePath()))) {
+        if (why)
+            *why = QStringLiteral("папка не записывается на диск: %1").arg(errnoText(errno));
+        return false;
+    }
+    return true;
+}
+
+} // namespace vx

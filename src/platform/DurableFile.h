@@ -1,0 +1,21 @@
+#pragma once
+// Files that must survive a crash or a power cut whole: a new content
+// replaces the old in one step (a temporary file beside it, flushed to the
+// disk, renamed over it, and the folder flushed), so the file holds the old
+// content or the new one, never a part of either.
+#include <QByteArray>
+#include <QString>
+
+namespace vx {
+
+// Replaces the file's content with bytes; with keepOld, the file's present
+// content (all of it, a line end added when it lacks one) comes first, as an
+// append would leave it. False with the reason when a step fails: the file
+// is left as it was and no temporary file stays.
+bool ReplaceFileDurably(const QString& path, const QByteArray& bytes, bool keepOld, QString* why);
+
+// Removes the file and flushes its folder; true when it is gone (or was not
+// there), else false with the reason.
+bool RemoveFileDurably(const QString& path, QString* why);
+
+} // namespace vx
