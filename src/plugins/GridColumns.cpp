@@ -2,6 +2,10 @@
 
 #include "platform/Format.h"
 
+#include <QHash>
+
+#include <charconv>
+
 namespace vx {
 
 const QString& TVColumn::cellField(bool historyRow, bool additional) const
@@ -34,6 +38,62 @@ QChar dateSeparator(const QLocale& locale)
 }
 
 QString twoDigits(int v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); }
+
+// The locale's short or long text of a day. A grid shows the same few
+// hundred days again and again; the locale builds each text only once.
+QString localeDateText(const QLocale& locale, QDate date, QLocale::FormatType type)
+{
+    struct Cache {
+        QLocale locale;
+        QHash<qint64, QString> texts[2];
+    };
+    thread_local Cache cache;
+    if (!(cache.locale == locale)) {
+        cache.locale = locale;
+        cache.texts[0].clear();
+        cache.texts[1].clear();
+    }
+    if (!date.isValid())
+        return locale.toString(date, type);
+    QHash<qint64, QString>& texts = cache.texts[type == QLocale::LongFormat ? 1 : 0];
+    const qint64 key = date.toJulianDay();
+    if (const auto found = texts.constFind(key); found != texts.constEnd())
+        return found.value();
+    if (texts.size() >= 4096)
+        texts.clear();
+    return texts.insert(key, locale.toString(date, type)).value();
+}
+
+// A stored day number ("45123,5"): plain digits with at most one decimal
+// comma or point are read directly, anything else as StrToFloat reads it.
+bool readDayNumber(const QString& text, double* value)
+{
+    const qsizetype n = text.size();
+    if (n > 0 && n < 64) {
+        char bytes[64];
+        bool point = false;
+        bool plain = true;
+        for (qsizetype i = 0; i < n && plain; ++i) {
+            const char16_t c = text.at(i).unicode();
+            if (c >= '0' && c <= '9') {
+                bytes[i] = char(c);
+            } else if ((c == ',' || c == '.') && !point && i > 0 && i + 1 < n) {
+                point = true;
+                bytes[i] = '.';
+            } else if (c == '-' && i == 0 && n > 1) {
+                bytes[i] = '-';
+            } else {
+                plain = false;
+            }
+        }
+        if (plain && !(bytes[0] == '-' && (bytes[1] < '0' || bytes[1] > '9'))) {
+            const auto [end, error] = std::from_chars(bytes, bytes + n, *value);
+            if (error == std::errc() && end == bytes + n)
+                return true;
+        }
+    }
+    return StrToFloat(text, value);
+}
 
 } // namespace
 
@@ -97,9 +157,9 @@ QString FormatDayNumber(double dayNumber, const QString& format, const QLocale& 
             else if (count == 4)
                 out += locale.dayName(date.dayOfWeek(), QLocale::LongFormat);
             else if (count == 5)
-                out += locale.toString(date, QLocale::ShortFormat);
+                out += localeDateText(locale, date, QLocale::ShortFormat);
             else
-                out += locale.toString(date, QLocale::LongFormat);
+                out += localeDateText(locale, date, QLocale::LongFormat);
             i += count;
             previous = lc;
             continue;
@@ -191,7 +251,7 @@ QString CellText(const TVColumn& column, bool historyRow, bool additional,
         return ReplaceValue(column.ReplaceVal, valueOf(field));
     case dtDateTime: {
         double days = 0;
-        if (!StrToFloat(valueOf(field), &days))
+        if (!readDayNumber(valueOf(field), &days))
             return QString();
         return FormatDayNumber(days, additional ? column.ADDateTimeFormat : column.DateTimeFormat, locale);
     }

@@ -667,8 +667,8 @@ void TGridExt::SetActive(bool active)
 
             recordTexts(d->cols, masterMap, record, false, locale, &texts, &subTexts);
             for (size_t c = 0; c < ncols; ++c) {
-                data[c] << texts[qsizetype(c)];
-                subData[c] << subTexts[qsizetype(c)];
+                data[c] << std::move(texts[qsizetype(c)]);
+                subData[c] << std::move(subTexts[qsizetype(c)]);
             }
             const bool open = nodes.openRecords.contains(i);
             master.NodeState = open ? nsExpanded : nsCollapsed;
@@ -714,16 +714,26 @@ bool TGridExt::Active() const { return d->active; }
 
 namespace {
 
-void insertTexts(std::vector<std::unique_ptr<TVColumn>>& cols, int at, const QStringList& texts, const QStringList& subTexts)
+// The texts of new rows, put in at grid row at: every column's lists make
+// room for all of them at once, so that rows opened under a master of a
+// long grid move the rows below it once, not once per row.
+void insertTexts(std::vector<std::unique_ptr<TVColumn>>& cols, int at,
+    const std::vector<std::pair<QStringList, QStringList>>& texts)
 {
+    const qsizetype n = qsizetype(texts.size());
+    if (n == 0)
+        return;
     for (size_t c = 0; c < cols.size(); ++c) {
         TVColumn& col = *cols[c];
-        while (col.Data.size() < at)
-            col.Data << QString();
-        while (col.SubData.size() < at)
-            col.SubData << QString();
-        col.Data.insert(at, texts[qsizetype(c)]);
-        col.SubData.insert(at, subTexts[qsizetype(c)]);
+        for (QStringList* list : {&col.Data, &col.SubData}) {
+            while (list->size() < at)
+                *list << QString();
+            list->insert(at, n, QString());
+        }
+        for (qsizetype k = 0; k < n; ++k) {
+            col.Data[at + k] = texts[size_t(k)].first[qsizetype(c)];
+            col.SubData[at + k] = texts[size_t(k)].second[qsizetype(c)];
+        }
     }
 }
 
@@ -743,11 +753,8 @@ void TGridExt::Expand(int row)
     const NodeRows read = readNodeRows(d->cols, *nodes, masterId, NodeAutoIncField, NodeStrTagField, NodeOtherSignField);
     const std::vector<TVRow>& added = read.rows;
     const auto& texts = read.texts;
-    for (size_t i = 0; i < added.size(); ++i) {
-        const int at = row + 1 + int(i);
-        d->rows.insert(d->rows.begin() + at, added[i]);
-        insertTexts(d->cols, at, texts[i].first, texts[i].second);
-    }
+    d->rows.insert(d->rows.begin() + row + 1, added.begin(), added.end());
+    insertTexts(d->cols, row + 1, texts);
     d->rows[size_t(row)].NodeState = nsExpanded;
     const int count = int(added.size());
     emit rowsChanged();
@@ -769,15 +776,11 @@ void TGridExt::Collapse(int row)
     // further down keeps it.
     if (d->currentRow > row && d->currentRow <= last)
         moveCurrent(row);
-    for (int i = last; i > row; --i) {
-        d->rows.erase(d->rows.begin() + i);
-        for (auto& col : d->cols) {
-            if (i < col->Data.size())
-                col->Data.removeAt(i);
-            if (i < col->SubData.size())
-                col->SubData.removeAt(i);
-        }
-    }
+    d->rows.erase(d->rows.begin() + row + 1, d->rows.begin() + last + 1);
+    for (auto& col : d->cols)
+        for (QStringList* list : {&col->Data, &col->SubData})
+            if (list->size() > row + 1)
+                list->remove(row + 1, std::min<qsizetype>(last + 1, list->size()) - (row + 1));
     d->rows[size_t(row)].NodeState = nsCollapsed;
     emit rowsChanged();
     if (d->currentRow > last)
@@ -813,11 +816,8 @@ void TGridExt::UpdateNode(int rowNo)
 
     const int count = int(added.size());
     d->rows[size_t(master)].NodeCount += count;
-    for (int i = 0; i < count; ++i) {
-        const int at = lastRow + 1 + i;
-        d->rows.insert(d->rows.begin() + at, added[size_t(i)]);
-        insertTexts(d->cols, at, texts[size_t(i)].first, texts[size_t(i)].second);
-    }
+    d->rows.insert(d->rows.begin() + lastRow + 1, added.begin(), added.end());
+    insertTexts(d->cols, lastRow + 1, texts);
     if (!masterTexts.isEmpty()) {
         for (size_t c = 0; c < d->cols.size(); ++c) {
             TVColumn& col = *d->cols[c];

@@ -9,12 +9,16 @@
 #include <QString>
 #include <QVariant>
 
+struct sqlite3;
+
 namespace vx {
 
 class Database;
 
 // Replaces lower() on that connection; false when the connection refuses it.
 bool RegisterSqlLower(Database& db);
+// The same on a connection the caller holds (e.g. an extension's).
+bool RegisterSqlLowerOn(sqlite3* db);
 
 // What the registered lower() gives for one argument (text as UTF-8 bytes,
 // numbers, NULL).

@@ -271,6 +271,39 @@ TEST(ColumnTemplates, TheDateCellShowsTheDayAndTheTimeOfItsRow)
     EXPECT_EQ(vx::CellText(*date, false, true, rowOf({{"datein", "вчера"}}), ru), "");
 }
 
+TEST(ColumnTemplates, TheDateCellReadsEveryFormOfDayNumberAndFollowsTheLocale)
+{
+    fillAll();
+    const TVXTColumn* date = find(0, "datein");
+    ASSERT_NE(date, nullptr);
+    const QLocale ru(QLocale::Russian, QLocale::Russia);
+    const QLocale en(QLocale::English, QLocale::UnitedStates);
+    struct Case {
+        const char* stored;
+        const char* time; // the second text; empty when the text is no day number
+    };
+    const Case cases[] = {
+        {"45000,75", "18:00"}, {"45000.75", "18:00"}, {" 45000,75 ", "18:00"}, {"045000,75", "18:00"},
+        {"45000", "00:00"}, {"45000,", "00:00"}, {"4,5e4", "00:00"}, {"+45000,5", "12:00"},
+        {"-1,25", "06:00"}, {"-", ""}, {",", ""}, {"45000,5,5", ""}, {"abc", ""}, {"", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        const auto row = rowOf({{"datein", QString::fromUtf8(c.stored)}});
+        EXPECT_EQ(vx::CellText(*date, false, true, row, ru), QString::fromUtf8(c.time));
+    }
+    // The same days in turns in two locales: each text is the locale's own.
+    for (int turn = 0; turn < 2; ++turn)
+        for (const QLocale& locale : {ru, en, ru}) {
+            SCOPED_TRACE(locale.name().toStdString());
+            for (const char* day : {"45000", "45001,5", "45000,25"}) {
+                const double number = QString::fromLatin1(day).replace(QLatin1Char(','), QLatin1Char('.')).toDouble();
+                EXPECT_EQ(vx::CellText(*date, false, false, rowOf({{"datein", QString::fromLatin1(day)}}), locale),
+                    locale.toString(QDate(2023, 3, 15).addDays(qint64(number) - 45000), QLocale::LongFormat));
+            }
+        }
+}
+
 TEST(GridColumns, ValueMapLookUp)
 {
     struct Case {

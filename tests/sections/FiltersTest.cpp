@@ -219,6 +219,50 @@ TEST_F(FiltersTest, RegisteredLowerDecodesReferencesAndFoldsEveryLetter)
     EXPECT_EQ(vx::LowerForSearch(QStringLiteral("АбВ &#1043;")), QStringLiteral("абв г"));
 }
 
+TEST_F(FiltersTest, RegisteredLowerGivesTheSameBytesForEveryKindOfValue)
+{
+    // ASCII, Cyrillic and everything around them: references, other letters,
+    // numbers, blobs, NULL, empty values and bytes a text may hold.
+    openDb();
+    struct Case {
+        const char* argument;
+        const char* hex;  // hex() of the result
+        const char* type; // typeof() of the result
+    };
+    const Case cases[] = {
+        {"'ABC xyz 09 @[`{'", "6162632078797A20303920405B607B", "text"},
+        {"''", "", "text"},
+        {"x''", "", "text"},
+        {"x'414243'", "616263", "text"},
+        {"x'41C384'", "61C3A4", "text"},
+        {"char(65, 0, 66)", "610062", "text"},
+        {"-42", "2D3432", "text"},
+        {"9223372036854775807", "39323233333732303336383534373735383037", "text"},
+        {"12.5", "31322E35", "text"},
+        {"1e20", "31652B3230", "text"},
+        {"NULL", "", "null"},
+        {"'A&#66;C'", "616263", "text"},
+        {"'A&B #67;'", "612662202336373B", "text"},
+        {"'X&#'", "782623", "text"},
+        {"'&#0;Z'", "2623303B7A", "text"},
+        {"'ÄÖ Z'", "C3A4C3B6207A", "text"},
+        {"char(65279) || 'A'", "61", "text"},
+        {"'&#1040;' || char(1041)", "D0B0D0B1", "text"},
+        {"'ПРИВЕТ Ёж ЀЏ'", "D0BFD180D0B8D0B2D0B5D18220D191D0B620D190D19F", "text"},
+        {"'Ѡ z'", "D1A1207A", "text"},
+        {"x'D0'", "EFBFBD", "text"},
+        {"x'D041'", "EFBFBD61", "text"},
+        {"'Я' || x'E282AC'", "D18FE282AC", "text"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.argument);
+        const auto rows = m_db.select(QStringLiteral("select hex(lower(%1)), typeof(lower(%1))").arg(QString::fromUtf8(c.argument)));
+        ASSERT_EQ(rows->data.size(), 1);
+        EXPECT_EQ(rows->data[0][0].toString(), QString::fromUtf8(c.hex));
+        EXPECT_EQ(rows->data[0][1].toString(), QString::fromUtf8(c.type));
+    }
+}
+
 TEST_F(FiltersTest, CyrillicTextFilterMatchesWhateverCaseWasStoredOrTyped)
 {
     openDb();
