@@ -2,10 +2,11 @@
 //  - filling every grid from the database (and the first load in a fresh
 //    process) against the sqlite3 shell running the same SELECTs, in wall
 //    and in CPU time, and against the SELECTs stepped on an open connection;
-//  - a text filter, a list filter, a Cyrillic search (typed into the search
-//    edit) and a header-click sort of one section against that SELECT stepped
-//    on a warm open connection with the program's lower(), in turns with the
-//    program (and, apart, the shell running it in a fresh process);
+//  - a text filter, a list filter, the id filter (set, and the reload once it
+//    is cleared), a Cyrillic search (typed into the search edit) and a
+//    header-click sort of one section against that SELECT stepped on a warm
+//    open connection with the program's lower(), in turns with the program
+//    (and, apart, the shell running it in a fresh process);
 //  - start-up to a usable main window, and its peak memory, against a bare Qt
 //    window plus the shell (time) or plus the text the grids show (memory);
 //  - drawing a grid page by page with a photo on every row (no photo may be
@@ -337,6 +338,7 @@ void BM_FillAllGrids(benchmark::State& state)
     state.counters["ads"] = double(d.ads) * vx::SectionCount;
     report(state, "program", program, "shell", shell);
     report(state, "program", program, "stepped", stepped);
+    report(state, "program", program, "shell", shell);
     state.counters["shell_query_ms"] = median(query);
     report(state, "program_cpu", programCpu, "shell_cpu", shellCpu, "cpu_ratio");
     report(state, "first", first, "first_shell", firstShell);
@@ -344,7 +346,9 @@ void BM_FillAllGrids(benchmark::State& state)
 
 // ---- 2. one section narrowed or ordered ----
 
-enum class Action { TextFilter, ListFilter, CyrillicSearch, Sort };
+// IdFilter is the text typed into the id column's filter; IdFilterCleared
+// the reload once that text is taken away again.
+enum class Action { TextFilter, ListFilter, IdFilter, IdFilterCleared, CyrillicSearch, Sort };
 
 // The descriptor column of the car section the action works on; -1 when none.
 int actionColumn(Action a)
@@ -359,6 +363,11 @@ int actionColumn(Action a)
             break;
         case Action::ListFilter:
             if (d.TypeOfField == vx::FilterKind::Combo && d.SrcTable.compare("YesNoArray", Qt::CaseInsensitive) == 0)
+                return c;
+            break;
+        case Action::IdFilter:
+        case Action::IdFilterCleared:
+            if (d.TypeOfField == vx::FilterKind::Edit && d.DestField == QLatin1String("id"))
                 return c;
             break;
         case Action::Sort:
@@ -380,6 +389,15 @@ void act(Action a, int column, bool on)
     switch (a) {
     case Action::TextFilter:
         vx::FilterValues[0][column] = on ? QStringLiteral("КОД 12") : QString();
+        vx::ApplyFilters();
+        break;
+    case Action::IdFilter:
+        vx::FilterValues[0][column] = on ? QStringLiteral("12") : QString();
+        vx::ApplyFilters();
+        break;
+    case Action::IdFilterCleared:
+        // Set beforehand (off), taken away (on).
+        vx::FilterValues[0][column] = on ? QString() : QStringLiteral("12");
         vx::ApplyFilters();
         break;
     case Action::ListFilter: {
@@ -447,9 +465,11 @@ void BM_SectionAction(benchmark::State& state, Action a)
         stepped.push_back(open.ms(select));
         state.ResumeTiming();
     }
-    act(a, column, false);
+    // The section left as it was found: no filter, no search, no sort.
+    act(a, column, a == Action::IdFilterCleared);
     vx::FrmMain->hide();
-    if (rows <= 0 || (a != Action::Sort && rows >= d.ads))
+    const bool narrows = a != Action::Sort && a != Action::IdFilterCleared;
+    if (rows <= 0 || (narrows && rows >= d.ads) || (!narrows && rows != d.ads))
         return fail(state, QString("the action left %1 of %2 ads").arg(rows).arg(d.ads));
     for (double ms : stepped)
         if (ms <= 0)
@@ -686,7 +706,9 @@ void registerAll()
     for (int ads : {5000, 20000}) {
         benchmark::RegisterBenchmark("FillAllGrids", BM_FillAllGrids)->Arg(ads)->Unit(benchmark::kMillisecond)->Iterations(5);
         const std::pair<const char*, Action> actions[] = {{"TextFilter", Action::TextFilter},
-            {"ListFilter", Action::ListFilter}, {"CyrillicSearch", Action::CyrillicSearch}, {"HeaderSort", Action::Sort}};
+            {"ListFilter", Action::ListFilter}, {"IdFilter", Action::IdFilter},
+            {"IdFilterCleared", Action::IdFilterCleared}, {"CyrillicSearch", Action::CyrillicSearch},
+            {"HeaderSort", Action::Sort}};
         for (const auto& [name, a] : actions)
             benchmark::RegisterBenchmark(name, BM_SectionAction, a)->Arg(ads)->Unit(benchmark::kMillisecond)->Iterations(5);
         benchmark::RegisterBenchmark("StartUp", BM_StartUp)->Arg(ads)->Unit(benchmark::kMillisecond)->Iterations(5);

@@ -429,7 +429,13 @@ void readRows(int k, RowReader& reader, Sink& sink)
     for (const ColumnPlan& plan : plans)
         plain.push_back(plan.plainColumn());
     ReaderRow row(reader);
-    while (reader.next()) {
+    for (;;) {
+        // The connection is the program's, serialized: a row is stepped to
+        // and read under one hold of its lock, so every column read below
+        // takes the lock it already has instead of acquiring it anew.
+        const ConnectionLock lock(reader.connection());
+        if (!reader.next())
+            break;
         sink.beginRow(plans.size());
         for (qsizetype i = 0; i < plans.size(); ++i) {
             const int column = plain[size_t(i)];
@@ -585,7 +591,7 @@ bool ReadSectionRows(int k)
     if (!validSection(k))
         return false;
     SectionRowList& rows = SectionRows[k];
-    rows.clear();
+    rows.clearKeepingRoom();
     const QString sql = SectionSelectSql(k);
     // The rows go straight from the database into the section: the load slot
     // holds no copy of them.

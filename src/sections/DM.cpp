@@ -524,17 +524,21 @@ QString RowReader::text(int i) const
 
 bool RowReader::bytes(int i, QByteArrayView* out) const
 {
+    // The column's value is read under one hold of the connection's lock
+    // (its type, its text made from a number, its length), not one per call.
+    const ConnectionLock lock(m_db);
+    sqlite3_value* v = sqlite3_column_value(m_st, i);
     const char* data = nullptr;
-    switch (sqlite3_column_type(m_st, i)) {
+    switch (sqlite3_value_type(v)) {
     case SQLITE_FLOAT:
         return false;
     case SQLITE_BLOB:
-        data = static_cast<const char*>(sqlite3_column_blob(m_st, i));
+        data = static_cast<const char*>(sqlite3_value_blob(v));
         break;
     default:
-        data = reinterpret_cast<const char*>(sqlite3_column_text(m_st, i));
+        data = reinterpret_cast<const char*>(sqlite3_value_text(v));
     }
-    *out = QByteArrayView(data, data ? sqlite3_column_bytes(m_st, i) : 0);
+    *out = QByteArrayView(data, data ? sqlite3_value_bytes(v) : 0);
     return true;
 }
 

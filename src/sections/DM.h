@@ -208,6 +208,10 @@ public:
 
     const QStringList& columns() const { return m_columns; }
     int columnIndex(const QString& name) const; // case-insensitive; -1 when absent
+    // The connection the rows come from: a caller that reads many columns of
+    // a row may hold its ConnectionLock from the step to the last column, so
+    // that each column's read finds the lock already taken.
+    sqlite3* connection() const { return m_db; }
     // Moves to the next row (the first one at the first call); false when
     // the rows are done.
     bool next();

@@ -259,12 +259,20 @@ QString BuildSearchWhere(int section, const QString& typed)
     if (cols.isEmpty())
         return QString();
     const QString t = QuoteSql(LowerForSearch(typed));
+    // Nothing typed still asks for a value in one of the columns: lower() of
+    // a value is never NULL and every text is like "%%", so each column need
+    // only not be NULL, without lowering every value of every row.
+    const bool nothingTyped = t.isEmpty();
     QString where;
     for (int i = 0; i < cols.size(); ++i) {
         where += i == 0 ? QStringLiteral(" and    (( ") : QStringLiteral("      or ( ");
-        where += QStringLiteral("lower (") + cols[i] + QLatin1Char(')');
-        where += QString(qMax<int>(0, 14 - cols[i].size()), QLatin1Char(' '));
-        where += QStringLiteral(" like \"%") + t + QStringLiteral("%\")");
+        if (nothingTyped) {
+            where += cols[i] + QStringLiteral(" is not null)");
+        } else {
+            where += QStringLiteral("lower (") + cols[i] + QLatin1Char(')');
+            where += QString(qMax<int>(0, 14 - cols[i].size()), QLatin1Char(' '));
+            where += QStringLiteral(" like \"%") + t + QStringLiteral("%\")");
+        }
         if (i + 1 < cols.size())
             where += QLatin1Char(' ');
         else

@@ -18,6 +18,14 @@ void SectionRowList::clear()
     m_rows = QVector<Row>();
 }
 
+void SectionRowList::clearKeepingRoom()
+{
+    m_chars.resize(0);
+    m_lengths.resize(0);
+    m_longLengths.resize(0);
+    m_rows.resize(0);
+}
+
 qsizetype SectionRowList::cellCount(qsizetype r) const
 {
     return r >= 0 && r < m_rows.size() ? qsizetype(m_rows[r].cells) : 0;

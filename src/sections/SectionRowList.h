@@ -25,6 +25,9 @@ public:
     qsizetype size() const { return m_rows.size(); }
     bool isEmpty() const { return m_rows.isEmpty(); }
     void clear();
+    // No rows, the room of the buffers kept for the rows read next (a
+    // section read again after a filter or a sort needs about as much).
+    void clearKeepingRoom();
 
     // Row r as a list of texts (built anew on every call).
     QStringList operator[](qsizetype r) const { return row(r); }

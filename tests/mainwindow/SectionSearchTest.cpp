@@ -142,6 +142,30 @@ TEST(SectionSearch, EverySectionFindsTheTypedTextAndClearBringsAllBack)
     EXPECT_TRUE(boxes.shown.isEmpty());
 }
 
+// An empty search shows an ad for any value in a searched column, whatever
+// kind it is stored as: an empty text, a whole number, an empty blob, a
+// character reference.
+TEST(SectionSearch, EmptySearchShowsAnAdForAnyValueInASearchedColumn)
+{
+    vxtest::SectionFixture f;
+    ASSERT_TRUE(RegisterSqlLower(f.dm.DB1));
+    for (int k : {8, 11, 13}) {
+        SCOPED_TRACE(k);
+        const QString table = SectionTables[k];
+        const QString none = f.addAd(k);
+        QStringList shown;
+        for (const char* value : {"''", "12", "x''", "'&#1044;'", "' '"}) {
+            shown << f.addAd(k);
+            f.folder.sql(QString("update %1 set note = %2 where id = %3").arg(table, value, shown.last()));
+        }
+        SearchSection(k);
+        EXPECT_EQ(shownIds(k), shown) << SearchWhere[k].toStdString();
+        SearchWhere[k].clear();
+        LoadSection(k);
+        EXPECT_EQ(shownIds(k), QStringList{none} + shown);
+    }
+}
+
 // An empty search still asks for a value in one of the searched columns.
 TEST(SectionSearch, EmptySearchLeavesOutAdsWithNothingInTheSearchedColumns)
 {

@@ -333,9 +333,12 @@ TEST_F(FiltersTest, QuickSearchCondition)
     EXPECT_EQ(s0.count(QStringLiteral(" like ")), 20);
     EXPECT_EQ(s0.count(QStringLiteral("      or ( lower (")), 19);
 
+    // Nothing typed: every column is asked for a value, none is lowered.
     const QString s12 = vx::BuildSearchWhere(12, QString());
-    EXPECT_TRUE(s12.endsWith(QStringLiteral("like \"%%\"))"))) << s12.toStdString();
-    EXPECT_EQ(s12.count(QStringLiteral(" like ")), 14);
+    EXPECT_TRUE(s12.startsWith(QStringLiteral(" and    (( bs.id_tnv is not null) "))) << s12.toStdString();
+    EXPECT_TRUE(s12.endsWith(QStringLiteral("st.name is not null))"))) << s12.toStdString();
+    EXPECT_EQ(s12.count(QStringLiteral(" is not null)")), 14);
+    EXPECT_FALSE(s12.contains(QStringLiteral("lower"))) << s12.toStdString();
 
     // Car audio and motorbike parts: the ad's own texts and the joined names.
     const QString s11 = vx::BuildSearchWhere(11, QStringLiteral("x"));

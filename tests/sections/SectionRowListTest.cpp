@@ -96,3 +96,25 @@ TEST(SectionRowList, CellsOutsideTheRowsAreEmpty)
     EXPECT_TRUE(list[3].isEmpty());
     EXPECT_EQ(list.cellCount(1), 0);
 }
+
+// A section read again fills the room of its last read: nothing of the old
+// rows shows through (long cells included), and a copy taken before keeps
+// them.
+TEST(SectionRowList, ReadAgainIntoItsRoomShowsOnlyTheNewRows)
+{
+    const QStringList a{"1", "Тойота", ""};
+    const QStringList longRow{"4", QString(40000, u'ж'), QString(300, u'к'), "x"};
+    const QStringList edgeRow{"5", QString(255, u'b'), "", QString(256, u'c')};
+    SectionRowList list{longRow, a, longRow};
+    const SectionRowList copy = list;
+    list.clearKeepingRoom();
+    EXPECT_TRUE(list.isEmpty());
+    EXPECT_EQ(list.cellCount(0), 0);
+    list << edgeRow;
+    list.beginRow();
+    list.appendCell(QLatin1StringView("7"));
+    list.appendCell(u"ф");
+    list.endRow();
+    EXPECT_EQ(rowsOf(list), (QVector<QStringList>{edgeRow, {"7", "ф"}}));
+    EXPECT_EQ(rowsOf(copy), (QVector<QStringList>{longRow, a, longRow}));
+}
