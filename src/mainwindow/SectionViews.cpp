@@ -351,15 +351,21 @@ public:
         , m_columns(reader.columns().size())
     {
     }
-    void nextRow() { ++m_row; }
+    // The next row, its columns' bytes as RowReader::rowBytes gave them.
+    void nextRow(const std::vector<QByteArrayView>& cells, const std::vector<char>& exact)
+    {
+        ++m_row;
+        m_cells = &cells;
+        m_exact = &exact;
+    }
     const QString& decoded(int column) const override
     {
         Column& c = m_columns[column];
         if (c.row == m_row)
             return c.text;
         c.row = m_row;
-        QByteArrayView bytes;
-        if (!m_reader.bytes(column, &bytes)) {
+        const QByteArrayView bytes = (*m_cells)[size_t(column)];
+        if (!(*m_exact)[size_t(column)]) {
             c.text = UnicodeToStr(m_reader.text(column));
             return c.text;
         }
@@ -400,6 +406,8 @@ private:
     const RowReader& m_reader;
     mutable std::vector<Column> m_columns;
     qint64 m_row = 0;
+    const std::vector<QByteArrayView>* m_cells = nullptr;
+    const std::vector<char>* m_exact = nullptr;
 };
 
 // True for stored bytes that read as the same text in ASCII as through the
@@ -429,13 +437,16 @@ void readRows(int k, RowReader& reader, Sink& sink)
     for (const ColumnPlan& plan : plans)
         plain.push_back(plan.plainColumn());
     ReaderRow row(reader);
+    std::vector<QByteArrayView> cells;
+    std::vector<char> exact;
     for (;;) {
         // The connection is the program's, serialized: a row is stepped to
-        // and read under one hold of its lock, so every column read below
-        // takes the lock it already has instead of acquiring it anew.
+        // and its columns read under one hold of its lock.
         const ConnectionLock lock(reader.connection());
         if (!reader.next())
             break;
+        reader.rowBytes(cells, exact);
+        row.nextRow(cells, exact);
         sink.beginRow(plans.size());
         for (qsizetype i = 0; i < plans.size(); ++i) {
             const int column = plain[size_t(i)];
@@ -446,14 +457,13 @@ void readRows(int k, RowReader& reader, Sink& sink)
             // A column shown as stored: plain ASCII (ids, numbers, codes)
             // goes straight from the database into the sink, other texts
             // as the row decoded them.
-            QByteArrayView bytes;
-            if (reader.bytes(column, &bytes) && shownAsStored(bytes))
+            const QByteArrayView bytes = cells[size_t(column)];
+            if (exact[size_t(column)] && shownAsStored(bytes))
                 sink.appendCell(QLatin1StringView(bytes.data(), bytes.size()));
             else
                 sink.appendCell(row.decoded(column));
         }
         sink.endRow();
-        row.nextRow();
     }
 }
 

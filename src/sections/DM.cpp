@@ -522,12 +522,13 @@ QString RowReader::text(int i) const
     }
 }
 
-bool RowReader::bytes(int i, QByteArrayView* out) const
+namespace {
+
+// The bytes of a result column's value (see RowReader::bytes); the caller
+// holds the connection's lock, as the value is the statement's own.
+bool columnBytes(sqlite3_stmt* st, int i, QByteArrayView* out)
 {
-    // The column's value is read under one hold of the connection's lock
-    // (its type, its text made from a number, its length), not one per call.
-    const ConnectionLock lock(m_db);
-    sqlite3_value* v = sqlite3_column_value(m_st, i);
+    sqlite3_value* v = sqlite3_column_value(st, i);
     const char* data = nullptr;
     switch (sqlite3_value_type(v)) {
     case SQLITE_FLOAT:
@@ -540,6 +541,26 @@ bool RowReader::bytes(int i, QByteArrayView* out) const
     }
     *out = QByteArrayView(data, data ? sqlite3_value_bytes(v) : 0);
     return true;
+}
+
+} // namespace
+
+bool RowReader::bytes(int i, QByteArrayView* out) const
+{
+    // The column's value is read under one hold of the connection's lock
+    // (its type, its text made from a number, its length), not one per call.
+    const ConnectionLock lock(m_db);
+    return columnBytes(m_st, i, out);
+}
+
+void RowReader::rowBytes(std::vector<QByteArrayView>& cells, std::vector<char>& exact) const
+{
+    const size_t n = size_t(m_columns.size());
+    cells.assign(n, QByteArrayView());
+    exact.assign(n, 0);
+    const ConnectionLock lock(m_db);
+    for (size_t i = 0; i < n; ++i)
+        exact[i] = columnBytes(m_st, int(i), &cells[i]);
 }
 
 QString RowReader::textOf(QByteArrayView bytes) { return utf8Text(bytes.data(), bytes.size()); }

@@ -222,6 +222,10 @@ public:
     // until the next step; false for a floating-point number, whose text
     // differs from SQLite's.
     bool bytes(int column, QByteArrayView* bytes) const;
+    // The bytes of every column of the current row as bytes() gives them,
+    // read under one hold of the connection's lock: exact[i] is false where
+    // bytes() would be (a floating-point number).
+    void rowBytes(std::vector<QByteArrayView>& cells, std::vector<char>& exact) const;
     // The text of such bytes, as text() gives it.
     static QString textOf(QByteArrayView bytes);
 

@@ -105,11 +105,20 @@ TEST_F(QuerySlotTest, RowReaderGivesTheTextsOfTheClientSet)
     EXPECT_EQ(reader.columnIndex("PRICE"), 2);
     EXPECT_EQ(reader.columnIndex("missing"), -1);
     int rows = 0;
+    std::vector<QByteArrayView> cells;
+    std::vector<char> exact;
     for (all.First(); reader.next(); all.Next(), ++rows) {
         ASSERT_FALSE(all.Eof());
+        // The whole row at once, before any column is read alone.
+        reader.rowBytes(cells, exact);
+        ASSERT_EQ(cells.size(), size_t(reader.columns().size()));
+        ASSERT_EQ(exact.size(), cells.size());
         for (int c = 0; c < reader.columns().size(); ++c) {
             SCOPED_TRACE(QString("row %1 column %2").arg(rows).arg(c).toStdString());
             const QString expected = all.FieldByIndex(c).asString();
+            EXPECT_EQ(bool(exact[size_t(c)]), c != 3 && c != 7);
+            if (exact[size_t(c)])
+                EXPECT_EQ(RowReader::textOf(cells[size_t(c)]), expected);
             EXPECT_EQ(reader.text(c), expected);
             QByteArrayView bytes;
             if (reader.bytes(c, &bytes)) {
