@@ -125,6 +125,29 @@ TEST_F(QuerySlotTest, RowReaderGivesTheTextsOfTheClientSet)
     EXPECT_FALSE(reader.next());
 }
 
+TEST_F(QuerySlotTest, RowReaderOnAConnectionGivesTheValuesOfASelect)
+{
+    // The same storage classes read on the bare connection: each value as
+    // the select keeps it (type and content), also after its text was read.
+    const QString select = "select id, name, price, 1.5 as f, x'41c3a4' as b, NULL as n, -0.25 * id as g from t order by id";
+    Query all(dm.DB1.select(select));
+    RowReader reader(dm.DB1.handle(), select);
+    int rows = 0;
+    for (all.First(); reader.next(); all.Next(), ++rows) {
+        ASSERT_FALSE(all.Eof());
+        for (int c = 0; c < reader.columns().size(); ++c) {
+            SCOPED_TRACE(QString("row %1 column %2").arg(rows).arg(c).toStdString());
+            const QVariant expected = all.FieldByIndex(c).value();
+            EXPECT_EQ(reader.value(c), expected);
+            EXPECT_EQ(reader.value(c).typeId(), expected.typeId());
+            EXPECT_EQ(reader.text(c), all.FieldByIndex(c).asString());
+            EXPECT_EQ(Field(reader.value(c)).asString(), all.FieldByIndex(c).asString());
+        }
+    }
+    EXPECT_EQ(rows, 3);
+    EXPECT_THROW(RowReader(static_cast<sqlite3*>(nullptr), select), SqlError);
+}
+
 TEST_F(QuerySlotTest, RowReaderRunsTheWholeText)
 {
     // The statements after the rows run once the rows are read, as an open runs them.
