@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <functional>
+
 
 using namespace vx;
 
@@ -24,6 +26,23 @@ protected:
     vxtest::TestFolder folder;
     TDtModMain dm;
 };
+
+// Steps a reader beside the rows the select kept: check sees every column of
+// every row (the column and the field the select kept). Returns the rows read.
+int readBeside(Query& all, RowReader& reader, const std::function<void(int column, const Field& kept)>& check)
+{
+    int rows = 0;
+    for (all.First(); reader.next(); all.Next(), ++rows) {
+        EXPECT_FALSE(all.Eof());
+        if (all.Eof())
+            break;
+        for (int c = 0; c < reader.columns().size(); ++c) {
+            SCOPED_TRACE(QString("row %1 column %2").arg(rows).arg(c).toStdString());
+            check(c, all.FieldByIndex(c));
+        }
+    }
+    return rows;
+}
 
 } // namespace
 
@@ -104,22 +123,17 @@ TEST_F(QuerySlotTest, RowReaderGivesTheTextsOfTheClientSet)
     ASSERT_EQ(reader.columns(), QStringList({"id", "name", "price", "f", "b", "n", "bom", "g"}));
     EXPECT_EQ(reader.columnIndex("PRICE"), 2);
     EXPECT_EQ(reader.columnIndex("missing"), -1);
-    int rows = 0;
-    for (all.First(); reader.next(); all.Next(), ++rows) {
-        ASSERT_FALSE(all.Eof());
-        for (int c = 0; c < reader.columns().size(); ++c) {
-            SCOPED_TRACE(QString("row %1 column %2").arg(rows).arg(c).toStdString());
-            const QString expected = all.FieldByIndex(c).asString();
-            EXPECT_EQ(reader.text(c), expected);
-            QByteArrayView bytes;
-            if (reader.bytes(c, &bytes)) {
-                EXPECT_EQ(bytes.toByteArray(), expected.toUtf8());
-                EXPECT_EQ(RowReader::textOf(bytes), expected);
-            } else {
-                EXPECT_TRUE(c == 3 || c == 7) << "only the floats differ from their bytes";
-            }
+    const int rows = readBeside(all, reader, [&](int c, const Field& kept) {
+        const QString expected = kept.asString();
+        EXPECT_EQ(reader.text(c), expected);
+        QByteArrayView bytes;
+        if (reader.bytes(c, &bytes)) {
+            EXPECT_EQ(bytes.toByteArray(), expected.toUtf8());
+            EXPECT_EQ(RowReader::textOf(bytes), expected);
+        } else {
+            EXPECT_TRUE(c == 3 || c == 7) << "only the floats differ from their bytes";
         }
-    }
+    });
     EXPECT_EQ(rows, 3);
     EXPECT_TRUE(all.Eof());
     EXPECT_FALSE(reader.next());
@@ -132,18 +146,12 @@ TEST_F(QuerySlotTest, RowReaderOnAConnectionGivesTheValuesOfASelect)
     const QString select = "select id, name, price, 1.5 as f, x'41c3a4' as b, NULL as n, -0.25 * id as g from t order by id";
     Query all(dm.DB1.select(select));
     RowReader reader(dm.DB1.handle(), select);
-    int rows = 0;
-    for (all.First(); reader.next(); all.Next(), ++rows) {
-        ASSERT_FALSE(all.Eof());
-        for (int c = 0; c < reader.columns().size(); ++c) {
-            SCOPED_TRACE(QString("row %1 column %2").arg(rows).arg(c).toStdString());
-            const QVariant expected = all.FieldByIndex(c).value();
-            EXPECT_EQ(reader.value(c), expected);
-            EXPECT_EQ(reader.value(c).typeId(), expected.typeId());
-            EXPECT_EQ(reader.text(c), all.FieldByIndex(c).asString());
-            EXPECT_EQ(Field(reader.value(c)).asString(), all.FieldByIndex(c).asString());
-        }
-    }
+    const int rows = readBeside(all, reader, [&](int c, const Field& kept) {
+        EXPECT_EQ(reader.value(c), kept.value());
+        EXPECT_EQ(reader.value(c).typeId(), kept.value().typeId());
+        EXPECT_EQ(reader.text(c), kept.asString());
+        EXPECT_EQ(Field(reader.value(c)).asString(), kept.asString());
+    });
     EXPECT_EQ(rows, 3);
     EXPECT_THROW(RowReader(static_cast<sqlite3*>(nullptr), select), SqlError);
 }
