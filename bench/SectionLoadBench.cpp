@@ -505,7 +505,10 @@ void BM_StartUp(benchmark::State& state)
     long programKb = 0, bareKb = 0;
     for (auto _ : state) {
         // As after a run that ended cleanly (the probe ends the program
-        // without its close): the start takes the short look at the file.
+        // without its close): the log is copied into the file and emptied,
+        // as the last connection's close does, and the start takes the short
+        // look at the file.
+        d.fx->dm.DB1.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
         vx::NoteCleanClose(d.db());
         const ChildResult p = runProcess(program, {});
         const ChildResult b = runProcess(QStringLiteral(VX_BARE_WINDOW), {});

@@ -336,7 +336,7 @@ void TFrmMain::buildFace()
     PageControl->setObjectName(QStringLiteral("PageControl"));
     PageControl->tabBar()->hide(); // sections are chosen with the buttons above
     for (int k = 0; k < SectionCount; ++k)
-        PageControl->addTab(buildSectionPage(k), QString::fromUtf8(kSections[k].title));
+        buildSectionPage(k);
     PageControl->installEventFilter(this);
     connect(PageControl, &QTabWidget::currentChanged, this, [this](int) { PageControlChange(); });
     layout->addWidget(MainPanel);
@@ -380,8 +380,11 @@ QWidget* TFrmMain::buildSectionPage(int k)
 {
     const QString p = SectionPrefixes[k];
     SectionControls c;
-    c.page = new QWidget(PageControl);
+    c.page = new QWidget;
     c.page->setObjectName(QString::fromLatin1(kSections[k].page));
+    // The page takes its place before it is filled: a filled page moved
+    // under the tabs would have every control in it styled over again.
+    PageControl->addTab(c.page, QString::fromUtf8(kSections[k].title));
     auto* pl = new QVBoxLayout(c.page);
     pl->setContentsMargins(0, 0, 0, 0);
 
@@ -498,6 +501,53 @@ bool TFrmMain::UserLogin()
 
 // ---- start-up ----
 
+namespace {
+
+// A skin file of a known kind, read; null when it is not one or cannot be read.
+std::unique_ptr<SkinData> loadSkin(const QString& fileName)
+{
+    const QString ext = QLatin1Char('.') + QFileInfo(fileName).suffix();
+    if (ext != QLatin1String(".ini") && ext != QLatin1String(".skn"))
+        return nullptr;
+    auto skin = std::make_unique<SkinData>();
+    if (!skin->loadFromFile(fileName))
+        return nullptr;
+    return skin;
+}
+
+struct SkinAheadSlot {
+    QString fileName;
+    std::unique_ptr<SkinData> skin;
+};
+
+SkinAheadSlot& skinAhead()
+{
+    static SkinAheadSlot slot;
+    return slot;
+}
+
+// The skin put on ahead, when it came from this file.
+std::unique_ptr<SkinData> takeSkinAhead(const QString& fileName)
+{
+    SkinAheadSlot& slot = skinAhead();
+    std::unique_ptr<SkinData> skin = std::move(slot.skin);
+    const bool same = skin && slot.fileName == fileName;
+    slot.fileName.clear();
+    return same ? std::move(skin) : nullptr;
+}
+
+} // namespace
+
+void TFrmMain::SkinAhead(const QString& fileName)
+{
+    SkinAheadSlot& slot = skinAhead();
+    slot.skin = loadSkin(fileName);
+    slot.fileName = slot.skin ? fileName : QString();
+    auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+    if (slot.skin && app)
+        slot.skin->applyTo(*app);
+}
+
 void TFrmMain::FormCreate()
 {
     for (const char* log : {"xml_log.txt", "send_log.txt", "billing_log.txt", "socket_log.txt"})
@@ -510,18 +560,18 @@ void TFrmMain::FormCreate()
     SkinFileName = ProgramPath(InfoGet(QStringLiteral("Path"), QStringLiteral("Skin"), QStringLiteral("Skins\\first\\skin.ini")));
     CreatePlugins();
 
-    spSkinData1 = std::make_unique<SkinData>();
-    const QString ext = QLatin1Char('.') + QFileInfo(SkinFileName).suffix();
-    QString skinError;
-    if ((ext != QLatin1String(".ini") && ext != QLatin1String(".skn"))
-        || !spSkinData1->loadFromFile(SkinFileName, &skinError)) {
-        SkinRefused = true;
-        SkinMessageDlg(QStringLiteral("Файл графической оболочки поврежден, либо отсутствует.\r\nПродолжение программы не возможно."),
-            ftError, {bOK});
-        return;
+    spSkinData1 = takeSkinAhead(SkinFileName);
+    if (!spSkinData1) {
+        spSkinData1 = loadSkin(SkinFileName);
+        if (!spSkinData1) {
+            SkinRefused = true;
+            SkinMessageDlg(QStringLiteral("Файл графической оболочки поврежден, либо отсутствует.\r\nПродолжение программы не возможно."),
+                ftError, {bOK});
+            return;
+        }
+        if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
+            spSkinData1->applyTo(*app);
     }
-    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
-        spSkinData1->applyTo(*app);
 
     try {
         InfoSave(QStringLiteral("COMMON"), QStringLiteral("DISPATHER_PATH"), DispatcherLinksAddress());

@@ -99,6 +99,10 @@ public:
     // Has the plug-in descriptions read while the program builds its
     // windows; CreatePlugins takes them when the files are the same.
     static void DescribePluginsAhead();
+    // The skin read and put on the application before the windows are made,
+    // so that no widget is styled twice; FormCreate takes it when it names
+    // the same file, and reads the file itself otherwise.
+    static void SkinAhead(const QString& fileName);
     // Starts an exec plug-in by name when the right (if any) is held; nothing
     // without the plug-in services.
     // True when the plug-in was started.

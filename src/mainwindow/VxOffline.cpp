@@ -121,6 +121,7 @@ ProgramEntry::Stage ProgramEntry::start()
     const QFileInfo exe(QCoreApplication::applicationFilePath());
     splash->set_date(exe.exists() ? exe.lastModified().date() : QDate::currentDate());
 
+    TFrmMain::SkinAhead(skin);
     m_main = std::make_unique<TFrmMain>();
     m_main->FormCreate();
     if (m_main->SkinRefused) {
