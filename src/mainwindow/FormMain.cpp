@@ -223,7 +223,7 @@ private:
 
 } // namespace
 
-TFrmMain::TFrmMain(QWidget* parent)
+TFrmMain::TFrmMain(QWidget* parent, Pages pages)
     : QMainWindow(parent)
     , m_pluginWindow(std::make_unique<MainPluginWindow>(*this))
     , m_historyGrids([](int section) { return CreateHistoryGridTable(section); })
@@ -235,6 +235,10 @@ TFrmMain::TFrmMain(QWidget* parent)
     resize(1200, 720);
     buildMenu();
     buildFace();
+    if (pages == Pages::All)
+        for (int k = 0; k < SectionCount; ++k)
+            EnsureSection(k);
+    m_made = true;
     SetSectionGridBuilder(&SetupSectionGrids);
     SetFiltersReload([](int section) { LoadSection(section); });
     // The field preview of an ad dialog leaves the screen while another program is active.
@@ -338,7 +342,10 @@ void TFrmMain::buildFace()
     for (int k = 0; k < SectionCount; ++k)
         buildSectionPage(k);
     PageControl->installEventFilter(this);
-    connect(PageControl, &QTabWidget::currentChanged, this, [this](int) { PageControlChange(); });
+    connect(PageControl, &QTabWidget::currentChanged, this, [this](int index) {
+        EnsureSection(index);
+        PageControlChange();
+    });
     layout->addWidget(MainPanel);
     layout->addWidget(PageControl, 1);
     setCentralWidget(central);
@@ -378,16 +385,38 @@ void TFrmMain::buildToolbar(QWidget* parent, QBoxLayout* row)
 
 QWidget* TFrmMain::buildSectionPage(int k)
 {
-    const QString p = SectionPrefixes[k];
     SectionControls c;
     c.page = new QWidget;
     c.page->setObjectName(QString::fromLatin1(kSections[k].page));
     // The page takes its place before it is filled: a filled page moved
     // under the tabs would have every control in it styled over again.
     PageControl->addTab(c.page, QString::fromUtf8(kSections[k].title));
+    Sections << c;
+    SectionGrids << nullptr;
+    m_pageBuilt << false;
+    return c.page;
+}
+
+TFrmMain::SectionControls* TFrmMain::BuiltSection(int k)
+{
+    return k >= 0 && k < m_pageBuilt.size() && m_pageBuilt[k] ? &Sections[k] : nullptr;
+}
+
+TFrmMain::SectionControls* TFrmMain::EnsureSection(int k)
+{
+    if (k < 0 || k >= m_pageBuilt.size())
+        return nullptr;
+    if (!m_pageBuilt[k])
+        fillSectionPage(k);
+    return &Sections[k];
+}
+
+void TFrmMain::fillSectionPage(int k)
+{
+    const QString p = SectionPrefixes[k];
+    SectionControls& c = Sections[k];
     auto* pl = new QVBoxLayout(c.page);
     pl->setContentsMargins(0, 0, 0, 0);
-
     auto* head = new QHBoxLayout;
     c.topPanel = new QWidget(c.page);
     c.topPanel->setObjectName(p + QStringLiteral("TopPanel"));
@@ -434,10 +463,19 @@ QWidget* TFrmMain::buildSectionPage(int k)
     c.stdLabel->hide();
     pl->addWidget(c.stdLabel, 1);
 
-    SectionGrids << c.grid;
-    Sections << c;
+    SectionGrids[k] = c.grid;
+    m_pageBuilt[k] = true;
     ConnectSectionSearch(k);
-    return c.page;
+    // A page built after the start shows what the others show: its columns,
+    // its rows, its state and its scroll bars.
+    if (m_made && !ColumnConverts[k].isEmpty()) {
+        SetupSectionGrid(k);
+        FillSectionGrid(k, -1);
+        RefreshSectionView(k);
+        SyncScrollBar(k);
+    }
+    if (m_switchedOff.contains(k))
+        showSwitchedOff(k);
 }
 
 bool TFrmMain::eventFilter(QObject* watched, QEvent* event)
@@ -677,6 +715,8 @@ void TFrmMain::FormResize()
 void TFrmMain::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
+    // The page on screen is there to be drawn.
+    EnsureSection(PageControl->currentIndex());
     if (!m_shown) {
         m_shown = true;
         FormShow();
@@ -690,8 +730,9 @@ void TFrmMain::FormShow()
     QCoreApplication::processEvents();
     BuildPluginMenu();
     ResetHorizontalBars();
-    for (int k = 0; k <= 6 && k < Sections.size(); ++k)
-        Sections[k].filter->setCurrentIndex(0);
+    for (int k = 0; k <= 6; ++k)
+        if (SectionControls* c = BuiltSection(k))
+            c->filter->setCurrentIndex(0);
     BuildSectionTables();
     // Until the start-up loads them the sections hold no ad, and show it.
     for (int k = 0; k < SectionCount && k < Sections.size(); ++k)
@@ -951,7 +992,20 @@ void TFrmMain::SetupCategories()
             SwitchVolume();
         }
     }
-    for (int k : HiddenSections()) {
+    m_switchedOff = HiddenSections();
+    for (int k : std::as_const(m_switchedOff))
+        if (BuiltSection(k))
+            showSwitchedOff(k);
+    QCoreApplication::processEvents();
+    IsFirstTime = CheckBaseVersion();
+    if (IsFirstTime)
+        SkinMessageDlg(QStringLiteral("После загрузки программы, обновите справочники. \r\nЭто можно сделать через меню Сервис -> Обновление справочников"),
+            ftInformation, {bOK});
+}
+
+void TFrmMain::showSwitchedOff(int k)
+{
+    {
         SectionControls& c = Sections[k];
         c.grid->hide();
         c.grid->setEnabled(false);
@@ -967,11 +1021,6 @@ void TFrmMain::SetupCategories()
         c.topPanel->setEnabled(false);
         c.topPanel->unsetCursor();
     }
-    QCoreApplication::processEvents();
-    IsFirstTime = CheckBaseVersion();
-    if (IsFirstTime)
-        SkinMessageDlg(QStringLiteral("После загрузки программы, обновите справочники. \r\nЭто можно сделать через меню Сервис -> Обновление справочников"),
-            ftInformation, {bOK});
 }
 
 int TFrmMain::PressedSectionButton() const
@@ -997,6 +1046,7 @@ void TFrmMain::SwitchVolume()
         MainBox->hide();
     }
     CurrentSection = sw.section;
+    EnsureSection(CurrentSection);
     LayoutMainBox();
     if (FrmExSearch)
         FrmExSearch->StFormSize();
@@ -1081,7 +1131,8 @@ void openButtonSection(TFrmMain* w, int button, int fallbackItem)
 void TFrmMain::AutoButtonClick()
 {
     SwitchVolume();
-    SectionGrids[CurrentSection]->viewport()->update();
+    if (TSectionGrid* grid = SectionGrids.value(CurrentSection))
+        grid->viewport()->update();
     openButtonSection(this, 0, 0);
     showMainCaption(MainLabel, QStringLiteral("Автомобили"));
 }
@@ -1162,7 +1213,8 @@ void TFrmMain::EditNoticeBtnClick() { vx::EditNoticeCommand(PageControl->current
 void TFrmMain::SeldNoticeBtnClick()
 {
     vx::SeldNoticeCommand(PageControl->currentIndex());
-    SectionGrids[CurrentSection]->viewport()->update();
+    if (TSectionGrid* grid = SectionGrids.value(CurrentSection))
+        grid->viewport()->update();
 }
 
 void TFrmMain::DeleteNoticeBtnClick()
@@ -1186,7 +1238,8 @@ void TFrmMain::TransferDataBtnClick()
     if (section == 4 || section == 6) {
         TransferDataBtn->setEnabled(CountOwnNotices(section == 6 ? QStringLiteral("constrbase") : QStringLiteral("halfbase")) > 0);
         RefreshSectionView(PageControl->currentIndex());
-        SectionGrids[PageControl->currentIndex()]->viewport()->update();
+        if (TSectionGrid* grid = SectionGrids.value(PageControl->currentIndex()))
+            grid->viewport()->update();
     }
 }
 

@@ -122,7 +122,7 @@ ProgramEntry::Stage ProgramEntry::start()
     splash->set_date(exe.exists() ? exe.lastModified().date() : QDate::currentDate());
 
     TFrmMain::SkinAhead(skin);
-    m_main = std::make_unique<TFrmMain>();
+    m_main = std::make_unique<TFrmMain>(nullptr, TFrmMain::Pages::WhenNeeded);
     m_main->FormCreate();
     if (m_main->SkinRefused) {
         releaseLock();
