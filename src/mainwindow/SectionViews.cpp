@@ -695,12 +695,14 @@ QVector<QVector<int>> ColumnWidthsFromSettings(const QVector<int>& dataColumns, 
     QVector<QVector<int>> widths;
     for (int cols : dataColumns)
         widths.push_back(QVector<int>(std::max(cols, 0), 50));
+    // The file is read once for all the columns.
+    const QHash<QString, QString> stored = InfoSection(QStringLiteral("Grid"));
     int n = 0;
     for (int g = 0; g < dataColumns.size(); ++g)
         for (int c = 0; c < dataColumns[g]; ++c) {
             ++n;
             const QString key = QString::number(n);
-            const QString v = InfoGet(QStringLiteral("Grid"), key, QStringLiteral("-1"));
+            const QString v = stored.value(key, key);
             if (v != key) {
                 int wg = 0, wc = 0, w = 0;
                 if (v.size() == 10 && UnpackHexTriple(v, wg, wc, w) && wg < widths.size() && wc < widths[wg].size())
@@ -714,10 +716,12 @@ QVector<QVector<int>> ColumnWidthsFromSettings(const QVector<int>& dataColumns, 
 
 void WriteColumnWidths(const QVector<QVector<int>>& widths)
 {
+    QList<std::pair<QString, QString>> values;
     int n = 0;
     for (int g = 0; g < widths.size(); ++g)
         for (int c = 0; c < widths[g].size(); ++c)
-            InfoSave(QStringLiteral("Grid"), QString::number(++n), PackHexTriple(g, c, widths[g][c]));
+            values.push_back({QString::number(++n), PackHexTriple(g, c, widths[g][c])});
+    InfoSaveAll(QStringLiteral("Grid"), values);
 }
 
 // ---- the main window's grids ----
