@@ -130,7 +130,12 @@ TEST(SectionPages, APageBuiltWhenFirstTurnedToShowsWhatItWouldHaveShownAndItsWid
         ASSERT_TRUE(w);
         ASSERT_TRUE(w->StartUpOk);
         EXPECT_EQ(pageView(*w, Moto), "not built");
+        const QString shots = qEnvironmentVariable("VX_SHOTS_DIR");
+        if (!shots.isEmpty())
+            w->grab().save(shots + "/first-page.png");
         w->findChild<QPushButton*>("MotoButton")->click();
+        if (!shots.isEmpty())
+            w->grab().save(shots + "/page-built-later.png");
         ASSERT_EQ(CurrentSection, Moto);
         ASSERT_TRUE(w->BuiltSection(Moto));
         EXPECT_EQ(w->PageControl->currentWidget(), w->BuiltSection(Moto)->page);
