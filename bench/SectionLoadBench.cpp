@@ -8,7 +8,8 @@
 //    open connection with the program's lower(), in turns with the program
 //    (and, apart, the shell running it in a fresh process);
 //  - start-up to a usable main window, and its peak memory, against a bare Qt
-//    window plus the shell (time) or plus the text the grids show (memory);
+//    window plus the shell (time) or plus the text the grids show (memory),
+//    also with no ads and, at 5,000 ads, kept on one processor;
 //  - drawing a grid page by page with a photo on every row (no photo may be
 //    decoded while painting).
 // Each at 5,000 and at 20,000 ads per section. Every benchmark reports the
@@ -54,6 +55,8 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <sched.h>
+
 #include <algorithm>
 #include <chrono>
 #include <ctime>
@@ -62,6 +65,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -512,9 +516,42 @@ double shownTextBytes()
 // to its first idle turn, in its own small program, plus the shell running
 // the grids' SELECTs. Memory: the peak of each process; the floor adds the
 // UTF-8 text of the shown cells to the bare window's.
+// Keeps this process and the processes it starts on one processor (the
+// first it may use) while it lives; the processors it had afterwards.
+class OneProcessor {
+public:
+    explicit OneProcessor(bool on)
+    {
+        if (!on || sched_getaffinity(0, sizeof(m_before), &m_before) != 0)
+            return;
+        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+            if (CPU_ISSET(cpu, &m_before)) {
+                cpu_set_t one;
+                CPU_ZERO(&one);
+                CPU_SET(cpu, &one);
+                m_pinned = sched_setaffinity(0, sizeof(one), &one) == 0;
+                break;
+            }
+    }
+    ~OneProcessor()
+    {
+        if (m_pinned)
+            sched_setaffinity(0, sizeof(m_before), &m_before);
+    }
+    bool pinned() const { return m_pinned; }
+
+private:
+    cpu_set_t m_before {};
+    bool m_pinned = false;
+};
+
 void BM_StartUp(benchmark::State& state)
 {
     BenchData& d = data(int(state.range(0)));
+    // The second argument: 1 runs the program and its floor on one processor.
+    const OneProcessor one(state.range(1) == 1);
+    if (state.range(1) == 1 && !one.pinned())
+        return fail(state, "the start-up could not be kept on one processor");
     vx::LoadAllSections(QStringLiteral("1"));
     const double textBytes = shownTextBytes();
     const QStringList selects = loadSelects();
@@ -525,7 +562,10 @@ void BM_StartUp(benchmark::State& state)
     long programKb = 0, bareKb = 0;
     for (auto _ : state) {
         // As after a run that ended cleanly (the probe ends the program
-        // without its close): the start takes the short look at the file.
+        // without its close): the log is copied into the file and emptied,
+        // as the last connection's close does, and the start takes the short
+        // look at the file.
+        d.fx->dm.DB1.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
         vx::NoteCleanClose(d.db());
         const ChildResult p = runProcess(program, {});
         const ChildResult b = runProcess(QStringLiteral(VX_BARE_WINDOW), {});
@@ -535,9 +575,9 @@ void BM_StartUp(benchmark::State& state)
             return fail(state, b.error);
         if (p.peakKb <= 0 || b.peakKb <= 0)
             return fail(state, "a start-up did not report its memory");
-        // The grids count one blank row each when empty.
-        if (p.rows < qint64(d.ads) * vx::SectionCount)
-            return fail(state, QString("the program started with %1 rows in its grids").arg(p.rows));
+        // The shown section's grid has all its ads (or its blank row).
+        if (p.rows < qint64(d.ads))
+            return fail(state, QString("the program started with %1 rows in its grid").arg(p.rows));
         const double s = shellMs(d.db(), selects);
         if (s <= 0)
             return fail(state, "the sqlite3 shell failed");
@@ -550,6 +590,7 @@ void BM_StartUp(benchmark::State& state)
     }
     const double floorMb = bareKb / 1024.0 + textBytes / (1024.0 * 1024.0);
     state.counters["ads"] = double(d.ads) * vx::SectionCount;
+    state.counters["processors"] = one.pinned() ? 1 : double(std::thread::hardware_concurrency());
     report(state, "program", programMs, "floor", floor);
     state.counters["bare_ms"] = median(bare);
     state.counters["bare_min_ms"] = minimum(bare);
@@ -702,7 +743,7 @@ void BM_DrawGridPages(benchmark::State& state)
 
 void registerAll()
 {
-    benchmark::RegisterBenchmark("StartUp", BM_StartUp)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(5);
+    benchmark::RegisterBenchmark("StartUp", BM_StartUp)->Args({0, 0})->Unit(benchmark::kMillisecond)->Iterations(5);
     for (int ads : {5000, 20000}) {
         benchmark::RegisterBenchmark("FillAllGrids", BM_FillAllGrids)->Arg(ads)->Unit(benchmark::kMillisecond)->Iterations(5);
         const std::pair<const char*, Action> actions[] = {{"TextFilter", Action::TextFilter},
@@ -711,7 +752,9 @@ void registerAll()
             {"HeaderSort", Action::Sort}};
         for (const auto& [name, a] : actions)
             benchmark::RegisterBenchmark(name, BM_SectionAction, a)->Arg(ads)->Unit(benchmark::kMillisecond)->Iterations(5);
-        benchmark::RegisterBenchmark("StartUp", BM_StartUp)->Arg(ads)->Unit(benchmark::kMillisecond)->Iterations(5);
+        benchmark::RegisterBenchmark("StartUp", BM_StartUp)->Args({ads, 0})->Unit(benchmark::kMillisecond)->Iterations(5);
+        if (ads == 5000)
+            benchmark::RegisterBenchmark("StartUp", BM_StartUp)->Args({ads, 1})->Unit(benchmark::kMillisecond)->Iterations(5);
         benchmark::RegisterBenchmark("DatabaseCheck", BM_DatabaseCheck)->Arg(ads)->Unit(benchmark::kMillisecond)->Iterations(5);
         benchmark::RegisterBenchmark("DrawGridPages", BM_DrawGridPages)->Arg(ads)->Unit(benchmark::kMillisecond)->Iterations(3);
     }

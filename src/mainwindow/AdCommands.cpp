@@ -93,8 +93,8 @@ void SeldNoticeCommand(int section)
         return;
     SeldNotice(section);
     RefreshSectionView(section);
-    if (FrmMain && section < FrmMain->SectionGrids.size())
-        PaintRowSelection(section, FrmMain->SectionGrids[section]->currentRow() + 1);
+    if (const TSectionGrid* grid = FrmMain ? FrmMain->SectionGrids.value(section) : nullptr)
+        PaintRowSelection(section, grid->currentRow() + 1);
 }
 
 void DeleteNoticeCommand(int section)

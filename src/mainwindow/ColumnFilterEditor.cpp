@@ -28,9 +28,9 @@ bool validSection(int k) { return k >= 0 && k < SectionCount; }
 
 TSectionGrid* gridOf(int k)
 {
-    if (!FrmMain || !validSection(k) || FrmMain->SectionGrids.size() <= k)
+    if (!FrmMain || !validSection(k))
         return nullptr;
-    return FrmMain->SectionGrids[k];
+    return FrmMain->SectionGrids.value(k);
 }
 
 QFont editorFont()

@@ -223,7 +223,7 @@ private:
 
 } // namespace
 
-TFrmMain::TFrmMain(QWidget* parent)
+TFrmMain::TFrmMain(QWidget* parent, Pages pages)
     : QMainWindow(parent)
     , m_pluginWindow(std::make_unique<MainPluginWindow>(*this))
     , m_historyGrids([](int section) { return CreateHistoryGridTable(section); })
@@ -235,6 +235,10 @@ TFrmMain::TFrmMain(QWidget* parent)
     resize(1200, 720);
     buildMenu();
     buildFace();
+    if (pages == Pages::All)
+        for (int k = 0; k < SectionCount; ++k)
+            EnsureSection(k);
+    m_made = true;
     SetSectionGridBuilder(&SetupSectionGrids);
     SetFiltersReload([](int section) { LoadSection(section); });
     // The field preview of an ad dialog leaves the screen while another program is active.
@@ -336,9 +340,12 @@ void TFrmMain::buildFace()
     PageControl->setObjectName(QStringLiteral("PageControl"));
     PageControl->tabBar()->hide(); // sections are chosen with the buttons above
     for (int k = 0; k < SectionCount; ++k)
-        PageControl->addTab(buildSectionPage(k), QString::fromUtf8(kSections[k].title));
+        buildSectionPage(k);
     PageControl->installEventFilter(this);
-    connect(PageControl, &QTabWidget::currentChanged, this, [this](int) { PageControlChange(); });
+    connect(PageControl, &QTabWidget::currentChanged, this, [this](int index) {
+        EnsureSection(index);
+        PageControlChange();
+    });
     layout->addWidget(MainPanel);
     layout->addWidget(PageControl, 1);
     setCentralWidget(central);
@@ -378,13 +385,38 @@ void TFrmMain::buildToolbar(QWidget* parent, QBoxLayout* row)
 
 QWidget* TFrmMain::buildSectionPage(int k)
 {
-    const QString p = SectionPrefixes[k];
     SectionControls c;
-    c.page = new QWidget(PageControl);
+    c.page = new QWidget;
     c.page->setObjectName(QString::fromLatin1(kSections[k].page));
+    // The page takes its place before it is filled: a filled page moved
+    // under the tabs would have every control in it styled over again.
+    PageControl->addTab(c.page, QString::fromUtf8(kSections[k].title));
+    Sections << c;
+    SectionGrids << nullptr;
+    m_pageBuilt << false;
+    return c.page;
+}
+
+TFrmMain::SectionControls* TFrmMain::BuiltSection(int k)
+{
+    return k >= 0 && k < m_pageBuilt.size() && m_pageBuilt[k] ? &Sections[k] : nullptr;
+}
+
+TFrmMain::SectionControls* TFrmMain::EnsureSection(int k)
+{
+    if (k < 0 || k >= m_pageBuilt.size())
+        return nullptr;
+    if (!m_pageBuilt[k])
+        fillSectionPage(k);
+    return &Sections[k];
+}
+
+void TFrmMain::fillSectionPage(int k)
+{
+    const QString p = SectionPrefixes[k];
+    SectionControls& c = Sections[k];
     auto* pl = new QVBoxLayout(c.page);
     pl->setContentsMargins(0, 0, 0, 0);
-
     auto* head = new QHBoxLayout;
     c.topPanel = new QWidget(c.page);
     c.topPanel->setObjectName(p + QStringLiteral("TopPanel"));
@@ -431,10 +463,19 @@ QWidget* TFrmMain::buildSectionPage(int k)
     c.stdLabel->hide();
     pl->addWidget(c.stdLabel, 1);
 
-    SectionGrids << c.grid;
-    Sections << c;
+    SectionGrids[k] = c.grid;
+    m_pageBuilt[k] = true;
     ConnectSectionSearch(k);
-    return c.page;
+    // A page built after the start shows what the others show: its columns,
+    // its rows, its state and its scroll bars.
+    if (m_made && !ColumnConverts[k].isEmpty()) {
+        SetupSectionGrid(k);
+        FillSectionGrid(k, -1);
+        RefreshSectionView(k);
+        SyncScrollBar(k);
+    }
+    if (m_switchedOff.contains(k))
+        showSwitchedOff(k);
 }
 
 bool TFrmMain::eventFilter(QObject* watched, QEvent* event)
@@ -498,6 +539,53 @@ bool TFrmMain::UserLogin()
 
 // ---- start-up ----
 
+namespace {
+
+// A skin file of a known kind, read; null when it is not one or cannot be read.
+std::unique_ptr<SkinData> loadSkin(const QString& fileName)
+{
+    const QString ext = QLatin1Char('.') + QFileInfo(fileName).suffix();
+    if (ext != QLatin1String(".ini") && ext != QLatin1String(".skn"))
+        return nullptr;
+    auto skin = std::make_unique<SkinData>();
+    if (!skin->loadFromFile(fileName))
+        return nullptr;
+    return skin;
+}
+
+struct SkinAheadSlot {
+    QString fileName;
+    std::unique_ptr<SkinData> skin;
+};
+
+SkinAheadSlot& skinAhead()
+{
+    static SkinAheadSlot slot;
+    return slot;
+}
+
+// The skin put on ahead, when it came from this file.
+std::unique_ptr<SkinData> takeSkinAhead(const QString& fileName)
+{
+    SkinAheadSlot& slot = skinAhead();
+    std::unique_ptr<SkinData> skin = std::move(slot.skin);
+    const bool same = skin && slot.fileName == fileName;
+    slot.fileName.clear();
+    return same ? std::move(skin) : nullptr;
+}
+
+} // namespace
+
+void TFrmMain::SkinAhead(const QString& fileName)
+{
+    SkinAheadSlot& slot = skinAhead();
+    slot.skin = loadSkin(fileName);
+    slot.fileName = slot.skin ? fileName : QString();
+    auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+    if (slot.skin && app)
+        slot.skin->applyTo(*app);
+}
+
 void TFrmMain::FormCreate()
 {
     for (const char* log : {"xml_log.txt", "send_log.txt", "billing_log.txt", "socket_log.txt"})
@@ -510,18 +598,18 @@ void TFrmMain::FormCreate()
     SkinFileName = ProgramPath(InfoGet(QStringLiteral("Path"), QStringLiteral("Skin"), QStringLiteral("Skins\\first\\skin.ini")));
     CreatePlugins();
 
-    spSkinData1 = std::make_unique<SkinData>();
-    const QString ext = QLatin1Char('.') + QFileInfo(SkinFileName).suffix();
-    QString skinError;
-    if ((ext != QLatin1String(".ini") && ext != QLatin1String(".skn"))
-        || !spSkinData1->loadFromFile(SkinFileName, &skinError)) {
-        SkinRefused = true;
-        SkinMessageDlg(QStringLiteral("Файл графической оболочки поврежден, либо отсутствует.\r\nПродолжение программы не возможно."),
-            ftError, {bOK});
-        return;
+    spSkinData1 = takeSkinAhead(SkinFileName);
+    if (!spSkinData1) {
+        spSkinData1 = loadSkin(SkinFileName);
+        if (!spSkinData1) {
+            SkinRefused = true;
+            SkinMessageDlg(QStringLiteral("Файл графической оболочки поврежден, либо отсутствует.\r\nПродолжение программы не возможно."),
+                ftError, {bOK});
+            return;
+        }
+        if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
+            spSkinData1->applyTo(*app);
     }
-    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
-        spSkinData1->applyTo(*app);
 
     try {
         InfoSave(QStringLiteral("COMMON"), QStringLiteral("DISPATHER_PATH"), DispatcherLinksAddress());
@@ -627,6 +715,8 @@ void TFrmMain::FormResize()
 void TFrmMain::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
+    // The page on screen is there to be drawn.
+    EnsureSection(PageControl->currentIndex());
     if (!m_shown) {
         m_shown = true;
         FormShow();
@@ -640,8 +730,9 @@ void TFrmMain::FormShow()
     QCoreApplication::processEvents();
     BuildPluginMenu();
     ResetHorizontalBars();
-    for (int k = 0; k <= 6 && k < Sections.size(); ++k)
-        Sections[k].filter->setCurrentIndex(0);
+    for (int k = 0; k <= 6; ++k)
+        if (SectionControls* c = BuiltSection(k))
+            c->filter->setCurrentIndex(0);
     BuildSectionTables();
     // Until the start-up loads them the sections hold no ad, and show it.
     for (int k = 0; k < SectionCount && k < Sections.size(); ++k)
@@ -901,7 +992,20 @@ void TFrmMain::SetupCategories()
             SwitchVolume();
         }
     }
-    for (int k : HiddenSections()) {
+    m_switchedOff = HiddenSections();
+    for (int k : std::as_const(m_switchedOff))
+        if (BuiltSection(k))
+            showSwitchedOff(k);
+    QCoreApplication::processEvents();
+    IsFirstTime = CheckBaseVersion();
+    if (IsFirstTime)
+        SkinMessageDlg(QStringLiteral("После загрузки программы, обновите справочники. \r\nЭто можно сделать через меню Сервис -> Обновление справочников"),
+            ftInformation, {bOK});
+}
+
+void TFrmMain::showSwitchedOff(int k)
+{
+    {
         SectionControls& c = Sections[k];
         c.grid->hide();
         c.grid->setEnabled(false);
@@ -917,11 +1021,6 @@ void TFrmMain::SetupCategories()
         c.topPanel->setEnabled(false);
         c.topPanel->unsetCursor();
     }
-    QCoreApplication::processEvents();
-    IsFirstTime = CheckBaseVersion();
-    if (IsFirstTime)
-        SkinMessageDlg(QStringLiteral("После загрузки программы, обновите справочники. \r\nЭто можно сделать через меню Сервис -> Обновление справочников"),
-            ftInformation, {bOK});
 }
 
 int TFrmMain::PressedSectionButton() const
@@ -947,6 +1046,7 @@ void TFrmMain::SwitchVolume()
         MainBox->hide();
     }
     CurrentSection = sw.section;
+    EnsureSection(CurrentSection);
     LayoutMainBox();
     if (FrmExSearch)
         FrmExSearch->StFormSize();
@@ -1031,7 +1131,8 @@ void openButtonSection(TFrmMain* w, int button, int fallbackItem)
 void TFrmMain::AutoButtonClick()
 {
     SwitchVolume();
-    SectionGrids[CurrentSection]->viewport()->update();
+    if (TSectionGrid* grid = SectionGrids.value(CurrentSection))
+        grid->viewport()->update();
     openButtonSection(this, 0, 0);
     showMainCaption(MainLabel, QStringLiteral("Автомобили"));
 }
@@ -1112,7 +1213,8 @@ void TFrmMain::EditNoticeBtnClick() { vx::EditNoticeCommand(PageControl->current
 void TFrmMain::SeldNoticeBtnClick()
 {
     vx::SeldNoticeCommand(PageControl->currentIndex());
-    SectionGrids[CurrentSection]->viewport()->update();
+    if (TSectionGrid* grid = SectionGrids.value(CurrentSection))
+        grid->viewport()->update();
 }
 
 void TFrmMain::DeleteNoticeBtnClick()
@@ -1136,7 +1238,8 @@ void TFrmMain::TransferDataBtnClick()
     if (section == 4 || section == 6) {
         TransferDataBtn->setEnabled(CountOwnNotices(section == 6 ? QStringLiteral("constrbase") : QStringLiteral("halfbase")) > 0);
         RefreshSectionView(PageControl->currentIndex());
-        SectionGrids[PageControl->currentIndex()]->viewport()->update();
+        if (TSectionGrid* grid = SectionGrids.value(PageControl->currentIndex()))
+            grid->viewport()->update();
     }
 }
 

@@ -31,7 +31,11 @@ class UserChooser;
 class TFrmMain : public QMainWindow {
     Q_OBJECT
 public:
-    explicit TFrmMain(QWidget* parent = nullptr);
+    // Which section pages the window builds when it is made: all of them,
+    // or none until each is first needed (the one shown first, and any other
+    // when it is turned to or reached by name).
+    enum class Pages { All, WhenNeeded };
+    explicit TFrmMain(QWidget* parent = nullptr, Pages pages = Pages::All);
     ~TFrmMain() override;
 
     // Query slots on the one connection.
@@ -99,6 +103,10 @@ public:
     // Has the plug-in descriptions read while the program builds its
     // windows; CreatePlugins takes them when the files are the same.
     static void DescribePluginsAhead();
+    // The skin read and put on the application before the windows are made,
+    // so that no widget is styled twice; FormCreate takes it when it names
+    // the same file, and reads the file itself otherwise.
+    static void SkinAhead(const QString& fileName);
     // Starts an exec plug-in by name when the right (if any) is held; nothing
     // without the plug-in services.
     // True when the plug-in was started.
@@ -183,7 +191,14 @@ public:
         QLabel* clearLbl = nullptr;    // PClearLbl
         QLabel* stdLabel = nullptr;    // PStdLabel: shown instead of a switched-off grid
     };
+    // One entry per section; a page not built yet has only its (empty) page.
     QList<SectionControls> Sections;
+    // The controls of a section whose page is built, or null: what a page
+    // shows is brought up to date when it is built, so a change of a page
+    // not built yet has nothing to do on the screen.
+    SectionControls* BuiltSection(int section);
+    // The controls of the section, its page built first when it is not yet.
+    SectionControls* EnsureSection(int section);
 
     // Toolbar and status.
     QPushButton* AddNoticeBtn = nullptr;
@@ -207,6 +222,9 @@ private:
     void buildMenu();
     void buildFace();
     QWidget* buildSectionPage(int section);
+    void fillSectionPage(int section);
+    // A switched-off chapter's section shows its label instead of its grid.
+    void showSwitchedOff(int section);
     void buildToolbar(QWidget* parent, QBoxLayout* layout);
     void sectionButtonClicked(int button);
     // Logs the engine's reason, shows the message that ends the program and
@@ -222,6 +240,9 @@ private:
     std::unique_ptr<PluginHostWindow> m_pluginWindow;
     HistoryGridFactory m_historyGrids;
     bool m_shown = false;
+    bool m_made = false; // the constructor has ended
+    QVector<bool> m_pageBuilt;
+    QList<int> m_switchedOff; // the sections of switched-off chapters
     bool m_activated = false;
     bool m_closed = false;
     bool m_dbRefused = false; // the database could not be used: it is left alone

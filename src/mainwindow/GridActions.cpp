@@ -57,7 +57,7 @@ TPopupMenuFunc::TPopupMenuFunc(int section, QObject* parent)
 
 void TPopupMenuFunc::CopyIdToClipboard()
 {
-    if (!validSection(m_section) || !FrmMain || m_section >= FrmMain->SectionGrids.size())
+    if (!validSection(m_section) || !FrmMain || !FrmMain->SectionGrids.value(m_section))
         return;
     const TSectionGrid* grid = FrmMain->SectionGrids[m_section];
     const QString number = grid->text(grid->currentRow(), 0);

@@ -400,6 +400,12 @@ void SyncScrollBars()
             s->sync();
 }
 
+void SyncScrollBar(int k)
+{
+    if (TGridScroll* s = scrollOf(k))
+        s->sync();
+}
+
 void UpdateVerticalBarRange(int k)
 {
     if (TGridScroll* s = scrollOf(k))

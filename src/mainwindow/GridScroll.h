@@ -46,6 +46,8 @@ int TailColumnCount(int section);
 // with more rows than it shows first scrolls its current row to the top.
 // A grid that is not on screen does so when it is shown next.
 void SyncScrollBars();
+// The same for one section.
+void SyncScrollBar(int section);
 
 // The vertical bar's range and visibility from the section's rows (the
 // section view's refresh).

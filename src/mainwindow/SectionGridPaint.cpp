@@ -214,7 +214,7 @@ void TSectionCellDelegate::DrawSectionCell(QPainter* painter, const QStyleOption
 
 void PaintRowSelection(int section, int row)
 {
-    if (!validSection(section) || !FrmMain || section >= FrmMain->SectionGrids.size())
+    if (!validSection(section) || !FrmMain || !FrmMain->SectionGrids.value(section))
         return;
     paintRowSelection(FrmMain->SectionGrids[section], row);
 }

@@ -22,9 +22,9 @@ bool validSection(int k) { return k >= 0 && k < SectionCount; }
 
 TFrmMain::SectionControls* controls(int k)
 {
-    if (!FrmMain || !validSection(k) || FrmMain->Sections.size() <= k)
+    if (!FrmMain || !validSection(k))
         return nullptr;
-    return &FrmMain->Sections[k];
+    return FrmMain->BuiltSection(k);
 }
 
 void repaintGrid(int k)

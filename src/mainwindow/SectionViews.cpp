@@ -494,9 +494,11 @@ QString sortField(int k) { return Sorts[k].field; }
 
 TFrmMain::SectionControls* controls(int k)
 {
-    if (!FrmMain || !validSection(k) || FrmMain->Sections.size() <= k)
+    if (!FrmMain || !validSection(k))
         return nullptr;
-    return &FrmMain->Sections[k];
+    // The toolbar and the status line show the current section's row: its
+    // page is there to show them from.
+    return k == CurrentSection ? FrmMain->EnsureSection(k) : FrmMain->BuiltSection(k);
 }
 
 class WaitCursor {
@@ -630,7 +632,7 @@ bool OpenOwnConnection(Database& db, const QString& path, QString* error)
     return false;
 }
 
-void ReadSectionsAtOnce(const std::vector<int>& sections)
+void ReadSectionsAtOnce(const std::vector<int>& sections, qint64 fromBytes)
 {
     Database& own = DtModMain()->DB1;
     const QString path = own.fileName();
@@ -643,7 +645,11 @@ void ReadSectionsAtOnce(const std::vector<int>& sections)
         const ConnectionLock lock(own.handle());
         return own.handle() && !sqlite3_get_autocommit(own.handle());
     }();
-    if (sections.size() < 2 || processors < 2 || !own.isOpen() || inTransaction || !QFileInfo(path).isFile()) {
+    // A small file is read sooner on the one connection than connections
+    // of their own are opened.
+    const QFileInfo file(path);
+    if (sections.size() < 2 || processors < 2 || !own.isOpen() || inTransaction || !file.isFile()
+        || file.size() < fromBytes) {
         for (int k : sections)
             ReadSectionRows(k);
         return;
@@ -705,12 +711,14 @@ QVector<QVector<int>> ColumnWidthsFromSettings(const QVector<int>& dataColumns, 
     QVector<QVector<int>> widths;
     for (int cols : dataColumns)
         widths.push_back(QVector<int>(std::max(cols, 0), 50));
+    // The file is read once for all the columns.
+    const QHash<QString, QString> stored = InfoSection(QStringLiteral("Grid"));
     int n = 0;
     for (int g = 0; g < dataColumns.size(); ++g)
         for (int c = 0; c < dataColumns[g]; ++c) {
             ++n;
             const QString key = QString::number(n);
-            const QString v = InfoGet(QStringLiteral("Grid"), key, QStringLiteral("-1"));
+            const QString v = stored.value(key, key);
             if (v != key) {
                 int wg = 0, wc = 0, w = 0;
                 if (v.size() == 10 && UnpackHexTriple(v, wg, wc, w) && wg < widths.size() && wc < widths[wg].size())
@@ -724,41 +732,63 @@ QVector<QVector<int>> ColumnWidthsFromSettings(const QVector<int>& dataColumns, 
 
 void WriteColumnWidths(const QVector<QVector<int>>& widths)
 {
+    QList<std::pair<QString, QString>> values;
     int n = 0;
     for (int g = 0; g < widths.size(); ++g)
         for (int c = 0; c < widths[g].size(); ++c)
-            InfoSave(QStringLiteral("Grid"), QString::number(++n), PackHexTriple(g, c, widths[g][c]));
+            values.push_back({QString::number(++n), PackHexTriple(g, c, widths[g][c])});
+    InfoSaveAll(QStringLiteral("Grid"), values);
 }
 
 // ---- the main window's grids ----
+
+namespace {
+// The widths of every section's columns as the settings give them, for the
+// pages built later and for the pages never built when they are saved.
+QVector<QVector<int>> gridWidths;
+} // namespace
 
 void SetupSectionGrids()
 {
     if (!FrmMain || FrmMain->Sections.size() < SectionCount)
         return;
+    // Every grid has the one font of the grids.
+    const TSectionGrid* shown = nullptr;
+    for (int k = 0; k < SectionCount && !shown; ++k)
+        if (TFrmMain::SectionControls* c = controls(k))
+            shown = c->grid;
+    const QFontMetrics metrics = shown ? shown->fontMetrics() : QFontMetrics(QApplication::font("QTableView"));
     QVector<int> dataColumns;
     QVector<QVector<int>> captionWidths;
     for (int k = 0; k < SectionCount; ++k) {
-        TSectionGrid* grid = FrmMain->Sections[k].grid;
         const int cols = ColumnConverts[k].size();
-        QStringList captions = ColumnCaptions[k].mid(0, cols);
-        while (captions.size() < cols)
-            captions << QString();
-        grid->sectionModel()->setColumns(captions);
+        const QStringList captions = ColumnCaptions[k].mid(0, cols);
         dataColumns << std::max(cols - 1, 0);
         QVector<int> widths;
         for (int c = 0; c < cols - 1; ++c)
-            widths << grid->fontMetrics().horizontalAdvance(captions[c]);
+            widths << metrics.horizontalAdvance(captions.value(c));
         captionWidths << widths;
     }
-    const QVector<QVector<int>> widths = ColumnWidthsFromSettings(dataColumns, captionWidths);
-    for (int k = 0; k < SectionCount; ++k) {
-        TSectionGrid* grid = FrmMain->Sections[k].grid;
-        for (int c = 0; c < widths[k].size(); ++c)
-            grid->setColumnWidth(c, widths[k][c]);
-        if (grid->columnCount() > 0)
-            grid->setColumnWidth(grid->columnCount() - 1, 1);
-    }
+    gridWidths = ColumnWidthsFromSettings(dataColumns, captionWidths);
+    for (int k = 0; k < SectionCount; ++k)
+        SetupSectionGrid(k);
+}
+
+void SetupSectionGrid(int k)
+{
+    TFrmMain::SectionControls* c = controls(k);
+    if (!c || k >= gridWidths.size())
+        return;
+    TSectionGrid* grid = c->grid;
+    const int cols = ColumnConverts[k].size();
+    QStringList captions = ColumnCaptions[k].mid(0, cols);
+    while (captions.size() < cols)
+        captions << QString();
+    grid->sectionModel()->setColumns(captions);
+    for (int col = 0; col < gridWidths[k].size(); ++col)
+        grid->setColumnWidth(col, gridWidths[k][col]);
+    if (grid->columnCount() > 0)
+        grid->setColumnWidth(grid->columnCount() - 1, 1);
 }
 
 void SaveColumnWidths()
@@ -767,10 +797,14 @@ void SaveColumnWidths()
         return;
     QVector<QVector<int>> widths;
     for (int k = 0; k < SectionCount; ++k) {
-        TSectionGrid* grid = FrmMain->Sections[k].grid;
+        const TFrmMain::SectionControls* c = controls(k);
+        if (!c) {
+            widths << gridWidths.value(k);
+            continue;
+        }
         QVector<int> w;
-        for (int c = 0; c < grid->columnCount() - 1; ++c)
-            w << grid->columnWidth(c);
+        for (int col = 0; col < c->grid->columnCount() - 1; ++col)
+            w << c->grid->columnWidth(col);
         widths << w;
     }
     try {

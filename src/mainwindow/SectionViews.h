@@ -52,9 +52,10 @@ QVector<QStringList> ReadGridRows(int section, const QString& condition, const Q
 bool ReadSectionRows(int section);
 // Reads the sections' rows as ReadSectionRows reads each, several at once,
 // each on a connection of its own in a thread of its own, when the database
-// is a file and the program's connection has no transaction open; otherwise
-// one after another.
-void ReadSectionsAtOnce(const std::vector<int>& sections);
+// is a file of at least fromBytes and the program's connection has no
+// transaction open; otherwise one after another.
+constexpr qint64 SectionsAtOnceFromBytes = 4 * 1024 * 1024;
+void ReadSectionsAtOnce(const std::vector<int>& sections, qint64 fromBytes = SectionsAtOnceFromBytes);
 // Opens another connection to the program's database file for a thread of
 // its own (db made for Database::Use::OneThread): its SQL texts work there as
 // on the program's connection ("lower" and "CONVERT" registered). It sees
@@ -87,5 +88,7 @@ void SetStateFilter(int section, int state);
 void SaveColumnWidths();
 // Captions and column widths of every grid (part of the section-table build).
 void SetupSectionGrids();
+// The columns and widths of one section's grid, as SetupSectionGrids set them.
+void SetupSectionGrid(int section);
 
 } // namespace vx

@@ -18,6 +18,19 @@ QString InfoGet(const QString& section, const QString& key, const QString& def)
     return v;
 }
 
+QHash<QString, QString> InfoSection(const QString& section)
+{
+    QHash<QString, QString> values = IniFile(SettingsFilePath()).sectionValues(section);
+    for (QString& v : values)
+        v.replace(QStringLiteral("##"), QStringLiteral("\r\n"));
+    return values;
+}
+
+void InfoSaveAll(const QString& section, const QList<std::pair<QString, QString>>& values)
+{
+    IniFile(SettingsFilePath()).writeStrings(section, values);
+}
+
 bool InfoExists(const QString& section, const QString& key) { return IniFile(SettingsFilePath()).keyExists(section, key); }
 
 void InfoSave(const QString& section, const QString& key, const QString& text)

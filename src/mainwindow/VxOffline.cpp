@@ -121,7 +121,8 @@ ProgramEntry::Stage ProgramEntry::start()
     const QFileInfo exe(QCoreApplication::applicationFilePath());
     splash->set_date(exe.exists() ? exe.lastModified().date() : QDate::currentDate());
 
-    m_main = std::make_unique<TFrmMain>();
+    TFrmMain::SkinAhead(skin);
+    m_main = std::make_unique<TFrmMain>(nullptr, TFrmMain::Pages::WhenNeeded);
     m_main->FormCreate();
     if (m_main->SkinRefused) {
         releaseLock();

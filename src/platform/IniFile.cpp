@@ -245,12 +245,11 @@ bool IniFile::sectionExists(const QString& section) const
     return findSection(load(m_path).lines, section).first >= 0;
 }
 
-void IniFile::writeString(const QString& section, const QString& key, const QString& value) const
+namespace {
+
+// Sets one key in the parsed file, as writeString writes it.
+void setKey(Parsed& p, const QString& section, const QString& key, const QString& value)
 {
-    Parsed p = load(m_path);
-    // Writing what could not be read would leave only this one key.
-    if (p.unreadable)
-        throw IniWriteError(("Unable to read " + m_path).toStdString());
     QString v = value;
     v.replace(QStringLiteral("\r\n"), QStringLiteral("##"));
     v.replace(QLatin1Char('\r'), QStringLiteral("##"));
@@ -282,17 +281,51 @@ void IniFile::writeString(const QString& section, const QString& key, const QStr
         p.lines.push_back(encodeLine(QLatin1Char('[') + section + QLatin1Char(']'), usual));
         p.lines.push_back(encodeLine(key + QLatin1Char('=') + v, usual));
     }
+}
 
+void save(const Parsed& p, const QString& path)
+{
     const QByteArray eol = p.crlf ? QByteArrayLiteral("\r\n") : QByteArrayLiteral("\n");
     QByteArray bytes;
     if (p.bom)
         bytes = "\xEF\xBB\xBF";
     for (const Line& line : p.lines)
         bytes += line.bytes + eol;
-    QSaveFile out(m_path);
+    QSaveFile out(path);
     out.setDirectWriteFallback(true);
     if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
-        throw IniWriteError(("Unable to write to " + m_path).toStdString());
+        throw IniWriteError(("Unable to write to " + path).toStdString());
+}
+
+} // namespace
+
+void IniFile::writeString(const QString& section, const QString& key, const QString& value) const
+{
+    writeStrings(section, {{key, value}});
+}
+
+void IniFile::writeStrings(const QString& section, const QList<std::pair<QString, QString>>& values) const
+{
+    Parsed p = load(m_path);
+    // Writing what could not be read would leave only these keys.
+    if (p.unreadable)
+        throw IniWriteError(("Unable to read " + m_path).toStdString());
+    for (const auto& [key, value] : values)
+        setKey(p, section, key, value);
+    save(p, m_path);
+}
+
+QHash<QString, QString> IniFile::sectionValues(const QString& section) const
+{
+    QHash<QString, QString> values;
+    const Parsed p = load(m_path);
+    const auto [b, e] = findSection(p.lines, section);
+    for (qsizetype i = b; b >= 0 && i < e; ++i) {
+        QString k, v;
+        if (splitKey(p.lines[i].text, &k, &v) && !values.contains(k.toLower()))
+            values.insert(k.toLower(), v);
+    }
+    return values;
 }
 
 } // namespace vx

@@ -7,6 +7,8 @@
 // the text fits, a new line in the encoding most lines use, UTF-8 for a new
 // file); every other line keeps its bytes. Comments and order are kept; the
 // file is written with one kind of line end (CR LF when it held any).
+#include <QHash>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <stdexcept>
@@ -34,6 +36,12 @@ public:
     // keeps one line per key. Throws IniWriteError naming the file when the
     // file cannot be written.
     void writeString(const QString& section, const QString& key, const QString& value) const;
+    // Writes several values of one section as writeString writes each, with
+    // one reading and one writing of the file.
+    void writeStrings(const QString& section, const QList<std::pair<QString, QString>>& values) const;
+    // Every key of the section with its value as readString gives it, by the
+    // key in lower case; the first of a key written twice counts.
+    QHash<QString, QString> sectionValues(const QString& section) const;
 
 private:
     QString m_path;

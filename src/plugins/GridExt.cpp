@@ -72,7 +72,9 @@ struct ColumnFields {
     int additional = -1;
 };
 
-std::vector<ColumnFields> mapFields(const std::vector<std::unique_ptr<TVColumn>>& cols, const Rows& rows, bool history)
+// result: a finished result (Rows) or one read row by row (RowReader).
+template <class Result>
+std::vector<ColumnFields> mapFields(const std::vector<std::unique_ptr<TVColumn>>& cols, const Result& rows, bool history)
 {
     std::vector<ColumnFields> out(cols.size());
     for (size_t c = 0; c < cols.size(); ++c) {
@@ -113,7 +115,8 @@ void recordTexts(const std::vector<std::unique_ptr<TVColumn>>& cols, const std::
 
 // The position of a field in a result, looked up once for all its records;
 // a field the result lacks throws. An optional field may be unset (-1).
-int requiredField(const Rows& rows, const QString& name)
+template <class Result>
+int requiredField(const Result& rows, const QString& name)
 {
     const int index = rows.columnIndex(name);
     if (index < 0)
@@ -121,7 +124,11 @@ int requiredField(const Rows& rows, const QString& name)
     return index;
 }
 
-int optionalField(const Rows& rows, const QString& name) { return name.isEmpty() ? -1 : requiredField(rows, name); }
+template <class Result>
+int optionalField(const Result& rows, const QString& name)
+{
+    return name.isEmpty() ? -1 : requiredField(rows, name);
+}
 
 qint64 integerAt(const QVector<QVariant>& record, int index) { return Field(record[index]).asInteger(); }
 
@@ -525,7 +532,7 @@ bool setNodeWidths(TGridExt& g, const QStringList& visible, int width)
 // records of the masters that open.
 struct NodeCounts {
     QHash<qint64, int> counts;               // by master key
-    QSet<int> openRecords;                   // positions in the main result of the masters that open
+    QSet<int> openRecords;                   // positions among the masters of those that open
     std::shared_ptr<Rows> rows;              // the history records of those masters
     QHash<qint64, QVector<int>> byKey;       // their positions in rows, in the query's order, by master key
 };
@@ -538,8 +545,10 @@ constexpr int MaxListedKeys = 1000;
 // grouped by its key field: the same numbers as that query filtered on each
 // master's key, without a scan of the history table per master. The records
 // of the masters that open come from one more pass, in the order the query
-// gives them.
-NodeCounts countNodes(const TGridExt& g, sqlite3* db, const Rows& main, const QHash<int, bool>& remembered)
+// gives them. masters and keys: the master rows of the load and the key of
+// each.
+NodeCounts countNodes(const TGridExt& g, sqlite3* db, const std::vector<TVRow>& masters,
+    const std::vector<qint64>& masterKeys, const QHash<int, bool>& remembered)
 {
     NodeCounts out;
     const std::shared_ptr<Rows> grouped = SelectOn(db,
@@ -554,12 +563,9 @@ NodeCounts countNodes(const TGridExt& g, sqlite3* db, const Rows& main, const QH
     // A master opens when it has history rows and was open before (or, new,
     // opens by default).
     QSet<qint64> keys;
-    const int keyAt = requiredField(main, g.NodeMasterField);
-    const int idAt = requiredField(main, g.AutoIncrementField);
-    for (int i = 0; i < int(main.data.size()); ++i) {
-        const QVector<QVariant>& record = main.data[i];
-        const qint64 key = integerAt(record, keyAt);
-        const auto known = remembered.constFind(int(integerAt(record, idAt)));
+    for (int i = 0; i < int(masters.size()); ++i) {
+        const qint64 key = masterKeys[size_t(i)];
+        const auto known = remembered.constFind(masters[size_t(i)].SelfIdent);
         const bool wanted = known == remembered.constEnd() ? g.DefaultNodeState == nsExpanded : known.value();
         if (wanted && out.counts.value(key) > 0) {
             out.openRecords.insert(i);
@@ -582,6 +588,120 @@ NodeCounts countNodes(const TGridExt& g, sqlite3* db, const Rows& main, const QH
     for (int r = 0; r < int(out.rows->data.size()); ++r)
         if (const std::optional<qint64> key = nodeKeyOf(out.rows->data[r].value(keyColumn)); key && keys.contains(*key))
             out.byKey[*key] << r;
+    return out;
+}
+
+// The master rows of a load, read from the main SELECT one row at a time:
+// of each row only the fields the grid shows, and the texts of its cells
+// made straight from the statement's values.
+struct MasterRows {
+    std::vector<TVRow> rows;  // in the query's order
+    std::vector<qint64> keys; // the key each compares with its history rows
+    // Per column, from grid row 0 (the header, no second text) on: the main
+    // and the second text of every row.
+    std::vector<QStringList> texts;
+    std::vector<QStringList> subTexts;
+};
+
+// The texts one kind of cell (a column's main or second text) gave for the
+// stored values met so far, by the value's bytes: a grid shows the same
+// towns, firms, days and value-map texts again and again, and each is made
+// once and shared by every cell that shows it. A cell kind whose values
+// hardly repeat stops being remembered.
+class CellMemo {
+public:
+    // The remembered text of a value (null bytes: NULL); nullptr when none.
+    const QString* find(QByteArrayView bytes) const
+    {
+        if (m_off)
+            return nullptr;
+        if (bytes.isNull())
+            return m_haveNull ? &m_nullText : nullptr;
+        const auto found = m_texts.constFind(QByteArray::fromRawData(bytes.data(), bytes.size()));
+        return found == m_texts.constEnd() ? nullptr : &found.value();
+    }
+    void hit() { ++m_hits; }
+    void remember(QByteArrayView bytes, const QString& text)
+    {
+        if (m_off)
+            return;
+        if (bytes.isNull()) {
+            m_nullText = text;
+            m_haveNull = true;
+        } else {
+            m_texts.insert(bytes.toByteArray(), text);
+        }
+        if (++m_misses > MinTries && m_misses > m_hits) {
+            m_off = true;
+            m_texts.clear();
+        }
+    }
+    bool off() const { return m_off; }
+
+private:
+    static constexpr int MinTries = 1024;
+    QHash<QByteArray, QString> m_texts;
+    QString m_nullText;
+    bool m_haveNull = false;
+    bool m_off = false;
+    int m_hits = 0;
+    int m_misses = 0;
+};
+
+MasterRows readMasterRows(const TGridExt& g, const std::vector<std::unique_ptr<TVColumn>>& cols, sqlite3* db,
+    const QString& sql)
+{
+    MasterRows out;
+    out.texts.resize(cols.size());
+    out.subTexts.resize(cols.size());
+    for (size_t c = 0; c < cols.size(); ++c) {
+        out.texts[c] << cols[c]->HeaderName;
+        out.subTexts[c] << QString();
+    }
+    RowReader reader(db, sql);
+    std::vector<ColumnFields> map;
+    std::vector<CellMemo> memos(2 * cols.size());
+    int idAt = -1, keyAt = -1, strTagAt = -1, otherSignAt = -1;
+    const QLocale locale;
+    // The text of a cell: remembered, or made from the value and remembered.
+    auto cellText = [&](const TVColumn& col, bool additional, int field, CellMemo& memo) {
+        QByteArrayView bytes;
+        if (memo.off() || !reader.bytes(field, &bytes))
+            return CellText(col, false, additional, [&](const QString&) { return reader.text(field); }, locale);
+        if (const QString* known = memo.find(bytes)) {
+            memo.hit();
+            return *known;
+        }
+        const QString text = CellText(col, false, additional, [&](const QString&) { return reader.text(field); }, locale);
+        memo.remember(bytes, text);
+        return text;
+    };
+    bool first = true;
+    while (reader.next()) {
+        if (first) {
+            // The fields are looked up once, and only when there are rows.
+            first = false;
+            map = mapFields(cols, reader, false);
+            idAt = requiredField(reader, g.AutoIncrementField);
+            keyAt = requiredField(reader, g.NodeMasterField);
+            strTagAt = optionalField(reader, g.StrTagField);
+            otherSignAt = optionalField(reader, g.OtherSignField);
+        }
+        TVRow& master = out.rows.emplace_back();
+        master.RowType = rtCasual;
+        master.NodeIdent = master.SelfIdent = int(Field(reader.value(idAt)).asInteger());
+        out.keys.push_back(Field(reader.value(keyAt)).asInteger());
+        if (strTagAt >= 0)
+            master.StrTag = reader.text(strTagAt);
+        if (otherSignAt >= 0)
+            master.OtherSign = reader.text(otherSignAt);
+        for (size_t c = 0; c < cols.size(); ++c) {
+            const TVColumn& col = *cols[c];
+            const ColumnFields& f = map[c];
+            out.texts[c] << (f.main < 0 ? QString() : cellText(col, false, f.main, memos[2 * c]));
+            out.subTexts[c] << (f.additional < 0 ? QString() : cellText(col, true, f.additional, memos[2 * c + 1]));
+        }
+    }
     return out;
 }
 
@@ -616,73 +736,66 @@ void TGridExt::SetActive(bool active)
     else
         sql += QStringLiteral("WHERE (") + d->globalWhere + QStringLiteral(") and (") + TableDivide + QStringLiteral(") ")
             + d->globalSort;
-    const std::shared_ptr<Rows> main = SelectOn(d->db, sql);
-
     // Everything is built aside and taken over at the end, so that a failing
     // query leaves the grid as it was.
+    MasterRows masters = readMasterRows(*this, d->cols, d->db, sql);
     const size_t ncols = d->cols.size();
     std::vector<QStringList> data(ncols), subData(ncols);
-    for (size_t c = 0; c < ncols; ++c) {
-        data[c] << d->cols[c]->HeaderName;
-        subData[c] << QString();
-    }
     std::vector<TVRow> rows(1);
+    const int count = int(masters.rows.size());
 
-    if (main->data.isEmpty()) {
+    if (count == 0) {
         TVRow silent;
         silent.RowType = rtSilent;
         rows.push_back(silent);
         for (size_t c = 0; c < ncols; ++c) {
-            data[c] << QString();
-            subData[c] << QString();
+            data[c] << d->cols[c]->HeaderName << QString();
+            subData[c] << QString() << QString();
         }
         if (!wasActive && OnProgress)
             OnProgress(1, 1);
     } else {
-        const std::vector<ColumnFields> masterMap = mapFields(d->cols, *main, false);
-        const int count = int(main->data.size());
-        const NodeCounts nodes = countNodes(*this, d->db, *main, remembered);
-        const int idAt = requiredField(*main, AutoIncrementField);
-        const int keyAt = requiredField(*main, NodeMasterField);
-        const int strTagAt = optionalField(*main, StrTagField);
-        const int otherSignAt = optionalField(*main, OtherSignField);
-        const QLocale locale;
-        QStringList texts, subTexts;
-        rows.reserve(size_t(count) + 1);
-        for (int c = 0; c < int(ncols); ++c) {
-            data[size_t(c)].reserve(count + 1);
-            subData[size_t(c)].reserve(count + 1);
-        }
+        const NodeCounts nodes = countNodes(*this, d->db, masters.rows, masters.keys, remembered);
         for (int i = 0; i < count; ++i) {
-            if (!wasActive && OnProgress)
+            TVRow& master = masters.rows[size_t(i)];
+            master.NodeCount = nodes.counts.value(masters.keys[size_t(i)]);
+            master.NodeState = nodes.openRecords.contains(i) ? nsExpanded : nsCollapsed;
+        }
+        if (!wasActive && OnProgress)
+            for (int i = 0; i < count; ++i)
                 OnProgress(count, i + 1);
-            const QVector<QVariant>& record = main->data[i];
-            TVRow master;
-            master.RowType = rtCasual;
-            master.NodeIdent = master.SelfIdent = int(integerAt(record, idAt));
-            master.StrTag = valueText(record, strTagAt);
-            master.OtherSign = valueText(record, otherSignAt);
-            const qint64 masterKey = integerAt(record, keyAt);
-            master.NodeCount = nodes.counts.value(masterKey);
-
-            recordTexts(d->cols, masterMap, record, false, locale, &texts, &subTexts);
+        if (nodes.openRecords.isEmpty()) {
+            // The master rows as read, under the header.
+            rows.insert(rows.end(), masters.rows.begin(), masters.rows.end());
+            data = std::move(masters.texts);
+            subData = std::move(masters.subTexts);
+        } else {
+            // Every open master row followed by its history rows.
             for (size_t c = 0; c < ncols; ++c) {
-                data[c] << std::move(texts[qsizetype(c)]);
-                subData[c] << std::move(subTexts[qsizetype(c)]);
+                data[c].reserve(count + 1);
+                subData[c].reserve(count + 1);
+                data[c] << std::move(masters.texts[c][0]);
+                subData[c] << std::move(masters.subTexts[c][0]);
             }
-            const bool open = nodes.openRecords.contains(i);
-            master.NodeState = open ? nsExpanded : nsCollapsed;
-            rows.push_back(master);
-            if (!open)
-                continue;
-            const QVector<int> positions = nodes.byKey.value(masterKey);
-            NodeRows read = readNodeRows(d->cols, *nodes.rows, master.NodeIdent, NodeAutoIncField, NodeStrTagField,
-                NodeOtherSignField, &positions);
-            for (size_t i = 0; i < read.rows.size(); ++i) {
-                rows.push_back(read.rows[i]);
+            rows.reserve(size_t(count) + 1);
+            for (int i = 0; i < count; ++i) {
+                const TVRow& master = masters.rows[size_t(i)];
+                rows.push_back(master);
                 for (size_t c = 0; c < ncols; ++c) {
-                    data[c] << read.texts[i].first[qsizetype(c)];
-                    subData[c] << read.texts[i].second[qsizetype(c)];
+                    data[c] << std::move(masters.texts[c][i + 1]);
+                    subData[c] << std::move(masters.subTexts[c][i + 1]);
+                }
+                if (master.NodeState != nsExpanded)
+                    continue;
+                const QVector<int> positions = nodes.byKey.value(masters.keys[size_t(i)]);
+                NodeRows read = readNodeRows(d->cols, *nodes.rows, master.NodeIdent, NodeAutoIncField, NodeStrTagField,
+                    NodeOtherSignField, &positions);
+                for (size_t k = 0; k < read.rows.size(); ++k) {
+                    rows.push_back(read.rows[k]);
+                    for (size_t c = 0; c < ncols; ++c) {
+                        data[c] << read.texts[k].first[qsizetype(c)];
+                        subData[c] << read.texts[k].second[qsizetype(c)];
+                    }
                 }
             }
         }

@@ -20,7 +20,9 @@
 #include <QStandardPaths>
 #include <QTimer>
 
+#include <dirent.h>
 #include <dlfcn.h>
+#include <fnmatch.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -409,9 +411,27 @@ QStringList TVXPlug::folders(const QStringList& includeFolders) const
 QStringList TVXPlug::candidates(const QStringList& includeFolders) const
 {
     QVector<QRegularExpression> masks;
-    for (const QString& mask : m_masks)
+    std::vector<QByteArray> patterns;
+    for (const QString& mask : m_masks) {
         masks << QRegularExpression(QRegularExpression::wildcardToRegularExpression(mask),
             QRegularExpression::CaseInsensitiveOption);
+        patterns.push_back(QFile::encodeName(mask));
+    }
+    // A name in plain ASCII is matched on its bytes; any other is read as
+    // text and matched as such. The PATH folders hold thousands of files
+    // and only a few plug-ins: the scan looks at the names only, and at the
+    // file itself only for a name that matches.
+    const auto plainAscii = [](const char* name) {
+        for (const char* c = name; *c; ++c)
+            if (static_cast<unsigned char>(*c) >= 0x80)
+                return false;
+        return true;
+    };
+    const auto matches = [&](const char* name, int mask) {
+        if (plainAscii(name) && plainAscii(patterns[size_t(mask)].constData()))
+            return ::fnmatch(patterns[size_t(mask)].constData(), name, FNM_CASEFOLD) == 0;
+        return masks[mask].match(QFile::decodeName(name)).hasMatch();
+    };
 
     // The candidates in folder order, per folder mask by mask in name order.
     // A file met again (a folder listed twice, a link) is read once.
@@ -419,16 +439,25 @@ QStringList TVXPlug::candidates(const QStringList& includeFolders) const
     QSet<QPair<quint64, quint64>> seen;
     for (const QString& folder : folders(includeFolders)) {
         const QDir dir(folder);
-        if (!dir.exists())
+        DIR* d = ::opendir(QFile::encodeName(folder).constData());
+        if (!d)
             continue;
-        const QFileInfoList entries = dir.entryInfoList(m_masks, QDir::Files | QDir::Hidden, QDir::Name);
-        for (const QRegularExpression& mask : masks) {
-            for (const QFileInfo& entry : entries) {
-                if (!mask.match(entry.fileName()).hasMatch())
-                    continue;
-                const QString path = entry.absoluteFilePath();
+        // Per mask, the names that match it.
+        std::vector<QStringList> names(masks.size());
+        while (const dirent* e = ::readdir(d)) {
+            if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0)
+                continue;
+            for (int m = 0; m < masks.size(); ++m)
+                if (matches(e->d_name, m))
+                    names[size_t(m)] << QFile::decodeName(e->d_name);
+        }
+        ::closedir(d);
+        for (QStringList& list : names) {
+            std::sort(list.begin(), list.end(), [](const QString& a, const QString& b) { return a.compare(b) < 0; });
+            for (const QString& name : std::as_const(list)) {
+                const QString path = dir.absoluteFilePath(name);
                 struct stat st {};
-                if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+                if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
                     continue;
                 if (seen.contains({quint64(st.st_dev), quint64(st.st_ino)}))
                     continue;

@@ -417,7 +417,12 @@ bool Database::createFunction(const QString& name, ScalarFunction fn)
 }
 
 RowReader::RowReader(Database& db, const QString& sql, const QVariantList& binds)
-    : m_db(db.handle())
+    : RowReader(db.handle(), sql, binds)
+{
+}
+
+RowReader::RowReader(sqlite3* db, const QString& sql, const QVariantList& binds)
+    : m_db(db)
     , m_sql(sql.toUtf8())
     , m_binds(binds)
 {
@@ -521,6 +526,8 @@ QString RowReader::text(int i) const
         return utf8Text(reinterpret_cast<const char*>(sqlite3_column_text(m_st, i)), sqlite3_column_bytes(m_st, i));
     }
 }
+
+QVariant RowReader::value(int i) const { return columnValue(m_st, i); }
 
 namespace {
 

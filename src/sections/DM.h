@@ -202,6 +202,8 @@ void RunScalarFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv, con
 class RowReader {
 public:
     RowReader(Database& db, const QString& sql, const QVariantList& binds = {});
+    // The same on a connection the caller owns (as SelectOn runs it).
+    RowReader(sqlite3* db, const QString& sql, const QVariantList& binds = {});
     ~RowReader();
     RowReader(const RowReader&) = delete;
     RowReader& operator=(const RowReader&) = delete;
@@ -217,6 +219,8 @@ public:
     bool next();
     // The text of a column of the current row, as Field::asString gives it.
     QString text(int column) const;
+    // The value of a column of the current row, as Database::select gives it.
+    QVariant value(int column) const;
     // The bytes of a column of the current row whose text is exactly those
     // bytes read as UTF-8 (text, blobs, whole numbers; empty for NULL), valid
     // until the next step; false for a floating-point number, whose text

@@ -217,7 +217,7 @@ TEST(ColumnWidths, SizedColumnsComeBackInTheNextRun)
         ProgramEntry entry;
         TFrmMain* w = vxtest::startAndActivate(entry);
         ASSERT_TRUE(w);
-        w->SectionGrids[13]->setColumnWidth(2, 140);
+        w->EnsureSection(13)->grid->setColumnWidth(2, 140);
         // Column 1 of the car grid widened by 40 pixels on its header.
         TSectionGrid* g = w->SectionGrids[0];
         ASSERT_TRUE(g->isVisible());
@@ -235,7 +235,7 @@ TEST(ColumnWidths, SizedColumnsComeBackInTheNextRun)
         ProgramEntry entry;
         TFrmMain* w = vxtest::startAndActivate(entry);
         ASSERT_TRUE(w);
-        EXPECT_EQ(w->SectionGrids[13]->columnWidth(2), 140);
+        EXPECT_EQ(w->EnsureSection(13)->grid->columnWidth(2), 140);
         EXPECT_EQ(w->SectionGrids[0]->columnWidth(1), dragged);
         EXPECT_EQ(w->SectionGrids[0]->columnWidth(w->SectionGrids[0]->columnCount() - 1), 1);
         w->close();

@@ -85,7 +85,7 @@ TEST(SectionsAtOnce, GiveTheRowsOfOneSectionAtATime)
         c.before(f);
 
         const int failuresBefore = loggedFailures(f.folder);
-        ReadSectionsAtOnce(everySection());
+        ReadSectionsAtOnce(everySection(), 0); // a small file, read at once all the same
         const QVector<QVector<QStringList>> atOnce = shownRows();
         const int failuresAtOnce = loggedFailures(f.folder) - failuresBefore;
         for (int k = 0; k < SectionCount; ++k)

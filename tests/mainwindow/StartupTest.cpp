@@ -645,7 +645,8 @@ QString emptyView(const TFrmMain& w)
 {
     QStringList counts;
     for (int k = 0; k < SectionCount; ++k)
-        counts << w.Sections[k].countLabel->text();
+        if (w.Sections[k].countLabel) // a page not built yet shows nothing
+            counts << w.Sections[k].countLabel->text();
     counts.removeDuplicates();
     QStringList buttons;
     for (QPushButton* b : {w.EditNoticeBtn, w.SeldNoticeBtn, w.DeleteNoticeBtn})
@@ -703,6 +704,10 @@ TEST(Startup, AnEmptySectionShowsNoAdAtEveryMomentOfTheStart)
         EXPECT_EQ(boxes.behindBoxes.join("\n").toStdString(), none.toStdString());
         EXPECT_EQ(boxes.painted.join("\n").toStdString(), none.toStdString());
         EXPECT_EQ(emptyView(*w).toStdString(), none.toStdString()) << "loaded";
+        // The pages built later show the same.
+        for (int k = 0; k < SectionCount; ++k)
+            ASSERT_TRUE(w->EnsureSection(k));
+        EXPECT_EQ(emptyView(*w).toStdString(), none.toStdString()) << "every page";
         w->close();
     }
     ClearCurrentUser();

@@ -306,3 +306,39 @@ TEST(IniFile, MixedEncodingsReadPerLineAndAWriteTouchesOneLine)
         }
     }
 }
+
+// Many keys written at once give the file that writing them one by one
+// gives, byte for byte, and a section read at once gives each key as a read
+// of that key does: odd files, both encodings, keys met twice or in another
+// case, a new section, line breaks.
+TEST(IniFile, ASectionReadOrWrittenAtOnceIsTheSameAsKeyByKey)
+{
+    const QByteArray cp1251 = codec::toCp1251(QStringLiteral("Омск"));
+    const QByteArray files[] = {
+        "",
+        "\xEF\xBB\xBF; made by hand\r\n[Grid] ; widths\r\n1=zz\r\nA=1\r\na=2\r\n\r\n[grid]\r\n3=x\r\n",
+        "[COMMON]\nlast_town=" + cp1251 + "\n[Grid]\n2=00000A\n7\n=no key\n",
+        "[Grid]\n1=Омск\n[Other]\nk=v\n",
+    };
+    const QList<std::pair<QString, QString>> writes = {
+        {"1", "0000000A7B"}, {"a", "Чита"}, {"NEW", "first\r\nsecond"}, {"2", "x"}, {"1", "again"}};
+    for (const QByteArray& file : files) {
+        SCOPED_TRACE(file.toStdString());
+        vxtest::TestFolder one(false), all(false);
+        one.writeFile("VxOffline.ini", file);
+        all.writeFile("VxOffline.ini", file);
+        IniFile byKey(one.file("VxOffline.ini")), atOnce(all.file("VxOffline.ini"));
+
+        const QHash<QString, QString> read = atOnce.sectionValues("GRID");
+        for (const QString& key : byKey.sectionKeys("Grid") + QStringList {"1", "A", "2", "7", "none"}) {
+            SCOPED_TRACE(key.toStdString());
+            EXPECT_EQ(read.contains(key.toLower()), byKey.keyExists("grid", key));
+            EXPECT_EQ(read.value(key.toLower(), "-").toStdString(), byKey.readString("grid", key, "-").toStdString());
+        }
+
+        for (const auto& [key, value] : writes)
+            byKey.writeString("Grid", key, value);
+        atOnce.writeStrings("Grid", writes);
+        EXPECT_EQ(readAll(all.file("VxOffline.ini")), readAll(one.file("VxOffline.ini")));
+    }
+}

@@ -618,6 +618,47 @@ TEST(GridModelRows, ManyOpenAdsAreReadInOnePass)
     }
 }
 
+TEST(GridModelRows, EveryAdShowsItsOwnTextsInALongLoad)
+{
+    // Values that repeat from ad to ad and values that never do, in more ads
+    // than a few hundred: NULL beside an empty text, a whole number beside a
+    // text of the same digits, a value-map key in another column, two days
+    // and two times taken turn about.
+    constexpr int Ads = 1500;
+    GridDb db;
+    db.sql(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                          "INSERT INTO specbase (id, origcode, price, datein, local_param, mark) "
+                          "SELECT i, CASE WHEN i % 100 = 7 THEN 'add' WHEN i % 100 = 8 THEN NULL "
+                          "WHEN i % 100 = 9 THEN '' ELSE 'a' || i END, "
+                          "CASE i % 4 WHEN 0 THEN 0 WHEN 1 THEN NULL WHEN 2 THEN 5 ELSE '5' END, "
+                          "CASE i % 2 WHEN 0 THEN '45000,75' ELSE '45002,25' END, "
+                          "CASE i % 3 WHEN 0 THEN 'add' WHEN 1 THEN 'EDIT' ELSE 'sold' END, "
+                          "CASE WHEN i % 5 = 0 THEN NULL ELSE 'M' || (i % 5) END FROM n;")
+               .arg(Ads));
+    TGridExt g;
+    db.load(g);
+    ASSERT_EQ(g.RowCount(), Ads + 1);
+    const int code = gridColOf(g, "origcode"), price = gridColOf(g, "price"), date = gridColOf(g, "datein"),
+              action = gridColOf(g, "local_param"), mark = gridColOf(g, "mark"), ident = gridColOf(g, "main_ident");
+    for (int i = 1; i <= Ads; ++i) {
+        const QString codeText = i % 100 == 7 ? QStringLiteral("add")
+            : i % 100 == 8 || i % 100 == 9     ? QStringLiteral("не указан")
+                                               : QStringLiteral("a%1").arg(i);
+        const QString priceText = i % 4 == 0 ? QStringLiteral("Торг") : i % 4 == 1 ? QStringLiteral("не указана") : QStringLiteral("5");
+        const QString actionText = i % 3 == 0 ? QStringLiteral("добавлено") : i % 3 == 1 ? QStringLiteral("изменено") : QStringLiteral("sold");
+        const QString markText = i % 5 == 0 ? QStringLiteral("не указана") : QStringLiteral("M%1").arg(i % 5);
+        ASSERT_EQ(g.Row(i)->SelfIdent, i);
+        ASSERT_EQ(g.Cells(code, i), codeText) << i;
+        ASSERT_EQ(g.Cells(price, i), priceText) << i;
+        ASSERT_EQ(g.Cells(action, i), actionText) << i;
+        ASSERT_EQ(g.Cells(mark, i), markText) << i;
+        ASSERT_EQ(g.Cells(ident, i), QString::number(i)) << i;
+        ASSERT_EQ(g.Cells(date, i), i % 2 ? longDate(2023, 3, 17) : longDate(2023, 3, 15)) << i;
+        ASSERT_EQ(g.SubCells(date, i), i % 2 ? QStringLiteral("06:00") : QStringLiteral("18:00")) << i;
+        ASSERT_EQ(g.SubCells(code, i), QString()) << i;
+    }
+}
+
 // ---- sorting ----
 
 TEST(GridModelSort, HeaderClicksCycleTheOrder)

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <functional>
+
 
 using namespace vx;
 
@@ -24,6 +26,23 @@ protected:
     vxtest::TestFolder folder;
     TDtModMain dm;
 };
+
+// Steps a reader beside the rows the select kept: check sees every column of
+// every row (the column and the field the select kept). Returns the rows read.
+int readBeside(Query& all, RowReader& reader, const std::function<void(int column, const Field& kept)>& check)
+{
+    int rows = 0;
+    for (all.First(); reader.next(); all.Next(), ++rows) {
+        EXPECT_FALSE(all.Eof());
+        if (all.Eof())
+            break;
+        for (int c = 0; c < reader.columns().size(); ++c) {
+            SCOPED_TRACE(QString("row %1 column %2").arg(rows).arg(c).toStdString());
+            check(c, all.FieldByIndex(c));
+        }
+    }
+    return rows;
+}
 
 } // namespace
 
@@ -104,34 +123,59 @@ TEST_F(QuerySlotTest, RowReaderGivesTheTextsOfTheClientSet)
     ASSERT_EQ(reader.columns(), QStringList({"id", "name", "price", "f", "b", "n", "bom", "g"}));
     EXPECT_EQ(reader.columnIndex("PRICE"), 2);
     EXPECT_EQ(reader.columnIndex("missing"), -1);
-    int rows = 0;
-    std::vector<QByteArrayView> cells;
-    std::vector<char> exact;
-    for (all.First(); reader.next(); all.Next(), ++rows) {
-        ASSERT_FALSE(all.Eof());
-        // The whole row at once, before any column is read alone.
-        reader.rowBytes(cells, exact);
-        ASSERT_EQ(cells.size(), size_t(reader.columns().size()));
-        ASSERT_EQ(exact.size(), cells.size());
-        for (int c = 0; c < reader.columns().size(); ++c) {
-            SCOPED_TRACE(QString("row %1 column %2").arg(rows).arg(c).toStdString());
-            const QString expected = all.FieldByIndex(c).asString();
-            EXPECT_EQ(bool(exact[size_t(c)]), c != 3 && c != 7);
-            if (exact[size_t(c)])
-                EXPECT_EQ(RowReader::textOf(cells[size_t(c)]), expected);
-            EXPECT_EQ(reader.text(c), expected);
-            QByteArrayView bytes;
-            if (reader.bytes(c, &bytes)) {
-                EXPECT_EQ(bytes.toByteArray(), expected.toUtf8());
-                EXPECT_EQ(RowReader::textOf(bytes), expected);
-            } else {
-                EXPECT_TRUE(c == 3 || c == 7) << "only the floats differ from their bytes";
-            }
+    const int rows = readBeside(all, reader, [&](int c, const Field& kept) {
+        const QString expected = kept.asString();
+        EXPECT_EQ(reader.text(c), expected);
+        QByteArrayView bytes;
+        if (reader.bytes(c, &bytes)) {
+            EXPECT_EQ(bytes.toByteArray(), expected.toUtf8());
+            EXPECT_EQ(RowReader::textOf(bytes), expected);
+        } else {
+            EXPECT_TRUE(c == 3 || c == 7) << "only the floats differ from their bytes";
         }
-    }
+    });
     EXPECT_EQ(rows, 3);
     EXPECT_TRUE(all.Eof());
     EXPECT_FALSE(reader.next());
+}
+
+TEST_F(QuerySlotTest, RowReaderGivesAWholeRowAsItGivesEachColumn)
+{
+    // The same storage classes, each row's bytes read at once before any of
+    // its columns is read alone.
+    const QString select = "select id, name, price, 1.5 as f, x'41c3a4' as b, NULL as n, "
+                           "char(65279) || 'Ф' as bom, -0.25 * id as g from t order by id";
+    Query all(dm.DB1.select(select));
+    RowReader reader(dm.DB1, select);
+    std::vector<QByteArrayView> cells;
+    std::vector<char> exact;
+    const int rows = readBeside(all, reader, [&](int c, const Field& kept) {
+        if (c == 0)
+            reader.rowBytes(cells, exact);
+        ASSERT_EQ(cells.size(), size_t(reader.columns().size()));
+        ASSERT_EQ(exact.size(), cells.size());
+        EXPECT_EQ(bool(exact[size_t(c)]), c != 3 && c != 7) << "only the floats differ from their bytes";
+        if (exact[size_t(c)])
+            EXPECT_EQ(RowReader::textOf(cells[size_t(c)]), kept.asString());
+    });
+    EXPECT_EQ(rows, 3);
+}
+
+TEST_F(QuerySlotTest, RowReaderOnAConnectionGivesTheValuesOfASelect)
+{
+    // The same storage classes read on the bare connection: each value as
+    // the select keeps it (type and content), also after its text was read.
+    const QString select = "select id, name, price, 1.5 as f, x'41c3a4' as b, NULL as n, -0.25 * id as g from t order by id";
+    Query all(dm.DB1.select(select));
+    RowReader reader(dm.DB1.handle(), select);
+    const int rows = readBeside(all, reader, [&](int c, const Field& kept) {
+        EXPECT_EQ(reader.value(c), kept.value());
+        EXPECT_EQ(reader.value(c).typeId(), kept.value().typeId());
+        EXPECT_EQ(reader.text(c), kept.asString());
+        EXPECT_EQ(Field(reader.value(c)).asString(), kept.asString());
+    });
+    EXPECT_EQ(rows, 3);
+    EXPECT_THROW(RowReader(static_cast<sqlite3*>(nullptr), select), SqlError);
 }
 
 TEST_F(QuerySlotTest, RowReaderRunsTheWholeText)

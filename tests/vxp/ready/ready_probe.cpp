@@ -1,12 +1,12 @@
 // Started as the program's database watcher, this plug-in tells when the
 // main window has become usable: shown, enabled, no modal window over it,
-// its section grids there and the current one focused, as the first
-// activation leaves it. At its first idle turn with the window so, it
+// the current section's grid there and focused, as the first activation
+// leaves it. At its first idle turn with the window so, it
 // creates the file VX_TEST_READY_FILE names (without that variable it does
 // nothing), so that a test can time the program's start from outside. Built
 // with VX_READY_PROBE_ENDS_PROGRAM (the start-up benchmark's probe), it
-// prints the peak resident memory ("peak_kb N") and the rows of the grids
-// ("rows N") then and ends the program.
+// prints the peak resident memory ("peak_kb N") and the rows of the shown
+// grid ("rows N") then and ends the program.
 #include "plugins/VxPlugin.h"
 
 #ifdef VX_READY_PROBE_ENDS_PROGRAM
@@ -24,7 +24,7 @@ namespace {
 
 TPluginInfo description = {"DbWatcher", "exec", "1.0.0.0", "exec", "", "", "", {}};
 
-// True when the main window is usable; *rows: the rows its grids show.
+// True when the main window is usable; *rows: the rows of the grid it shows.
 bool usableMainWindow(long long* rows)
 {
     if (QApplication::activeModalWidget())
@@ -33,19 +33,13 @@ bool usableMainWindow(long long* rows)
         auto* main = qobject_cast<QMainWindow*>(top);
         if (!main || !main->isVisible() || !main->isEnabled())
             continue;
-        long long shown = 0;
-        int grids = 0;
-        for (QAbstractItemView* grid : main->findChildren<QAbstractItemView*>())
-            if (grid->objectName().endsWith(QLatin1String("Grid")) && grid->model()) {
-                ++grids;
-                shown += grid->model()->rowCount();
-            }
         // The first activation ends by giving the grid of the current section
-        // the focus; the window is enabled before it runs, too.
+        // the focus; the window is enabled before it runs, too. The pages of
+        // the other sections are built when they are first turned to.
         auto* focused = qobject_cast<QAbstractItemView*>(main->focusWidget());
-        if (grids < 14 || !focused || !focused->objectName().endsWith(QLatin1String("Grid")))
+        if (!focused || !focused->objectName().endsWith(QLatin1String("Grid")) || !focused->model())
             continue;
-        *rows = shown;
+        *rows = focused->model()->rowCount();
         return true;
     }
     return false;
