@@ -30,6 +30,8 @@
 
 #include <sqlite3.h>
 
+#include <sched.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -632,11 +634,22 @@ bool OpenOwnConnection(Database& db, const QString& path, QString* error)
     return false;
 }
 
+size_t UsableProcessors()
+{
+    // The processors this process may run on, which a container or the user
+    // may have narrowed to fewer than the machine has.
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof(set), &set) == 0 && CPU_COUNT(&set) > 0)
+        return size_t(CPU_COUNT(&set));
+    return std::thread::hardware_concurrency();
+}
+
 void ReadSectionsAtOnce(const std::vector<int>& sections, qint64 fromBytes)
 {
     Database& own = DtModMain()->DB1;
     const QString path = own.fileName();
-    const size_t processors = std::thread::hardware_concurrency();
+    const size_t processors = UsableProcessors();
     // Other connections see only what is committed: with a transaction open
     // on this one, and for a database that is no file, the sections are read
     // one after another. The connection is shared with other threads (the

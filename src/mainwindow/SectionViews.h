@@ -54,6 +54,8 @@ bool ReadSectionRows(int section);
 // each on a connection of its own in a thread of its own, when the database
 // is a file of at least fromBytes and the program's connection has no
 // transaction open; otherwise one after another.
+// The processors the program may run on.
+size_t UsableProcessors();
 constexpr qint64 SectionsAtOnceFromBytes = 4 * 1024 * 1024;
 void ReadSectionsAtOnce(const std::vector<int>& sections, qint64 fromBytes = SectionsAtOnceFromBytes);
 // Opens another connection to the program's database file for a thread of

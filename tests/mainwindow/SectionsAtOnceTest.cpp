@@ -10,6 +10,8 @@
 
 #include <QFile>
 
+#include <sched.h>
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -100,4 +102,23 @@ TEST(SectionsAtOnce, GiveTheRowsOfOneSectionAtATime)
         EXPECT_EQ(failuresAtOnce, c.failures);
         EXPECT_EQ(failuresOneByOne, c.failures);
     }
+}
+
+// A process kept to fewer processors than the machine has (by the user, or
+// by a container) starts no more readers than it may run at once.
+TEST(SectionsAtOnce, CountOnlyTheProcessorsTheProgramMayRunOn)
+{
+    cpu_set_t before;
+    ASSERT_EQ(sched_getaffinity(0, sizeof(before), &before), 0);
+    EXPECT_EQ(UsableProcessors(), size_t(CPU_COUNT(&before)));
+    int first = 0;
+    while (!CPU_ISSET(first, &before))
+        ++first;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(first, &one);
+    ASSERT_EQ(sched_setaffinity(0, sizeof(one), &one), 0);
+    const size_t narrowed = UsableProcessors();
+    ASSERT_EQ(sched_setaffinity(0, sizeof(before), &before), 0);
+    EXPECT_EQ(narrowed, 1u);
 }
