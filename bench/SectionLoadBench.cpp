@@ -609,6 +609,8 @@ void BM_DatabaseCheck(benchmark::State& state)
     BenchData& d = data(int(state.range(0)));
     std::vector<double> shortLook, whole;
     for (auto _ : state) {
+        // As a clean close leaves the file: its log copied in and emptied.
+        d.fx->dm.DB1.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
         vx::NoteCleanClose(d.db());
         auto t0 = Clock::now();
         const vx::DbFileCheck quick = vx::CheckDatabaseFile(d.db(), 2000);
