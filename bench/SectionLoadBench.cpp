@@ -590,7 +590,10 @@ void BM_StartUp(benchmark::State& state)
     }
     const double floorMb = bareKb / 1024.0 + textBytes / (1024.0 * 1024.0);
     state.counters["ads"] = double(d.ads) * vx::SectionCount;
-    state.counters["processors"] = one.pinned() ? 1 : double(std::thread::hardware_concurrency());
+    cpu_set_t usable;
+    CPU_ZERO(&usable);
+    sched_getaffinity(0, sizeof(usable), &usable);
+    state.counters["processors"] = one.pinned() ? 1 : CPU_COUNT(&usable);
     report(state, "program", programMs, "floor", floor);
     state.counters["bare_ms"] = median(bare);
     state.counters["bare_min_ms"] = minimum(bare);
