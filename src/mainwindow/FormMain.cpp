@@ -237,8 +237,7 @@ TFrmMain::TFrmMain(QWidget* parent, Pages pages)
     buildFace();
     if (pages == Pages::All)
         for (int k = 0; k < SectionCount; ++k)
-            EnsureSection(k);
-    m_made = true;
+            fillSectionPage(k);
     SetSectionGridBuilder(&SetupSectionGrids);
     SetFiltersReload([](int section) { LoadSection(section); });
     // The field preview of an ad dialog leaves the screen while another program is active.
@@ -340,7 +339,7 @@ void TFrmMain::buildFace()
     PageControl->setObjectName(QStringLiteral("PageControl"));
     PageControl->tabBar()->hide(); // sections are chosen with the buttons above
     for (int k = 0; k < SectionCount; ++k)
-        buildSectionPage(k);
+        addSectionPage(k);
     PageControl->installEventFilter(this);
     connect(PageControl, &QTabWidget::currentChanged, this, [this](int index) {
         EnsureSection(index);
@@ -383,7 +382,7 @@ void TFrmMain::buildToolbar(QWidget* parent, QBoxLayout* row)
     button(towwwBtn, "towwwBtn", QStringLiteral("Выгрузить в интернет"), &TFrmMain::towwwBtnClick);
 }
 
-QWidget* TFrmMain::buildSectionPage(int k)
+void TFrmMain::addSectionPage(int k)
 {
     SectionControls c;
     c.page = new QWidget;
@@ -392,22 +391,31 @@ QWidget* TFrmMain::buildSectionPage(int k)
     // under the tabs would have every control in it styled over again.
     PageControl->addTab(c.page, QString::fromUtf8(kSections[k].title));
     Sections << c;
-    SectionGrids << nullptr;
-    m_pageBuilt << false;
-    return c.page;
+    SectionGrids << nullptr; // until the page is filled
 }
 
 TFrmMain::SectionControls* TFrmMain::BuiltSection(int k)
 {
-    return k >= 0 && k < m_pageBuilt.size() && m_pageBuilt[k] ? &Sections[k] : nullptr;
+    return SectionGrids.value(k) ? &Sections[k] : nullptr;
 }
 
 TFrmMain::SectionControls* TFrmMain::EnsureSection(int k)
 {
-    if (k < 0 || k >= m_pageBuilt.size())
+    if (k < 0 || k >= Sections.size())
         return nullptr;
-    if (!m_pageBuilt[k])
+    if (!SectionGrids[k]) {
         fillSectionPage(k);
+        // A page built after the start shows what the others show: its
+        // columns, its rows, its state and its scroll bars.
+        if (!ColumnConverts[k].isEmpty()) {
+            SetupSectionGrid(k);
+            FillSectionGrid(k, -1);
+            RefreshSectionView(k);
+            SyncScrollBar(k);
+        }
+        if (m_switchedOff.contains(k))
+            showSwitchedOff(k);
+    }
     return &Sections[k];
 }
 
@@ -463,19 +471,8 @@ void TFrmMain::fillSectionPage(int k)
     c.stdLabel->hide();
     pl->addWidget(c.stdLabel, 1);
 
-    SectionGrids[k] = c.grid;
-    m_pageBuilt[k] = true;
+    SectionGrids[k] = c.grid; // the page counts as built from here on
     ConnectSectionSearch(k);
-    // A page built after the start shows what the others show: its columns,
-    // its rows, its state and its scroll bars.
-    if (m_made && !ColumnConverts[k].isEmpty()) {
-        SetupSectionGrid(k);
-        FillSectionGrid(k, -1);
-        RefreshSectionView(k);
-        SyncScrollBar(k);
-    }
-    if (m_switchedOff.contains(k))
-        showSwitchedOff(k);
 }
 
 bool TFrmMain::eventFilter(QObject* watched, QEvent* event)

@@ -221,7 +221,8 @@ protected:
 private:
     void buildMenu();
     void buildFace();
-    QWidget* buildSectionPage(int section);
+    // A section's tab page, empty until fillSectionPage makes its controls.
+    void addSectionPage(int section);
     void fillSectionPage(int section);
     // A switched-off chapter's section shows its label instead of its grid.
     void showSwitchedOff(int section);
@@ -240,8 +241,6 @@ private:
     std::unique_ptr<PluginHostWindow> m_pluginWindow;
     HistoryGridFactory m_historyGrids;
     bool m_shown = false;
-    bool m_made = false; // the constructor has ended
-    QVector<bool> m_pageBuilt;
     QList<int> m_switchedOff; // the sections of switched-off chapters
     bool m_activated = false;
     bool m_closed = false;
