@@ -9,7 +9,6 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QThread>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -117,7 +116,7 @@ public:
         const auto begun = std::chrono::steady_clock::now();
         while (!QFileInfo::exists(m_ready) && m_process.state() != QProcess::NotRunning
             && std::chrono::steady_clock::now() - begun < std::chrono::minutes(5))
-            QThread::msleep(50);
+            m_process.waitForFinished(50); // returns at once when the program ends
         return QString::fromUtf8(readAll(m_ready));
     }
     // Closes the program the way the session does; its exit status.

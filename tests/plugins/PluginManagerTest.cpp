@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThread>
 
 #include <dlfcn.h>
@@ -621,12 +622,7 @@ TEST_F(PluginManager, EveryQuickLibraryIsDescribedAndOnlyTheOneThatHangsIsRefuse
     EXPECT_EQ(manager->LoadedList()[0].ListIndex, 0);
 
     // The rest comes through the event loop.
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(3);
-    while (manager->StillDescribing() && std::chrono::steady_clock::now() < limit) {
-        QCoreApplication::processEvents();
-        QThread::msleep(10);
-    }
-    ASSERT_FALSE(manager->StillDescribing());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !manager->StillDescribing(); }, 180000));
     EXPECT_EQ(fileNames(manager->Casuals()), quick);
     EXPECT_EQ(manager->LoadedList()[0].ListIndex, 0);
     if (late)
