@@ -1,8 +1,61 @@
 #include "sections/SectionRowList.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace vx {
+
+namespace {
+
+// The text as UTF-8 at out, which has room for three bytes a character;
+// the bytes written. A text with a surrogate goes through Qt's own encoder,
+// so that pairs and lone halves come out as everywhere else in the program.
+qsizetype writeUtf8(QStringView text, char* out)
+{
+    char* p = out;
+    for (const QChar ch : text) {
+        const char16_t u = ch.unicode();
+        if (u < 0x80) {
+            *p++ = char(u);
+        } else if (u < 0x800) {
+            *p++ = char(0xC0 | (u >> 6));
+            *p++ = char(0x80 | (u & 0x3F));
+        } else if (ch.isSurrogate()) {
+            const QByteArray bytes = text.toUtf8();
+            std::memcpy(out, bytes.constData(), size_t(bytes.size()));
+            return bytes.size();
+        } else {
+            *p++ = char(0xE0 | (u >> 12));
+            *p++ = char(0x80 | ((u >> 6) & 0x3F));
+            *p++ = char(0x80 | (u & 0x3F));
+        }
+    }
+    return p - out;
+}
+
+qsizetype writeUtf8(QLatin1StringView text, char* out)
+{
+    // ASCII, as nearly every such text is, is its own UTF-8.
+    const char* in = text.data();
+    const qsizetype n = text.size();
+    qsizetype ascii = 0;
+    while (ascii < n && uchar(in[ascii]) < 0x80)
+        ++ascii;
+    std::memcpy(out, in, size_t(ascii));
+    char* p = out + ascii;
+    for (const char c : text.sliced(ascii)) {
+        const uchar u = uchar(c);
+        if (u < 0x80) {
+            *p++ = char(u);
+        } else {
+            *p++ = char(0xC0 | (u >> 6));
+            *p++ = char(0x80 | (u & 0x3F));
+        }
+    }
+    return p - out;
+}
+
+} // namespace
 
 SectionRowList::SectionRowList(std::initializer_list<QStringList> rows)
 {
@@ -12,7 +65,8 @@ SectionRowList::SectionRowList(std::initializer_list<QStringList> rows)
 
 void SectionRowList::clear()
 {
-    m_chars = QString();
+    m_blocks = QVector<Block>();
+    m_current = -1;
     m_lengths = QVector<quint8>();
     m_longLengths = QVector<std::pair<quint32, quint32>>();
     m_rows = QVector<Row>();
@@ -20,7 +74,11 @@ void SectionRowList::clear()
 
 void SectionRowList::clearKeepingRoom()
 {
-    m_chars.resize(0);
+    // The blocks stay for the next rows; a block a copy of the list still
+    // shares is copied when first written to.
+    for (Block& b : m_blocks)
+        b.used = 0;
+    m_current = -1;
     m_lengths.resize(0);
     m_longLengths.resize(0);
     m_rows.resize(0);
@@ -31,7 +89,7 @@ qsizetype SectionRowList::cellCount(qsizetype r) const
     return r >= 0 && r < m_rows.size() ? qsizetype(m_rows[r].cells) : 0;
 }
 
-QStringView SectionRowList::cellView(qsizetype r, qsizetype c) const
+QUtf8StringView SectionRowList::cellView(qsizetype r, qsizetype c) const
 {
     if (r < 0 || r >= m_rows.size())
         return {};
@@ -41,40 +99,93 @@ QStringView SectionRowList::cellView(qsizetype r, qsizetype c) const
     quint32 from = row.base;
     for (qsizetype i = 0; i < c; ++i)
         from += lengthOf(row.firstCell + quint32(i));
-    return QStringView(m_chars.constData() + from, qsizetype(lengthOf(row.firstCell + quint32(c))));
+    const quint32 length = lengthOf(row.firstCell + quint32(c));
+    // A row of empty texts may have no block.
+    if (length == 0 || qsizetype(row.block) >= m_blocks.size())
+        return {};
+    return QUtf8StringView(m_blocks[row.block].bytes.constData() + from, qsizetype(length));
 }
 
-QString SectionRowList::cell(qsizetype r, qsizetype c) const { return cellView(r, c).toString(); }
+QString SectionRowList::cell(qsizetype r, qsizetype c) const { return QString::fromUtf8(cellView(r, c)); }
 
 QStringList SectionRowList::row(qsizetype r) const
 {
     QStringList out;
     const qsizetype n = cellCount(r);
+    if (n == 0)
+        return out;
     out.reserve(n);
-    for (qsizetype c = 0; c < n; ++c)
-        out << cell(r, c);
+    const Row& row = m_rows[r];
+    const char* bytes = qsizetype(row.block) < m_blocks.size() ? m_blocks[row.block].bytes.constData() : nullptr;
+    quint32 from = row.base;
+    for (qsizetype c = 0; c < n; ++c) {
+        const quint32 length = lengthOf(row.firstCell + quint32(c));
+        out << (length ? QString::fromUtf8(bytes + from, qsizetype(length)) : QString());
+        from += length;
+    }
     return out;
 }
 
 void SectionRowList::beginRow()
 {
-    m_rows.push_back(Row{quint32(m_chars.size()), quint32(m_lengths.size()), 0});
+    const quint32 block = m_current < 0 ? 0 : quint32(m_current);
+    const quint32 base = m_current < 0 ? 0 : quint32(m_blocks[m_current].used);
+    m_rows.push_back(Row{block, base, quint32(m_lengths.size()), 0});
+}
+
+char* SectionRowList::room(qsizetype bytes)
+{
+    Row& row = m_rows.last();
+    if (m_current >= 0) {
+        Block& b = m_blocks[m_current];
+        if (b.used + bytes <= b.bytes.size())
+            return b.bytes.data() + b.used;
+    }
+    // The open row goes on in the next block, its texts so far with it: a
+    // block kept from an earlier read when it is large enough, else a new
+    // one, larger than the others for a row that needs it.
+    const qsizetype sofar = m_current >= 0 ? m_blocks[m_current].used - qsizetype(row.base) : 0;
+    const qsizetype need = sofar + bytes;
+    const qsizetype next = m_current + 1;
+    if (next >= m_blocks.size() || m_blocks[next].bytes.size() < need) {
+        Block fresh;
+        fresh.bytes.resize(std::max(need, BlockBytes));
+        m_blocks.insert(next, std::move(fresh));
+    }
+    Block& to = m_blocks[next];
+    to.used = 0;
+    if (sofar > 0) {
+        Block& from = m_blocks[m_current];
+        std::memcpy(to.bytes.data(), from.bytes.constData() + row.base, size_t(sofar));
+        from.used = row.base;
+        to.used = sofar;
+    }
+    m_current = next;
+    row.block = quint32(next);
+    row.base = 0;
+    return to.bytes.data() + to.used;
 }
 
 void SectionRowList::appendCell(QStringView text)
 {
-    m_chars.append(text);
-    appended(text.size());
+    qsizetype n = 0;
+    if (!text.isEmpty())
+        n = writeUtf8(text, room(3 * text.size()));
+    appended(n);
 }
 
 void SectionRowList::appendCell(QLatin1StringView text)
 {
-    m_chars.append(text);
-    appended(text.size());
+    qsizetype n = 0;
+    if (!text.isEmpty())
+        n = writeUtf8(text, room(2 * text.size()));
+    appended(n);
 }
 
 void SectionRowList::appended(qsizetype length)
 {
+    if (length > 0)
+        m_blocks[m_current].used += length;
     const quint32 cell = quint32(m_lengths.size());
     if (length < LongCell) {
         m_lengths.push_back(quint8(length));
@@ -117,7 +228,7 @@ void SectionRowList::replace(qsizetype r, const QStringList& row)
 {
     if (r < 0 || r >= m_rows.size())
         return;
-    // The new texts go to the end of the buffer; the old ones are left
+    // The new texts go to the end of the blocks; the old ones are left
     // unused until the section is read again.
     push_back(row);
     m_rows[r] = m_rows.takeLast();

@@ -1,14 +1,17 @@
 #pragma once
-// The rows of one section as display texts, kept compactly: every text of
-// every row lies in one character buffer, each row is a run of cell ends in
-// one offset array. A section of thousands of ads thus costs a few large
-// blocks instead of a string object per cell.
+// The rows of one section as display texts, kept compactly: the texts lie as
+// UTF-8 in blocks of a fixed size, the cells of a row one after another in
+// one block, and each cell's length takes a byte. A section of thousands of
+// ads thus costs a few dozen blocks instead of a string object per cell, and
+// growing it never copies what is already there.
 //
 // Rows are read as QStringList values (built on demand) or cell by cell; a
 // row is changed by replacing it whole or one cell of it.
 #include <QString>
 #include <QStringList>
+#include <QByteArray>
 #include <QStringView>
+#include <QUtf8StringView>
 #include <QVector>
 
 #include <utility>
@@ -35,7 +38,7 @@ public:
     QStringList first() const { return row(0); }
     // The text of one cell; empty outside the row or the rows.
     QString cell(qsizetype r, qsizetype c) const;
-    QStringView cellView(qsizetype r, qsizetype c) const;
+    QUtf8StringView cellView(qsizetype r, qsizetype c) const;
     // The number of texts of row r.
     qsizetype cellCount(qsizetype r) const;
 
@@ -82,18 +85,29 @@ public:
     const_iterator end() const { return const_iterator(this, size()); }
 
 private:
-    // The cells of a row follow one another in the characters. A cell's
-    // length takes a byte; a cell of LongCell characters or more has its
-    // length among the long ones, by the cell's index.
+    // The cells of a row follow one another in one block. A cell's length in
+    // bytes takes a byte; a cell of LongCell bytes or more has its length
+    // among the long ones, by the cell's index.
     struct Row {
-        quint32 base;      // first character of the row's first text
+        quint32 block;     // the block holding the row's texts
+        quint32 base;      // first byte of the row's first text in it
         quint32 firstCell; // index of the row's first cell in m_lengths
         quint32 cells;
     };
+    // A block is filled up to `used`; its size never changes once made.
+    struct Block {
+        QByteArray bytes;
+        qsizetype used = 0;
+    };
     static constexpr quint8 LongCell = 0xFF;
+    // Below the size the allocator maps on its own: blocks come from its
+    // heap and are never moved.
+    static constexpr qsizetype BlockBytes = 64 * 1024 - 64;
+    char* room(qsizetype bytes);
     void appended(qsizetype length);
     quint32 lengthOf(quint32 cell) const;
-    QString m_chars;
+    QVector<Block> m_blocks;
+    qsizetype m_current = -1; // the block rows are added to
     QVector<quint8> m_lengths;
     QVector<std::pair<quint32, quint32>> m_longLengths; // (cell, length), by cell
     QVector<Row> m_rows;

@@ -118,3 +118,44 @@ TEST(SectionRowList, ReadAgainIntoItsRoomShowsOnlyTheNewRows)
     EXPECT_EQ(rowsOf(list), (QVector<QStringList>{edgeRow, {"7", "ф"}}));
     EXPECT_EQ(rowsOf(copy), (QVector<QStringList>{longRow, a, longRow}));
 }
+
+// A section of thousands of rows fills many blocks: rows that meet a block's
+// end go on whole in the next one, texts of every width (ASCII, Latin-1 past
+// ASCII, Cyrillic, a surrogate pair, a lone half) come back as they went in,
+// and a second, larger read into the kept room shows only its own rows.
+TEST(SectionRowList, ThousandsOfRowsComeBackAcrossItsBlocks)
+{
+    const auto rowOf = [](int i, int read) {
+        return QStringList{QString::number(i), QStringLiteral("Модель %1 · %2").arg(i).arg(read),
+            i % 7 ? QString() : QString(300 + i % 50, u'щ'), QStringLiteral("😀%1").arg(i), QString(i % 13, u'x')};
+    };
+    SectionRowList list;
+    QVector<QStringList> expected;
+    for (int read : {1, 2}) {
+        list.clearKeepingRoom();
+        expected.clear();
+        for (int i = 0; i < 3000 * read; ++i) {
+            const QStringList row = rowOf(i, read);
+            if (i % 5) {
+                list << row;
+            } else {
+                // Cell by cell, the number as Latin-1 as the database gives it.
+                list.beginRow();
+                list.appendCell(QLatin1StringView(row[0].toLatin1()));
+                for (qsizetype c = 1; c < row.size(); ++c)
+                    list.appendCell(row[c]);
+                list.endRow();
+            }
+            expected << row;
+        }
+        ASSERT_EQ(rowsOf(list), expected) << "read " << read;
+    }
+    // Latin-1 past ASCII, and a lone surrogate half as Qt's encoder writes it.
+    list.beginRow();
+    list.appendCell(QLatin1StringView("caf\xe9 \xff"));
+    list.endRow();
+    EXPECT_EQ(list[list.size() - 1], QStringList{QStringLiteral("café ÿ")});
+    const QString lone = QStringLiteral("a") + QChar(0xD800) + QStringLiteral("ж");
+    list << QStringList{lone, "z"};
+    EXPECT_EQ(list[list.size() - 1], (QStringList{QString::fromUtf8(lone.toUtf8()), "z"}));
+}
