@@ -1295,7 +1295,10 @@ void TFrmMain::CreatePlugins()
             BuildPluginMenu();
     };
     PlugManager->AddMask(PluginMask);
-    PlugManager->Load(PluginFolders());
+    if (PluginsWaitLater)
+        PlugManager->BeginLoad(PluginFolders());
+    else
+        PlugManager->Load(PluginFolders());
 }
 
 // The program folder's plug-ins, and those the user keeps in the data folder.

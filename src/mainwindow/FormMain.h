@@ -37,6 +37,10 @@ public:
     enum class Pages { All, WhenNeeded };
     explicit TFrmMain(QWidget* parent = nullptr, Pages pages = Pages::All);
     ~TFrmMain() override;
+    // Set by the program's start before FormCreate: the plug-ins' descriptions
+    // are then read while the window and the database are made, and waited
+    // for where a plug-in or the plug-in menu is first needed.
+    bool PluginsWaitLater = false;
 
     // Query slots on the one connection.
     void SQ1o(const QString& sql);

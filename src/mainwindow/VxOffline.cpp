@@ -123,6 +123,7 @@ ProgramEntry::Stage ProgramEntry::start()
 
     TFrmMain::SkinAhead(skin);
     m_main = std::make_unique<TFrmMain>(nullptr, TFrmMain::Pages::WhenNeeded);
+    m_main->PluginsWaitLater = true;
     m_main->FormCreate();
     if (m_main->SkinRefused) {
         releaseLock();
@@ -152,6 +153,7 @@ ProgramEntry::Stage ProgramEntry::start()
             return Stage::DatabaseUnusable;
         }
     }
+    m_main->PlugManager->EndLoad();
     m_main->PlugManager->Run(QStringLiteral("DbWatcher"), tmtExec);
     splash.reset();
     // The copy of the day, made while the program works.

@@ -471,6 +471,12 @@ QStringList TVXPlug::candidates(const QStringList& includeFolders) const
 
 void TVXPlug::Load(const QStringList& includeFolders)
 {
+    BeginLoad(includeFolders);
+    EndLoad();
+}
+
+void TVXPlug::BeginLoad(const QStringList& includeFolders)
+{
     // What a Load before this one still waited for is taken first: its
     // refusals are logged and its libraries that hung remembered.
     FinishDescribing();
@@ -535,7 +541,14 @@ void TVXPlug::Load(const QStringList& includeFolders)
         fresh.describing = vx::Describing::begin(helper, std::move(rest), describeTimes());
         m_pending.push_back(std::move(fresh));
     }
+    m_loadBegun = true;
+}
 
+void TVXPlug::EndLoad()
+{
+    if (!m_loadBegun)
+        return;
+    m_loadBegun = false;
     // Waits as long as the describings may keep the start waiting; what
     // has not come by then is taken later.
     auto until = std::chrono::steady_clock::now();
@@ -642,6 +655,7 @@ void TVXPlug::collectLate()
 
 void TVXPlug::FinishDescribing()
 {
+    m_loadBegun = false;
     if (m_pending.empty())
         return;
     for (const Pending& p : m_pending)
@@ -659,10 +673,15 @@ int TVXPlug::loadedIndex(void* handle) const
 
 bool TVXPlug::unloadPending(void* handle) const { return m_unloadAsked.value(handle, false); }
 
-bool TVXPlug::Run(int listIndex, TModuleType kind) { return RunModule(listIndex, kind); }
+bool TVXPlug::Run(int listIndex, TModuleType kind)
+{
+    EndLoad();
+    return RunModule(listIndex, kind);
+}
 
 bool TVXPlug::Run(const QString& name, TModuleType kind)
 {
+    EndLoad();
     for (int round = 0; round < 2; ++round) {
         const QVector<TPluginEntry>& entries = list(kind);
         for (int i = entries.size() - 1; i >= 0; --i)
@@ -799,6 +818,7 @@ void TVXPlug::UnloadLib(void* handle)
 
 QMenu* TVXPlug::CreateMenu(const QString& caption, TMenuStyle, bool, QWidget* parent)
 {
+    EndLoad();
     auto* menu = new QMenu(caption, parent);
     menu->setObjectName(QStringLiteral("PluginMenu"));
     QStringList types;

@@ -112,6 +112,12 @@ public:
     // start by name that finds no plug-in of that name, or by
     // FinishDescribing.
     void Load(const QStringList& includeFolders);
+    // A Load in two halves, for a start that has other work while the
+    // descriptions are read: BeginLoad returns once the describing is under
+    // way, EndLoad waits as Load does. A start of a plug-in or its menu ends
+    // a load begun and not ended.
+    void BeginLoad(const QStringList& includeFolders);
+    void EndLoad();
     // True while descriptions of the last Load are still coming.
     bool StillDescribing() const { return !m_pending.empty(); }
     // Waits for the descriptions still coming and takes them.
@@ -259,6 +265,7 @@ private:
     DescribeTimes m_describeTimes;
     QHash<void*, int> m_depth;     // calls into a plug-in under way
     QHash<void*, bool> m_unloadAsked; // unloads waiting for those calls
+    bool m_loadBegun = false;         // BeginLoad without its EndLoad yet
     QSet<void*> m_idleRefused;        // started plug-ins whose "MyIdle" threw
     bool m_inIdle = false;
     // False once the manager is gone: code returning from a plug-in checks it

@@ -635,6 +635,35 @@ TEST_F(PluginManager, EveryQuickLibraryIsDescribedAndOnlyTheOneThatHangsIsRefuse
     EXPECT_EQ(start.readAll(), (QStringLiteral("describing ") + hang + QLatin1Char('\n')).toUtf8());
 }
 
+// A load begun returns with nothing described yet, the helper at work; its
+// end, a start by name or the plug-in menu takes the descriptions as a
+// whole Load would have.
+TEST_F(PluginManager, ALoadBegunIsEndedWhereAPlugInIsFirstNeeded)
+{
+    put(QStringLiteral("mgr_start_ok.vxp"), QStringLiteral("Plug-ins"), QStringLiteral("z_start.vxp"));
+    put(QStringLiteral("mgr_casual.vxp"), QStringLiteral("Plug-ins"), QStringLiteral("zz_notes.vxp"));
+    manager->setDescribeWait(600000); // the end waits for every description
+    const struct {
+        const char* what;
+        std::function<void()> end;
+    } enders[] = {
+        {"its end", [&] { manager->EndLoad(); }},
+        {"a start by name", [&] { EXPECT_TRUE(manager->Run(QStringLiteral("Starter"), tmtExec)); }},
+        {"the plug-in menu", [&] { delete manager->CreateMenu(QStringLiteral("Расширения"), msIncluded, false, nullptr); }},
+    };
+    for (const auto& e : enders) {
+        SCOPED_TRACE(e.what);
+        manager->BeginLoad({folder(QStringLiteral("Plug-ins"))});
+        EXPECT_TRUE(manager->Casuals().isEmpty());
+        EXPECT_TRUE(manager->Executes().isEmpty());
+        e.end();
+        EXPECT_FALSE(manager->StillDescribing());
+        EXPECT_EQ(fileNames(manager->Casuals()), QStringList{QStringLiteral("zz_notes.vxp")});
+        EXPECT_EQ(fileNames(manager->Executes()), QStringList{QStringLiteral("z_start.vxp")});
+        manager->CloseAll();
+    }
+}
+
 // Twenty libraries that hang cost the describing about the time of one,
 // and the library after them is read.
 TEST_F(PluginManager, ManyHangingLibrariesCostTheTimeOfOne)
