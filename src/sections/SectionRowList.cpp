@@ -55,6 +55,19 @@ qsizetype writeUtf8(QLatin1StringView text, char* out)
     return p - out;
 }
 
+// The text of a cell's bytes. QString::fromUtf8 drops a byte order mark at
+// the start, which a stored text may well hold and the grid shows.
+QString textOf(const char* bytes, qsizetype n)
+{
+    QString text;
+    while (n >= 3 && uchar(bytes[0]) == 0xEF && uchar(bytes[1]) == 0xBB && uchar(bytes[2]) == 0xBF) {
+        text += QChar(0xFEFF);
+        bytes += 3;
+        n -= 3;
+    }
+    return text.isEmpty() ? QString::fromUtf8(bytes, n) : text + QString::fromUtf8(bytes, n);
+}
+
 } // namespace
 
 SectionRowList::SectionRowList(std::initializer_list<QStringList> rows)
@@ -106,7 +119,11 @@ QUtf8StringView SectionRowList::cellView(qsizetype r, qsizetype c) const
     return QUtf8StringView(m_blocks[row.block].bytes.constData() + from, qsizetype(length));
 }
 
-QString SectionRowList::cell(qsizetype r, qsizetype c) const { return QString::fromUtf8(cellView(r, c)); }
+QString SectionRowList::cell(qsizetype r, qsizetype c) const
+{
+    const QUtf8StringView v = cellView(r, c);
+    return textOf(v.data(), v.size());
+}
 
 QStringList SectionRowList::row(qsizetype r) const
 {
@@ -120,7 +137,7 @@ QStringList SectionRowList::row(qsizetype r) const
     quint32 from = row.base;
     for (qsizetype c = 0; c < n; ++c) {
         const quint32 length = lengthOf(row.firstCell + quint32(c));
-        out << (length ? QString::fromUtf8(bytes + from, qsizetype(length)) : QString());
+        out << (length ? textOf(bytes + from, qsizetype(length)) : QString());
         from += length;
     }
     return out;

@@ -32,7 +32,7 @@ QVector<QStringList> rowsOf(const SectionRowList& list)
 
 TEST(SectionRowList, KeepsEveryRowThroughTheChangesOfTheRecords)
 {
-    const QStringList a{"1", "Тойота", "", "&#1044;"};
+    const QStringList a{"1", "Тойота", "", "&#1044;", QStringLiteral("\uFEFF\uFEFFx"), QStringLiteral("\uFEFF")};
     const QStringList b{"2", QString(), "x"};
     const QStringList c{"3", "😀 эмодзи", "z", "q", "w"};
     const QStringList longRow{"4", QString(40000, u'ж'), QString(30000, u'к'), "последняя", ""};
@@ -45,7 +45,7 @@ TEST(SectionRowList, KeepsEveryRowThroughTheChangesOfTheRecords)
         {"as built", [](SectionRowList&) {}, {a, b, c}},
         {"a row replaced by a longer one", [&](SectionRowList& l) { l.replace(1, c); }, {a, c, c}},
         {"a row replaced by a shorter one", [&](SectionRowList& l) { l.replace(2, b); }, {a, b, b}},
-        {"one cell set", [&](SectionRowList& l) { l.setCell(0, 1, "Лада"); }, {{"1", "Лада", "", "&#1044;"}, b, c}},
+        {"one cell set", [&](SectionRowList& l) { l.setCell(0, 1, "Лада"); }, {{"1", "Лада", "", "&#1044;", QStringLiteral("\uFEFF\uFEFFx"), QStringLiteral("\uFEFF")}, b, c}},
         {"a cell past the row's end is not set", [&](SectionRowList& l) { l.setCell(1, 3, "?"); }, {a, b, c}},
         {"the first row removed", [](SectionRowList& l) { l.removeAt(0); }, {b, c}},
         {"the last row removed, one added", [&](SectionRowList& l) { l.removeAt(2); l << a; }, {a, b, a}},
