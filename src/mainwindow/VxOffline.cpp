@@ -19,6 +19,7 @@
 #include <csignal>
 #include <cstring>
 #include <cstdio>
+#include <malloc.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -313,6 +314,10 @@ int RunProgram(int argc, char** argv)
     const int answered = AnswerOnTerminal(argc, argv);
     if (answered >= 0)
         return answered;
+    // One heap for every thread. The start reads the sections on threads
+    // that end with it; with a heap each, what their reading left free would
+    // stay with them, and the windows made next would take fresh memory.
+    mallopt(M_ARENA_MAX, 1);
     VxApplication app(argc, argv);
     // The desktop entry the window belongs to (its name and icon in the task list).
     QGuiApplication::setDesktopFileName(QStringLiteral("org.vxoffline.VxOffline"));
