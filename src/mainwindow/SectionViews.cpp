@@ -1,5 +1,7 @@
 #include "mainwindow/SectionViews.h"
 
+#include "platform/Codec.h"
+
 #include "mainwindow/DbConvert.h"
 #include "mainwindow/FormMain.h"
 #include "mainwindow/GridHelpers.h"
@@ -8,6 +10,7 @@
 #include "mainwindow/Settings.h"
 #include "mainwindow/Users.h"
 #include "mainwindow/Volumes.h"
+#include "platform/Codec.h"
 #include "platform/Format.h"
 #include "sections/ColumnDescriptors.h"
 #include "sections/DM.h"
@@ -412,13 +415,16 @@ private:
     const std::vector<char>* m_exact = nullptr;
 };
 
+// Stored bytes the decoding reads as character references.
+bool startsWithReference(QByteArrayView bytes) { return bytes.size() >= 2 && bytes[0] == '&' && bytes[1] == '#'; }
+
 // True for stored bytes that read as the same text in ASCII as through the
 // decoding (UTF-8, then character references): all ASCII, no reference.
 bool shownAsStored(QByteArrayView bytes)
 {
     const char* p = bytes.data();
     const qsizetype n = bytes.size();
-    if (n >= 2 && p[0] == '&' && p[1] == '#')
+    if (startsWithReference(bytes))
         return false;
     for (qsizetype i = 0; i < n; ++i)
         if (uchar(p[i]) >= 0x80)
@@ -457,13 +463,22 @@ void readRows(int k, RowReader& reader, Sink& sink)
                 continue;
             }
             // A column shown as stored: plain ASCII (ids, numbers, codes)
-            // goes straight from the database into the sink, other texts
-            // as the row decoded them.
+            // goes straight from the database into the sink, and so does
+            // well-formed UTF-8 into a sink that keeps UTF-8; other texts as
+            // the row decoded them.
             const QByteArrayView bytes = cells[size_t(column)];
-            if (exact[size_t(column)] && shownAsStored(bytes))
-                sink.appendCell(QLatin1StringView(bytes.data(), bytes.size()));
-            else
-                sink.appendCell(row.decoded(column));
+            if (exact[size_t(column)]) {
+                if constexpr (requires { sink.appendUtf8(bytes); }) {
+                    if (!startsWithReference(bytes) && codec::isValidUtf8(bytes)) {
+                        sink.appendUtf8(bytes);
+                        continue;
+                    }
+                } else if (shownAsStored(bytes)) {
+                    sink.appendCell(QLatin1StringView(bytes.data(), bytes.size()));
+                    continue;
+                }
+            }
+            sink.appendCell(row.decoded(column));
         }
         sink.endRow();
     }
@@ -489,6 +504,7 @@ struct SectionSink {
     void beginRow(qsizetype) { rows.beginRow(); }
     void appendCell(const QString& text) { rows.appendCell(text); }
     void appendCell(QLatin1StringView text) { rows.appendCell(text); }
+    void appendUtf8(QByteArrayView bytes) { rows.appendUtf8(bytes); }
     void endRow() { rows.endRow(); }
 };
 

@@ -2,6 +2,7 @@
 // Text encodings the program meets: Windows-1251 (the gate, old databases and
 // old settings files) and UTF-8.
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 namespace vx::codec {
@@ -11,6 +12,6 @@ QString fromCp1251(const QByteArray& bytes);
 // Text to Windows-1251; characters the code page cannot hold become "?".
 QByteArray toCp1251(const QString& text);
 // True when the bytes are well-formed UTF-8 (no overlongs, no surrogates).
-bool isValidUtf8(const QByteArray& bytes);
+bool isValidUtf8(QByteArrayView bytes);
 
 } // namespace vx::codec

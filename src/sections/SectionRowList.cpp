@@ -199,6 +199,13 @@ void SectionRowList::appendCell(QLatin1StringView text)
     appended(n);
 }
 
+void SectionRowList::appendUtf8(QByteArrayView bytes)
+{
+    if (!bytes.isEmpty())
+        std::memcpy(room(bytes.size()), bytes.data(), size_t(bytes.size()));
+    appended(bytes.size());
+}
+
 void SectionRowList::appended(qsizetype length)
 {
     if (length > 0)

@@ -53,6 +53,8 @@ public:
     void beginRow();
     void appendCell(QStringView text);
     void appendCell(QLatin1StringView text);
+    // A cell given as its UTF-8 bytes, which must be well formed.
+    void appendUtf8(QByteArrayView bytes);
     void endRow();
 
     void replace(qsizetype r, const QStringList& row);

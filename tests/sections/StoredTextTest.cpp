@@ -240,6 +240,43 @@ TEST_F(StoredTextRows, OddStoredTextsAreReadByTheGridAndTheLookups)
     }
 }
 
+// Text bytes as another program may have stored them, well formed UTF-8 or
+// not: the section's rows show each as the lookups decode it.
+TEST_F(StoredTextRows, StoredBytesOfEveryFormReadAsTheLookupsReadThem)
+{
+    InitSectionModel();
+    InitTransParams();
+    InitSectionSql();
+    InitSectionViews();
+    const int origcode = 2; // the grid column of the order code
+    const char* const stored[] = {
+        "plain", "\xd0\x90\xd0\x91 Lada", "\xe2\x82\xac 100", "\xf0\x9f\x98\x80", "\xef\xbb\xbf" "BOM",
+        "\xef\xbb\xbf\xef\xbb\xbf", "&#1040;&#1041;", "\xef\xbb\xbf&#65;", "a&#65;", "\xef\xbf\xbe",
+        // not well formed: overlong, a surrogate, past U+10FFFF, cut short,
+        // a lone continuation byte, a byte no UTF-8 has, Windows-1251
+        "\xc0\x80", "\xe0\x80\x80", "\xed\xa0\x80", "\xf4\x90\x80\x80", "\xd0", "x\xe2\x82", "\x80",
+        "\xff", "\xcf\xf0\xe8\xe2\xe5\xf2"};
+    QStringList ids;
+    for (const char* bytes : stored) {
+        dm.DB1.exec("INSERT INTO autobase (id_user, local_param, local_value, saled, origcode) "
+                    "VALUES ('DISK1USER1', 'add', '0', '0', CAST(? AS TEXT))",
+            {QByteArray(bytes)});
+        ids << Value("SELECT max(id) FROM autobase");
+        ASSERT_EQ(Value("SELECT typeof(origcode) FROM autobase WHERE id = " + ids.last()), "text");
+    }
+    ASSERT_TRUE(ReadSectionRows(0));
+    ASSERT_EQ(SectionRows[0].size(), ids.size());
+    QHash<QString, QString> shown; // id -> grid cell
+    for (const QStringList& row : SectionRows[0])
+        shown[row.value(IdCols[0])] = row.value(origcode);
+    for (int i = 0; i < ids.size(); ++i) {
+        SCOPED_TRACE(QByteArray(stored[i]).toHex().toStdString());
+        QString looked;
+        GetFieldById(ids[i], "autobase", "origcode", "", looked);
+        EXPECT_EQ(vxtest::visible(shown.value(ids[i], "<no row>")), vxtest::visible(looked));
+    }
+}
+
 TEST_F(StoredTextRows, TypedContactsOfAWholeSectionReadBack)
 {
     InsertCar(5, "update", "1");
