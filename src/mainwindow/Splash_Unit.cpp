@@ -1,19 +1,13 @@
 #include "mainwindow/Splash_Unit.h"
 
 #include "mainwindow/MyDialogs.h"
+#include "mainwindow/SplashPixels.h"
 
 #include <QApplication>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QScreen>
 #include <QShowEvent>
-
-// The resources live in the static core library; make sure they are
-// registered before the picture is read.
-static void initSplashResources()
-{
-    Q_INIT_RESOURCE(resources);
-}
 
 namespace vx {
 
@@ -71,11 +65,23 @@ TSplash::~TSplash()
 void TSplash::FormCreate()
 {
     setObjectName(QStringLiteral("Splash"));
-    initSplashResources();
     m_lastStatusRect = QRect();
     QApplication::setApplicationName(QString::fromUtf8(ApplicationTitle));
 
-    m_picture = QImage(QStringLiteral(":/vx/images/splash.png")).convertToFormat(QImage::Format_RGB32);
+    // The picture's runs of one colour, laid out row by row.
+    m_picture = QImage(SplashPixelsWidth, SplashPixelsHeight, QImage::Format_RGB32);
+    if (!m_picture.isNull()) {
+        int x = 0, y = 0;
+        QRgb* row = reinterpret_cast<QRgb*>(m_picture.scanLine(0));
+        for (int r = 0; r < SplashRunCount && y < m_picture.height(); ++r)
+            for (unsigned int n = 0; n < SplashRuns[r].length && y < m_picture.height(); ++n) {
+                row[x] = SplashRuns[r].pixel;
+                if (++x == m_picture.width() && ++y < m_picture.height()) {
+                    x = 0;
+                    row = reinterpret_cast<QRgb*>(m_picture.scanLine(y));
+                }
+            }
+    }
     if (m_picture.size() != QSize(SplashWidth, SplashHeight)) {
         // The picture is part of the program; without it, a plain card.
         m_picture = QImage(SplashWidth, SplashHeight, QImage::Format_RGB32);

@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QImage>
 #include <QScreen>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -92,6 +93,11 @@ TEST_F(SplashTest, IsABorderlessCentredWindowOfThePictureSize)
     EXPECT_EQ(splash.objectName(), "Splash");
     EXPECT_EQ(splash.size(), QSize(504, 324));
     EXPECT_EQ(splash.picture().size(), QSize(504, 324));
+    // The pixels the build made are the shipped picture's, and the window shows them.
+    const QImage shipped = QImage(QStringLiteral(VX_RESOURCES_DIR "/images/splash.png")).convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(shipped.isNull());
+    EXPECT_EQ(splash.picture(), shipped);
+    EXPECT_EQ(splash.grab().toImage().convertToFormat(QImage::Format_RGB32), shipped);
     EXPECT_TRUE(splash.windowFlags() & Qt::FramelessWindowHint);
     EXPECT_EQ(splash.geometry().center(), QGuiApplication::primaryScreen()->geometry().center());
     EXPECT_EQ(QCoreApplication::applicationName(), "Vx Offline");
