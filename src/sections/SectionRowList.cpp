@@ -76,37 +76,56 @@ SectionRowList::SectionRowList(std::initializer_list<QStringList> rows)
         push_back(r);
 }
 
+SectionRowList::SectionRowList(const SectionRowList& other)
+    : m_current(other.m_current)
+    , m_lengths(other.m_lengths)
+    , m_longLengths(other.m_longLengths)
+    , m_rows(other.m_rows)
+{
+    m_blocks.reserve(other.m_blocks.size());
+    for (const Block& b : other.m_blocks) {
+        Block copy;
+        copy.bytes.reset(new char[size_t(b.size)]);
+        copy.size = b.size;
+        copy.used = b.used;
+        std::memcpy(copy.bytes.get(), b.bytes.get(), size_t(b.used));
+        m_blocks.push_back(std::move(copy));
+    }
+}
+
+SectionRowList& SectionRowList::operator=(const SectionRowList& other)
+{
+    if (this != &other)
+        *this = SectionRowList(other);
+    return *this;
+}
+
 void SectionRowList::clear()
 {
-    m_blocks = QVector<Block>();
-    m_current = -1;
-    m_lengths = QVector<quint8>();
-    m_longLengths = QVector<std::pair<quint32, quint32>>();
-    m_rows = QVector<Row>();
+    *this = SectionRowList();
 }
 
 void SectionRowList::clearKeepingRoom()
 {
-    // The blocks stay for the next rows; a block a copy of the list still
-    // shares is copied when first written to.
+    // The blocks stay for the next rows.
     for (Block& b : m_blocks)
         b.used = 0;
     m_current = -1;
-    m_lengths.resize(0);
-    m_longLengths.resize(0);
-    m_rows.resize(0);
+    m_lengths.clear();
+    m_longLengths.clear();
+    m_rows.clear();
 }
 
 qsizetype SectionRowList::cellCount(qsizetype r) const
 {
-    return r >= 0 && r < m_rows.size() ? qsizetype(m_rows[r].cells) : 0;
+    return r >= 0 && r < size() ? qsizetype(m_rows[size_t(r)].cells) : 0;
 }
 
 QUtf8StringView SectionRowList::cellView(qsizetype r, qsizetype c) const
 {
-    if (r < 0 || r >= m_rows.size())
+    if (r < 0 || r >= size())
         return {};
-    const Row& row = m_rows[r];
+    const Row& row = m_rows[size_t(r)];
     if (c < 0 || c >= qsizetype(row.cells))
         return {};
     quint32 from = row.base;
@@ -114,9 +133,9 @@ QUtf8StringView SectionRowList::cellView(qsizetype r, qsizetype c) const
         from += lengthOf(row.firstCell + quint32(i));
     const quint32 length = lengthOf(row.firstCell + quint32(c));
     // A row of empty texts may have no block.
-    if (length == 0 || qsizetype(row.block) >= m_blocks.size())
+    if (length == 0 || row.block >= m_blocks.size())
         return {};
-    return QUtf8StringView(m_blocks[row.block].bytes.constData() + from, qsizetype(length));
+    return QUtf8StringView(m_blocks[row.block].bytes.get() + from, qsizetype(length));
 }
 
 QString SectionRowList::cell(qsizetype r, qsizetype c) const
@@ -132,8 +151,8 @@ QStringList SectionRowList::row(qsizetype r) const
     if (n == 0)
         return out;
     out.reserve(n);
-    const Row& row = m_rows[r];
-    const char* bytes = qsizetype(row.block) < m_blocks.size() ? m_blocks[row.block].bytes.constData() : nullptr;
+    const Row& row = m_rows[size_t(r)];
+    const char* bytes = row.block < m_blocks.size() ? m_blocks[row.block].bytes.get() : nullptr;
     quint32 from = row.base;
     for (qsizetype c = 0; c < n; ++c) {
         const quint32 length = lengthOf(row.firstCell + quint32(c));
@@ -146,41 +165,47 @@ QStringList SectionRowList::row(qsizetype r) const
 void SectionRowList::beginRow()
 {
     const quint32 block = m_current < 0 ? 0 : quint32(m_current);
-    const quint32 base = m_current < 0 ? 0 : quint32(m_blocks[m_current].used);
+    const quint32 base = m_current < 0 ? 0 : quint32(m_blocks[size_t(m_current)].used);
     m_rows.push_back(Row{block, base, quint32(m_lengths.size()), 0});
 }
 
 char* SectionRowList::room(qsizetype bytes)
 {
-    Row& row = m_rows.last();
     if (m_current >= 0) {
-        Block& b = m_blocks[m_current];
-        if (b.used + bytes <= b.bytes.size())
-            return b.bytes.data() + b.used;
+        Block& b = m_blocks[size_t(m_current)];
+        if (b.used + bytes <= b.size)
+            return b.bytes.get() + b.used;
     }
+    return roomInNextBlock(bytes);
+}
+
+char* SectionRowList::roomInNextBlock(qsizetype bytes)
+{
+    Row& row = m_rows.back();
     // The open row goes on in the next block, its texts so far with it: a
     // block kept from an earlier read when it is large enough, else a new
     // one, larger than the others for a row that needs it.
-    const qsizetype sofar = m_current >= 0 ? m_blocks[m_current].used - qsizetype(row.base) : 0;
+    const qsizetype sofar = m_current >= 0 ? m_blocks[size_t(m_current)].used - qsizetype(row.base) : 0;
     const qsizetype need = sofar + bytes;
-    const qsizetype next = m_current + 1;
-    if (next >= m_blocks.size() || m_blocks[next].bytes.size() < need) {
+    const size_t next = size_t(m_current + 1);
+    if (next >= m_blocks.size() || m_blocks[next].size < need) {
         Block fresh;
-        fresh.bytes.resize(std::max(need, BlockBytes));
-        m_blocks.insert(next, std::move(fresh));
+        fresh.size = std::max(need, BlockBytes);
+        fresh.bytes.reset(new char[size_t(fresh.size)]);
+        m_blocks.insert(m_blocks.begin() + qsizetype(next), std::move(fresh));
     }
     Block& to = m_blocks[next];
     to.used = 0;
     if (sofar > 0) {
-        Block& from = m_blocks[m_current];
-        std::memcpy(to.bytes.data(), from.bytes.constData() + row.base, size_t(sofar));
+        Block& from = m_blocks[size_t(m_current)];
+        std::memcpy(to.bytes.get(), from.bytes.get() + row.base, size_t(sofar));
         from.used = row.base;
         to.used = sofar;
     }
-    m_current = next;
+    m_current = qsizetype(next);
     row.block = quint32(next);
     row.base = 0;
-    return to.bytes.data() + to.used;
+    return to.bytes.get() + to.used;
 }
 
 void SectionRowList::appendCell(QStringView text)
@@ -209,7 +234,7 @@ void SectionRowList::appendUtf8(QByteArrayView bytes)
 void SectionRowList::appended(qsizetype length)
 {
     if (length > 0)
-        m_blocks[m_current].used += length;
+        m_blocks[size_t(m_current)].used += length;
     const quint32 cell = quint32(m_lengths.size());
     if (length < LongCell) {
         m_lengths.push_back(quint8(length));
@@ -217,7 +242,7 @@ void SectionRowList::appended(qsizetype length)
         m_lengths.push_back(LongCell);
         m_longLengths.push_back({cell, quint32(length)});
     }
-    ++m_rows.last().cells;
+    ++m_rows.back().cells;
 }
 
 quint32 SectionRowList::lengthOf(quint32 cell) const
@@ -250,12 +275,13 @@ SectionRowList& SectionRowList::operator+=(const QVector<QStringList>& rows)
 
 void SectionRowList::replace(qsizetype r, const QStringList& row)
 {
-    if (r < 0 || r >= m_rows.size())
+    if (r < 0 || r >= size())
         return;
     // The new texts go to the end of the blocks; the old ones are left
     // unused until the section is read again.
     push_back(row);
-    m_rows[r] = m_rows.takeLast();
+    m_rows[size_t(r)] = m_rows.back();
+    m_rows.pop_back();
 }
 
 void SectionRowList::setCell(qsizetype r, qsizetype c, const QString& text)
@@ -269,8 +295,8 @@ void SectionRowList::setCell(qsizetype r, qsizetype c, const QString& text)
 
 void SectionRowList::removeAt(qsizetype r)
 {
-    if (r >= 0 && r < m_rows.size())
-        m_rows.removeAt(r);
+    if (r >= 0 && r < size())
+        m_rows.erase(m_rows.begin() + r);
 }
 
 } // namespace vx

@@ -14,7 +14,9 @@
 #include <QUtf8StringView>
 #include <QVector>
 
+#include <memory>
 #include <utility>
+#include <vector>
 #include <initializer_list>
 #include <iterator>
 
@@ -24,9 +26,13 @@ class SectionRowList {
 public:
     SectionRowList() = default;
     SectionRowList(std::initializer_list<QStringList> rows);
+    SectionRowList(const SectionRowList& other);
+    SectionRowList& operator=(const SectionRowList& other);
+    SectionRowList(SectionRowList&&) noexcept = default;
+    SectionRowList& operator=(SectionRowList&&) noexcept = default;
 
-    qsizetype size() const { return m_rows.size(); }
-    bool isEmpty() const { return m_rows.isEmpty(); }
+    qsizetype size() const { return qsizetype(m_rows.size()); }
+    bool isEmpty() const { return m_rows.empty(); }
     void clear();
     // No rows, the room of the buffers kept for the rows read next (a
     // section read again after a filter or a sort needs about as much).
@@ -98,7 +104,8 @@ private:
     };
     // A block is filled up to `used`; its size never changes once made.
     struct Block {
-        QByteArray bytes;
+        std::unique_ptr<char[]> bytes;
+        qsizetype size = 0;
         qsizetype used = 0;
     };
     static constexpr quint8 LongCell = 0xFF;
@@ -106,13 +113,14 @@ private:
     // heap and are never moved.
     static constexpr qsizetype BlockBytes = 64 * 1024 - 64;
     char* room(qsizetype bytes);
+    char* roomInNextBlock(qsizetype bytes);
     void appended(qsizetype length);
     quint32 lengthOf(quint32 cell) const;
-    QVector<Block> m_blocks;
+    std::vector<Block> m_blocks;
     qsizetype m_current = -1; // the block rows are added to
-    QVector<quint8> m_lengths;
-    QVector<std::pair<quint32, quint32>> m_longLengths; // (cell, length), by cell
-    QVector<Row> m_rows;
+    std::vector<quint8> m_lengths;
+    std::vector<std::pair<quint32, quint32>> m_longLengths; // (cell, length), by cell
+    std::vector<Row> m_rows;
 };
 
 } // namespace vx
