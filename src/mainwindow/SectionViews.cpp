@@ -1,7 +1,5 @@
 #include "mainwindow/SectionViews.h"
 
-#include "platform/Codec.h"
-
 #include "mainwindow/DbConvert.h"
 #include "mainwindow/FormMain.h"
 #include "mainwindow/GridHelpers.h"

@@ -9,7 +9,7 @@
 // row is changed by replacing it whole or one cell of it.
 #include <QString>
 #include <QStringList>
-#include <QByteArray>
+#include <QByteArrayView>
 #include <QStringView>
 #include <QUtf8StringView>
 #include <QVector>
