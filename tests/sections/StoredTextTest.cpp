@@ -250,7 +250,7 @@ TEST_F(StoredTextRows, StoredBytesOfEveryFormReadAsTheLookupsReadThem)
     InitSectionViews();
     const int origcode = 2; // the grid column of the order code
     const char* const stored[] = {
-        "plain", "\xd0\x90\xd0\x91 Lada", "\xe2\x82\xac 100", "\xf0\x9f\x98\x80", "\xef\xbb\xbf" "BOM",
+        "plain", "\xd0\x90\xd0\x91 Lada", "\xe2\x82\xac 100", "\xf0\x9f\x98\x80", "\xef\xbb\xbf\x42OM",
         "\xef\xbb\xbf\xef\xbb\xbf", "&#1040;&#1041;", "\xef\xbb\xbf&#65;", "a&#65;", "\xef\xbf\xbe",
         // not well formed: overlong, a surrogate, past U+10FFFF, cut short,
         // a lone continuation byte, a byte no UTF-8 has, Windows-1251
