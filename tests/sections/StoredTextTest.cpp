@@ -120,6 +120,30 @@ namespace {
 
 class StoredTextRows : public vxtest::RecordsFixture {
 protected:
+    static constexpr int OrderCodeColumn = 2; // the grid column of the order code
+    // New ads whose order code is each value, put in through the SQL value
+    // given (a "?" in it); the ids of the ads and the order code each shows
+    // in the section's rows, by id.
+    QStringList storeOrderCodes(const QVariantList& values, const QString& value, QHash<QString, QString>& shown)
+    {
+        InitSectionModel();
+        InitTransParams();
+        InitSectionSql();
+        InitSectionViews();
+        EXPECT_EQ(ColumnConverts[0].value(OrderCodeColumn).DestField, "origcode");
+        QStringList ids;
+        for (const QVariant& v : values) {
+            dm.DB1.exec("INSERT INTO autobase (id_user, local_param, local_value, saled, origcode) "
+                        "VALUES ('DISK1USER1', 'add', '0', '0', " + value + ")",
+                {v});
+            ids << Value("SELECT max(id) FROM autobase");
+        }
+        EXPECT_TRUE(ReadSectionRows(0));
+        EXPECT_EQ(SectionRows[0].size(), ids.size());
+        for (const QStringList& row : SectionRows[0])
+            shown[row.value(IdCols[0])] = row.value(OrderCodeColumn);
+        return ids;
+    }
     // The stored bytes of a column, for exact comparison.
     QString hex(const QString& table, const QString& column, const QString& where) const
     {
@@ -211,24 +235,11 @@ TEST_F(StoredTextRows, ValuesOfANewAdMayHoldQuotesAndSeparators)
 
 TEST_F(StoredTextRows, OddStoredTextsAreReadByTheGridAndTheLookups)
 {
-    InitSectionModel();
-    InitTransParams();
-    InitSectionSql();
-    InitSectionViews();
-    const int origcode = 2; // the grid column of the order code
-    ASSERT_EQ(ColumnConverts[0].value(origcode).DestField, "origcode");
-    QStringList ids;
-    for (const OddStored& c : kOddStored) {
-        dm.DB1.exec("INSERT INTO autobase (id_user, local_param, local_value, saled, origcode) "
-                    "VALUES ('DISK1USER1', 'add', '0', '0', ?)",
-            {c.stored});
-        ids << Value("SELECT max(id) FROM autobase");
-    }
-    ASSERT_TRUE(ReadSectionRows(0));
-    ASSERT_EQ(SectionRows[0].size(), ids.size());
+    QVariantList values;
+    for (const OddStored& c : kOddStored)
+        values << c.stored;
     QHash<QString, QString> shown; // id -> grid cell
-    for (const QStringList& row : SectionRows[0])
-        shown[row.value(IdCols[0])] = row.value(origcode);
+    const QStringList ids = storeOrderCodes(values, "?", shown);
     for (int i = 0; i < ids.size(); ++i) {
         const OddStored& c = kOddStored[i];
         SCOPED_TRACE(vxtest::visible(c.stored));
@@ -244,11 +255,6 @@ TEST_F(StoredTextRows, OddStoredTextsAreReadByTheGridAndTheLookups)
 // not: the section's rows show each as the lookups decode it.
 TEST_F(StoredTextRows, StoredBytesOfEveryFormReadAsTheLookupsReadThem)
 {
-    InitSectionModel();
-    InitTransParams();
-    InitSectionSql();
-    InitSectionViews();
-    const int origcode = 2; // the grid column of the order code
     const char* const stored[] = {
         "plain", "\xd0\x90\xd0\x91 Lada", "\xe2\x82\xac 100", "\xf0\x9f\x98\x80", "\xef\xbb\xbf\x42OM",
         "\xef\xbb\xbf\xef\xbb\xbf", "&#1040;&#1041;", "\xef\xbb\xbf&#65;", "a&#65;", "\xef\xbf\xbe",
@@ -256,19 +262,13 @@ TEST_F(StoredTextRows, StoredBytesOfEveryFormReadAsTheLookupsReadThem)
         // a lone continuation byte, a byte no UTF-8 has, Windows-1251
         "\xc0\x80", "\xe0\x80\x80", "\xed\xa0\x80", "\xf4\x90\x80\x80", "\xd0", "x\xe2\x82", "\x80",
         "\xff", "\xcf\xf0\xe8\xe2\xe5\xf2"};
-    QStringList ids;
-    for (const char* bytes : stored) {
-        dm.DB1.exec("INSERT INTO autobase (id_user, local_param, local_value, saled, origcode) "
-                    "VALUES ('DISK1USER1', 'add', '0', '0', CAST(? AS TEXT))",
-            {QByteArray(bytes)});
-        ids << Value("SELECT max(id) FROM autobase");
-        ASSERT_EQ(Value("SELECT typeof(origcode) FROM autobase WHERE id = " + ids.last()), "text");
-    }
-    ASSERT_TRUE(ReadSectionRows(0));
-    ASSERT_EQ(SectionRows[0].size(), ids.size());
+    QVariantList values;
+    for (const char* bytes : stored)
+        values << QByteArray(bytes);
     QHash<QString, QString> shown; // id -> grid cell
-    for (const QStringList& row : SectionRows[0])
-        shown[row.value(IdCols[0])] = row.value(origcode);
+    const QStringList ids = storeOrderCodes(values, "CAST(? AS TEXT)", shown);
+    for (const QString& id : ids)
+        ASSERT_EQ(Value("SELECT typeof(origcode) FROM autobase WHERE id = " + id), "text");
     for (int i = 0; i < ids.size(); ++i) {
         SCOPED_TRACE(QByteArray(stored[i]).toHex().toStdString());
         QString looked;
