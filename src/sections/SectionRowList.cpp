@@ -162,23 +162,6 @@ QStringList SectionRowList::row(qsizetype r) const
     return out;
 }
 
-void SectionRowList::beginRow()
-{
-    const quint32 block = m_current < 0 ? 0 : quint32(m_current);
-    const quint32 base = m_current < 0 ? 0 : quint32(m_blocks[size_t(m_current)].used);
-    m_rows.push_back(Row{block, base, quint32(m_lengths.size()), 0});
-}
-
-char* SectionRowList::room(qsizetype bytes)
-{
-    if (m_current >= 0) {
-        Block& b = m_blocks[size_t(m_current)];
-        if (b.used + bytes <= b.size)
-            return b.bytes.get() + b.used;
-    }
-    return roomInNextBlock(bytes);
-}
-
 char* SectionRowList::roomInNextBlock(qsizetype bytes)
 {
     Row& row = m_rows.back();
@@ -222,27 +205,6 @@ void SectionRowList::appendCell(QLatin1StringView text)
     if (!text.isEmpty())
         n = writeUtf8(text, room(2 * text.size()));
     appended(n);
-}
-
-void SectionRowList::appendUtf8(QByteArrayView bytes)
-{
-    if (!bytes.isEmpty())
-        std::memcpy(room(bytes.size()), bytes.data(), size_t(bytes.size()));
-    appended(bytes.size());
-}
-
-void SectionRowList::appended(qsizetype length)
-{
-    if (length > 0)
-        m_blocks[size_t(m_current)].used += length;
-    const quint32 cell = quint32(m_lengths.size());
-    if (length < LongCell) {
-        m_lengths.push_back(quint8(length));
-    } else {
-        m_lengths.push_back(LongCell);
-        m_longLengths.push_back({cell, quint32(length)});
-    }
-    ++m_rows.back().cells;
 }
 
 quint32 SectionRowList::lengthOf(quint32 cell) const

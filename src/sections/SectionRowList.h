@@ -14,6 +14,7 @@
 #include <QUtf8StringView>
 #include <QVector>
 
+#include <cstring>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -122,5 +123,44 @@ private:
     std::vector<std::pair<quint32, quint32>> m_longLengths; // (cell, length), by cell
     std::vector<Row> m_rows;
 };
+
+// Called for every row and cell of a section read: inline.
+inline void SectionRowList::beginRow()
+{
+    const quint32 block = m_current < 0 ? 0 : quint32(m_current);
+    const quint32 base = m_current < 0 ? 0 : quint32(m_blocks[size_t(m_current)].used);
+    m_rows.push_back(Row{block, base, quint32(m_lengths.size()), 0});
+}
+
+inline char* SectionRowList::room(qsizetype bytes)
+{
+    if (m_current >= 0) {
+        Block& b = m_blocks[size_t(m_current)];
+        if (b.used + bytes <= b.size)
+            return b.bytes.get() + b.used;
+    }
+    return roomInNextBlock(bytes);
+}
+
+inline void SectionRowList::appendUtf8(QByteArrayView bytes)
+{
+    if (!bytes.isEmpty())
+        std::memcpy(room(bytes.size()), bytes.data(), size_t(bytes.size()));
+    appended(bytes.size());
+}
+
+inline void SectionRowList::appended(qsizetype length)
+{
+    if (length > 0)
+        m_blocks[size_t(m_current)].used += length;
+    const quint32 cell = quint32(m_lengths.size());
+    if (length < LongCell) {
+        m_lengths.push_back(quint8(length));
+    } else {
+        m_lengths.push_back(LongCell);
+        m_longLengths.push_back({cell, quint32(length)});
+    }
+    ++m_rows.back().cells;
+}
 
 } // namespace vx
