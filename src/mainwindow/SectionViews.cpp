@@ -675,8 +675,7 @@ void ReadSectionsAtOnce(const std::vector<int>& sections, qint64 fromBytes)
     // A small file is read sooner on the one connection than connections
     // of their own are opened.
     const QFileInfo file(path);
-    if (sections.size() < 2 || processors < 2 || !own.isOpen() || inTransaction || !file.isFile()
-        || file.size() < fromBytes) {
+    if (sections.size() < 2 || !own.isOpen() || inTransaction || !file.isFile() || file.size() < fromBytes) {
         for (int k : sections)
             ReadSectionRows(k);
         return;
@@ -712,9 +711,12 @@ void ReadSectionsAtOnce(const std::vector<int>& sections, qint64 fromBytes)
             // What this thread did not read is read below.
         }
     };
+    // On one processor this thread reads, on a connection of its own too:
+    // the program's is shared with other threads, and every call on it
+    // takes its lock.
     std::vector<std::thread> threads;
     try {
-        for (size_t t = 0; t < std::min<size_t>({reads.size(), processors, MaxReaderThreads}); ++t)
+        for (size_t t = 0; processors > 1 && t < std::min<size_t>({reads.size(), processors, MaxReaderThreads}); ++t)
             threads.emplace_back(work);
     } catch (const std::system_error&) {
         // No more threads: those there are read on.

@@ -77,8 +77,20 @@ TEST(SectionsAtOnce, GiveTheRowsOfOneSectionAtATime)
         {"SQL no connection runs", [](SectionFixture&) { SearchWhere[5] = " and no_such_column = 1"; },
             [](SectionFixture&) { SearchWhere[5].clear(); }, 3, 5, 1},
     };
+    // On every processor the program may use (readers on threads of their
+    // own), and on one (this thread reads, on a connection of its own).
+    cpu_set_t all;
+    ASSERT_EQ(sched_getaffinity(0, sizeof(all), &all), 0);
+    int first = 0;
+    while (!CPU_ISSET(first, &all))
+        ++first;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(first, &one);
+    for (const cpu_set_t* processors : {&all, &one})
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        SCOPED_TRACE(CPU_COUNT(processors));
         SectionFixture f;
         for (int k = 0; k < SectionCount; ++k)
             for (int i = 0; i < 3; ++i)
@@ -87,7 +99,9 @@ TEST(SectionsAtOnce, GiveTheRowsOfOneSectionAtATime)
         c.before(f);
 
         const int failuresBefore = loggedFailures(f.folder);
+        ASSERT_EQ(sched_setaffinity(0, sizeof(*processors), processors), 0);
         ReadSectionsAtOnce(everySection(), 0); // a small file, read at once all the same
+        ASSERT_EQ(sched_setaffinity(0, sizeof(all), &all), 0);
         const QVector<QVector<QStringList>> atOnce = shownRows();
         const int failuresAtOnce = loggedFailures(f.folder) - failuresBefore;
         for (int k = 0; k < SectionCount; ++k)
