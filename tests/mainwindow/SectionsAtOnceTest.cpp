@@ -42,6 +42,18 @@ QVector<QVector<QStringList>> shownRows()
     return all;
 }
 
+// The first of the processors of the set, alone.
+cpu_set_t firstOf(const cpu_set_t& set)
+{
+    int first = 0;
+    while (first < CPU_SETSIZE - 1 && !CPU_ISSET(first, &set))
+        ++first;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(first, &one);
+    return one;
+}
+
 int loggedFailures(const vxtest::TestFolder& folder)
 {
     QFile log(folder.file("sq_log.txt"));
@@ -81,13 +93,8 @@ TEST(SectionsAtOnce, GiveTheRowsOfOneSectionAtATime)
     // own), and on one (this thread reads, on a connection of its own).
     cpu_set_t all;
     ASSERT_EQ(sched_getaffinity(0, sizeof(all), &all), 0);
-    int first = 0;
-    while (!CPU_ISSET(first, &all))
-        ++first;
-    cpu_set_t one;
-    CPU_ZERO(&one);
-    CPU_SET(first, &one);
-    for (const cpu_set_t* processors : {&all, &one})
+    const cpu_set_t one = firstOf(all);
+    for (const cpu_set_t* processors : {static_cast<const cpu_set_t*>(&all), &one})
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         SCOPED_TRACE(CPU_COUNT(processors));
@@ -125,12 +132,7 @@ TEST(SectionsAtOnce, CountOnlyTheProcessorsTheProgramMayRunOn)
     cpu_set_t before;
     ASSERT_EQ(sched_getaffinity(0, sizeof(before), &before), 0);
     EXPECT_EQ(UsableProcessors(), size_t(CPU_COUNT(&before)));
-    int first = 0;
-    while (!CPU_ISSET(first, &before))
-        ++first;
-    cpu_set_t one;
-    CPU_ZERO(&one);
-    CPU_SET(first, &one);
+    const cpu_set_t one = firstOf(before);
     ASSERT_EQ(sched_setaffinity(0, sizeof(one), &one), 0);
     const size_t narrowed = UsableProcessors();
     ASSERT_EQ(sched_setaffinity(0, sizeof(before), &before), 0);
