@@ -1002,22 +1002,20 @@ void TFrmMain::SetupCategories()
 
 void TFrmMain::showSwitchedOff(int k)
 {
-    {
-        SectionControls& c = Sections[k];
-        c.grid->hide();
-        c.grid->setEnabled(false);
-        const QString text = [&] {
-            int v = -1, ch = -1;
-            VolumeOfSection(k, &v, &ch);
-            return v >= 0 ? Volumes[v][ch].r : QString();
-        }();
-        c.stdLabel->setText(text);
-        const int margin = c.grid->width() * 10 / 100;
-        c.stdLabel->setContentsMargins(margin, 0, margin, 0);
-        c.stdLabel->show();
-        c.topPanel->setEnabled(false);
-        c.topPanel->unsetCursor();
-    }
+    SectionControls& c = Sections[k];
+    c.grid->hide();
+    c.grid->setEnabled(false);
+    const QString text = [&] {
+        int v = -1, ch = -1;
+        VolumeOfSection(k, &v, &ch);
+        return v >= 0 ? Volumes[v][ch].r : QString();
+    }();
+    c.stdLabel->setText(text);
+    const int margin = c.grid->width() * 10 / 100;
+    c.stdLabel->setContentsMargins(margin, 0, margin, 0);
+    c.stdLabel->show();
+    c.topPanel->setEnabled(false);
+    c.topPanel->unsetCursor();
 }
 
 int TFrmMain::PressedSectionButton() const

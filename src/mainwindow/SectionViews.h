@@ -50,12 +50,14 @@ QVector<QStringList> ReadGridRows(int section, const QString& condition, const Q
 // SELECT leaves the section empty and writes the error to "sq_log.txt";
 // false then.
 bool ReadSectionRows(int section);
-// Reads the sections' rows as ReadSectionRows reads each, several at once,
-// each on a connection of its own in a thread of its own, when the database
-// is a file of at least fromBytes and the program's connection has no
-// transaction open; otherwise one after another.
 // The processors the program may run on.
 size_t UsableProcessors();
+// Reads the sections' rows as ReadSectionRows reads each, when the database
+// is a file of at least fromBytes and the program's connection has no
+// transaction open: several at once, each reader on a connection of its own
+// in a thread of its own, or on one processor one after another on a
+// connection of its own on this thread. Otherwise one after another on the
+// program's connection.
 constexpr qint64 SectionsAtOnceFromBytes = 4 * 1024 * 1024;
 void ReadSectionsAtOnce(const std::vector<int>& sections, qint64 fromBytes = SectionsAtOnceFromBytes);
 // Opens another connection to the program's database file for a thread of

@@ -748,9 +748,11 @@ void TGridExt::SetActive(bool active)
         TVRow silent;
         silent.RowType = rtSilent;
         rows.push_back(silent);
+        data = std::move(masters.texts);
+        subData = std::move(masters.subTexts);
         for (size_t c = 0; c < ncols; ++c) {
-            data[c] << d->cols[c]->HeaderName << QString();
-            subData[c] << QString() << QString();
+            data[c] << QString();
+            subData[c] << QString();
         }
         if (!wasActive && OnProgress)
             OnProgress(1, 1);
