@@ -1,5 +1,6 @@
 #include "plugins/PluginSwitcher.h"
 
+#include "plugins/DescriptionCache.h"
 #include "plugins/PluginDescriber.h"
 
 #include "mainwindow/MyDialogs.h"
@@ -264,6 +265,8 @@ QString TVXPlug::startFile() const { return startFolder() + QStringLiteral("/plu
 
 QString TVXPlug::blockedFile() const { return startFolder() + QStringLiteral("/plugin_blocked.txt"); }
 
+QString TVXPlug::descriptionsFile() const { return startFolder() + QStringLiteral("/plugin_info.cache"); }
+
 void TVXPlug::setDefaultDescriber(const QString& path) { defaultDescriber() = path; }
 
 QString TVXPlug::describer() const
@@ -311,9 +314,10 @@ TVXPlug::StartLists TVXPlug::startLists() const
 void TVXPlug::DescribeAhead(const QStringList& includeFolders) const
 {
     const StartLists lists = startLists();
+    const DescriptionCache kept(descriptionsFile());
     std::vector<std::string> paths;
     for (const QString& path : candidates(includeFolders))
-        if (!lists.blocked.contains(path) && !lists.fresh.contains(path))
+        if (!lists.blocked.contains(path) && !lists.fresh.contains(path) && !kept.find(path, LibraryIdentity(path)))
             paths.push_back(QFile::encodeName(path).toStdString());
     if (!paths.empty())
         vx::DescribeAhead(QFile::encodeName(describer()).toStdString(), std::move(paths), describeTimes());
@@ -486,8 +490,10 @@ void TVXPlug::BeginLoad(const QStringList& includeFolders)
     m_structures.clear();
     m_informs.clear();
     m_described.clear();
+    m_identities.clear();
     m_outcomes.clear();
     m_logged = 0;
+    m_kept = std::make_unique<DescriptionCache>(descriptionsFile());
 
     const QStringList candidates = this->candidates(includeFolders);
 
@@ -505,11 +511,15 @@ void TVXPlug::BeginLoad(const QStringList& includeFolders)
             continue;
         }
         m_described << path;
+        m_identities.push_back(LibraryIdentity(path));
         paths.push_back(QFile::encodeName(path).toStdString());
     }
     m_outcomes.resize(paths.size());
-    if (paths.empty())
+    if (paths.empty()) {
+        m_kept->save(m_described);
+        m_kept.reset();
         return;
+    }
 
     // The descriptions read ahead serve the files they cover; the others
     // are described now.
@@ -518,6 +528,17 @@ void TVXPlug::BeginLoad(const QStringList& includeFolders)
     for (size_t i = 0; i < paths.size(); ++i)
         asked.emplace(paths[i], static_cast<int>(i));
     std::vector<bool> covered(paths.size(), false);
+    // A file as it was when its description was kept is not read again.
+    bool fromKept = false;
+    for (size_t i = 0; i < paths.size(); ++i) {
+        if (std::optional<PluginDescription> d = m_kept->find(m_described[int(i)], m_identities[i])) {
+            DescribeOutcome outcome;
+            outcome.described = true;
+            outcome.description = std::move(*d);
+            m_outcomes[i] = std::move(outcome);
+            covered[i] = fromKept = true;
+        }
+    }
     if (std::shared_ptr<vx::Describing> ahead = TakeDescribedAhead(helper)) {
         Pending p{ahead, {}};
         for (const std::string& path : ahead->paths()) {
@@ -542,6 +563,12 @@ void TVXPlug::BeginLoad(const QStringList& includeFolders)
         m_pending.push_back(std::move(fresh));
     }
     m_loadBegun = true;
+    if (fromKept)
+        buildLists();
+    if (m_pending.empty()) {
+        m_kept->save(m_described);
+        m_kept.reset();
+    }
 }
 
 void TVXPlug::EndLoad()
@@ -587,10 +614,16 @@ bool TVXPlug::collect()
             if (outcome.timedOut)
                 timedOut << m_described[mine];
             described = described || outcome.described;
+            if (outcome.described && outcome.note.empty() && m_kept)
+                m_kept->keep(m_described[mine], m_identities[size_t(mine)], outcome.description);
         }
         p = finished ? m_pending.erase(p) : std::next(p);
     }
     rememberTimedOut(timedOut);
+    if (m_pending.empty() && m_kept) {
+        m_kept->save(m_described);
+        m_kept.reset();
+    }
     // The log follows the files' order: a file's line waits for the
     // outcomes of the files before it.
     for (; m_logged < m_outcomes.size() && m_outcomes[m_logged]; ++m_logged) {

@@ -29,6 +29,8 @@ class QWidget;
 
 namespace vx {
 
+class DescriptionCache;
+
 // A lasting 8-bit (UTF-8) copy of a text for a plug-in: a fresh copy at
 // every call, valid until the program ends (a plug-in may keep it, and what
 // one plug-in does to its copy no other sees).
@@ -199,6 +201,10 @@ public:
     // read, each no further than its first MiB.
     QString startFile() const;
     QString blockedFile() const;
+    // Beside them: the descriptions read cleanly, each with the identity of
+    // its library's file then (DescriptionCache.h). A library whose file is
+    // unchanged is not read again.
+    QString descriptionsFile() const;
 
     TVXPlugInfo InfoFunc;
     TPluginMessage OnMessage;
@@ -250,7 +256,11 @@ private:
     // The files the last Load had described, in its order, and their
     // outcomes as they came.
     QStringList m_described;
+    std::vector<QByteArray> m_identities; // of their files when the Load began
     std::vector<std::optional<DescribeOutcome>> m_outcomes;
+    // The kept descriptions, from the Load's beginning until its last
+    // description came.
+    std::unique_ptr<DescriptionCache> m_kept;
     size_t m_logged = 0; // the outcomes logged, in order
     // The describings still under way: each with, per file of its own, the
     // index of that file in m_described (-1: not asked for).

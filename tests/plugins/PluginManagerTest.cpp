@@ -222,6 +222,25 @@ protected:
     }
     void load() { manager->Load({folder(QStringLiteral("Plug-ins"))}); }
     QString logPath() const { return m_tmp.path() + QStringLiteral("/plugin_log.txt"); }
+    // Makes the manager's describer one that counts its runs, then is the
+    // real one; how many runs so far.
+    std::function<int()> countDescriberRuns()
+    {
+        const QString runs = m_tmp.path() + QStringLiteral("/runs");
+        const QString counting = m_tmp.path() + QStringLiteral("/counting-describer");
+        QFile script(counting);
+        EXPECT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write(QStringLiteral("#!/bin/sh\necho run >> '%1'\nexec '%2' \"$@\"\n")
+                         .arg(runs, QStringLiteral(VX_PLUGIN_INFO))
+                         .toUtf8());
+        script.close();
+        script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
+        manager->setDescriber(counting);
+        return [runs] {
+            QFile f(runs);
+            return f.open(QIODevice::ReadOnly) ? int(f.readAll().count('\n')) : 0;
+        };
+    }
     QStringList logLines() const
     {
         QFile f(logPath());
@@ -653,6 +672,8 @@ TEST_F(PluginManager, ALoadBegunIsEndedWhereAPlugInIsFirstNeeded)
     };
     for (const auto& e : enders) {
         SCOPED_TRACE(e.what);
+        // Nothing kept from the round before: every description is read.
+        QFile::remove(manager->descriptionsFile());
         manager->BeginLoad({folder(QStringLiteral("Plug-ins"))});
         EXPECT_TRUE(manager->Casuals().isEmpty());
         EXPECT_TRUE(manager->Executes().isEmpty());
@@ -838,23 +859,7 @@ TEST_F(PluginManager, WithoutTheDescriberEveryLibraryIsRefusedWithTheReason)
 // files a Load asks for, only those not read ahead are described anew.
 TEST_F(PluginManager, DescriptionsReadAheadServeTheLoadOfTheSameFiles)
 {
-    // The describer counts its runs, then is the real one.
-    const QString runs = m_tmp.path() + QStringLiteral("/runs");
-    const QString counting = m_tmp.path() + QStringLiteral("/counting-describer");
-    {
-        QFile script(counting);
-        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-        script.write(QStringLiteral("#!/bin/sh\necho run >> '%1'\nexec '%2' \"$@\"\n")
-                         .arg(runs, QStringLiteral(VX_PLUGIN_INFO))
-                         .toUtf8());
-        script.close();
-        script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
-    }
-    const auto runCount = [&runs] {
-        QFile f(runs);
-        return f.open(QIODevice::ReadOnly) ? int(f.readAll().count('\n')) : 0;
-    };
-    manager->setDescriber(counting);
+    const auto runCount = countDescriberRuns();
     put(QStringLiteral("mgr_casual.vxp"));
     const QString crashed = put(QStringLiteral("mgr_start_ok.vxp"));
     QFile start(manager->startFile());
@@ -872,7 +877,9 @@ TEST_F(PluginManager, DescriptionsReadAheadServeTheLoadOfTheSameFiles)
     EXPECT_TRUE(manager->Executes().isEmpty());
     EXPECT_EQ(messages.shown.size(), 1); // the blocked library, told by the Load
 
-    // A file more since: the outcome ahead is not the Load's.
+    // A file more since: the outcome ahead is not the Load's. (Nothing kept
+    // from the Load before, so that the reading ahead has a file to read.)
+    QFile::remove(manager->descriptionsFile());
     manager->DescribeAhead({folder(QStringLiteral("Plug-ins"))});
     put(QStringLiteral("mgr_idle_a.vxp"));
     load();
@@ -881,6 +888,84 @@ TEST_F(PluginManager, DescriptionsReadAheadServeTheLoadOfTheSameFiles)
         + fileNames(manager->Informs()) + fileNames(manager->Structures());
     described.sort();
     EXPECT_EQ(described, QStringList({QStringLiteral("mgr_casual.vxp"), QStringLiteral("mgr_idle_a.vxp")}));
+}
+
+// A library whose file is as it was when its description was read is not
+// read again: the kept description serves the next Load. A file changed in
+// any way, a kept file that is not whole, a library refused or one whose
+// helper had more to tell are read again.
+TEST_F(PluginManager, ADescriptionReadCleanlyServesWhileItsFileIsUnchanged)
+{
+    const auto runCount = countDescriberRuns();
+    const QString notes = put(QStringLiteral("mgr_casual.vxp"), QStringLiteral("Plug-ins"), QStringLiteral("notes.vxp"));
+    const struct Case {
+        const char* what;
+        std::function<void()> change;
+        bool readAgain;
+        QStringList casuals, executes;
+    } cases[] = {
+        {"the file as it was", [] {}, false, {QStringLiteral("notes.vxp")}, {}},
+        {"another library under its name",
+            [&] {
+                QFile::remove(notes);
+                put(QStringLiteral("mgr_start_ok.vxp"), QStringLiteral("Plug-ins"), QStringLiteral("notes.vxp"));
+            },
+            true, {}, {QStringLiteral("notes.vxp")}},
+        {"the file as it was again", [] {}, false, {}, {QStringLiteral("notes.vxp")}},
+        {"its time of change moved",
+            [&] {
+                QFile f(notes);
+                ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+                ASSERT_TRUE(f.setFileTime(QDateTime(QDate(2020, 1, 2), QTime(3, 4)), QFileDevice::FileModificationTime));
+            },
+            true, {}, {QStringLiteral("notes.vxp")}},
+        {"the kept file cut short",
+            [&] {
+                QFile kept(manager->descriptionsFile());
+                ASSERT_TRUE(kept.open(QIODevice::ReadWrite));
+                ASSERT_GT(kept.size(), 20);
+                ASSERT_TRUE(kept.resize(kept.size() - 7));
+            },
+            true, {}, {QStringLiteral("notes.vxp")}},
+        {"the kept file of another kind",
+            [&] {
+                QFile kept(manager->descriptionsFile());
+                ASSERT_TRUE(kept.open(QIODevice::WriteOnly));
+                kept.write(QByteArray(64, 'x'));
+            },
+            true, {}, {QStringLiteral("notes.vxp")}},
+    };
+    int runs = 0;
+    load();
+    ASSERT_EQ(runCount(), ++runs);
+    ASSERT_TRUE(QFile::exists(manager->descriptionsFile()));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.change();
+        load();
+        if (c.readAgain)
+            ++runs;
+        EXPECT_EQ(runCount(), runs);
+        EXPECT_EQ(fileNames(manager->Casuals()), c.casuals);
+        EXPECT_EQ(fileNames(manager->Executes()), c.executes);
+        EXPECT_TRUE(logLines().isEmpty()) << logLines().join('\n').toStdString();
+    }
+
+    // Refused, or described with a note: read at every Load, the log line
+    // each time.
+    put(QStringLiteral("mgr_getinfo_throws.vxp"), QStringLiteral("Plug-ins"), QStringLiteral("a_throws.vxp"));
+    put(QStringLiteral("mgr_getinfo_forks.vxp"), QStringLiteral("Plug-ins"), QStringLiteral("b_forks.vxp"));
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        load();
+        runs += 2;
+        EXPECT_EQ(runCount(), runs);
+        const QStringList lines = logLines();
+        ASSERT_EQ(lines.size(), 2) << lines.join('\n').toStdString();
+        EXPECT_TRUE(lines[0].contains(QStringLiteral("a_throws.vxp: GetInfo: исключение"))) << lines[0].toStdString();
+        EXPECT_TRUE(lines[1].contains(QStringLiteral("b_forks.vxp: описание прочитано, но"))) << lines[1].toStdString();
+        EXPECT_EQ(fileNames(manager->Casuals()), QStringList{QStringLiteral("b_forks.vxp")});
+    }
 }
 
 // Folders in order: PATH, the include folders not on it, the program folder;
