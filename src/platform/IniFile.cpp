@@ -28,6 +28,8 @@ struct Parsed {
     bool crlf = false;
     bool bom = false;
     bool unreadable = false; // the file is there but could not be read
+    bool present = false;    // read from a file
+    QByteArray raw;          // the file's bytes as read
 };
 
 bool isAscii(const QByteArray& bytes)
@@ -63,6 +65,8 @@ Parsed load(const QString& path)
         return p;
     }
     QByteArray bytes = f.readAll();
+    p.present = true;
+    p.raw = bytes;
     if (bytes.startsWith("\xEF\xBB\xBF")) {
         p.bom = true;
         bytes.remove(0, 3);
@@ -283,7 +287,7 @@ void setKey(Parsed& p, const QString& section, const QString& key, const QString
     }
 }
 
-void save(const Parsed& p, const QString& path)
+QByteArray bytesOf(const Parsed& p)
 {
     const QByteArray eol = p.crlf ? QByteArrayLiteral("\r\n") : QByteArrayLiteral("\n");
     QByteArray bytes;
@@ -291,6 +295,16 @@ void save(const Parsed& p, const QString& path)
         bytes = "\xEF\xBB\xBF";
     for (const Line& line : p.lines)
         bytes += line.bytes + eol;
+    return bytes;
+}
+
+void save(const Parsed& p, const QString& path)
+{
+    const QByteArray bytes = bytesOf(p);
+    // Values written as they stand leave the file alone: no rewrite, no
+    // wait for the disk.
+    if (p.present && bytes == p.raw)
+        return;
     QSaveFile out(path);
     out.setDirectWriteFallback(true);
     if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace vx;
@@ -99,6 +100,44 @@ TEST(IniFile, KeepsTheEncodingItWasReadIn)
     QFile::remove(folder.file("VxOffline.ini"));
     InfoSave("COMMON", "last_town", "Чита");
     EXPECT_EQ(readAll(folder.file("VxOffline.ini")), QStringLiteral("[COMMON]\nlast_town=Чита\n").toUtf8());
+}
+
+// A write of what the file already says leaves it alone (the start writes
+// a few such values every time); any other write puts a new file in place.
+TEST(IniFile, WritingWhatTheFileSaysLeavesItAlone)
+{
+    const struct Case {
+        const char* text;
+        const char* key;
+        const char* value;
+        bool rewritten;
+    } cases[] = {
+        {"[COMMON]\nA=1\nB=x\n", "A", "1", false},
+        {"[COMMON]\nA=1\nB=x\n", "a", "1", false},
+        {"[COMMON]\r\nA=1\r\n", "A", "1", false},
+        {"\xEF\xBB\xBF[COMMON]\nA=Чита\n", "A", "Чита", false},
+        {"[COMMON]\nA=1\nB=x\n", "A", "2", true},
+        {"[COMMON]\nA=1\nB=x\n", "C", "1", true},
+        {"[COMMON]\nA=1\nB=x\n", "A", "", true},
+    };
+    const auto inode = [](const QString& path) {
+        struct stat st{};
+        return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? qulonglong(st.st_ino) : 0;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + "=" + c.value + " into " + c.text);
+        vxtest::TestFolder folder(false);
+        folder.writeFile("VxOffline.ini", c.text);
+        const QString path = folder.file("VxOffline.ini");
+        const qulonglong before = inode(path);
+        ASSERT_NE(before, 0u);
+        IniFile ini(path);
+        ini.writeString("COMMON", QString::fromUtf8(c.key), QString::fromUtf8(c.value));
+        EXPECT_EQ(inode(path) != before, c.rewritten);
+        EXPECT_EQ(ini.readString("COMMON", QString::fromUtf8(c.key), "-"), QString::fromUtf8(c.value));
+        if (!c.rewritten)
+            EXPECT_EQ(readAll(path), QByteArray(c.text));
+    }
 }
 
 TEST(IniFile, RefusedWriteNamesTheFile)
