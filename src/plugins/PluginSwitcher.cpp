@@ -95,15 +95,16 @@ QStringList readList(const QString& path, bool* cut = nullptr)
 }
 
 // The prefixes of the start file's lines: a start writes the first before
-// "Initalize"; a Load writes the second for a library whose description got
+// the library is loaded for its "Initalize"; a Load writes the second for a library whose description got
 // no answer in time.
 const QString StartingPrefix = QStringLiteral("starting ");
 const QString DescribingPrefix = QStringLiteral("describing ");
 
-// Lists in the start file the libraries whose "Initalize" is under way (a
-// start inside another's included), beside the other lines the file holds;
-// the file goes when it would be empty. The file is replaced whole, so a
-// crash at any moment leaves it readable. Empty, or why it was not written.
+// Lists in the start file the libraries whose loading or "Initalize" is
+// under way (a start inside another's included), beside the other lines the
+// file holds; the file goes when it would be empty. The file is replaced
+// whole, so a crash at any moment leaves it readable. Empty, or why it was
+// not written.
 QString markStart(const QString& startFile, const QString& path, bool starting)
 {
     static QHash<QString, QStringList> underWay;
@@ -358,7 +359,7 @@ QHash<QString, QString> TVXPlug::blockedLibraries() const
         const QString holder = moved ? file : lists.freshFrom.value(path);
         blocked.insert(path, holder);
         const QString what = lists.freshStarting.contains(path)
-            ? QStringLiteral("завершил программу аварийно (в Initalize)")
+            ? QStringLiteral("завершил программу аварийно (при загрузке или в Initalize)")
             : QStringLiteral("не ответил, пока читалось его описание,");
         messages().messageDlg(QStringLiteral("Модуль расширения %1 при прошлом запуске %2 и больше не загружается.\n"
                                              "Чтобы разрешить его снова, удалите его строку из файла %3.")
@@ -497,16 +498,17 @@ void TVXPlug::BeginLoad(const QStringList& includeFolders)
 
     const QStringList candidates = this->candidates(includeFolders);
 
-    // A library that ended a start in its "Initalize", or whose description
-    // got no answer in time, is not read again.
+    // A library that ended a start in its loading or its "Initalize", or
+    // whose description got no answer in time, is not read again.
     const QHash<QString, QString> blocked = blockedLibraries();
     std::vector<std::string> paths;
     for (const QString& path : candidates) {
         const auto listed = blocked.constFind(path);
         if (listed != blocked.cend()) {
             log(path, QStringLiteral("не загружается: он в списке файла %1 (при одном из прошлых запусков программа "
-                                     "завершилась аварийно в его Initalize, или его описание не было прочитано "
-                                     "вовремя); чтобы разрешить его снова, удалите его строку из этого файла")
+                                     "завершилась аварийно при его загрузке или в его Initalize, или его описание "
+                                     "не было прочитано вовремя); чтобы разрешить его снова, удалите его строку "
+                                     "из этого файла")
                           .arg(listed.value()));
             continue;
         }
@@ -746,6 +748,25 @@ bool TVXPlug::RunModule(int index, TModuleType kind)
             QGuiApplication::restoreOverrideCursor();
     });
 
+    // Written before the library is loaded and cleared after its
+    // "Initalize": a start that ends the program in the library's
+    // constructors or there leaves it for the next start's Load. (A kept
+    // description was read while what the library links may have been
+    // another.)
+    const std::shared_ptr<bool> alive = m_alive;
+    const QString starting = startFile();
+    if (const QString why = markStart(starting, entry.path, true); !why.isEmpty())
+        log(starting, QStringLiteral("не записан (%1)").arg(why));
+    bool marked = true;
+    const auto clearStart = [&] {
+        if (!marked)
+            return;
+        marked = false;
+        if (const QString why = markStart(starting, entry.path, false); !why.isEmpty() && *alive)
+            log(starting, QStringLiteral("не записан (%1)").arg(why));
+    };
+    const auto clearedOnReturn = qScopeGuard([&] { clearStart(); });
+
     void* handle = dlopen(QFile::encodeName(entry.path).constData(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) {
         log(entry.path, QStringLiteral("не загружается при запуске: ") + dlText());
@@ -756,7 +777,6 @@ bool TVXPlug::RunModule(int index, TModuleType kind)
         return false;
     }
 
-    const std::shared_ptr<bool> alive = m_alive;
     void* block = nullptr;
     if (InfoFunc) {
         try {
@@ -795,16 +815,8 @@ bool TVXPlug::RunModule(int index, TModuleType kind)
         return fail(QStringLiteral("запуск отменён: нет сведений для Initalize"));
     int32_t result = 0;
     QString reason;
-    // Written before "Initalize" and cleared after it: a start that ends the
-    // program there leaves it for the next start's Load.
-    const QString starting = startFile();
-    if (const QString why = markStart(starting, entry.path, true); !why.isEmpty())
-        log(starting, QStringLiteral("не записан (%1)").arg(why));
     const bool initalized = call("Initalize", [&] {
-        const auto cleared = qScopeGuard([&] {
-            if (const QString why = markStart(starting, entry.path, false); !why.isEmpty() && *alive)
-                log(starting, QStringLiteral("не записан (%1)").arg(why));
-        });
+        const auto cleared = qScopeGuard([&] { clearStart(); });
         result = initalize(static_cast<void***>(block));
     }, &reason);
     if (!*alive)

@@ -192,8 +192,8 @@ public:
     void setDescribeTimeout(int ms) { m_describeTimes.fileMs = ms; }
     // How long a Load waits for the descriptions before it goes on.
     void setDescribeWait(int ms) { m_describeTimes.waitMs = ms; }
-    // Beside the log file: the start file lists the libraries whose
-    // "Initalize" is under way ("starting <path>") and those whose
+    // Beside the log file: the start file lists the libraries whose loading
+    // or "Initalize" is under way ("starting <path>") and those whose
     // description got no answer in time ("describing <path>"); a library
     // left in it is added to the blocked file at the next Load, with a
     // message, and not read while its line stays there. The start and
@@ -231,7 +231,7 @@ private:
         QHash<QString, QString> blocked; // a blocked library and the file listing it
         QStringList fresh;               // libraries left in a start file
         QHash<QString, QString> freshFrom; // of those, the start file listing each
-        QSet<QString> freshStarting;     // of those, the ones whose "Initalize" ended the program
+        QSet<QString> freshStarting;     // of those, the ones whose loading or "Initalize" ended the program
         QStringList cut;                 // list files read only in part
     };
     StartLists startLists() const;

@@ -457,6 +457,13 @@ void startChild(const TestFolder& folder, QProcess& p, const QProcessEnvironment
     p.start(folder.file("VxOffline"), {});
 }
 
+// A file's bytes; empty when it cannot be read.
+QByteArray readBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 // The user's own folder of the program, where it keeps the files its
 // folder cannot hold.
 QString programUserFolder()
@@ -499,10 +506,7 @@ TEST(PluginHostMainWindow, AWatcherThatEndedAStartInInitalizeIsSkippedAtTheNextS
             if (!writable)
                 QDir(files).removeRecursively();
         });
-        const auto read = [](const QString& path) {
-            QFile f(path);
-            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-        };
+        const auto read = readBytes;
 
         QProcess first;
         startChild(folder, first);
@@ -540,6 +544,54 @@ TEST(PluginHostMainWindow, AWatcherThatEndedAStartInInitalizeIsSkippedAtTheNextS
             EXPECT_EQ(plugins->actions()[0]->menu()->actions().value(0)->text(), "Clean");
             w->close();
         }
+    }
+}
+
+// A watcher whose description is kept from the start before and whose
+// loading now ends the program (what it links changed, its file did not):
+// that start leaves its name in the start file, and the next start skips it
+// with a message naming it.
+TEST(PluginHostMainWindow, AKeptWatcherWhoseLoadingEndsAStartIsSkippedAtTheNextStart)
+{
+    TestFolder folder;
+    folder.writeFile("VxOffline.ini", "[COMMON]\nALONE_IN_THE_DARK=0\n");
+    const QString watcher = copyPlugin(folder.file("Plug-ins") + '/', "mgr_watcher_load_segv_later.vxp");
+    ASSERT_NO_FATAL_FAILURE(stageProgram(folder));
+    InProcessStart start;
+    const QList<ShownMessage>& shown = start.boxes.shown;
+    {
+        ProgramEntry entry;
+        TFrmMain* w = startAndActivate(entry);
+        ASSERT_TRUE(w);
+        EXPECT_TRUE(shown.isEmpty()) << start.boxes.texts().join('\n').toStdString();
+        w->close();
+    }
+    EXPECT_TRUE(readBytes(folder.file("plugin_log.txt")).isEmpty());
+    ASSERT_TRUE(QFile::exists(folder.file("plugin_info.cache")));
+
+    folder.writeFile("loading-breaks", "");
+    QProcessEnvironment breaks;
+    breaks.insert("VX_TEST_LOAD_SEGV_FILE", folder.file("loading-breaks"));
+    QProcess second;
+    startChild(folder, second, breaks);
+    ASSERT_TRUE(second.waitForFinished(180000));
+    const QByteArray said = second.readAllStandardError();
+    EXPECT_TRUE(second.exitStatus() == QProcess::CrashExit || second.exitCode() != 0) << said.toStdString();
+    EXPECT_EQ(readBytes(folder.file("plugin_start.txt")), (QStringLiteral("starting ") + watcher + '\n').toUtf8())
+        << said.toStdString();
+    // The kept description served: no helper loaded the library (it would
+    // have crashed there and been refused with a line).
+    EXPECT_FALSE(readBytes(folder.file("plugin_log.txt")).contains(QFile::encodeName(watcher)));
+
+    {
+        ProgramEntry entry;
+        TFrmMain* w = startAndActivate(entry);
+        ASSERT_TRUE(w);
+        ASSERT_EQ(shown.size(), 1) << start.boxes.texts().join('\n').toStdString();
+        EXPECT_TRUE(shown[0].text.contains(watcher)) << shown[0].text.toStdString();
+        EXPECT_TRUE(w->PlugManager->LoadedList().isEmpty());
+        EXPECT_EQ(readBytes(folder.file("plugin_blocked.txt")), (watcher + '\n').toUtf8());
+        w->close();
     }
 }
 

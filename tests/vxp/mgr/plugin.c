@@ -82,6 +82,15 @@ __attribute__((constructor)) static void on_load(void)
 }
 #endif
 
+#ifdef VX_TEST_LOAD_SEGV_LATER
+__attribute__((constructor)) static void on_load_later(void)
+{
+    const char* file = getenv("VX_TEST_LOAD_SEGV_FILE");
+    if (file && access(file, F_OK) == 0)
+        crash();
+}
+#endif
+
 static VxTestHooks* hooks(void)
 {
     if (!record.block || !*record.block)
