@@ -318,12 +318,6 @@ int RunProgram(int argc, char** argv)
     // that end with it; with a heap each, what their reading left free would
     // stay with them, and the windows made next would take fresh memory.
     mallopt(M_ARENA_MAX, 1);
-    // Large blocks from the heap, and the heap kept when they are freed:
-    // the splash's picture, the database's caches and the readers' rows
-    // leave pages the main window's back buffer and grids take again,
-    // instead of each fresh block costing a fault per page.
-    mallopt(M_MMAP_THRESHOLD, 8 * 1024 * 1024);
-    mallopt(M_TRIM_THRESHOLD, 16 * 1024 * 1024);
     VxApplication app(argc, argv);
     // The desktop entry the window belongs to (its name and icon in the task list).
     QGuiApplication::setDesktopFileName(QStringLiteral("org.vxoffline.VxOffline"));
