@@ -4,7 +4,9 @@
 #include <QFile>
 #include <QSet>
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,7 +19,6 @@ constexpr quint32 Magic = 0x56585044; // "VXPD"
 // Raised whenever what the helper reads of a library changes.
 constexpr quint32 Format = 1;
 constexpr qint64 FileLimit = 8 * 1024 * 1024;
-constexpr int TextCount = 7;
 
 } // namespace
 
@@ -79,13 +80,9 @@ void DescriptionCache::keep(const QString& library, const QByteArray& identity, 
     if (identity.isEmpty())
         return;
     const auto e = m_entries.constFind(library);
-    if (e != m_entries.cend() && e->identity == identity) {
-        bool same = true;
-        for (int i = 0; i < TextCount; ++i)
-            same = same && e->description.texts[i] == description.texts[i];
-        if (same)
-            return;
-    }
+    if (e != m_entries.cend() && e->identity == identity
+        && std::equal(std::begin(description.texts), std::end(description.texts), std::begin(e->description.texts)))
+        return;
     m_entries.insert(library, Entry{identity, description});
     m_changed = true;
 }

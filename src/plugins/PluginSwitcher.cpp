@@ -95,8 +95,8 @@ QStringList readList(const QString& path, bool* cut = nullptr)
 }
 
 // The prefixes of the start file's lines: a start writes the first before
-// the library is loaded for its "Initalize"; a Load writes the second for a library whose description got
-// no answer in time.
+// the library is loaded for its "Initalize"; a Load writes the second for a
+// library whose description got no answer in time.
 const QString StartingPrefix = QStringLiteral("starting ");
 const QString DescribingPrefix = QStringLiteral("describing ");
 
@@ -518,8 +518,7 @@ void TVXPlug::BeginLoad(const QStringList& includeFolders)
     }
     m_outcomes.resize(paths.size());
     if (paths.empty()) {
-        m_kept->save(m_described);
-        m_kept.reset();
+        saveKeptOnceDescribed();
         return;
     }
 
@@ -567,10 +566,7 @@ void TVXPlug::BeginLoad(const QStringList& includeFolders)
     m_loadBegun = true;
     if (fromKept)
         buildLists();
-    if (m_pending.empty()) {
-        m_kept->save(m_described);
-        m_kept.reset();
-    }
+    saveKeptOnceDescribed();
 }
 
 void TVXPlug::EndLoad()
@@ -622,10 +618,7 @@ bool TVXPlug::collect()
         p = finished ? m_pending.erase(p) : std::next(p);
     }
     rememberTimedOut(timedOut);
-    if (m_pending.empty() && m_kept) {
-        m_kept->save(m_described);
-        m_kept.reset();
-    }
+    saveKeptOnceDescribed();
     // The log follows the files' order: a file's line waits for the
     // outcomes of the files before it.
     for (; m_logged < m_outcomes.size() && m_outcomes[m_logged]; ++m_logged) {
@@ -643,6 +636,14 @@ bool TVXPlug::collect()
     if (described)
         buildLists();
     return described;
+}
+
+void TVXPlug::saveKeptOnceDescribed()
+{
+    if (!m_pending.empty() || !m_kept)
+        return;
+    m_kept->save(m_described);
+    m_kept.reset();
 }
 
 void TVXPlug::buildLists()

@@ -245,6 +245,9 @@ private:
     // Takes the outcomes come since, with their log lines; the kind lists
     // are built anew when one was described. True when they were.
     bool collect();
+    // Once no description of the Load is still coming: writes what was kept
+    // and lets it go.
+    void saveKeptOnceDescribed();
     void buildLists();
     // Takes what came while the event loop runs; OnListsChanged on a change.
     void collectLate();
