@@ -15,7 +15,7 @@
 
 namespace vx {
 
-QPointer<TfrmBillingUserRequest> frmBillingUserRequest;
+LazyWindow<TfrmBillingUserRequest> frmBillingUserRequest;
 
 namespace {
 
@@ -288,6 +288,12 @@ TfrmBillingUserRequest::TfrmBillingUserRequest(QWidget* parent)
         fImages[a] = img;
         fLabels[a] = lbl;
     }
+}
+
+TfrmBillingUserRequest::~TfrmBillingUserRequest()
+{
+    if (frmBillingUserRequest.created() == this)
+        frmBillingUserRequest = nullptr;
 }
 
 void TfrmBillingUserRequest::FillForMode()

@@ -4,9 +4,10 @@
 // unless the money suffices, lets the user choose in the dialog
 // "Информация от системы биллинга" whether everything, everything but the new
 // ads, or nothing is sent.
+#include "platform/LazyWindow.h"
+
 #include <QDialog>
 #include <QPixmap>
-#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -82,6 +83,7 @@ class TfrmBillingUserRequest : public QDialog {
     Q_OBJECT
 public:
     explicit TfrmBillingUserRequest(QWidget* parent = nullptr);
+    ~TfrmBillingUserRequest() override;
 
     // Set before every showing.
     int ShowMode = 0;
@@ -118,6 +120,6 @@ private:
 // "views24_d" ...), compared without regard to case; 24 x 24.
 QPixmap BillingBitmap(const QString& resourceName);
 
-extern QPointer<TfrmBillingUserRequest> frmBillingUserRequest;
+extern LazyWindow<TfrmBillingUserRequest> frmBillingUserRequest;
 
 } // namespace vx

@@ -18,7 +18,7 @@
 
 namespace vx {
 
-TFrmExSearch* FrmExSearch = nullptr;
+LazyWindow<TFrmExSearch> FrmExSearch;
 
 namespace {
 
@@ -67,11 +67,14 @@ TFrmExSearch::TFrmExSearch(QWidget* parent)
     spSkinButton2 = button("spSkinButton2", QStringLiteral("Закрыть"), &TFrmExSearch::spSkinButton2Click);
     setFixedSize(ClientWidth, 9 * RowStep + 110);
     placeButtons();
+    // Built when first needed: sized for the section shown, as it would be
+    // had it followed every change of section.
+    StFormSize();
 }
 
 TFrmExSearch::~TFrmExSearch()
 {
-    if (FrmExSearch == this)
+    if (FrmExSearch.created() == this)
         FrmExSearch = nullptr;
 }
 

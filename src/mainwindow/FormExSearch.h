@@ -1,6 +1,7 @@
 #pragma once
 // The extended search: one filter field per filterable column of the section
 // shown, all at once; "Найти" stores them as the section's column filters.
+#include "platform/LazyWindow.h"
 #include "sections/Filters.h"
 
 #include <QDialog>
@@ -65,6 +66,6 @@ private:
     std::vector<Field> m_fields;
 };
 
-extern TFrmExSearch* FrmExSearch;
+extern LazyWindow<TFrmExSearch> FrmExSearch;
 
 } // namespace vx

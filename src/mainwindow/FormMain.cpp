@@ -826,8 +826,8 @@ void TFrmMain::FormActivate()
                 b->setChecked(true);
         if (active >= 0 && active <= 11 && SectionGrids.value(active))
             SectionGrids[active]->setFocus();
-        if (FrmExSearch)
-            FrmExSearch->StFormSize();
+        if (TFrmExSearch* search = FrmExSearch.created())
+            search->StFormSize();
         InitRestoreRecipes();
     }
     if (!StartUpOk) {
@@ -1043,8 +1043,8 @@ void TFrmMain::SwitchVolume()
     CurrentSection = sw.section;
     EnsureSection(CurrentSection);
     LayoutMainBox();
-    if (FrmExSearch)
-        FrmExSearch->StFormSize();
+    if (TFrmExSearch* search = FrmExSearch.created())
+        search->StFormSize();
 
     const QString code = SectionCodes[CurrentSection];
     const bool constr = code == QLatin1String("auto2constr");

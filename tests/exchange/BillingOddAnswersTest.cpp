@@ -328,7 +328,7 @@ TEST(BillingOddDialog, WhatIsSent)
         const QString moto = f.addAd(2, "D1U1", "update");
         int shownMode = -1;
         vx::setModalRunner([&](QWidget* w) {
-            if (w == vx::frmBillingUserRequest)
+            if (w == vx::frmBillingUserRequest.created())
                 shownMode = vx::frmBillingUserRequest->ShowMode;
             return vx::BillingSendNotNew;
         });

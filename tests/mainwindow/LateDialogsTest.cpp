@@ -77,9 +77,9 @@ TEST(LateDialogs, StartUpBuildsNoAdDialogAndTheFirstUseGetsTheListsOfTheStart)
 {
     Started s;
     ASSERT_TRUE(s.main && s.main->StartUpOk);
-    // All but the extended search and the account request: the 21 ad
-    // dialogs and 11 other windows.
-    EXPECT_EQ(lateWindowNames().size(), 32);
+    // Every window: the 21 ad dialogs and 13 others, the extended search and
+    // the account request among them.
+    EXPECT_EQ(lateWindowNames().size(), 34);
     EXPECT_TRUE(builtLateWindows().isEmpty()) << builtLateWindows().join(", ").toStdString();
     // The reference tables change after the start: a dialog built now shows
     // the lists as the start-up's loader read them, as if it had been built then.

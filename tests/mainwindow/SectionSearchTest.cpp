@@ -312,12 +312,12 @@ TEST(ExSearch, EverySectionShowsAFieldPerFilterableColumn)
 {
     vxtest::SectionFixture f;
     vxtest::ScriptedMessages boxes;
-    ASSERT_NE(FrmExSearch, nullptr);
+    ASSERT_NE(FrmExSearch.get(), nullptr);
     EXPECT_EQ(FrmExSearch->objectName(), "FrmExSearch");
     EXPECT_EQ(FrmExSearch->windowTitle(), "Расширенный поиск");
     int shown = -1;
     setModalRunner([&](QWidget* w) -> int {
-        EXPECT_EQ(w, FrmExSearch);
+        EXPECT_EQ(w, FrmExSearch.get());
         const int k = CurrentSection;
         shown = FrmExSearch->Tag;
         EXPECT_EQ(FrmExSearch->width(), 279);
