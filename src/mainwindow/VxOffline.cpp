@@ -6,6 +6,7 @@
 #include "mainwindow/Windows.h"
 #include "platform/InstanceLock.h"
 #include "platform/Paths.h"
+#include "platform/PagesAhead.h"
 #include "sections/Backups.h"
 #include "sections/DM.h"
 #include "sections/DbCheck.h"
@@ -13,6 +14,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QSocketNotifier>
 #include <QTimer>
 
@@ -20,6 +22,7 @@
 #include <cstring>
 #include <cstdio>
 #include <malloc.h>
+#include <thread>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -125,6 +128,9 @@ ProgramEntry::Stage ProgramEntry::start()
     TFrmMain::SkinAhead(skin);
     m_main = std::make_unique<TFrmMain>(nullptr, TFrmMain::Pages::WhenNeeded);
     m_main->PluginsWaitLater = true;
+    // Its backing store's pages are written while the rest is built; they
+    // are all in place before it is shown (at the latest when this returns).
+    const WindowPages pages(m_main.get());
     m_main->FormCreate();
     if (m_main->SkinRefused) {
         releaseLock();
@@ -318,10 +324,17 @@ int RunProgram(int argc, char** argv)
     // that end with it; with a heap each, what their reading left free would
     // stay with them, and the windows made next would take fresh memory.
     mallopt(M_ARENA_MAX, 1);
+    // About what the windows' thread takes of the heap before the main
+    // window's first paint; written while the application object is made.
+    HeapAhead heap(4 * 1024 * 1024);
     VxApplication app(argc, argv);
     // The desktop entry the window belongs to (its name and icon in the task list).
     QGuiApplication::setDesktopFileName(QStringLiteral("org.vxoffline.VxOffline"));
     QApplication::setQuitOnLastWindowClosed(true);
+    // The system's fonts are listed while the first windows are made; the
+    // splash's texts are the first to need them. Done before the application
+    // object goes.
+    const std::jthread fonts([] { QFontDatabase::families(); });
     ProgramEntry entry;
     const ProgramEntry::Stage stage = entry.start();
     if (stage != ProgramEntry::Stage::Ready)
