@@ -522,13 +522,37 @@ void TFrmMain::AddNewUser(const QString& login, const QString& password) { vx::A
 void TFrmMain::WriteToLogSQ(const QString& text) { vx::WriteToLogSQ(text); }
 int TFrmMain::Sh_mes(const QString& mode, const QString& text) { return messages().yesNo(mode, text); }
 
+namespace {
+
+// The user's choice, noting whether the user was asked at all.
+class AskingChooser : public UserChooser {
+public:
+    explicit AskingChooser(UserChooser& chooser) : m_chooser(chooser) {}
+    bool choose(const QStringList& logins, int* index, QString* password) override
+    {
+        asked = true;
+        return m_chooser.choose(logins, index, password);
+    }
+    bool asked = false;
+
+private:
+    UserChooser& m_chooser;
+};
+
+} // namespace
+
 bool TFrmMain::UserLogin()
 {
     StartUpOk = true;
     WindowUserChooser windowChooser;
-    const bool ok = vx::UserLogin(m_chooser ? *m_chooser : static_cast<UserChooser&>(windowChooser));
-    repaint();
-    QCoreApplication::processEvents();
+    AskingChooser chooser(m_chooser ? *m_chooser : static_cast<UserChooser&>(windowChooser));
+    const bool ok = vx::UserLogin(chooser);
+    // The window the choice was made in is gone: what it covered is drawn
+    // again. A login that asked nothing leaves the window as it was.
+    if (chooser.asked) {
+        repaint();
+        QCoreApplication::processEvents();
+    }
     if (!ok)
         StartUpOk = false;
     return ok;

@@ -3,6 +3,7 @@
 #include "mainwindow/FormSelectUser.h"
 #include "mainwindow/Users.h"
 #include "mainwindow/Windows.h"
+#include "SectionFixture.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -144,4 +145,69 @@ TEST(LoginWindows, CentredOnTheMainWindow)
         w->hide();
     }
     ClearCurrentUser();
+}
+
+namespace {
+
+// Takes the first login with no password, counting the times it was asked.
+class FirstLogin : public UserChooser {
+public:
+    int asked = 0;
+    bool choose(const QStringList&, int* index, QString* password) override
+    {
+        ++asked;
+        *index = 0;
+        password->clear();
+        return true;
+    }
+};
+
+// Counts the paints of one widget.
+class Paints : public QObject {
+public:
+    explicit Paints(QWidget* w) { w->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint)
+            ++count;
+        return false;
+    }
+};
+
+} // namespace
+
+// The main window is drawn again once the user-selection window is gone, and
+// only then: a login that asks nothing leaves the window as it was.
+TEST(LoginWindows, TheMainWindowIsDrawnAgainOnlyAfterAChoice)
+{
+    const struct {
+        const char* what;
+        const char* sql;
+        bool asks;
+    } cases[] = {
+        {"two users without a password: asked", nullptr, true},
+        {"one user without a password", "delete from users where id = 2", false},
+        {"no user: the first is made", "delete from users", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        vxtest::SectionFixture f;
+        if (c.sql)
+            f.folder.sql(c.sql);
+        ClearCurrentUser();
+        FirstLogin chooser;
+        f.main->setUserChooser(&chooser);
+        f.main->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(f.main.get()));
+        QApplication::processEvents();
+        const Paints paints(f.main.get());
+        ASSERT_TRUE(f.main->UserLogin());
+        EXPECT_EQ(chooser.asked > 0, c.asks);
+        EXPECT_EQ(CurUserLogin, "1");
+        EXPECT_EQ(paints.count > 0, c.asks) << paints.count;
+        f.main->setUserChooser(nullptr);
+    }
 }
