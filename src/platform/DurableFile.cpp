@@ -81,7 +81,9 @@ bool syncFolder(const QByteArray& folder)
 
 } // namespace
 
-bool ReplaceFileDurably(const QString& path, const QByteArray& bytes, bool keepOld, QString* why)
+namespace {
+
+bool replaceFile(const QString& path, const QByteArray& bytes, bool keepOld, bool flush, QString* why)
 {
     const QByteArray target = QFile::encodeName(path);
     const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
@@ -113,7 +115,7 @@ bool ReplaceFileDurably(const QString& path, const QByteArray& bytes, bool keepO
         step = "прежнее содержимое не читается";
     else if (!writeAll(fd, bytes.constData(), static_cast<size_t>(bytes.size())))
         step = "запись не удалась";
-    else if (::fsync(fd) != 0)
+    else if (flush && ::fsync(fd) != 0)
         step = "запись на диск не удалась";
     const int e = errno;
     if (::close(fd) != 0 && !step)
@@ -128,9 +130,21 @@ bool ReplaceFileDurably(const QString& path, const QByteArray& bytes, bool keepO
         errno = saved;
         return fail(step);
     }
-    if (!syncFolder(folder))
+    if (flush && !syncFolder(folder))
         return fail("папка не записывается на диск");
     return true;
+}
+
+} // namespace
+
+bool ReplaceFileDurably(const QString& path, const QByteArray& bytes, bool keepOld, QString* why)
+{
+    return replaceFile(path, bytes, keepOld, true, why);
+}
+
+bool ReplaceFileWhole(const QString& path, const QByteArray& bytes, bool keepOld, QString* why)
+{
+    return replaceFile(path, bytes, keepOld, false, why);
 }
 
 bool RemoveFileDurably(const QString& path, QString* why)

@@ -14,6 +14,11 @@ namespace vx {
 // is left as it was and no temporary file stays.
 bool ReplaceFileDurably(const QString& path, const QByteArray& bytes, bool keepOld, QString* why);
 
+// The same, without waiting for the disk: the file is whole after a crash of
+// the program (the system keeps what was written), but a power cut may leave
+// the old content, or an empty file, in its place.
+bool ReplaceFileWhole(const QString& path, const QByteArray& bytes, bool keepOld, QString* why);
+
 // Removes the file and flushes its folder; true when it is gone (or was not
 // there), else false with the reason.
 bool RemoveFileDurably(const QString& path, QString* why);

@@ -103,8 +103,11 @@ const QString DescribingPrefix = QStringLiteral("describing ");
 // Lists in the start file the libraries whose loading or "Initalize" is
 // under way (a start inside another's included), beside the other lines the
 // file holds; the file goes when it would be empty. The file is replaced
-// whole, so a crash at any moment leaves it readable. Empty, or why it was
-// not written.
+// whole, so a crash at any moment leaves it readable. A start marked is
+// there for the next start after a crash of the program, which the system
+// outlives with what was written: it does not wait for the disk. A start
+// cleared does: after a power cut a library that started well must not come
+// back as one that ended the program. Empty, or why it was not written.
 QString markStart(const QString& startFile, const QString& path, bool starting)
 {
     static QHash<QString, QStringList> underWay;
@@ -129,7 +132,10 @@ QString markStart(const QString& startFile, const QString& path, bool starting)
     QByteArray bytes;
     for (const QString& line : lines)
         bytes += (line + QLatin1Char('\n')).toUtf8();
-    ReplaceFileDurably(startFile, bytes, false, &why);
+    if (starting)
+        ReplaceFileWhole(startFile, bytes, false, &why);
+    else
+        ReplaceFileDurably(startFile, bytes, false, &why);
     return why;
 }
 
