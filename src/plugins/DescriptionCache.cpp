@@ -1,15 +1,15 @@
 #include "plugins/DescriptionCache.h"
 
+#include "platform/DurableFile.h"
+
 #include <QDataStream>
 #include <QFile>
 #include <QSet>
 
 #include <algorithm>
-#include <cstdio>
 #include <iterator>
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace vx {
 
@@ -100,13 +100,8 @@ void DescriptionCache::save(const QStringList& libraries)
     }
     if (!m_changed || m_file.isEmpty())
         return;
-    // Written beside and put in place whole; no wait for the disk: a file
-    // lost with the system only costs the next start its readings.
-    const QString fresh = m_file + QStringLiteral(".new");
-    QFile out(fresh);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return;
-    QDataStream s(&out);
+    QByteArray bytes;
+    QDataStream s(&bytes, QIODevice::WriteOnly);
     s.setVersion(QDataStream::Qt_6_0);
     s << Magic << Format << quint32(m_entries.size());
     for (auto e = m_entries.cbegin(); e != m_entries.cend(); ++e) {
@@ -114,13 +109,10 @@ void DescriptionCache::save(const QStringList& libraries)
         for (const std::string& text : e->description.texts)
             s << QByteArray::fromStdString(text);
     }
-    const bool written = s.status() == QDataStream::Ok && out.flush();
-    out.close();
-    if (!written || ::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(m_file).constData()) != 0) {
-        QFile::remove(fresh);
-        return;
-    }
-    m_changed = false;
+    // Put in place whole; no wait for the disk: a file lost with the system
+    // only costs the next start its readings.
+    if (s.status() == QDataStream::Ok && ReplaceFileWhole(m_file, bytes, false, nullptr))
+        m_changed = false;
 }
 
 } // namespace vx

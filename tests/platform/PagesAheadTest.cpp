@@ -3,6 +3,7 @@
 // what is in memory or what is drawn.
 #include "platform/PagesAhead.h"
 
+#include <QApplication>
 #include <QBackingStore>
 #include <QImage>
 #include <QPainter>
@@ -92,8 +93,13 @@ TEST(PagesAhead, TheFirstPaintDrawsIntoTheStoreWrittenAhead)
     }
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QApplication::processEvents();
     const QImage shown = window.grab().toImage();
-    EXPECT_EQ(storeBits(&window), written);
+    ASSERT_EQ(storeBits(&window), written);
+    // What the first paint left in that store.
+    const QImage& store = *static_cast<const QImage*>(window.backingStore()->paintDevice());
+    EXPECT_EQ(store.pixelColor(10, 10), QColor(Qt::red));
+    EXPECT_EQ(store.pixelColor(window.width() - 10, window.height() - 10), QColor(Qt::blue));
     ASSERT_EQ(shown.size(), window.size());
     EXPECT_EQ(shown.pixelColor(10, 10), QColor(Qt::red));
     EXPECT_EQ(shown.pixelColor(window.width() - 10, window.height() - 10), QColor(Qt::blue));
