@@ -7,6 +7,7 @@
 #include "platform/Clock.h"
 #include "platform/DurableFile.h"
 #include "platform/Paths.h"
+#include "platform/Wildcard.h"
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
@@ -439,20 +440,34 @@ QStringList TVXPlug::candidates(const QStringList& includeFolders) const
         return true;
     };
     const auto matches = [&](const char* name, int mask) {
-        if (plainAscii(name) && plainAscii(patterns[size_t(mask)].constData()))
-            return ::fnmatch(patterns[size_t(mask)].constData(), name, FNM_CASEFOLD) == 0;
+        const QByteArray& pattern = patterns[size_t(mask)];
+        if (const std::optional<bool> plain = PlainWildcardMatch({pattern.constData(), size_t(pattern.size())}, name))
+            return *plain;
+        if (plainAscii(name) && plainAscii(pattern.constData()))
+            return ::fnmatch(pattern.constData(), name, FNM_CASEFOLD) == 0;
         return masks[mask].match(QFile::decodeName(name)).hasMatch();
     };
 
     // The candidates in folder order, per folder mask by mask in name order.
-    // A file met again (a folder listed twice, a link) is read once.
+    // A file met again (a folder listed twice, a link) is read once; a
+    // folder met again (PATH names /bin and /usr/bin, one folder on most
+    // systems) would only bring files met already, and is not listed again.
     QStringList candidates;
-    QSet<QPair<quint64, quint64>> seen;
+    QSet<QPair<quint64, quint64>> seen, listed;
     for (const QString& folder : folders(includeFolders)) {
         const QDir dir(folder);
         DIR* d = ::opendir(QFile::encodeName(folder).constData());
         if (!d)
             continue;
+        struct stat folderStat {};
+        if (::fstat(::dirfd(d), &folderStat) == 0) {
+            const QPair<quint64, quint64> identity(quint64(folderStat.st_dev), quint64(folderStat.st_ino));
+            if (listed.contains(identity)) {
+                ::closedir(d);
+                continue;
+            }
+            listed.insert(identity);
+        }
         // Per mask, the names that match it.
         std::vector<QStringList> names(masks.size());
         while (const dirent* e = ::readdir(d)) {

@@ -1,0 +1,15 @@
+#pragma once
+// File-name masks of the plain kind ("*.vxp", "mgr_?.vxp"): '*' for any run
+// of characters, '?' for any one, letters of either case alike.
+
+#include <optional>
+#include <string_view>
+
+namespace vx {
+
+// Whether the name matches the mask, as fnmatch(3) with FNM_CASEFOLD and no
+// other flag tells; nothing when the mask or the name is not plain ASCII, or
+// the mask holds a bracket or a backslash (the caller asks fnmatch then).
+std::optional<bool> PlainWildcardMatch(std::string_view mask, std::string_view name);
+
+} // namespace vx
