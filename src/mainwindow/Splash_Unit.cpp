@@ -71,12 +71,13 @@ void TSplash::FormCreate()
     // The picture's runs of one colour, laid out row by row.
     m_picture = QImage(SplashPixelsWidth, SplashPixelsHeight, QImage::Format_RGB32);
     if (!m_picture.isNull()) {
+        const int width = m_picture.width(), height = m_picture.height();
         int x = 0, y = 0;
         QRgb* row = reinterpret_cast<QRgb*>(m_picture.scanLine(0));
-        for (int r = 0; r < SplashRunCount && y < m_picture.height(); ++r)
-            for (unsigned int n = 0; n < SplashRuns[r].length && y < m_picture.height(); ++n) {
+        for (int r = 0; r < SplashRunCount && y < height; ++r)
+            for (unsigned int n = 0; n < SplashRuns[r].length && y < height; ++n) {
                 row[x] = SplashRuns[r].pixel;
-                if (++x == m_picture.width() && ++y < m_picture.height()) {
+                if (++x == width && ++y < height) {
                     x = 0;
                     row = reinterpret_cast<QRgb*>(m_picture.scanLine(y));
                 }
