@@ -181,6 +181,7 @@ struct ChildResult {
     double ms = -1;     // measured by the parent: start to exit
     double innerMs = -1; // what the child measured itself
     long peakKb = 0;
+    long hugeKb = 0; // of its heap, in huge pages at its end
     qint64 rows = 0;
     QString error;
 };
@@ -210,6 +211,8 @@ ChildResult runProcess(const QString& program, const QStringList& args)
             r.innerMs = kv[1].toDouble();
         else if (kv[0] == "peak_kb")
             r.peakKb = kv[1].toLong();
+        else if (kv[0] == "huge_kb")
+            r.hugeKb = kv[1].toLong();
         else if (kv[0] == "rows")
             r.rows = kv[1].toLongLong();
     }
@@ -558,7 +561,7 @@ void BM_StartUp(benchmark::State& state)
     if (program.isEmpty())
         return fail(state, "the program folder could not be staged");
     std::vector<double> programMs, bare, shell, floor;
-    long programKb = 0, bareKb = 0;
+    long programKb = 0, bareKb = 0, hugeKb = 0;
     for (auto _ : state) {
         // As after a run that ended cleanly (the probe ends the program
         // without its close): the log is copied into the file and emptied,
@@ -585,6 +588,7 @@ void BM_StartUp(benchmark::State& state)
         shell.push_back(s);
         floor.push_back(b.ms + s);
         programKb = std::max(programKb, p.peakKb);
+        hugeKb = std::max(hugeKb, p.hugeKb);
         bareKb = std::max(bareKb, b.peakKb);
     }
     const double floorMb = bareKb / 1024.0 + textBytes / (1024.0 * 1024.0);
@@ -598,6 +602,8 @@ void BM_StartUp(benchmark::State& state)
     state.counters["bare_min_ms"] = minimum(bare);
     state.counters["shell_ms"] = median(shell);
     state.counters["program_mb"] = programKb / 1024.0;
+    // The heap's space ahead in huge pages (0 where the system has none).
+    state.counters["program_huge_mb"] = hugeKb / 1024.0;
     state.counters["bare_mb"] = bareKb / 1024.0;
     state.counters["text_mb"] = textBytes / (1024.0 * 1024.0);
     state.counters["mem_ratio"] = programKb / 1024.0 / floorMb;

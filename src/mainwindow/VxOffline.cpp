@@ -325,8 +325,10 @@ int RunProgram(int argc, char** argv)
     // stay with them, and the windows made next would take fresh memory.
     mallopt(M_ARENA_MAX, 1);
     // About what the windows' thread takes of the heap before the main
-    // window's first paint; written while the application object is made.
-    HeapAhead heap(4 * 1024 * 1024);
+    // window's first paint, its backing store with it: backed by huge pages
+    // where the system has them, else written while the application object
+    // is made.
+    HeapAhead heap(4 * 1024 * 1024, 10 * 1024 * 1024);
     VxApplication app(argc, argv);
     // The desktop entry the window belongs to (its name and icon in the task list).
     QGuiApplication::setDesktopFileName(QStringLiteral("org.vxoffline.VxOffline"));

@@ -1,11 +1,15 @@
 #include "platform/PagesAhead.h"
 
 #include <QBackingStore>
+#include <QFile>
 #include <QImage>
 #include <QWidget>
 
 #include <cstdint>
 #include <cstdlib>
+#include <limits>
+#include <malloc.h>
+#include <mutex>
 #include <sys/mman.h>
 #include <unistd.h>
 #include <vector>
@@ -23,6 +27,24 @@ std::size_t pageSize()
 // Under glibc's default threshold (128 KiB): a block this size comes from
 // the heap itself.
 constexpr std::size_t HeapBlock = 64 * 1024 - 64;
+
+constexpr std::uintptr_t HugePage = 2 * 1024 * 1024;
+// The C library's own padding of the heap's growth (mallopt(3)).
+constexpr int DefaultTopPad = 128 * 1024;
+
+// Whether the system backs memory with huge pages when asked to.
+bool hugePagesOnRequest()
+{
+    QFile mode(QStringLiteral("/sys/kernel/mm/transparent_hugepage/enabled"));
+    if (!mode.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray text = mode.read(256);
+    return text.contains("[always]") || text.contains("[madvise]");
+}
+
+// The huge-page part of the heap space ahead that is there now.
+std::mutex hugeLock;
+std::uintptr_t hugeBegin = 0, hugeEnd = 0;
 
 } // namespace
 
@@ -62,7 +84,7 @@ WindowPages::WindowPages(QWidget* window)
     auto* image = static_cast<QImage*>(device);
     uchar* bytes = image->bits();
     const auto size = std::size_t(image->sizeInBytes());
-    if (bytes && size > 0)
+    if (bytes && size > 0 && !HeapAhead::InHugeSpace(bytes, size))
         m_thread = std::thread([bytes, size] { WritePages(bytes, size); });
 }
 
@@ -79,8 +101,64 @@ bool WindowPages::wait()
     return true;
 }
 
-HeapAhead::HeapAhead(std::size_t bytes)
+bool HeapAhead::growHuge(std::size_t bytes)
 {
+    if (bytes < 2 * HugePage || bytes > std::size_t(std::numeric_limits<int>::max()) || !hugePagesOnRequest())
+        return false;
+    // The heap's next growth takes the whole space: what glibc asks of the
+    // system beyond an allocation is this padding. It stays while the object
+    // lives, so that space given back at the heap's top is not trimmed away.
+    if (::mallopt(M_TOP_PAD, int(bytes)) != 1)
+        return false;
+    const auto refuse = [] {
+        ::mallopt(M_TOP_PAD, DefaultTopPad);
+        return false;
+    };
+    char* const before = static_cast<char*>(::sbrk(0));
+    if (before == reinterpret_cast<char*>(-1))
+        return refuse();
+    std::vector<void*> blocks;
+    for (std::size_t taken = 0; taken < bytes && static_cast<char*>(::sbrk(0)) == before; taken += HeapBlock) {
+        void* block = std::malloc(HeapBlock);
+        if (!block)
+            break;
+        blocks.push_back(block);
+    }
+    for (void* block : blocks)
+        std::free(block);
+    // Read after the blocks went back: giving them back may have trimmed
+    // the heap's end (to the padding).
+    char* const after = static_cast<char*>(::sbrk(0));
+    // Another allocator's heap, or none grown: the pages are written ahead.
+    if (after < before || std::size_t(after - before) < bytes / 2)
+        return refuse();
+    // The heap's top begins at its former end, where glibc writes the top's
+    // size: the huge pages start past that page.
+    const auto begin = (reinterpret_cast<std::uintptr_t>(before) + pageSize() + HugePage - 1) & ~(HugePage - 1);
+    const auto end = reinterpret_cast<std::uintptr_t>(after) & ~(HugePage - 1);
+    if (end <= begin || ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE) != 0)
+        return refuse();
+    m_padSet = true;
+    m_given = std::size_t(after - before);
+    m_hugeBegin = begin;
+    m_hugeEnd = end;
+    const std::lock_guard<std::mutex> lock(hugeLock);
+    hugeBegin = begin;
+    hugeEnd = end;
+    return true;
+}
+
+bool HeapAhead::InHugeSpace(const void* bytes, std::size_t size)
+{
+    const auto at = reinterpret_cast<std::uintptr_t>(bytes);
+    const std::lock_guard<std::mutex> lock(hugeLock);
+    return hugeEnd > hugeBegin && at >= hugeBegin && size <= hugeEnd - at;
+}
+
+HeapAhead::HeapAhead(std::size_t bytes, std::size_t hugeBytes)
+{
+    if (growHuge(hugeBytes ? hugeBytes : bytes))
+        return;
     // Taken here, where nothing else allocates yet: the heap grows in a few
     // steps, without another thread waiting on it for each.
     std::vector<void*> blocks;
@@ -107,6 +185,13 @@ HeapAhead::HeapAhead(std::size_t bytes)
 
 HeapAhead::~HeapAhead()
 {
+    if (huge()) {
+        const std::lock_guard<std::mutex> lock(hugeLock);
+        if (hugeBegin == m_hugeBegin)
+            hugeBegin = hugeEnd = 0;
+    }
+    if (m_padSet)
+        ::mallopt(M_TOP_PAD, DefaultTopPad);
     wait();
     std::free(m_kept);
 }

@@ -11,6 +11,7 @@
 #include <QtGlobal>
 
 #include <cstddef>
+#include <cstdint>
 #include <thread>
 
 class QWidget;
@@ -23,8 +24,10 @@ void WritePages(void* bytes, std::size_t size);
 // The pages of a top-level window's backing store. The window gets its
 // platform window and its backing store at its present size; one whose size
 // changes before its first paint gets a new store, as without this. Only a
-// store drawn in memory (an image) is written. The object waits for its
-// thread when it goes, so it must go before the window is shown or destroyed.
+// store drawn in memory (an image) is written, and not one that lies in the
+// huge-page part of a heap space ahead (its first writes are cheap already).
+// The object waits for its thread when it goes, so it must go before the
+// window is shown or destroyed.
 class WindowPages {
 public:
     explicit WindowPages(QWidget* window);
@@ -39,27 +42,45 @@ private:
     std::thread m_thread;
 };
 
-// The heap's next pages. The object takes that many bytes from the heap in
-// blocks small enough to come from it (not from mappings of their own) and
-// a small block after them; its thread writes the blocks and gives them
-// back. The space stays in the heap, free and written, and the allocations
-// of every thread take it before fresh pages. When the object goes, it waits
-// for its thread and gives the small block back; what is left of the space
-// may then return to the system.
+// The heap's next pages, made ready for the allocations of every thread
+// while the object lives.
+//
+// Where the system backs memory with huge pages on request (transparent huge
+// pages, "always" or "madvise"), the heap grows at once by `hugeBytes` (when
+// given, else `bytes`) and the part of it aligned to huge pages is asked to
+// be backed by them; untouched, that space costs no memory. A
+// first write there maps 2 MiB in one go, for about what one 4 KiB page costs
+// otherwise, and no thread is needed. Elsewhere (huge pages off, or a heap
+// that is not the C library's own) the object takes that many bytes from the
+// heap in blocks small enough to come from it (not from mappings of their
+// own) and a small block after them; its thread writes the blocks and gives
+// them back. The space stays in the heap, free and written. When the object
+// goes, the heap grows as before again, the thread is waited for and the
+// small block given back; what is left of the space may then return to the
+// system.
 class HeapAhead {
 public:
-    explicit HeapAhead(std::size_t bytes);
+    explicit HeapAhead(std::size_t bytes, std::size_t hugeBytes = 0);
     ~HeapAhead();
     HeapAhead(const HeapAhead&) = delete;
     HeapAhead& operator=(const HeapAhead&) = delete;
 
-    // Waits until the space is written and given back; the bytes given.
+    // Waits until the space is ready; the bytes made ready.
     std::size_t wait();
+    // The space is backed by huge pages as it is first written (no thread).
+    bool huge() const { return m_hugeEnd > m_hugeBegin; }
+    // Whether the bytes lie in the huge-page part of a heap space ahead
+    // that is there now.
+    static bool InHugeSpace(const void* bytes, std::size_t size);
 
 private:
+    bool growHuge(std::size_t bytes);
+
     std::thread m_thread;
     void* m_kept = nullptr;
     std::size_t m_given = 0;
+    bool m_padSet = false;
+    std::uintptr_t m_hugeBegin = 0, m_hugeEnd = 0;
 };
 
 } // namespace vx

@@ -5,8 +5,9 @@
 // creates the file VX_TEST_READY_FILE names (without that variable it does
 // nothing), so that a test can time the program's start from outside. Built
 // with VX_READY_PROBE_ENDS_PROGRAM (the start-up benchmark's probe), it
-// prints the peak resident memory ("peak_kb N") and the rows of the shown
-// grid ("rows N") then and ends the program.
+// prints the peak resident memory ("peak_kb N"), the memory in huge pages
+// ("huge_kb N") and the rows of the shown grid ("rows N") then and ends the
+// program.
 #include "plugins/VxPlugin.h"
 
 #ifdef VX_READY_PROBE_ENDS_PROGRAM
@@ -60,7 +61,7 @@ VX_PLUGIN_EXPORT void MyIdle(void)
     long long rows = 0;
     if (!usableMainWindow(&rows))
         return;
-    std::printf("peak_kb %ld\nrows %lld\n", peakResidentKb(), rows);
+    std::printf("peak_kb %ld\nhuge_kb %ld\nrows %lld\n", peakResidentKb(), anonHugeKb(), rows);
     std::fflush(stdout);
     std::_Exit(0);
 #else
