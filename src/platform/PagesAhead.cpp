@@ -124,6 +124,7 @@ bool HeapAhead::growHuge(std::size_t bytes)
             break;
         blocks.push_back(block);
     }
+    const auto first = blocks.empty() ? 0 : reinterpret_cast<std::uintptr_t>(blocks.front());
     for (void* block : blocks)
         std::free(block);
     // Read after the blocks went back: giving them back may have trimmed
@@ -139,6 +140,17 @@ bool HeapAhead::growHuge(std::size_t bytes)
     if (end <= begin || ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE) != 0)
         return refuse();
     m_padSet = true;
+    // The heap's top now starts where the first block was. What lies below
+    // the first huge page is taken until the object goes, so that the start's
+    // allocations begin on the huge pages, not on up to 2 MiB of small ones.
+    // Untouched, it costs no memory.
+    if (first && begin > first + 64) {
+        void* below = std::malloc(begin - first - 64);
+        if (below == reinterpret_cast<void*>(first))
+            m_below = below;
+        else
+            std::free(below);
+    }
     m_given = std::size_t(after - before);
     m_hugeBegin = begin;
     m_hugeEnd = end;
@@ -190,6 +202,7 @@ HeapAhead::~HeapAhead()
         if (hugeBegin == m_hugeBegin)
             hugeBegin = hugeEnd = 0;
     }
+    std::free(m_below);
     if (m_padSet)
         ::mallopt(M_TOP_PAD, DefaultTopPad);
     wait();

@@ -78,6 +78,7 @@ private:
 
     std::thread m_thread;
     void* m_kept = nullptr;
+    void* m_below = nullptr; // the space below the first huge page
     std::size_t m_given = 0;
     bool m_padSet = false;
     std::uintptr_t m_hugeBegin = 0, m_hugeEnd = 0;
