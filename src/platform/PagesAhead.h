@@ -48,16 +48,20 @@ private:
 // Where the system backs memory with huge pages on request (transparent huge
 // pages, "always" or "madvise"), the heap grows at once by `hugeBytes` (when
 // given, else `bytes`) and the part of it aligned to huge pages is asked to
-// be backed by them; untouched, that space costs no memory. A
-// first write there maps 2 MiB in one go, for about what one 4 KiB page costs
-// otherwise, and no thread is needed. Elsewhere (huge pages off, or a heap
-// that is not the C library's own) the object takes that many bytes from the
-// heap in blocks small enough to come from it (not from mappings of their
-// own) and a small block after them; its thread writes the blocks and gives
-// them back. The space stays in the heap, free and written. When the object
-// goes, the heap grows as before again, the thread is waited for and the
-// small block given back; what is left of the space may then return to the
-// system.
+// be backed by them: a first write there maps 2 MiB in one go, for about what
+// one 4 KiB page costs otherwise, and no thread is needed. The space below
+// the first huge page is held, so that allocations start on the huge pages.
+// Untouched, none of it costs memory.
+//
+// Elsewhere (huge pages off, or a heap that is not the C library's own) the
+// object takes `bytes` from the heap in blocks small enough to come from it
+// (not from mappings of their own) and a small block after them; its thread
+// writes the blocks and gives them back. The space stays in the heap, free
+// and written.
+//
+// When the object goes, the heap grows as before again, the thread is waited
+// for and what was held given back; what is left of the space may then
+// return to the system.
 class HeapAhead {
 public:
     explicit HeapAhead(std::size_t bytes, std::size_t hugeBytes = 0);
