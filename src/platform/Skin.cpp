@@ -4,7 +4,6 @@
 #include <QColor>
 #include <QFile>
 #include <QHash>
-#include <QRegularExpression>
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <QStyle>
@@ -15,6 +14,82 @@
 namespace vx {
 
 namespace {
+
+// The few patterns of a skin description, matched by hand: plain ASCII
+// letters and digits, as the style sheet takes them.
+bool asciiLetter(QChar c) { return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z')); }
+bool asciiDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
+bool nameStart(QChar c) { return asciiLetter(c) || c == QLatin1Char('_'); }
+bool nameChar(QChar c) { return nameStart(c) || asciiDigit(c); }
+bool space(QChar c)
+{
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\n') || c == QLatin1Char('\r')
+        || c == QLatin1Char('\v') || c == QLatin1Char('\f');
+}
+
+// A font size: digits, optionally a point and more digits, optionally
+// spaces and "pt" or "px" in any case.
+bool parseSize(const QString& text, double* size, bool* pixels)
+{
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    while (i < n && asciiDigit(text[i]))
+        ++i;
+    if (i == 0)
+        return false;
+    if (i < n && text[i] == QLatin1Char('.')) {
+        const qsizetype fraction = ++i;
+        while (i < n && asciiDigit(text[i]))
+            ++i;
+        if (i == fraction)
+            return false;
+    }
+    const QString number = text.left(i);
+    while (i < n && space(text[i]))
+        ++i;
+    const QStringView unit = QStringView(text).mid(i);
+    if (!unit.isEmpty() && unit.compare(QLatin1String("pt"), Qt::CaseInsensitive) != 0
+        && unit.compare(QLatin1String("px"), Qt::CaseInsensitive) != 0)
+        return false;
+    *size = number.toDouble();
+    *pixels = unit.compare(QLatin1String("px"), Qt::CaseInsensitive) == 0;
+    return true;
+}
+
+// A style property's name: a letter, then letters and hyphens.
+bool isPropertyName(const QString& name)
+{
+    if (name.isEmpty() || !asciiLetter(name[0]))
+        return false;
+    for (const QChar c : name)
+        if (!asciiLetter(c) && c != QLatin1Char('-'))
+            return false;
+    return true;
+}
+
+// A function value: letters and hyphens, optional spaces, "(", anything, ")".
+bool isFunctionValue(const QString& v)
+{
+    qsizetype i = 0;
+    const qsizetype n = v.size();
+    while (i < n && (asciiLetter(v[i]) || v[i] == QLatin1Char('-')))
+        ++i;
+    if (i == 0)
+        return false;
+    while (i < n && space(v[i]))
+        ++i;
+    return i < n && v[i] == QLatin1Char('(') && v.endsWith(QLatin1Char(')')) && n - i >= 2
+        && !v.contains(QLatin1Char('\n'));
+}
+
+// The length of the element name at the start: letters, digits, "_", "-".
+qsizetype elementNameLength(const QString& text)
+{
+    qsizetype i = 0;
+    while (i < text.size() && (nameChar(text[i]) || text[i] == QLatin1Char('-')))
+        ++i;
+    return i;
+}
 
 // A packed skin never unpacks to more than this; anything larger is garbage.
 constexpr qsizetype MaxDescriptionSize = 16 * 1024 * 1024;
@@ -126,15 +201,10 @@ bool parseFont(const QString& text, FontDesc* font, QString* reason)
     }
     font->family = family;
 
-    static const QRegularExpression sizeRx(QStringLiteral("^(\\d+(?:\\.\\d+)?)\\s*(pt|px)?$"),
-                                           QRegularExpression::CaseInsensitiveOption);
-    const auto m = sizeRx.match(parts[1].trimmed());
-    if (!m.hasMatch()) {
+    if (!parseSize(parts[1].trimmed(), &font->size, &font->pixels)) {
         *reason = QStringLiteral("bad font size \"%1\"").arg(parts[1].trimmed());
         return false;
     }
-    font->size = m.captured(1).toDouble();
-    font->pixels = m.captured(2).compare(QLatin1String("px"), Qt::CaseInsensitive) == 0;
     if (font->size <= 0 || font->size > 500) {
         *reason = QStringLiteral("bad font size \"%1\"").arg(parts[1].trimmed());
         return false;
@@ -157,8 +227,7 @@ bool parseFont(const QString& text, FontDesc* font, QString* reason)
 // knows, or a function such as rgb(), rgba() or qlineargradient().
 bool isColourValue(const QString& v)
 {
-    static const QRegularExpression functionRx(QStringLiteral("^[A-Za-z-]+\\s*\\(.*\\)$"));
-    if (functionRx.match(v).hasMatch())
+    if (isFunctionValue(v))
         return !v.contains(QLatin1Char(';')) && !v.contains(QLatin1Char('{')) && !v.contains(QLatin1Char('}'));
     return QColor(v).isValid();
 }
@@ -290,10 +359,6 @@ bool SkinData::loadFromText(const QByteArray& utf8, QString* error)
         }
     }
 
-    static const QRegularExpression propertyRx(QStringLiteral("^[A-Za-z][A-Za-z-]*$"));
-    static const QRegularExpression referenceRx(QStringLiteral("@([A-Za-z_][A-Za-z0-9_]*)"));
-    static const QRegularExpression elementRx(QStringLiteral("^[A-Za-z0-9_-]+"));
-
     QString sheet;
     for (const Section& s : std::as_const(sections)) {
         const QString kind = fold(s.name.section(QLatin1Char(' '), 0, 0));
@@ -310,11 +375,11 @@ bool SkinData::loadFromText(const QByteArray& utf8, QString* error)
         } else if (kind == QLatin1String("widget")) {
             selector = rest;
         } else if (kind == QLatin1String("element")) {
-            const auto m = elementRx.match(rest);
-            if (!m.hasMatch() || rest.contains(QLatin1Char(',')))
+            const qsizetype element = elementNameLength(rest);
+            if (element == 0 || rest.contains(QLatin1Char(',')))
                 return fail(QStringLiteral("an element section names one element"));
             selector = QStringLiteral("[%1=\"%2\"]%3")
-                           .arg(QLatin1String(SkinElementProperty), m.captured(0), rest.mid(m.capturedLength()));
+                           .arg(QLatin1String(SkinElementProperty), rest.left(element), rest.mid(element));
         } else {
             return fail(QStringLiteral("unknown section"));
         }
@@ -326,7 +391,7 @@ bool SkinData::loadFromText(const QByteArray& utf8, QString* error)
 
         QString body;
         for (const auto& [k, raw] : s.keys) {
-            if (!propertyRx.match(k).hasMatch())
+            if (!isPropertyName(k))
                 return fail(QStringLiteral("\"%1\" is not a style property").arg(k));
             QString v = raw;
             while (v.endsWith(QLatin1Char(';')))
@@ -336,19 +401,26 @@ bool SkinData::loadFromText(const QByteArray& utf8, QString* error)
                 return fail(QStringLiteral("%1 has no value").arg(k));
             if (v.contains(QLatin1Char(';')) || v.contains(QLatin1Char('{')) || v.contains(QLatin1Char('}')))
                 return fail(QStringLiteral("%1: bad value \"%2\"").arg(k, raw));
+            // "@name" takes the colour or font of that name.
             QString out;
             qsizetype from = 0;
-            for (auto it = referenceRx.globalMatch(v); it.hasNext();) {
-                const auto m = it.next();
-                const QString ref = fold(m.captured(1));
-                out += v.mid(from, m.capturedStart() - from);
+            for (qsizetype at = v.indexOf(QLatin1Char('@')); at >= 0; at = v.indexOf(QLatin1Char('@'), at + 1)) {
+                if (at + 1 >= v.size() || !nameStart(v[at + 1]))
+                    continue;
+                qsizetype end = at + 2;
+                while (end < v.size() && nameChar(v[end]))
+                    ++end;
+                const QString name = v.mid(at + 1, end - at - 1);
+                const QString ref = fold(name);
+                out += v.mid(from, at - from);
                 if (auto c = colours.constFind(ref); c != colours.constEnd())
                     out += *c;
                 else if (auto f = fonts.constFind(ref); f != fonts.constEnd())
                     out += f->shorthand();
                 else
-                    return fail(QStringLiteral("%1: no colour or font named \"%2\"").arg(k, m.captured(1)));
-                from = m.capturedEnd();
+                    return fail(QStringLiteral("%1: no colour or font named \"%2\"").arg(k, name));
+                from = end;
+                at = end - 1;
             }
             out += v.mid(from);
             body += QStringLiteral("    %1: %2;\n").arg(k.toLower(), out);

@@ -9,7 +9,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 
 #include <sqlite3.h>
 
@@ -186,13 +185,35 @@ QString DatabaseBackups::folder() const
 
 namespace {
 
-QString finalPattern(const QString& db)
+// How much of the name is a copy's own name, the database's name with the
+// time it was made ("data-20241231-235959.vdb"); its stamp into *stamp.
+// -1 when the name does not start so.
+qsizetype copyNameLength(const QString& db, const QString& name, QString* stamp)
 {
     const QFileInfo info(db);
+    const QString base = info.completeBaseName() + QLatin1Char('-');
     const QString suffix = info.suffix();
-    return QStringLiteral("^") + QRegularExpression::escape(info.completeBaseName())
-        + QStringLiteral("-(\\d{8}-\\d{6})")
-        + (suffix.isEmpty() ? QString() : QStringLiteral("\\.") + QRegularExpression::escape(suffix));
+    if (!name.startsWith(base))
+        return -1;
+    const qsizetype at = base.size();
+    const qsizetype stampLength = StampFormat.size(); // "yyyyMMdd-HHmmss"
+    if (name.size() < at + stampLength)
+        return -1;
+    for (qsizetype i = 0; i < stampLength; ++i) {
+        const QChar c = name[at + i];
+        const bool wanted = i == 8 ? c == QLatin1Char('-') : (c >= QLatin1Char('0') && c <= QLatin1Char('9'));
+        if (!wanted)
+            return -1;
+    }
+    qsizetype end = at + stampLength;
+    if (!suffix.isEmpty()) {
+        if (!QStringView(name).mid(end).startsWith(QString(QLatin1Char('.') + suffix)))
+            return -1;
+        end += 1 + suffix.size();
+    }
+    if (stamp)
+        *stamp = name.mid(at, stampLength);
+    return end;
 }
 
 QString nameFor(const QString& db, const QDateTime& made)
@@ -207,14 +228,13 @@ QString nameFor(const QString& db, const QDateTime& made)
 
 QList<BackupCopy> DatabaseBackups::list() const
 {
-    const QRegularExpression finished(finalPattern(m_db) + QStringLiteral("$"));
     QList<BackupCopy> copies;
     const QDir dir(folder());
     for (const QString& name : dir.entryList(QDir::Files, QDir::Name | QDir::Reversed)) {
-        const QRegularExpressionMatch m = finished.match(name);
-        if (!m.hasMatch())
+        QString stamp;
+        if (copyNameLength(m_db, name, &stamp) != name.size())
             continue;
-        const QDateTime made = QDateTime::fromString(m.captured(1), StampFormat);
+        const QDateTime made = QDateTime::fromString(stamp, StampFormat);
         if (made.isValid())
             copies.append({dir.filePath(name), made});
     }
@@ -235,10 +255,11 @@ QString DatabaseBackups::make(const QDateTime& now, const std::atomic<bool>* sto
     if (!QDir().mkpath(dir))
         return dir + QStringLiteral(": the folder cannot be made");
     // What a copy cut short left behind, and SQLite's files beside it.
-    const QRegularExpression cut(finalPattern(m_db) + QRegularExpression::escape(TempSuffix));
-    for (const QString& name : QDir(dir).entryList(QDir::Files | QDir::Hidden))
-        if (cut.match(name).hasMatch())
+    for (const QString& name : QDir(dir).entryList(QDir::Files | QDir::Hidden)) {
+        const qsizetype own = copyNameLength(m_db, name, nullptr);
+        if (own >= 0 && QStringView(name).mid(own).startsWith(TempSuffix))
             QFile::remove(dir + name);
+    }
 
     const QString target = dir + nameFor(m_db, now);
     const QString temp = target + TempSuffix;

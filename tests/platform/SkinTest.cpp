@@ -176,6 +176,54 @@ TEST_F(SkinTest, FaultyDescriptionsAreRefused)
     }
 }
 
+// The sizes, colours, property names, element names and references a
+// description may hold, each in the forms taken and refused.
+TEST_F(SkinTest, ValuesAreTakenInTheirFormsOnly)
+{
+    const struct Case {
+        const char* what;
+        const char* text;
+        bool taken;
+        const char* inSheet;
+    } cases[] = {
+        {"size in points", "[Fonts]\nA=Tahoma, 9pt\n[Widget QLabel]\nfont=@A\n", true, "font: 9pt \"Tahoma\";"},
+        {"size in pixels, any case", "[Fonts]\nA=Tahoma, 12 PX\n[Widget QLabel]\nfont=@A\n", true,
+            "font: 12px \"Tahoma\";"},
+        {"size with a fraction", "[Fonts]\nA=Tahoma, 8.5\n[Widget QLabel]\nfont=@A\n", true, "8.5pt"},
+        {"size ending in a point", "[Fonts]\nA=Tahoma, 8.\n", false, ""},
+        {"size starting with a point", "[Fonts]\nA=Tahoma, .5pt\n", false, ""},
+        {"size with another unit", "[Fonts]\nA=Tahoma, 9em\n", false, ""},
+        {"size with a unit and more", "[Fonts]\nA=Tahoma, 9ptx\n", false, ""},
+        {"negative size", "[Fonts]\nA=Tahoma, -9pt\n", false, ""},
+        {"colour function", "[Colors]\nA=rgb(1, 2, 3)\n[Widget QLabel]\ncolor=@A\n", true, "color: rgb(1, 2, 3);"},
+        {"gradient with a space before its bracket",
+            "[Colors]\nA=qlineargradient (x1:0, y1:0, x2:0, y2:1, stop:0 #fff, stop:1 #000)\n", true, ""},
+        {"function not closed", "[Colors]\nA=rgb(1, 2, 3\n", false, ""},
+        {"function without a name", "[Colors]\nA=(1, 2, 3)\n", false, ""},
+        {"hyphenated property", "[Widget QLabel]\nbackground-color=#fff\n", true, "background-color: #fff;"},
+        {"property starting with a hyphen", "[Widget QLabel]\n-color=#fff\n", false, ""},
+        {"property with a digit", "[Widget QLabel]\ncolor2=#fff\n", false, ""},
+        {"element with its state", "[Element vx_a-1:hover]\ncolor=#fff\n", true, "[skinElement=\"vx_a-1\"]:hover {"},
+        {"element without a name", "[Element :hover]\ncolor=#fff\n", false, ""},
+        {"two references and an at sign of no name",
+            "[Colors]\nA=#010203\nB_2=#040506\n[Widget QLabel]\nborder=1px @A solid @b_2 @ @9\n", true,
+            "border: 1px #010203 solid #040506 @ @9;"},
+        {"reference next to another", "[Colors]\nA=#010203\n[Widget QLabel]\nborder=@A@A\n", true,
+            "border: #010203#010203;"},
+    };
+    for (const Case& c : cases) {
+        vx::SkinData skin;
+        QString error;
+        const bool taken = skin.loadFromText(QByteArray("[Skin]\n") + c.text, &error);
+        EXPECT_EQ(taken, c.taken) << c.what << ": " << error.toStdString();
+        if (taken)
+            EXPECT_TRUE(skin.styleSheet().contains(QString::fromUtf8(c.inSheet)))
+                << c.what << ":\n" << skin.styleSheet().toStdString();
+        else
+            EXPECT_FALSE(error.isEmpty()) << c.what;
+    }
+}
+
 TEST_F(SkinTest, NamesAreCaseInsensitiveAndReferencesResolved)
 {
     vx::SkinData skin = loadedSmall();

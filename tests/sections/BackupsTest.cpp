@@ -192,6 +192,49 @@ TEST(Backups, ACutCopyIsNeverKept)
     EXPECT_EQ(filesIn(backups.folder()), QStringList({"data-20260301-090000.vdb", "data-20260304-090000.vdb"}));
 }
 
+// Only a file named as a copy is one: the database's name, "-", the day and
+// time it was made (eight digits, "-", six digits) and the database's
+// extension, nothing before or after; a copy cut short is the same name with
+// ".tmp" and whatever SQLite put after it, and only that is cleared away.
+TEST(Backups, OnlyFilesNamedAsCopiesAreCopies)
+{
+    const struct Case {
+        const char* name;
+        bool copy;
+        bool cut;
+    } cases[] = {
+        {"data-20260305-101112.vdb", true, false},
+        {"data-20260305-101112.vdb.tmp", false, true},
+        {"data-20260305-101112.vdb.tmp-journal", false, true},
+        {"data-20260305-101112.vdb.tmpx", false, true},
+        {"data-20260305-101112.vdbx", false, false},
+        {"data-20260305-101112.vd", false, false},
+        {"data-20260305-101112", false, false},
+        {"data-2026030-101112.vdb", false, false},
+        {"data-202603051-01112.vdb", false, false},
+        {"data-20260305_101112.vdb", false, false},
+        {"data-2026030a-101112.vdb", false, false},
+        {"data-20260305-101112.VDB", false, false},
+        {"DATA-20260305-101112.vdb", false, false},
+        {"xdata-20260305-101112.vdb", false, false},
+        {"data-20261305-101112.vdb", false, false}, // no 13th month
+        {"data-20260305-101112.vdb.bak.tmp", false, false},
+    };
+    vxtest::TestFolder folder;
+    DatabaseBackups backups(folder.dbPath());
+    for (const Case& c : cases)
+        folder.writeFile(QStringLiteral("db/backups/") + QLatin1String(c.name), "x");
+    QStringList copies;
+    for (const BackupCopy& copy : backups.list())
+        copies << QFileInfo(copy.path).fileName();
+    EXPECT_EQ(copies, QStringList{"data-20260305-101112.vdb"});
+    // A new copy clears the ones cut short, and only those.
+    ASSERT_EQ(backups.make(dayAt(6, 9)), "");
+    const QStringList left = filesIn(backups.folder());
+    for (const Case& c : cases)
+        EXPECT_EQ(left.contains(QLatin1String(c.name)), !c.cut) << c.name;
+}
+
 // A folder the copy cannot be written to: each failure is written to the
 // log, the user is told once, and the program goes on. A copy that succeeds
 // again ends it: the next failure is told again.
