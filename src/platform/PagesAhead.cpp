@@ -46,6 +46,22 @@ bool hugePagesOnRequest()
 std::mutex hugeLock;
 std::uintptr_t hugeBegin = 0, hugeEnd = 0;
 
+// Blocks of the heap taken one after another until `bytes` are taken or
+// `enough` says so; empty when the heap gives none.
+template <typename Enough>
+std::vector<void*> takeHeapBlocks(std::size_t bytes, Enough enough)
+{
+    std::vector<void*> blocks;
+    blocks.reserve(bytes / HeapBlock + 1);
+    for (std::size_t taken = 0; taken < bytes && !enough(); taken += HeapBlock) {
+        void* block = std::malloc(HeapBlock);
+        if (!block)
+            break;
+        blocks.push_back(block);
+    }
+    return blocks;
+}
+
 } // namespace
 
 void WritePages(void* bytes, std::size_t size)
@@ -117,13 +133,8 @@ bool HeapAhead::growHuge(std::size_t bytes)
     char* const before = static_cast<char*>(::sbrk(0));
     if (before == reinterpret_cast<char*>(-1))
         return refuse();
-    std::vector<void*> blocks;
-    for (std::size_t taken = 0; taken < bytes && static_cast<char*>(::sbrk(0)) == before; taken += HeapBlock) {
-        void* block = std::malloc(HeapBlock);
-        if (!block)
-            break;
-        blocks.push_back(block);
-    }
+    // Taken until the heap has grown once.
+    const std::vector<void*> blocks = takeHeapBlocks(bytes, [before] { return static_cast<char*>(::sbrk(0)) != before; });
     const auto first = blocks.empty() ? 0 : reinterpret_cast<std::uintptr_t>(blocks.front());
     for (void* block : blocks)
         std::free(block);
@@ -139,7 +150,6 @@ bool HeapAhead::growHuge(std::size_t bytes)
     const auto end = reinterpret_cast<std::uintptr_t>(after) & ~(HugePage - 1);
     if (end <= begin || ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE) != 0)
         return refuse();
-    m_padSet = true;
     // The heap's top now starts where the first block was. What lies below
     // the first huge page is taken until the object goes, so that the start's
     // allocations begin on the huge pages, not on up to 2 MiB of small ones.
@@ -173,14 +183,7 @@ HeapAhead::HeapAhead(std::size_t bytes, std::size_t hugeBytes)
         return;
     // Taken here, where nothing else allocates yet: the heap grows in a few
     // steps, without another thread waiting on it for each.
-    std::vector<void*> blocks;
-    blocks.reserve(bytes / HeapBlock + 1);
-    for (std::size_t taken = 0; taken < bytes; taken += HeapBlock) {
-        void* block = std::malloc(HeapBlock);
-        if (!block)
-            break;
-        blocks.push_back(block);
-    }
+    std::vector<void*> blocks = takeHeapBlocks(bytes, [] { return false; });
     // Kept until the object goes, so the space given back does not join the
     // heap's top and go back to the system at once.
     m_kept = std::malloc(1);
@@ -203,7 +206,8 @@ HeapAhead::~HeapAhead()
             hugeBegin = hugeEnd = 0;
     }
     std::free(m_below);
-    if (m_padSet)
+    // The heap grows as before again.
+    if (huge())
         ::mallopt(M_TOP_PAD, DefaultTopPad);
     wait();
     std::free(m_kept);

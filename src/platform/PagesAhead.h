@@ -1,12 +1,14 @@
 #pragma once
-// Memory the start is about to write for the first time, written once
-// beforehand on a thread of its own.
+// Memory the start is about to write for the first time, made ready
+// beforehand: backed by huge pages where the system gives them, else written
+// once on a thread of its own.
 //
 // The first write to each page of fresh memory costs the system far more
 // than what is written (on a virtual machine several microseconds a page;
-// the start of the program meets a few thousand such pages). What the
-// windows' thread will surely write soon is written here beside it, while it
-// does other work; on one processor it costs what it cost before.
+// the start of the program meets a few thousand such pages). In huge pages
+// one first write maps 2 MiB; written on a thread, the pages cost the
+// windows' thread nothing while it does other work (on one processor they
+// cost what they cost before).
 
 #include <QtGlobal>
 
@@ -84,7 +86,6 @@ private:
     void* m_kept = nullptr;
     void* m_below = nullptr; // the space below the first huge page
     std::size_t m_given = 0;
-    bool m_padSet = false;
     std::uintptr_t m_hugeBegin = 0, m_hugeEnd = 0;
 };
 

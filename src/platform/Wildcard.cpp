@@ -6,7 +6,9 @@ namespace {
 
 char folded(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
 
-bool plainAscii(std::string_view text)
+} // namespace
+
+bool PlainAscii(std::string_view text)
 {
     for (const char c : text)
         if (static_cast<unsigned char>(c) >= 0x80 || c == '\0')
@@ -14,11 +16,9 @@ bool plainAscii(std::string_view text)
     return true;
 }
 
-} // namespace
-
 std::optional<bool> PlainWildcardMatch(std::string_view mask, std::string_view name)
 {
-    if (!plainAscii(mask) || !plainAscii(name) || mask.find_first_of("[\\") != std::string_view::npos)
+    if (!PlainAscii(mask) || !PlainAscii(name) || mask.find_first_of("[\\") != std::string_view::npos)
         return std::nullopt;
     // After a star, a mismatch lets the star take one character more.
     size_t m = 0, n = 0;

@@ -7,6 +7,9 @@
 
 namespace vx {
 
+// Whether the text is plain ASCII (no byte of 0x80 or more, no NUL).
+bool PlainAscii(std::string_view text);
+
 // Whether the name matches the mask, as fnmatch(3) with FNM_CASEFOLD and no
 // other flag tells; nothing when the mask or the name is not plain ASCII, or
 // the mask holds a bracket or a backslash (the caller asks fnmatch then).

@@ -433,17 +433,11 @@ QStringList TVXPlug::candidates(const QStringList& includeFolders) const
     // text and matched as such. The PATH folders hold thousands of files
     // and only a few plug-ins: the scan looks at the names only, and at the
     // file itself only for a name that matches.
-    const auto plainAscii = [](const char* name) {
-        for (const char* c = name; *c; ++c)
-            if (static_cast<unsigned char>(*c) >= 0x80)
-                return false;
-        return true;
-    };
     const auto matches = [&](const char* name, int mask) {
         const QByteArray& pattern = patterns[size_t(mask)];
         if (const std::optional<bool> plain = PlainWildcardMatch({pattern.constData(), size_t(pattern.size())}, name))
             return *plain;
-        if (plainAscii(name) && plainAscii(pattern.constData()))
+        if (PlainAscii(name) && PlainAscii(pattern.constData()))
             return ::fnmatch(pattern.constData(), name, FNM_CASEFOLD) == 0;
         return masks[mask].match(QFile::decodeName(name)).hasMatch();
     };
