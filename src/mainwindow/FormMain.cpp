@@ -740,6 +740,10 @@ void TFrmMain::showEvent(QShowEvent* event)
     EnsureSection(PageControl->currentIndex());
     if (!m_shown) {
         m_shown = true;
+        // The first activation keeps the window disabled while the program
+        // starts; disabled from here, it is first drawn as it waits, not
+        // drawn usable and at once again greyed.
+        setEnabled(false);
         FormShow();
         // The first activation runs once the window is on screen.
         QTimer::singleShot(0, this, [this] { FormActivate(); });

@@ -713,6 +713,49 @@ TEST(Startup, AnEmptySectionShowsNoAdAtEveryMomentOfTheStart)
     ClearCurrentUser();
 }
 
+// The window waits disabled while the program starts: none of its paints
+// before the start is done draws it usable, and it is usable afterwards.
+TEST(Startup, TheWindowIsNeverDrawnUsableBeforeTheStartIsDone)
+{
+    struct Paints : QObject {
+        TFrmMain* window = nullptr;
+        int disabled = 0;
+        QStringList usable; // widgets drawn usable too early
+        bool eventFilter(QObject* o, QEvent* e) override
+        {
+            auto* widget = qobject_cast<QWidget*>(o);
+            if (e->type() == QEvent::Paint && widget && widget->window() == window && !window->StartUpDone) {
+                if (widget->isEnabled())
+                    usable << widget->objectName();
+                else
+                    ++disabled;
+            }
+            return false;
+        }
+    } paints;
+    vxtest::TestFolder folder;
+    folder.writeFile("VxOffline.ini", "[COMMON]\nALONE_IN_THE_DARK=0\n");
+    NoModalWindows modal;
+    ClearCurrentUser();
+    {
+        ProgramEntry entry;
+        ASSERT_EQ(entry.start(), ProgramEntry::Stage::Ready);
+        TFrmMain* w = entry.mainWindow();
+        paints.window = w;
+        qApp->installEventFilter(&paints);
+        w->show();
+        QCoreApplication::processEvents();
+        w->FormActivate();
+        qApp->removeEventFilter(&paints);
+        ASSERT_TRUE(w->StartUpOk);
+        EXPECT_GT(paints.disabled, 0);
+        EXPECT_EQ(paints.usable.join(", ").toStdString(), "");
+        EXPECT_TRUE(w->isEnabled());
+        w->close();
+    }
+    ClearCurrentUser();
+}
+
 // A database that another program holds, or that does not read whole: the
 // user is told which, within the few seconds a start may take; the program
 // ends without converting, showing its window or writing to the file.
