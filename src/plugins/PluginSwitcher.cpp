@@ -424,10 +424,12 @@ QStringList TVXPlug::candidates(const QStringList& includeFolders) const
 {
     QVector<QRegularExpression> masks;
     std::vector<QByteArray> patterns;
+    std::vector<PlainWildcard> plainMasks;
     for (const QString& mask : m_masks) {
         masks << QRegularExpression(QRegularExpression::wildcardToRegularExpression(mask),
             QRegularExpression::CaseInsensitiveOption);
         patterns.push_back(QFile::encodeName(mask));
+        plainMasks.emplace_back(std::string_view(patterns.back().constData(), size_t(patterns.back().size())));
     }
     // A name in plain ASCII is matched on its bytes; any other is read as
     // text and matched as such. The PATH folders hold thousands of files
@@ -435,7 +437,7 @@ QStringList TVXPlug::candidates(const QStringList& includeFolders) const
     // file itself only for a name that matches.
     const auto matches = [&](const char* name, int mask) {
         const QByteArray& pattern = patterns[size_t(mask)];
-        if (const std::optional<bool> plain = PlainWildcardMatch({pattern.constData(), size_t(pattern.size())}, name))
+        if (const std::optional<bool> plain = plainMasks[size_t(mask)].match(name))
             return *plain;
         if (PlainAscii(name) && PlainAscii(pattern.constData()))
             return ::fnmatch(pattern.constData(), name, FNM_CASEFOLD) == 0;

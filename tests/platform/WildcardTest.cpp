@@ -16,12 +16,14 @@ TEST(Wildcard, PlainMasksMatchAsFnmatchDoes)
     const char* names[] = {"plugin.vxp", "PLUGIN.VXP", "Plugin.Vxp", "plugin.vxp.bak", "plugin.vx", ".vxp", ".hidden",
         "vxp", "", "a", "ab", "aXbXab", "abc", "aXbXcX", "abXc", "mgr_1.vxp", "mgr_12.vxp", "plug", "in", "x",
         "plugin", "pXgXn.vqp", "a.b.c", "-rf", "a b.vxp", "AB"};
-    for (const char* mask : masks)
+    for (const char* mask : masks) {
+        const vx::PlainWildcard plainMask(mask); // read once, as a scan does
         for (const char* name : names) {
-            const std::optional<bool> plain = vx::PlainWildcardMatch(mask, name);
+            const std::optional<bool> plain = plainMask.match(name);
             ASSERT_TRUE(plain.has_value()) << mask << " / " << name;
             EXPECT_EQ(*plain, ::fnmatch(mask, name, FNM_CASEFOLD) == 0) << "mask \"" << mask << "\", name \"" << name << '"';
         }
+    }
 }
 
 // Masks with brackets or escapes, and texts that are not ASCII, are left to
@@ -36,7 +38,7 @@ TEST(Wildcard, OtherMasksAndNamesAreNotAnswered)
         {"*.vxp", std::string("a\0b.vxp", 7)},
     };
     for (const auto& [mask, name] : cases)
-        EXPECT_FALSE(vx::PlainWildcardMatch(mask, name).has_value()) << mask << " / " << name;
+        EXPECT_FALSE(vx::PlainWildcard(mask).match(name).has_value()) << mask << " / " << name;
 }
 
 } // namespace
