@@ -54,6 +54,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QLineEdit>
@@ -75,6 +76,32 @@ QString StartWriteRefusedText(const QString& error)
 }
 
 namespace {
+
+// The sections' pages are chosen with the buttons above them: the page
+// control's tabs are never shown. Its tab bar measures no tab, as Qt lays
+// out every tab again at each one added (fourteen pages: about 200 size
+// hints, each a style sheet lookup and a text measure).
+class UnshownTabs : public QTabBar {
+public:
+    explicit UnshownTabs(QWidget* parent)
+        : QTabBar(parent)
+    {
+        hide();
+    }
+
+protected:
+    QSize tabSizeHint(int) const override { return {}; }
+    QSize minimumTabSizeHint(int) const override { return {}; }
+};
+
+class PageControlWidget : public QTabWidget {
+public:
+    explicit PageControlWidget(QWidget* parent)
+        : QTabWidget(parent)
+    {
+        setTabBar(new UnshownTabs(this));
+    }
+};
 
 // While it lives, every write of the start that the database refuses is
 // written to "sq_log.txt"; once one is refused as busy (another program
@@ -335,9 +362,8 @@ void TFrmMain::buildFace()
     buildToolbar(MainPanel, toolRow);
     top->addLayout(toolRow);
 
-    PageControl = new QTabWidget(central);
+    PageControl = new PageControlWidget(central);
     PageControl->setObjectName(QStringLiteral("PageControl"));
-    PageControl->tabBar()->hide(); // sections are chosen with the buttons above
     for (int k = 0; k < SectionCount; ++k)
         addSectionPage(k);
     PageControl->installEventFilter(this);
