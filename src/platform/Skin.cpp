@@ -102,7 +102,20 @@ void setError(QString* error, const QString& text)
 
 QString fold(const QString& name)
 {
-    return name.simplified().toCaseFolded();
+    QString folded = name.simplified();
+    for (const QChar c : std::as_const(folded))
+        if (c.unicode() >= 0x80)
+            return folded.toCaseFolded();
+    // Plain ASCII, as nearly every name is: folding is lowering the letters,
+    // without the Unicode tables.
+    bool upper = false;
+    for (const QChar c : std::as_const(folded))
+        upper |= c.unicode() >= 'A' && c.unicode() <= 'Z';
+    if (upper)
+        for (QChar& c : folded)
+            if (c.unicode() >= 'A' && c.unicode() <= 'Z')
+                c = QChar(char16_t(c.unicode() + ('a' - 'A')));
+    return folded;
 }
 
 bool unpack(const QByteArray& packed, QByteArray* out, QString* error)
