@@ -61,6 +61,8 @@
 #include <QStatusBar>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace vx {
 
 TFrmMain* FrmMain = nullptr;
@@ -673,13 +675,15 @@ DbFileState TFrmMain::SetupDB()
     // another program, or damaged, is neither converted nor written to.
     // Reading a large file whole takes a while: the splash tells how far it
     // got, drawn at the start and then a few times a second at most.
+    // The look's connection, with the schema it read, becomes the program's.
     QElapsedTimer sinceDrawn;
+    KeptConnection kept {dm->DB1.openFlags()};
     DbFileCheck check = CheckDatabaseFile(path, DatabaseLockWaitMs, [&sinceDrawn](int percent) {
         if (!Splash || (sinceDrawn.isValid() && sinceDrawn.elapsed() < 200))
             return;
         Splash->draw_status_string(QStringLiteral("Проверка базы данных: %1%").arg(percent));
         sinceDrawn.start();
-    });
+    }, &kept);
     if (check.state == DbFileState::Damaged) {
         // The user may take the newest backup copy in its place.
         if (!check.detail.isEmpty())
@@ -688,10 +692,14 @@ DbFileState TFrmMain::SetupDB()
             m_dbRefused = true;
             return DbFileState::Damaged;
         }
-        check = CheckDatabaseFile(path, DatabaseLockWaitMs);
+        check = CheckDatabaseFile(path, DatabaseLockWaitMs, {}, &kept);
     }
     QString error;
-    if (check.state == DbFileState::Sound && !dm->DB1.open(path, &error)) {
+    const auto openDb = [&] {
+        sqlite3* looked = std::exchange(kept.db, nullptr);
+        return looked ? dm->DB1.adopt(looked, path, &error) : dm->DB1.open(path, &error);
+    };
+    if (check.state == DbFileState::Sound && !openDb()) {
         // Changed since the look: a second look tells what it is now.
         check = CheckDatabaseFile(path, DatabaseLockWaitMs);
         if (check.state == DbFileState::Sound)

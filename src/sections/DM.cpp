@@ -138,12 +138,16 @@ Field Query::FieldByIndex(int i) const
 
 Database::~Database() { close(); }
 
+int Database::openFlags() const
+{
+    return SQLITE_OPEN_READWRITE | (m_use == Use::AnyThread ? SQLITE_OPEN_FULLMUTEX : SQLITE_OPEN_NOMUTEX);
+}
+
 bool Database::open(const QString& path, QString* error)
 {
     close();
     sqlite3* db = nullptr;
-    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db,
-        SQLITE_OPEN_READWRITE | (m_use == Use::AnyThread ? SQLITE_OPEN_FULLMUTEX : SQLITE_OPEN_NOMUTEX), nullptr);
+    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, openFlags(), nullptr);
     if (rc != SQLITE_OK) {
         if (error)
             *error = QStringLiteral("SQLite3 Error %1 - %2").arg(rc).arg(
@@ -151,6 +155,15 @@ bool Database::open(const QString& path, QString* error)
         sqlite3_close(db);
         return false;
     }
+    return adopt(db, path, error);
+}
+
+bool Database::adopt(sqlite3* db, const QString& path, QString* error)
+{
+    close();
+    if (!db)
+        return false;
+    sqlite3_extended_result_codes(db, 0);
     sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 1, nullptr);
     sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 1, nullptr);
     sqlite3_busy_timeout(db, BusyWaitMs);

@@ -131,6 +131,13 @@ public:
     // connection is serialized, and every statement run here holds the
     // connection's mutex until its error text and change count are read.
     bool open(const QString& path, QString* error = nullptr);
+    // The flags open() opens the file with: reading and writing, and the
+    // mutex the connection's use asks for.
+    int openFlags() const;
+    // Takes a connection already open on the file with openFlags() (the look
+    // at the file leaves one, its schema read) and sets it up as open() does;
+    // closes it when refused.
+    bool adopt(sqlite3* db, const QString& path, QString* error = nullptr);
     void close();
     // How long a statement waits for a lock another connection holds before
     // it is refused as busy (BusyWaitMs after open).

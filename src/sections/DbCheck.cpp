@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <memory>
 #include <mutex>
 
 #include <fcntl.h>
@@ -227,7 +228,10 @@ class Connection {
 public:
     Connection(const QString& path, int flags, LockWait* wait, const char* vfs = nullptr)
     {
-        m_rc = sqlite3_open_v2(path.toUtf8().constData(), &m_db, flags | SQLITE_OPEN_NOMUTEX, vfs);
+        // No mutex unless asked for: the look is one thread's.
+        if (!(flags & SQLITE_OPEN_FULLMUTEX))
+            flags |= SQLITE_OPEN_NOMUTEX;
+        m_rc = sqlite3_open_v2(path.toUtf8().constData(), &m_db, flags, vfs);
         m_errno = m_db ? sqlite3_system_errno(m_db) : 0;
         if (m_db) {
             sqlite3_extended_result_codes(m_db, 1);
@@ -240,6 +244,18 @@ public:
 
     int openCode() const { return m_rc; }
     sqlite3* handle() const { return m_db; }
+    // The connection, given up to the caller as the engine opens one: plain
+    // result codes, and no longer waiting on this look's deadline.
+    sqlite3* release()
+    {
+        sqlite3* db = m_db;
+        m_db = nullptr;
+        if (db) {
+            sqlite3_busy_handler(db, nullptr, nullptr);
+            sqlite3_extended_result_codes(db, 0);
+        }
+        return db;
+    }
     // The system's error number behind the last failure.
     int systemError() const { return m_errno; }
     QString message() const
@@ -386,20 +402,25 @@ bool headerFits(const QString& path)
     return !countValid || pages * pageSize == f.size();
 }
 
-// Reads the header, the schema and the table def. True when all read well;
-// a lock held elsewhere comes back as the refusal, anything else only as false.
-bool shortLookPasses(const QString& path, LockWait& wait, DbFileCheck* inUse)
+// Reads the header, the schema and the table def through a connection
+// opened with the flags. True when all read well; a lock held elsewhere comes
+// back as the refusal, anything else only as false. With keep, the
+// connection that read well goes there.
+bool shortLookPasses(const QString& path, int flags, LockWait& wait, DbFileCheck* inUse,
+    std::unique_ptr<Connection>* keep = nullptr)
 {
     if (!headerFits(path))
         return false;
-    Connection c(path, SQLITE_OPEN_READONLY, &wait);
-    if (c.openCode() != SQLITE_OK)
+    auto c = std::make_unique<Connection>(path, flags, &wait);
+    if (c->openCode() != SQLITE_OK)
         return false;
-    int rc = c.run("SELECT type, name, tbl_name, rootpage, sql FROM sqlite_master");
+    int rc = c->run("SELECT type, name, tbl_name, rootpage, sql FROM sqlite_master");
     if (rc == SQLITE_OK)
-        rc = c.run("SELECT * FROM def");
+        rc = c->run("SELECT * FROM def");
     if (StateOfSqlError(rc) == DbFileState::InUse)
-        *inUse = refusalOf(c, rc);
+        *inUse = refusalOf(*c, rc);
+    if (rc == SQLITE_OK && keep)
+        *keep = std::move(c);
     return rc == SQLITE_OK;
 }
 
@@ -486,8 +507,11 @@ DbFileState StateOfSqlError(int code)
     }
 }
 
-DbFileCheck CheckDatabaseFile(const QString& path, int lockWaitMs, const DbCheckProgress& progress)
+DbFileCheck CheckDatabaseFile(const QString& path, int lockWaitMs, const DbCheckProgress& progress,
+    KeptConnection* keep)
 {
+    if (keep)
+        keep->db = nullptr;
     struct stat st{};
     if (::stat(local(path).constData(), &st) != 0) {
         if (deniedError(errno))
@@ -519,9 +543,16 @@ DbFileCheck CheckDatabaseFile(const QString& path, int lockWaitMs, const DbCheck
     LockWait wait {Clock::now() + std::chrono::milliseconds(lockWaitMs)};
     DbFileCheck check;
     bool quick = false;
+    // The short look's connection, when it is the one that goes on to ask
+    // for the write lock and to the caller. No change is left unfinished
+    // beside a cleanly closed file, so one that may write reads it as a
+    // read-only one does.
+    std::unique_ptr<Connection> looked;
     if (closedCleanly(path)) {
         DbFileCheck inUse;
-        quick = shortLookPasses(path, wait, &inUse);
+        const bool keepLook = keep && writable;
+        quick = shortLookPasses(path, keepLook ? keep->openFlags : SQLITE_OPEN_READONLY, wait, &inUse,
+            keepLook ? &looked : nullptr);
         if (inUse.state != DbFileState::Sound)
             return inUse;
     }
@@ -538,7 +569,9 @@ DbFileCheck CheckDatabaseFile(const QString& path, int lockWaitMs, const DbCheck
     // Another program that is writing holds the write lock: every change of
     // this one would wait for it. Taking the lock writes nothing.
     wait.until = std::max(wait.until, Clock::now() + std::chrono::milliseconds(std::min(lockWaitMs, 500)));
-    Connection probe(path, SQLITE_OPEN_READWRITE, &wait);
+    if (!looked)
+        looked = std::make_unique<Connection>(path, keep ? keep->openFlags : SQLITE_OPEN_READWRITE, &wait);
+    Connection& probe = *looked;
     if (probe.openCode() != SQLITE_OK)
         return refusalOf(probe, probe.openCode());
     if (sqlite3_db_readonly(probe.handle(), "main") == 1)
@@ -548,6 +581,9 @@ DbFileCheck CheckDatabaseFile(const QString& path, int lockWaitMs, const DbCheck
         probe.run("ROLLBACK");
     else
         return refusalOf(probe, rc);
+    // Handed on only out of any transaction: no lock stays held.
+    if (keep && sqlite3_get_autocommit(probe.handle()))
+        keep->db = probe.release();
     return {};
 }
 

@@ -11,6 +11,8 @@
 
 #include <functional>
 
+struct sqlite3;
+
 namespace vx {
 
 enum class DbFileState {
@@ -34,13 +36,25 @@ struct DbFileCheck {
 // rising); never called for the short look.
 using DbCheckProgress = std::function<void(int percent)>;
 
+// The connection a look hands on to the program when the file is sound, so
+// that the schema the look read is not read again: opened with openFlags
+// (the program's own, reading and writing among them).
+struct KeptConnection {
+    int openFlags = 0;
+    sqlite3* db = nullptr; // the caller's to take or close
+};
+
 // Looks at the file through read-only connections, reading the whole file
 // (its schema and every page of every table and index, as SQLite's
 // quick_check does) unless the last run ended cleanly, and then asks for the
 // write lock without writing anything. Another program's lock is waited for
 // up to lockWaitMs in all. A journal left by an interrupted write is rolled
 // back first, as SQLite does for any connection that reads the file.
-DbFileCheck CheckDatabaseFile(const QString& path, int lockWaitMs, const DbCheckProgress& progress = {});
+// With keep, a file this user may write is looked at through the connection
+// that then asks for the write lock; it is left in keep->db when the file is
+// sound (holding no lock), and nothing is left otherwise.
+DbFileCheck CheckDatabaseFile(const QString& path, int lockWaitMs, const DbCheckProgress& progress = {},
+    KeptConnection* keep = nullptr);
 
 // Notes beside the file that the program closed it at the end of a run that
 // went well: the next look may take the short way while the file stays as it

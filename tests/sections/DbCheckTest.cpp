@@ -1,4 +1,6 @@
 #include "sections/DbCheck.h"
+#include "sections/DM.h"
+#include "support/OtherProgram.h"
 #include "support/QtPrinters.h"
 #include "support/StoppedWrites.h"
 #include "support/TestFolder.h"
@@ -8,6 +10,8 @@
 #include <QList>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+
+#include <optional>
 
 using namespace vx;
 
@@ -166,5 +170,75 @@ TEST(DbCheck, ADamagedPageIsFoundUnlessTheFileIsAsACleanCloseLeftIt)
         EXPECT_EQ(l.check.state, DbFileState::Damaged) << l.check.detail.toStdString();
         // Found by reading the whole file.
         EXPECT_GE(l.read, size);
+    }
+}
+
+namespace {
+
+// Bytes of schema the connection holds: above 0 once it has read the schema.
+int schemaBytes(sqlite3* db)
+{
+    int used = 0, highest = 0;
+    sqlite3_db_status(db, SQLITE_DBSTATUS_SCHEMA_USED, &used, &highest, 0);
+    return used;
+}
+
+} // namespace
+
+// The look hands its connection on to the program only for a sound file:
+// with the schema the short look read (not read a second time), opened as
+// the program opens its own, and holding no lock.
+TEST(DbCheck, TheLookHandsOnItsConnectionOnlyForASoundFile)
+{
+    struct Case {
+        const char* what;
+        bool cleanClose;
+        const char* other; // another program's transaction during the look
+        DbFileState state;
+    } cases[] = {
+        {"after a clean close", true, nullptr, DbFileState::Sound},
+        {"after a run that did not end cleanly", false, nullptr, DbFileState::Sound},
+        {"beside another program's reader", true, "BEGIN; SELECT count(*) FROM def", DbFileState::Sound},
+        {"while another program writes", true, "BEGIN IMMEDIATE", DbFileState::InUse},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        vxtest::TestFolder folder;
+        {
+            // What the measure below tells: a connection that has read
+            // nothing holds no schema.
+            sqlite3* fresh = nullptr;
+            ASSERT_EQ(sqlite3_open_v2(folder.dbPath().toUtf8().constData(), &fresh, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+            EXPECT_EQ(schemaBytes(fresh), 0);
+            sqlite3_close(fresh);
+        }
+        if (c.cleanClose)
+            NoteCleanClose(folder.dbPath());
+        Database program; // the program's own kind: any thread, serialized
+        KeptConnection kept {program.openFlags()};
+        DbFileCheck check;
+        {
+            std::optional<vxtest::OtherProgram> other;
+            if (c.other)
+                other.emplace(folder.dbPath(), c.other);
+            check = CheckDatabaseFile(folder.dbPath(), 300, {}, &kept);
+        }
+        EXPECT_EQ(check.state, c.state) << check.detail.toStdString();
+        if (c.state != DbFileState::Sound) {
+            EXPECT_EQ(kept.db, nullptr);
+            continue;
+        }
+        ASSERT_NE(kept.db, nullptr);
+        if (c.cleanClose)
+            EXPECT_GT(schemaBytes(kept.db), 0);
+        EXPECT_NE(sqlite3_db_mutex(kept.db), nullptr);
+        EXPECT_EQ(sqlite3_db_readonly(kept.db, "main"), 0);
+        EXPECT_NE(sqlite3_get_autocommit(kept.db), 0);
+        ASSERT_TRUE(program.adopt(kept.db, folder.dbPath()));
+        EXPECT_EQ(program.busyWait(), Database::BusyWaitMs);
+        // No lock is held: another program takes the write lock at once,
+        // and the program writes once it is gone.
+        { const vxtest::OtherProgram writer(folder.dbPath(), "BEGIN IMMEDIATE"); }
+        EXPECT_EQ(program.exec("UPDATE def SET value_ = value_ WHERE name = 'hb_update'"), 1);
     }
 }
