@@ -9,6 +9,8 @@
 #include <QScreen>
 #include <QShowEvent>
 
+#include <algorithm>
+
 namespace vx {
 
 namespace {
@@ -71,17 +73,23 @@ void TSplash::FormCreate()
     // The picture's runs of one colour, laid out row by row.
     m_picture = QImage(SplashPixelsWidth, SplashPixelsHeight, QImage::Format_RGB32);
     if (!m_picture.isNull()) {
+        // Each run filled a row's piece at a time.
         const int width = m_picture.width(), height = m_picture.height();
         int x = 0, y = 0;
         QRgb* row = reinterpret_cast<QRgb*>(m_picture.scanLine(0));
-        for (int r = 0; r < SplashRunCount && y < height; ++r)
-            for (unsigned int n = 0; n < SplashRuns[r].length && y < height; ++n) {
-                row[x] = SplashRuns[r].pixel;
-                if (++x == width && ++y < height) {
+        for (int r = 0; r < SplashRunCount && y < height; ++r) {
+            unsigned int left = SplashRuns[r].length;
+            while (left > 0 && y < height) {
+                const int n = int(std::min<unsigned int>(left, unsigned(width - x)));
+                std::fill_n(row + x, n, QRgb(SplashRuns[r].pixel));
+                left -= unsigned(n);
+                x += n;
+                if (x == width && ++y < height) {
                     x = 0;
                     row = reinterpret_cast<QRgb*>(m_picture.scanLine(y));
                 }
             }
+        }
     }
     if (m_picture.size() != QSize(SplashWidth, SplashHeight)) {
         // The picture is part of the program; without it, a plain card.
