@@ -796,6 +796,10 @@ void TFrmMain::FormShow()
     // Until the start-up loads them the sections hold no ad, and show it.
     for (int k = 0; k < SectionCount && k < Sections.size(); ++k)
         RefreshSectionView(k);
+    // The shown grid's own scroll bars as its columns now ask, before the
+    // first paint: set at the start-up only, the bar that appears then
+    // would lay out and paint the whole page again.
+    SyncScrollBar(PageControl->currentIndex());
     QCoreApplication::processEvents();
     try {
         InfoSave(QStringLiteral("CONNECT"), QStringLiteral("Timeout"), QStringLiteral("0"));

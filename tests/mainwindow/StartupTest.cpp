@@ -1,5 +1,6 @@
 #include "mainwindow/FormMain.h"
 #include "mainwindow/FormSelectUser.h"
+#include "mainwindow/GridScroll.h"
 #include "mainwindow/Settings.h"
 #include "mainwindow/Splash_Unit.h"
 #include "mainwindow/VxOffline.h"
@@ -30,6 +31,7 @@
 #include <QMenu>
 #include <QProcess>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QThread>
@@ -751,6 +753,52 @@ TEST(Startup, TheWindowIsNeverDrawnUsableBeforeTheStartIsDone)
         EXPECT_GT(paints.disabled, 0);
         EXPECT_EQ(paints.usable.join(", ").toStdString(), "");
         EXPECT_TRUE(w->isEnabled());
+        w->close();
+    }
+    ClearCurrentUser();
+}
+
+// The shown grid's own scroll bars are drawn at the first paint as the
+// start leaves them: none appears or goes while the start runs.
+TEST(Startup, TheShownGridsBarsAreSetBeforeTheFirstPaint)
+{
+    struct Bars : QObject {
+        TFrmMain* window = nullptr;
+        QString first; // the bars at the window's first paint
+        static QString of(TFrmMain* w)
+        {
+            const int k = w->PageControl->currentIndex();
+            return QString("section %1: vertical %2, horizontal %3")
+                .arg(k)
+                .arg(VerticalBar(k) && VerticalBar(k)->isVisible())
+                .arg(HorizontalBar(k) && HorizontalBar(k)->isVisible());
+        }
+        bool eventFilter(QObject* o, QEvent* e) override
+        {
+            if (e->type() == QEvent::Paint && o == window && first.isEmpty())
+                first = of(window);
+            return false;
+        }
+    } bars;
+    vxtest::TestFolder folder;
+    folder.writeFile("VxOffline.ini", "[COMMON]\nALONE_IN_THE_DARK=0\n");
+    NoModalWindows modal;
+    ClearCurrentUser();
+    {
+        ProgramEntry entry;
+        ASSERT_EQ(entry.start(), ProgramEntry::Stage::Ready);
+        TFrmMain* w = entry.mainWindow();
+        w->resize(800, 600); // narrower than the car section's columns
+        bars.window = w;
+        w->installEventFilter(&bars);
+        w->show();
+        QCoreApplication::processEvents();
+        w->FormActivate();
+        QCoreApplication::processEvents();
+        w->removeEventFilter(&bars);
+        ASSERT_TRUE(w->StartUpOk);
+        EXPECT_EQ(bars.first.toStdString(), Bars::of(w).toStdString());
+        EXPECT_TRUE(HorizontalBar(w->PageControl->currentIndex())->isVisible());
         w->close();
     }
     ClearCurrentUser();
