@@ -212,7 +212,7 @@ void TGridScroll::sync()
         return;
     }
     syncPending = false;
-    grid->doItemsLayout(); // the grid's own range follows its rows now
+    grid->layoutPendingRows(); // the grid's own range follows its rows now
     if (VisibleRowCount(grid) < grid->rowCount())
         grid->verticalScrollBar()->setValue(std::max(grid->currentRow(), 0));
     updateBars();

@@ -61,6 +61,9 @@ public:
     // The rows were read anew: the current cell stays where it was, within
     // the new rows, and no change of it is reported.
     void reloadRows();
+    // Lays the rows out now when a change of them waits for it (the view
+    // otherwise does so when it next paints); nothing else.
+    void layoutPendingRows() { executeDelayedItemsLayout(); }
 
 signals:
     void currentCellChanged(int row, int column, int previousRow, int previousColumn);
