@@ -47,6 +47,27 @@ QRect drawTextAt(QImage& image, const QPoint& at, int pixels, const QColor& colo
     return advance.united(fm.boundingRect(text).translated(baseline).adjusted(-1, -1, 1, 1));
 }
 
+// A platform without window opacity (Wayland, offscreen) has Qt warn at each
+// change of it: 65 lines on the terminal at every start, and a millisecond
+// of the fade. While one lives, that warning is dropped; every other message
+// goes on as before.
+class NoOpacityWarnings {
+public:
+    NoOpacityWarnings() { s_previous = qInstallMessageHandler(&pass); }
+    ~NoOpacityWarnings() { qInstallMessageHandler(s_previous); }
+    NoOpacityWarnings(const NoOpacityWarnings&) = delete;
+    NoOpacityWarnings& operator=(const NoOpacityWarnings&) = delete;
+
+private:
+    static void pass(QtMsgType type, const QMessageLogContext& context, const QString& text)
+    {
+        if (type == QtWarningMsg && text == QLatin1String("This plugin does not support setting window opacity"))
+            return;
+        s_previous(type, context, text);
+    }
+    static inline QtMessageHandler s_previous = nullptr;
+};
+
 } // namespace
 
 TSplash* Splash = nullptr;
@@ -124,11 +145,13 @@ void TSplash::FormShow()
     if (screen && ResolutionTooLow(screen->geometry().size()))
         SkinMessageDlg(QString::fromUtf8(LowResolutionText), ftWarning, {bOK});
     m_fadeLevel = 0;
+    const NoOpacityWarnings quiet;
     setWindowOpacity(0.0);
 }
 
 void TSplash::set_alpha_channel()
 {
+    const NoOpacityWarnings quiet;
     int shown = -1;
     for (int step = 0; step < FadeStep; ++step) {
         const int level = qMin(m_fadeLevel, 255);

@@ -25,13 +25,13 @@ public:
     QStringList shown;
 };
 
-// The offscreen platform has no window opacity and says so at every step
-// of the fade; keep that out of the test output.
+// What Qt and the program say while a test runs.
 QtMessageHandler previousHandler = nullptr;
-void quietOpacity(QtMsgType type, const QMessageLogContext& context, const QString& text)
+QStringList said;
+void recordMessage(QtMsgType type, const QMessageLogContext& context, const QString& text)
 {
-    if (!text.contains(QLatin1String("setting window opacity")))
-        previousHandler(type, context, text);
+    said << text;
+    previousHandler(type, context, text);
 }
 
 class SplashTest : public ::testing::Test {
@@ -39,7 +39,8 @@ protected:
     void SetUp() override
     {
         vx::setMessageService(&messages);
-        previousHandler = qInstallMessageHandler(quietOpacity);
+        said.clear();
+        previousHandler = qInstallMessageHandler(recordMessage);
     }
     void TearDown() override
     {
@@ -138,6 +139,11 @@ TEST_F(SplashTest, ShowingStartsTransparentAndTheFadeEndsOpaque)
     }
     EXPECT_LT(recorder.opacities[63], 1.0);
     EXPECT_EQ(recorder.opacities[64], 1.0);
+    // The offscreen platform has no window opacity: Qt's warning at each
+    // step is not passed on, and what is said after the fade is again.
+    EXPECT_EQ(said.filter(QLatin1String("opacity")), QStringList());
+    qWarning("after the fade");
+    EXPECT_EQ(said.filter(QLatin1String("after the fade")).size(), 1);
     // The offscreen screen is large enough: no resolution warning.
     EXPECT_TRUE(messages.shown.isEmpty());
 }
