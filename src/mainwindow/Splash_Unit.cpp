@@ -94,7 +94,7 @@ void TSplash::FormCreate()
     // The picture's runs of one colour, laid out row by row.
     m_picture = QImage(SplashPixelsWidth, SplashPixelsHeight, QImage::Format_RGB32);
     if (!m_picture.isNull()) {
-        // Each run filled a row's piece at a time.
+        // Each run is filled a row's piece at a time.
         const int width = m_picture.width(), height = m_picture.height();
         int x = 0, y = 0;
         QRgb* row = reinterpret_cast<QRgb*>(m_picture.scanLine(0));
