@@ -8,6 +8,7 @@
 #include "mainwindow/Windows.h"
 #include "platform/InstanceLock.h"
 #include "sections/Catalogue.h"
+#include "sections/ColumnDescriptors.h"
 #include "sections/DM.h"
 #include "sections/DbCheck.h"
 #include "sections/SectionModel.h"
@@ -40,6 +41,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -87,6 +89,25 @@ QByteArray fileHash(const QString& path)
 using vxtest::OtherProgram;
 
 // A database file spoilt as a disk or an interrupted copy spoils it.
+// The program started on a fresh folder as a user starts it: watch gets the
+// main window before it is shown, check once the first activation is done.
+void startWatched(const std::function<void(TFrmMain*)>& watch, const std::function<void(TFrmMain*)>& check)
+{
+    vxtest::TestFolder folder;
+    folder.writeFile("VxOffline.ini", "[COMMON]\nALONE_IN_THE_DARK=0\n");
+    NoModalWindows modal;
+    ClearCurrentUser();
+    {
+        ProgramEntry entry;
+        TFrmMain* w = vxtest::startAndActivate(entry, watch);
+        ASSERT_TRUE(w);
+        ASSERT_TRUE(w->StartUpOk);
+        check(w);
+        w->close();
+    }
+    ClearCurrentUser();
+}
+
 void overwriteMiddlePage(const QString& path)
 {
     QFile f(path);
@@ -735,27 +756,18 @@ TEST(Startup, TheWindowIsNeverDrawnUsableBeforeTheStartIsDone)
             return false;
         }
     } paints;
-    vxtest::TestFolder folder;
-    folder.writeFile("VxOffline.ini", "[COMMON]\nALONE_IN_THE_DARK=0\n");
-    NoModalWindows modal;
-    ClearCurrentUser();
-    {
-        ProgramEntry entry;
-        ASSERT_EQ(entry.start(), ProgramEntry::Stage::Ready);
-        TFrmMain* w = entry.mainWindow();
-        paints.window = w;
-        qApp->installEventFilter(&paints);
-        w->show();
-        QCoreApplication::processEvents();
-        w->FormActivate();
-        qApp->removeEventFilter(&paints);
-        ASSERT_TRUE(w->StartUpOk);
-        EXPECT_GT(paints.disabled, 0);
-        EXPECT_EQ(paints.usable.join(", ").toStdString(), "");
-        EXPECT_TRUE(w->isEnabled());
-        w->close();
-    }
-    ClearCurrentUser();
+    startWatched(
+        [&](TFrmMain* w) {
+            paints.window = w;
+            qApp->installEventFilter(&paints);
+        },
+        [&](TFrmMain* w) {
+            qApp->removeEventFilter(&paints);
+            EXPECT_GT(paints.disabled, 0);
+            EXPECT_EQ(paints.usable.join(", ").toStdString(), "");
+            EXPECT_TRUE(w->isEnabled());
+        });
+    qApp->removeEventFilter(&paints); // also when the start stopped early
 }
 
 // The shown grid's own scroll bars are drawn at the first paint as the
@@ -780,28 +792,21 @@ TEST(Startup, TheShownGridsBarsAreSetBeforeTheFirstPaint)
             return false;
         }
     } bars;
-    vxtest::TestFolder folder;
-    folder.writeFile("VxOffline.ini", "[COMMON]\nALONE_IN_THE_DARK=0\n");
-    NoModalWindows modal;
-    ClearCurrentUser();
-    {
-        ProgramEntry entry;
-        ASSERT_EQ(entry.start(), ProgramEntry::Stage::Ready);
-        TFrmMain* w = entry.mainWindow();
-        w->resize(800, 600); // narrower than the car section's columns
-        bars.window = w;
-        w->installEventFilter(&bars);
-        w->show();
-        QCoreApplication::processEvents();
-        w->FormActivate();
-        QCoreApplication::processEvents();
-        w->removeEventFilter(&bars);
-        ASSERT_TRUE(w->StartUpOk);
-        EXPECT_EQ(bars.first.toStdString(), Bars::of(w).toStdString());
-        EXPECT_TRUE(HorizontalBar(w->PageControl->currentIndex())->isVisible());
-        w->close();
-    }
-    ClearCurrentUser();
+    startWatched(
+        [&](TFrmMain* w) {
+            // As in a fresh process: the sections' columns are not known
+            // before the window's first show (an earlier start here left them).
+            for (auto& converts : ColumnConverts)
+                converts.clear();
+            w->resize(800, 600); // narrower than the car section's columns
+            bars.window = w;
+            w->installEventFilter(&bars);
+        },
+        [&](TFrmMain* w) {
+            w->removeEventFilter(&bars);
+            EXPECT_EQ(bars.first.toStdString(), Bars::of(w).toStdString());
+            EXPECT_TRUE(HorizontalBar(w->PageControl->currentIndex())->isVisible());
+        });
 }
 
 // A database that another program holds, or that does not read whole: the
