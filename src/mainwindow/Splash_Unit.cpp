@@ -50,11 +50,20 @@ QRect drawTextAt(QImage& image, const QPoint& at, int pixels, const QColor& colo
 // A platform without window opacity (Wayland, offscreen) has Qt warn at each
 // change of it: 65 lines on the terminal at every start, and a millisecond
 // of the fade. While one lives, that warning is dropped; every other message
-// goes on as before.
+// goes on as before. One made while another lives changes nothing (the
+// windows' thread only).
 class NoOpacityWarnings {
 public:
-    NoOpacityWarnings() { s_previous = qInstallMessageHandler(&pass); }
-    ~NoOpacityWarnings() { qInstallMessageHandler(s_previous); }
+    NoOpacityWarnings()
+    {
+        if (s_depth++ == 0)
+            s_previous = qInstallMessageHandler(&pass);
+    }
+    ~NoOpacityWarnings()
+    {
+        if (--s_depth == 0)
+            qInstallMessageHandler(s_previous);
+    }
     NoOpacityWarnings(const NoOpacityWarnings&) = delete;
     NoOpacityWarnings& operator=(const NoOpacityWarnings&) = delete;
 
@@ -66,6 +75,7 @@ private:
         s_previous(type, context, text);
     }
     static inline QtMessageHandler s_previous = nullptr;
+    static inline int s_depth = 0;
 };
 
 } // namespace

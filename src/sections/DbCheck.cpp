@@ -244,16 +244,14 @@ public:
 
     int openCode() const { return m_rc; }
     sqlite3* handle() const { return m_db; }
-    // The connection, given up to the caller as the engine opens one: plain
-    // result codes, and no longer waiting on this look's deadline.
+    // The connection, given up to the caller; it no longer waits on this
+    // look's deadline (the caller sets up the rest, Database::adopt).
     sqlite3* release()
     {
         sqlite3* db = m_db;
         m_db = nullptr;
-        if (db) {
+        if (db)
             sqlite3_busy_handler(db, nullptr, nullptr);
-            sqlite3_extended_result_codes(db, 0);
-        }
         return db;
     }
     // The system's error number behind the last failure.
