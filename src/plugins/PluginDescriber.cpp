@@ -620,10 +620,11 @@ bool settle(Helper& h, Clock::time_point now, DescribeTimes times, const std::st
     std::vector<DescribeOutcome>* outcomes, std::string* cannot)
 {
     DescribeOutcome& o = (*outcomes)[h.file];
-    const std::string at = stageText(h.begun ? h.stage : DescribeStage::Load) + ": ";
     noteGone(h);
     if (h.gone)
         readOutput(h, times.fileMs); // all it wrote is there now
+    // The stage it last told, from everything it wrote.
+    const std::string at = stageText(h.begun ? h.stage : DescribeStage::Load) + ": ";
     if (!h.stopping) {
         if (!h.refused.empty()) {
             o.reason = at + "ответ процесса описания отвергнут: " + h.refused;
