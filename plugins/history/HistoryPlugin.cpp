@@ -79,7 +79,8 @@ VX_PLUGIN_EXPORT int32_t Initalize(void*** block)
     next.mainForm = info->MainFormHandle;
     next.library = info->LibraryHandle;
     const auto* debris = static_cast<const int32_t*>(table[VX_SLOT_DEBRIS]);
-    next.section = sectionName(next.db, debris ? *debris : 0);
+    next.debris = debris ? *debris : 0;
+    next.section = sectionName(next.db, next.debris);
     if (!next.db || !next.grid || next.grid->size < sizeof(VxHistoryGrid) || !next.grid->widget) {
         QMessageBox box(QMessageBox::Warning, QString::fromUtf8("История изменений"),
             QString::fromUtf8("Программа не передала историю изменений раздела: её нельзя показать."));

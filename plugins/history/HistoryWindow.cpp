@@ -1,14 +1,23 @@
 #include "HistoryWindow.h"
 
+#include "platform/ButtonKeys.h"
+#include "platform/Format.h"
+
 #include <QApplication>
 #include <QByteArray>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
+#include <QFontMetrics>
+#include <QHash>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QVBoxLayout>
 
+#include <sqlite3.h>
+
+#include <cstddef>
 #include <vector>
 
 namespace history {
@@ -85,12 +94,12 @@ HistoryWindow::HistoryWindow(const HostLink& link)
     BtnRestore = new QPushButton(QString::fromUtf8("Восстановить"), this);
     BtnRestore->setObjectName(QString::fromUtf8("BtnRestore"));
     BtnRestore->setToolTip(QString::fromUtf8("Вернуть объявлению вид выбранной копии"));
-    BtnRestore->setAutoDefault(false);
+    vx::TakesOwnEnter(BtnRestore);
     BtnRestore->setEnabled(false);
     buttons->addWidget(BtnRestore);
     BtnClose = new QPushButton(QString::fromUtf8("Закрыть"), this);
     BtnClose->setObjectName(QString::fromUtf8("BtnClose"));
-    BtnClose->setAutoDefault(false);
+    vx::TakesOwnEnter(BtnClose);
     buttons->addWidget(BtnClose);
     layout->addLayout(buttons);
 
@@ -135,6 +144,7 @@ bool HistoryWindow::load()
         refreshState();
         return false;
     }
+    bringForwardTheDifferences();
     refreshState();
     return true;
 }
@@ -195,14 +205,125 @@ QString HistoryWindow::cell(int column, int row, bool additional) const
     return QString::fromUtf8(buf.data());
 }
 
-int HistoryWindow::columnOf(const QString& caption) const
+void HistoryWindow::bringForwardTheDifferences()
 {
     VxHistoryGrid* g = m_link.grid;
-    const int columns = g ? g->column_count(g) : 0;
-    for (int c = 0; c < columns; ++c)
-        if (cell(c, 0, false).trimmed() == caption)
-            return c;
-    return -1;
+    if (!g || !debrisText("grid_res_info").isEmpty())
+        return; // the user's own arrangement
+    std::vector<char> buf(4096);
+    const int length = g->save_info(g, buf.data(), int32_t(buf.size()));
+    if (length >= int(buf.size())) {
+        buf.resize(size_t(length) + 1);
+        g->save_info(g, buf.data(), int32_t(buf.size()));
+    }
+    // One entry per column: flags Z column I the column at this place of the
+    // order O shown position V width, each closed by "H".
+    struct Entry {
+        QString flags, order, shown, width;
+    };
+    QVector<Entry> entries;
+    static const QRegularExpression entry(QString::fromUtf8("^([0-9A-F]+)Z[0-9A-F]+I([0-9A-F]+)O([0-9A-F]+)V([0-9A-F]+)$"));
+    for (const QString& text : QString::fromUtf8(buf.data()).split(QLatin1Char('H'), Qt::SkipEmptyParts)) {
+        const QRegularExpressionMatch m = entry.match(text);
+        if (!m.hasMatch())
+            return;
+        entries.append({m.captured(1), m.captured(2), m.captured(3), m.captured(4)});
+    }
+    const auto hex = [](const QString& text) { return text.toInt(nullptr, 16); };
+    // The columns by their captions; the node column (first) has none.
+    QVector<int> order;
+    QHash<QString, int> byCaption;
+    int currency = -1;
+    for (int k = 0; k < entries.size(); ++k) {
+        order << hex(entries[k].order);
+        const QString caption = cell(hex(entries[k].shown), 0, false).trimmed();
+        if (k > 0 && hex(entries[k].shown) > 0 && !byCaption.contains(caption))
+            byCaption.insert(caption, k);
+    }
+    const int price = byCaption.value(QString::fromUtf8("Цена"), -1);
+    // The price's currency is the column after it, without a caption.
+    if (price >= 0 && price + 1 < entries.size() && byCaption.value(QString(), -1) == price + 1)
+        currency = price + 1;
+    const int date = byCaption.value(QString::fromUtf8("Дата"), -1);
+    QVector<int> forward;
+    for (int column : {date, byCaption.value(QString::fromUtf8("Действие"), -1), price, currency})
+        if (column > 0)
+            forward << column;
+    if (forward.isEmpty() || order.isEmpty())
+        return;
+    // Right after the node column, in that order; the others keep theirs.
+    for (int column : std::as_const(forward))
+        order.removeAll(column);
+    for (int i = 0; i < forward.size(); ++i)
+        order.insert(1 + i, forward[i]);
+    // The date column wide enough for the day and the time it shows.
+    int dateWidth = date > 0 ? hex(entries[date].width) : 0;
+    if (date > 0)
+        if (auto* grid = static_cast<QWidget*>(g->widget)) {
+            // The selected row is drawn in bold.
+            QFont bold = grid->font();
+            bold.setBold(true);
+            const QFontMetrics metrics(bold);
+            const int rows = g->row_count(g);
+            for (int r = 1; r < rows; ++r)
+                for (bool additional : {false, true})
+                    dateWidth = std::max(dateWidth,
+                        metrics.horizontalAdvance(cell(hex(entries[date].shown), r, additional)) + 12);
+            dateWidth = std::min(dateWidth, 320);
+        }
+    QString layout;
+    for (int k = 0; k < entries.size(); ++k)
+        layout += entries[k].flags + QLatin1Char('Z') + QString::number(k, 16).toUpper() + QLatin1Char('I')
+            + QString::number(order[k], 16).toUpper() + QLatin1Char('O') + entries[k].shown + QLatin1Char('V')
+            + (k == date ? QString::number(dateWidth, 16).toUpper() : entries[k].width) + QLatin1Char('H');
+    g->set_save_info(g, layout.toUtf8().constData());
+}
+
+QString HistoryWindow::debrisText(const char* column) const
+{
+    QString text;
+    sqlite3_stmt* st = nullptr;
+    const QByteArray sql = QByteArray("select ") + column + " from s_debris where id = ?";
+    if (m_link.db && m_link.debris > 0 && sqlite3_prepare_v2(m_link.db, sql.constData(), -1, &st, nullptr) == SQLITE_OK) {
+        sqlite3_bind_int(st, 1, m_link.debris);
+        if (sqlite3_step(st) == SQLITE_ROW)
+            if (const auto* value = reinterpret_cast<const char*>(sqlite3_column_text(st, 0)))
+                text = QString::fromUtf8(value).trimmed();
+    }
+    sqlite3_finalize(st);
+    return text;
+}
+
+QString HistoryWindow::copyMade(int copyId) const
+{
+    // The history table of the section shown, from a program that names it.
+    VxHistoryGrid* g = m_link.grid;
+    if (!g || !m_link.db || g->size < offsetof(VxHistoryGrid, history_table) + sizeof(g->history_table)
+        || !g->history_table)
+        return {};
+    char buf[256] = {};
+    g->history_table(g, buf, int32_t(sizeof buf));
+    const QString table = QString::fromUtf8(buf);
+    static const QRegularExpression name(QString::fromUtf8("^[A-Za-z0-9_]+$"));
+    if (!name.match(table).hasMatch())
+        return {};
+    const QByteArray sql = QString::fromUtf8("select dateres from %1 where id = ?").arg(table).toUtf8();
+    sqlite3_stmt* st = nullptr;
+    QString stored;
+    if (sqlite3_prepare_v2(m_link.db, sql.constData(), -1, &st, nullptr) == SQLITE_OK) {
+        sqlite3_bind_int(st, 1, copyId);
+        if (sqlite3_step(st) == SQLITE_ROW)
+            if (const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, 0)))
+                stored = QString::fromUtf8(text);
+    }
+    sqlite3_finalize(st);
+    double days = 0;
+    QDate date;
+    QTime time;
+    if (!vx::StrToFloat(stored, &days) || !vx::DayNumberToDateAndTime(days, &date, &time))
+        return {};
+    // As stored, whatever the local clock's changes make of that moment.
+    return date.toString(QString::fromUtf8("dd.MM.yyyy")) + QLatin1Char(' ') + time.toString(QString::fromUtf8("HH:mm:ss"));
 }
 
 QString HistoryWindow::lastError() const
@@ -228,10 +349,7 @@ void HistoryWindow::restoreSelected()
         refreshState();
         return;
     }
-    const int date = columnOf(QString::fromUtf8("Дата"));
-    QString when;
-    if (date >= 0)
-        when = (cell(date, row, false) + QLatin1Char(' ') + cell(date, row, true)).trimmed();
+    const QString when = copyMade(copy.SelfIdent);
     const QString question = when.isEmpty()
         ? QString::fromUtf8("Восстановить объявление № %1 в том виде, в каком оно сохранено в выбранной копии?")
               .arg(copy.NodeIdent)

@@ -21,6 +21,7 @@ struct HostLink {
     uint64_t mainForm = 0;    // target of the restore request
     void* library = nullptr;  // this library, as the program loaded it
     QString section;          // the section's name; empty when unknown
+    int32_t debris = 0;       // the section's s_debris row
 };
 
 class HistoryWindow : public QDialog {
@@ -46,8 +47,15 @@ private:
     // The history count of the ad id's row; -1 when the grid has no such row.
     int copiesOf(int adId) const;
     QString cell(int column, int row, bool additional) const;
-    // The column whose header reads caption; -1 when none does.
-    int columnOf(const QString& caption) const;
+    // Until the user keeps an arrangement of the columns of his own, the
+    // columns that tell the copies of an ad apart (the date, the action,
+    // the price) come first, so that they are in view.
+    void bringForwardTheDifferences();
+    // A text of the section's s_debris row; empty when unknown.
+    QString debrisText(const char* column) const;
+    // When the history copy was made, to the second ("14.12.2026 15:02:07");
+    // empty when that cannot be read.
+    QString copyMade(int copyId) const;
     QString lastError() const;
 
     static void cursorMoved(VxHistoryGrid* grid, void* context, int32_t newRow, int32_t oldRow);

@@ -281,6 +281,18 @@ int32_t lastError(VxHistoryGrid* g, char* buf, int32_t size)
     return copyText(t->lastError, buf, size);
 }
 
+int32_t historyTable(VxHistoryGrid* g, char* buf, int32_t size)
+{
+    if (buf && size > 0)
+        buf[0] = '\0';
+    int32_t length = 0;
+    guarded(g, [&](TGridExt& m) {
+        length = copyText(m.ResTable.toUtf8(), buf, size);
+        return true;
+    }, false);
+    return length;
+}
+
 } // namespace
 
 VxHistoryGrid* NewHistoryGridTable(TGridComplex* grid)
@@ -315,6 +327,7 @@ VxHistoryGrid* NewHistoryGridTable(TGridComplex* grid)
     api.set_on_progress = setOnProgress;
     api.set_on_cursor_pos_change = setOnCursorPosChange;
     api.last_error = lastError;
+    api.history_table = historyTable;
     if (grid) {
         // The events reach the plug-in only while the grid lives.
         TGridExt& m = grid->Grid();

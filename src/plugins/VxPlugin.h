@@ -181,6 +181,10 @@ struct VxHistoryGrid {
     void (*set_on_cursor_pos_change)(VxHistoryGrid* g, VxGridCursorPosChange fn, void* context);
 
     int32_t (*last_error)(VxHistoryGrid* g, char* buf, int32_t size);
+
+    /* Added later: a plug-in checks size before it calls it. The section's
+     * history table, whose rows the copies are (their SelfIdent is its id). */
+    int32_t (*history_table)(VxHistoryGrid* g, char* buf, int32_t size);
 };
 
 /* The exports' types, for the host's look-ups. */

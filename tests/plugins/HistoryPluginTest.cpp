@@ -9,6 +9,10 @@
 #include "sections/ReserveUnit.h"
 #include "sections/SectionModel.h"
 
+#include "platform/Format.h"
+#include "support/ButtonKeys.h"
+#include "support/QtPrinters.h"
+
 #include "../mainwindow/ProgramStart.h"
 #include "../mainwindow/ShownSections.h"
 #include "HostPlugins.h"
@@ -203,6 +207,15 @@ QString rowText(const TGridExt& g, int row)
     return texts.join('|');
 }
 
+// The grid column whose header reads the caption; -1 when none.
+int gridColumnOf(const TGridExt& g, const QString& caption)
+{
+    for (int p = 0; p < g.VisibleFields().size(); ++p)
+        if (g.Cells(p, 0).trimmed() == caption)
+            return p;
+    return -1;
+}
+
 QString labelText(QDialog* w, const char* name)
 {
     auto* l = w->findChild<QLabel*>(name);
@@ -250,9 +263,10 @@ TEST(HistoryPlugin, ShowsTheAdsOfTheSectionAndRestoresTheOlderCopy)
     EXPECT_EQ(rowOfAd(g, second), 1);
     EXPECT_EQ(rowOfAd(g, id), 2);
     // A click on a header sorts by its column, descending first.
-    QTest::mouseClick(view, Qt::LeftButton, {}, view->cellRect(1, 0).center());
+    const int code = gridColumnOf(g, "Код заказа");
+    ASSERT_GT(code, 0);
+    QTest::mouseClick(view, Qt::LeftButton, {}, view->cellRect(code, 0).center());
     ASSERT_TRUE(waitFor([&] { return !g.Busy(); }));
-    ASSERT_EQ(g.Cells(1, 0).trimmed(), "Код заказа");
     EXPECT_EQ(rowOfAd(g, second), 2); // "Camry" before "Avensis"
     const int row = rowOfAd(g, id);
     ASSERT_EQ(row, 1);
@@ -407,6 +421,102 @@ TEST(HistoryPlugin, WithoutAGridTheUserIsTold)
     EXPECT_EQ(HistoryProgram::window(), nullptr);
     drainQueue();
     EXPECT_FALSE(f.loaded());
+}
+
+// The copies of an ad differ in when they were made, what was done and,
+// mostly, the price: those columns are in view when the window opens, the
+// date wide enough for its texts, until the user keeps an arrangement of
+// his own. The restore question names the copy by its date and time to the
+// second, as stored, whatever the system's locale.
+TEST(HistoryPlugin, WhatTellsTheCopiesApartIsInViewAndNamedToTheSecond)
+{
+    HistoryProgram f;
+    const QString id = f.adSavedTwice(0, "Corolla", "Camry");
+    QDialog* w = f.open(0);
+    ASSERT_TRUE(w);
+    TGridExtView* view = gridOf(w)->view();
+    const TGridExt& g = view->model();
+    QStringList first;
+    for (int p = 1; p <= 4; ++p) {
+        first << g.Cells(p, 0).trimmed();
+        EXPECT_LE(view->cellRect(p, 0).right(), view->width()) << p;
+    }
+    EXPECT_EQ(first, QStringList({"Дата", "Действие", "Цена", ""}));
+    for (int r = 1; r < g.RowCount(); ++r)
+        for (const QString& text : {g.Cells(1, r), g.SubCells(1, r)})
+            EXPECT_LE(view->fontMetrics().horizontalAdvance(text), view->columnWidth(1)) << text.toStdString();
+    ASSERT_TRUE(selectOlderCopy(w));
+    w->repaint();
+    QDir().mkpath("/tmp/shots");
+    w->grab().save("/tmp/shots/history-opened.png");
+    const QString copy = QString::number(g.Row(g.CurrentRow())->SelfIdent);
+
+    struct Case {
+        const char* stored;
+        QString named;
+    } cases[] = {
+        {"46005,6264699074", "14.12.2025 15:02:07"},
+        {"46005,62694", "14.12.2025 15:02:47"}, // the same minute
+        {"46005.5", "14.12.2025 12:00:00"},
+        {"41718,6593711458", "20.03.2014 15:49:29"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        f.folder.sql(QString("update autobase_res set dateres = '%1' where id = %2").arg(c.stored, copy));
+        Answers no({"Нет"});
+        QTest::mouseClick(w->findChild<QPushButton*>("BtnRestore"), Qt::LeftButton);
+        ASSERT_EQ(no.texts.size(), 1);
+        EXPECT_EQ(no.texts[0].toStdString(),
+            ("Восстановить объявление № " + id + " в том виде, в каком оно сохранено в копии от " + c.named + "?")
+                .toStdString());
+    }
+    EXPECT_EQ(f.folder.scalar("select origcode from autobase where id = " + id), "Camry");
+
+    // The user's own arrangement is kept as it is.
+    view->ColWidthsChanged(1, 90);
+    const QString layout = g.SaveInfo();
+    ASSERT_TRUE(f.close(w));
+    w = f.open(0);
+    ASSERT_TRUE(w);
+    EXPECT_EQ(gridOf(w)->view()->model().SaveInfo(), layout);
+    ASSERT_TRUE(f.close(w));
+}
+
+// Enter and keypad Enter on the window's focused buttons press them, as
+// Space does; Enter in the grid presses neither.
+TEST(HistoryPlugin, FocusedButtonsTakeTheirKeys)
+{
+    HistoryProgram f;
+    f.adSavedTwice(0, "Corolla", "Camry");
+    std::unique_ptr<Answers> answers;
+    const auto close = [&] {
+        answers.reset();
+        if (QDialog* w = HistoryProgram::window())
+            EXPECT_TRUE(f.close(w));
+        drainQueue(); // a window closed by the key: the plug-in unloaded
+        EXPECT_FALSE(f.loaded());
+    };
+    const KeyWindow window{
+        [&]() -> QWidget* {
+            close();
+            QDialog* w = f.open(0);
+            if (!w || !selectOlderCopy(w))
+                return nullptr;
+            answers = std::make_unique<Answers>(QStringList{"Нет"});
+            return w;
+        },
+        [&] {
+            QStringList done;
+            if (answers && !answers->texts.isEmpty())
+                done << "asked";
+            if (!HistoryProgram::window())
+                done << "closed";
+            return done;
+        },
+        close,
+        {},
+    };
+    ExpectKeyTable(window, {{"BtnRestore", {"asked"}}, {"BtnClose", {"closed"}}}, {{"Grid", {}}});
 }
 
 // The window comes back where and as large as the user left it, and the
