@@ -366,9 +366,9 @@ QHash<QString, QString> TVXPlug::blockedLibraries() const
         const QString holder = moved ? file : lists.freshFrom.value(path);
         blocked.insert(path, holder);
         const QString what = lists.freshStarting.contains(path)
-            ? QStringLiteral("завершил программу аварийно (при загрузке или в Initalize)")
-            : QStringLiteral("не ответил, пока читалось его описание,");
-        messages().messageDlg(QStringLiteral("Модуль расширения %1 при прошлом запуске %2 и больше не загружается.\n"
+            ? QStringLiteral("в прошлый раз завершил программу аварийно при запуске")
+            : QStringLiteral("при прошлом запуске не ответил, пока читалось его описание,");
+        messages().messageDlg(QStringLiteral("Модуль расширения %1 %2 и больше не загружается.\n"
                                              "Чтобы разрешить его снова, удалите его строку из файла %3.")
                                   .arg(path, what, holder),
             ftWarning, {bOK});
@@ -523,7 +523,7 @@ void TVXPlug::BeginLoad(const QStringList& includeFolders)
         const auto listed = blocked.constFind(path);
         if (listed != blocked.cend()) {
             log(path, QStringLiteral("не загружается: он в списке файла %1 (при одном из прошлых запусков программа "
-                                     "завершилась аварийно при его загрузке или в его Initalize, или его описание "
+                                     "завершилась аварийно при его запуске, или его описание "
                                      "не было прочитано вовремя); чтобы разрешить его снова, удалите его строку "
                                      "из этого файла")
                           .arg(listed.value()));

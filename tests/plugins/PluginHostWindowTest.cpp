@@ -526,8 +526,12 @@ TEST(PluginHostMainWindow, AWatcherThatEndedAStartInInitalizeIsSkippedAtTheNextS
             ASSERT_TRUE(w);
             const QString blocked = files + "plugin_blocked.txt";
             ASSERT_EQ(shown.size(), 1) << start.boxes.texts().join('\n').toStdString();
-            EXPECT_TRUE(shown[0].text.contains(watcher)) << shown[0].text.toStdString();
-            EXPECT_TRUE(shown[0].text.contains(blocked)) << shown[0].text.toStdString();
+            EXPECT_EQ(shown[0].text.toStdString(),
+                ("Модуль расширения " + watcher
+                    + " в прошлый раз завершил программу аварийно при запуске и больше не загружается.\n"
+                      "Чтобы разрешить его снова, удалите его строку из файла "
+                    + blocked + ".")
+                    .toStdString());
             EXPECT_FALSE(QFile::exists(files + "plugin_start.txt"));
             EXPECT_EQ(read(blocked), (watcher + '\n').toUtf8());
             QStringList watcherLines;

@@ -825,8 +825,12 @@ TEST_F(PluginManager, StartFilesGoToTheUsersFolderWhereTheProgramFolderCannotBeW
     EXPECT_TRUE(plugins.Executes().isEmpty());
     EXPECT_EQ(fileNames(plugins.Casuals()), QStringList{QStringLiteral("mgr_casual.vxp")});
     ASSERT_EQ(messages.shown.size(), 1);
-    EXPECT_TRUE(messages.shown[0].text.contains(crashed));
-    EXPECT_TRUE(messages.shown[0].text.contains(plugins.blockedFile()));
+    EXPECT_EQ(messages.shown[0].text.toStdString(),
+        (QStringLiteral("Модуль расширения ") + crashed
+            + QStringLiteral(" в прошлый раз завершил программу аварийно при запуске и больше не загружается.\n"
+                             "Чтобы разрешить его снова, удалите его строку из файла ")
+            + plugins.blockedFile() + QStringLiteral("."))
+            .toStdString());
     QFile log(user + QStringLiteral("/plugin_log.txt"));
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     const QString lines = QString::fromUtf8(log.readAll());
