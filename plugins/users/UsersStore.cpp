@@ -53,13 +53,18 @@ private:
 };
 
 // Runs a change inside a savepoint of its own: all of it or nothing, also
-// when the program's connection is inside a transaction already.
-bool inSavepoint(sqlite3* db, const std::function<bool()>& change)
+// when the program's connection is inside a transaction already. The
+// database's reason for a failure is kept in reason before the roll-back
+// replaces it.
+bool inSavepoint(sqlite3* db, const std::function<bool()>& change, QString* reason)
 {
-    if (sqlite3_exec(db, "SAVEPOINT vx_users", nullptr, nullptr, nullptr) != SQLITE_OK)
+    if (sqlite3_exec(db, "SAVEPOINT vx_users", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        *reason = QString::fromUtf8(sqlite3_errmsg(db));
         return false;
+    }
     if (change() && sqlite3_exec(db, "RELEASE vx_users", nullptr, nullptr, nullptr) == SQLITE_OK)
         return true;
+    *reason = QString::fromUtf8(sqlite3_errmsg(db));
     sqlite3_exec(db, "ROLLBACK TO vx_users", nullptr, nullptr, nullptr);
     sqlite3_exec(db, "RELEASE vx_users", nullptr, nullptr, nullptr);
     return false;
@@ -91,6 +96,19 @@ bool readReferences(const QString& s, QString* out)
     return true;
 }
 
+// What a new user may do at once: work with ads and see their history. The
+// reference update, the users and the program's settings stay with whoever
+// the manager gives them to.
+bool GivenToNewUser(const QString& ident)
+{
+    static const char* const idents[] = {
+        "adv_view", "adv_add", "adv_edit", "adv_del", "adv_send_to_tornavel", "hist_view"};
+    for (const char* given : idents)
+        if (ident == QLatin1String(given))
+            return true;
+    return false;
+}
+
 } // namespace
 
 QString Decoded(const QString& stored)
@@ -111,9 +129,9 @@ QString Stored(const QString& typed)
     return out;
 }
 
-bool Store::fail(const QString& what)
+bool Store::fail(const QString& what, const QString& reason)
 {
-    m_error = what + QString::fromUtf8(": ") + QString::fromUtf8(sqlite3_errmsg(m_db));
+    m_error = what + QString::fromUtf8(": ") + (reason.isEmpty() ? QString::fromUtf8(sqlite3_errmsg(m_db)) : reason);
     return false;
 }
 
@@ -183,6 +201,39 @@ QVector<Right> Store::rights(qint64 user)
     return out;
 }
 
+QVector<Right> Store::newUserRights(bool given)
+{
+    QVector<Right> out;
+    Statement st(m_db, "SELECT id, ident, descr FROM users_point ORDER BY id");
+    while (st.step() == SQLITE_ROW)
+        if (GivenToNewUser(st.text(1)) == given)
+            out.append({st.number(0), st.text(1), Decoded(st.text(2)), given, given});
+    return out;
+}
+
+QStringList Store::openToAnyone()
+{
+    QStringList idents;
+    {
+        Statement st(m_db, "SELECT DISTINCT ident FROM users_point");
+        while (st.step() == SQLITE_ROW)
+            idents << st.text(0);
+    }
+    QStringList out;
+    for (const User& u : users()) {
+        Statement st(m_db, "SELECT pass FROM users WHERE id = ?");
+        st.bind(u.id);
+        if (st.step() != SQLITE_ROW || !Decoded(st.text(0)).isEmpty())
+            continue;
+        bool every = true;
+        for (const QString& ident : std::as_const(idents))
+            every = every && holds(u.id, ident);
+        if (every)
+            out << u.login;
+    }
+    return out;
+}
+
 bool Store::loginTaken(const QString& login, qint64 except)
 {
     const qint64 id = userByLogin(login);
@@ -209,12 +260,25 @@ bool Store::addUser(const QString& login, const QString& password, qint64* id)
         if (st.step() == SQLITE_ROW)
             ident = st.text(0);
     }
-    Statement st(m_db, "INSERT INTO users (login, pass, disk_ident, user_ident, all_ident) VALUES (?, ?, ?, ?, ?)");
-    st.bind(Stored(login)).bind(Stored(password)).bind(disk).bind(ident).bind(disk + ident);
-    if (!st.run())
-        return fail(QString::fromUtf8("Не удалось добавить пользователя"));
+    qint64 added = 0;
+    QString reason;
+    const bool done = inSavepoint(m_db, [&] {
+        Statement st(m_db, "INSERT INTO users (login, pass, disk_ident, user_ident, all_ident) VALUES (?, ?, ?, ?, ?)");
+        st.bind(Stored(login)).bind(Stored(password)).bind(disk).bind(ident).bind(disk + ident);
+        if (!st.run())
+            return false;
+        added = sqlite3_last_insert_rowid(m_db);
+        for (const Right& r : newUserRights(true)) {
+            Statement rule(m_db, "INSERT INTO users_rule (id_users, id_users_point, bit_read, bit_write) VALUES (?, ?, 'y', 'y')");
+            if (!rule.bind(added).bind(r.pointId).run())
+                return false;
+        }
+        return true;
+    }, &reason);
+    if (!done)
+        return fail(QString::fromUtf8("Не удалось добавить пользователя"), reason);
     if (id)
-        *id = sqlite3_last_insert_rowid(m_db);
+        *id = added;
     return true;
 }
 
@@ -238,24 +302,26 @@ bool Store::setPassword(qint64 user, const QString& password)
 
 bool Store::deleteUser(qint64 user)
 {
+    QString reason;
     const bool done = inSavepoint(m_db, [&] {
         Statement rules(m_db, "DELETE FROM users_rule WHERE id_users = ?");
         Statement row(m_db, "DELETE FROM users WHERE id = ?");
         return rules.bind(user).run() && row.bind(user).run();
-    });
-    return done ? true : fail(QString::fromUtf8("Не удалось удалить пользователя"));
+    }, &reason);
+    return done ? true : fail(QString::fromUtf8("Не удалось удалить пользователя"), reason);
 }
 
 bool Store::setRule(qint64 user, qint64 pointId, bool read, bool write)
 {
     // One rule per user and right: the rights check reads the first one.
+    QString reason;
     const bool done = inSavepoint(m_db, [&] {
         Statement drop(m_db, "DELETE FROM users_rule WHERE id_users = ? AND id_users_point = ?");
         Statement add(m_db, "INSERT INTO users_rule (id_users, id_users_point, bit_read, bit_write) VALUES (?, ?, ?, ?)");
         const auto bit = [](bool on) { return on ? QString::fromUtf8("y") : QString::fromUtf8("n"); };
         return drop.bind(user).bind(pointId).run() && add.bind(user).bind(pointId).bind(bit(read)).bind(bit(write)).run();
-    });
-    return done ? true : fail(QString::fromUtf8("Не удалось записать права"));
+    }, &reason);
+    return done ? true : fail(QString::fromUtf8("Не удалось записать права"), reason);
 }
 
 bool Store::othersRemain(qint64 user)

@@ -2,6 +2,7 @@
 // The local users, their passwords and their rights, as the program's login
 // and rights check read them: `users`, `users_point` and `users_rule`.
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 struct sqlite3;
@@ -45,8 +46,15 @@ public:
     bool holds(qint64 user, const QString& ident);
     // Every right with this user's bits (all set for the first user).
     QVector<Right> rights(qint64 user);
+    // The rights a new user gets (to work with ads and see their history),
+    // or, with `given` false, those left for the manager to give.
+    QVector<Right> newUserRights(bool given);
+    // The users who hold every right and have no password: anyone can log
+    // in as them. Their logins, in the order of the list.
+    QStringList openToAnyone();
 
-    // Each change returns false with the reason in error().
+    // Each change returns false with the reason in error(). A new user gets
+    // the rights of newUserRights(true).
     bool addUser(const QString& login, const QString& password, qint64* id = nullptr);
     bool renameUser(qint64 user, const QString& login);
     bool setPassword(qint64 user, const QString& password);
@@ -60,7 +68,7 @@ public:
     QString error() const { return m_error; }
 
 private:
-    bool fail(const QString& what);
+    bool fail(const QString& what, const QString& reason = {});
     bool loginTaken(const QString& login, qint64 except);
 
     sqlite3* m_db;

@@ -1,5 +1,7 @@
 #include "UsersWindow.h"
 
+#include "platform/ButtonKeys.h"
+
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -22,11 +24,14 @@ const QString ManageIdent = QString::fromUtf8("manag_users");
 
 enum RightColumn { ColDescr = 0, ColIdent, ColRead, ColWrite, ColCount };
 
+// A focused button takes its own Enter, as it takes Space; Enter elsewhere
+// goes to the window's default button, when it has one.
 QPushButton* button(const QString& text, const char* name, QWidget* parent)
 {
     auto* b = new QPushButton(text, parent);
     b->setObjectName(QLatin1String(name));
     b->setProperty("skinElement", QString::fromUtf8("vx_simple_button"));
+    vx::TakesOwnEnter(b);
     return b;
 }
 
@@ -39,7 +44,8 @@ QLineEdit* field(const char* name, bool password, QWidget* parent)
     return e;
 }
 
-// A small form of labelled lines with "ОК" and "Отмена".
+// A small form of labelled lines with "ОК" and "Отмена": it opens with the
+// focus on its first line, and Enter in a line confirms it.
 class EditForm : public QDialog {
 public:
     EditForm(const QString& title, QWidget* parent)
@@ -48,30 +54,59 @@ public:
         setObjectName(QString::fromUtf8("FrmUserEdit"));
         setWindowTitle(title);
         m_form = new QFormLayout;
-        auto* ok = button(QString::fromUtf8("ОК"), "BtnOk", this);
-        auto* cancel = button(QString::fromUtf8("Отмена"), "BtnCancel", this);
-        ok->setDefault(true);
-        connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-        connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+        m_ok = button(QString::fromUtf8("ОК"), "BtnOk", this);
+        m_cancel = button(QString::fromUtf8("Отмена"), "BtnCancel", this);
+        m_ok->setDefault(true);
+        connect(m_ok, &QPushButton::clicked, this, &QDialog::accept);
+        connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
         auto* buttons = new QHBoxLayout;
         buttons->addStretch();
-        buttons->addWidget(ok);
-        buttons->addWidget(cancel);
-        auto* layout = new QVBoxLayout(this);
-        layout->addLayout(m_form);
-        layout->addLayout(buttons);
+        buttons->addWidget(m_ok);
+        buttons->addWidget(m_cancel);
+        m_layout = new QVBoxLayout(this);
+        m_layout->addLayout(m_form);
+        m_layout->addLayout(buttons);
     }
     QLineEdit* add(const QString& label, const char* name, bool password, const QString& text = {})
     {
         QLineEdit* e = field(name, password, this);
         e->setText(text);
         m_form->addRow(label, e);
+        // The lines come first in the Tab order, then the buttons.
+        if (m_last)
+            setTabOrder(m_last, e);
+        else
+            e->setFocus();
+        setTabOrder(e, m_ok);
+        setTabOrder(m_ok, m_cancel);
+        m_last = e;
         return e;
+    }
+    // A text under the lines.
+    void note(const QString& text)
+    {
+        auto* label = new QLabel(text, this);
+        label->setObjectName(QString::fromUtf8("LblNote"));
+        label->setWordWrap(true);
+        m_layout->insertWidget(1, label);
     }
 
 private:
     QFormLayout* m_form;
+    QVBoxLayout* m_layout;
+    QPushButton* m_ok;
+    QPushButton* m_cancel;
+    QLineEdit* m_last = nullptr;
 };
+
+// The rights' descriptions as the form names them: «А», «Б».
+QString named(const QVector<Right>& rights)
+{
+    QStringList names;
+    for (const Right& r : rights)
+        names << QString::fromUtf8("«%1»").arg(r.descr);
+    return names.join(QString::fromUtf8(", "));
+}
 
 // Asks for a new password twice; false when cancelled or the two differ.
 bool askPassword(EditForm& form, QLineEdit* pass, QLineEdit* again, QWidget* parent)
@@ -147,6 +182,11 @@ UsersWindow::UsersWindow(Store& store, qint64 self, QWidget* parent)
     RightsCaption->setObjectName(QString::fromUtf8("RightsCaption"));
     RightsHint = new QLabel(this);
     RightsHint->setObjectName(QString::fromUtf8("RightsHint"));
+    OpenWarning = new QLabel(this);
+    OpenWarning->setObjectName(QString::fromUtf8("OpenWarning"));
+    OpenWarning->setWordWrap(true);
+    OpenWarning->setStyleSheet(QString::fromUtf8("color: #b00000; font-weight: bold;"));
+    OpenWarning->hide();
     RightsGrid = new QTableWidget(0, ColCount, this);
     RightsGrid->setObjectName(QString::fromUtf8("RightsGrid"));
     RightsGrid->setHorizontalHeaderLabels(
@@ -175,6 +215,7 @@ UsersWindow::UsersWindow(Store& store, qint64 self, QWidget* parent)
     bottom->addWidget(BtnClose);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(body, 1);
+    layout->addWidget(OpenWarning);
     layout->addLayout(bottom);
     resize(720, 420);
 
@@ -246,10 +287,28 @@ void UsersWindow::fillRights()
     RightsHint->setText(user == 0 ? QString()
             : first               ? QString::fromUtf8("Первый пользователь обладает всеми правами.")
                                   : QString::fromUtf8("Право действует, когда отмечены и чтение, и запись."));
+    showOpenUsers();
     const bool any = user != 0;
     BtnRename->setEnabled(any);
     BtnPassword->setEnabled(any);
     BtnDelete->setEnabled(any);
+}
+
+void UsersWindow::showOpenUsers()
+{
+    const QStringList open = m_store.openToAnyone();
+    QStringList names;
+    for (const QString& login : open)
+        names << QString::fromUtf8("«%1»").arg(login);
+    if (open.size() == 1)
+        OpenWarning->setText(QString::fromUtf8("Пользователь %1 обладает всеми правами, а пароля у него нет: войти под "
+                                               "ним может любой. Задайте ему пароль кнопкой «Пароль...».")
+                                 .arg(names.first()));
+    else if (open.size() > 1)
+        OpenWarning->setText(QString::fromUtf8("Пользователи %1 обладают всеми правами, а паролей у них нет: войти "
+                                               "под ними может любой. Задайте им пароли кнопкой «Пароль...».")
+                                 .arg(names.join(QString::fromUtf8(", "))));
+    OpenWarning->setVisible(!open.isEmpty());
 }
 
 void UsersWindow::ruleChanged(int row, int column)
@@ -275,7 +334,9 @@ void UsersWindow::ruleChanged(int row, int column)
             write->checkState() == Qt::Checked)) {
         QMessageBox::warning(this, Caption, m_store.error());
         fillRights();
+        return;
     }
+    showOpenUsers();
 }
 
 void UsersWindow::addUser()
@@ -284,6 +345,9 @@ void UsersWindow::addUser()
     QLineEdit* login = form.add(QString::fromUtf8("Имя пользователя:"), "EdLogin", false);
     QLineEdit* pass = form.add(QString::fromUtf8("Пароль:"), "EdPass", true);
     QLineEdit* again = form.add(QString::fromUtf8("Повторите пароль:"), "EdPass2", true);
+    form.note(QString::fromUtf8("Новый пользователь сразу получит права: %1.\nПрава %2 он получит, только если вы "
+                                "отметите их в таблице прав.")
+                  .arg(named(m_store.newUserRights(true)), named(m_store.newUserRights(false))));
     if (!askPassword(form, pass, again, this))
         return;
     qint64 id = 0;
@@ -320,6 +384,7 @@ void UsersWindow::changePassword()
         return;
     if (!m_store.setPassword(user, pass->text()))
         QMessageBox::warning(this, Caption, m_store.error());
+    showOpenUsers();
 }
 
 void UsersWindow::deleteUser()

@@ -26,6 +26,7 @@ public:
     QTableWidget* RightsGrid;
     QLabel* RightsCaption;
     QLabel* RightsHint;
+    QLabel* OpenWarning; // names the users anyone can log in as
     QPushButton* BtnAdd;
     QPushButton* BtnRename;
     QPushButton* BtnPassword;
@@ -35,6 +36,7 @@ public:
 private:
     void fillUsers(qint64 select);
     void fillRights();
+    void showOpenUsers();
     qint64 selectedUser() const;
     QString selectedLogin() const;
     void addUser();

@@ -3,8 +3,12 @@
 // passwords and rights set as the login and the rights check read them, and
 // the refusals that keep someone able to manage users.
 #include "mainwindow/FormSelectUser.h"
+#include "mainwindow/VxOffline.h"
 #include "sections/Rights.h"
+#include "support/QtPrinters.h"
 
+#include "../adforms/CarFixture.h"
+#include "../mainwindow/ProgramStart.h"
 #include "../mainwindow/ShownSections.h"
 #include "HostPlugins.h"
 
@@ -18,6 +22,8 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QPointer>
+#include <QScopeGuard>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -416,4 +422,128 @@ TEST(UsersPluginRun, FromTheLoginOnlyAManagersPasswordOpensIt)
         }
         FrmSelectUser = nullptr;
     }
+}
+
+// The first start of a fresh folder makes the user "1" without a password,
+// who holds every right: the window says that anyone can log in as him. A
+// user added there with a password, typed as a user types it and ticking
+// nothing, logs in at the next start through the login window and adds an
+// ad; she holds the rights to work with ads and see their history, and not
+// the three the form says she does not get.
+TEST(UsersPluginRun, ANewUserLogsInAtTheNextStartAndAddsAnAd)
+{
+    TestFolder folder;
+    folder.writeFile("VxOffline.ini", "[COMMON]\nALONE_IN_THE_DARK=0\n");
+    QDir().mkpath(folder.file("Plug-ins"));
+    ASSERT_TRUE(QFile::copy(QFileInfo(QStringLiteral(VX_PROGRAM)).absolutePath() + "/Plug-ins/users.vxp",
+        folder.file("Plug-ins/users.vxp")));
+    // The windows of this walk are shown as the program shows them; nothing
+    // else is expected to ask.
+    const QStringList real{"FrmSelectUser", "FrmNewAuto"};
+    setModalRunner([&](QWidget* w) {
+        if (auto* d = qobject_cast<QDialog*>(w); d && real.contains(w->objectName()))
+            return d->exec();
+        ADD_FAILURE() << "unexpected window " << w->objectName().toStdString();
+        return 2;
+    });
+    ClearCurrentUser();
+    const auto reset = qScopeGuard([] {
+        setModalRunner(nullptr);
+        ClearCurrentUser();
+    });
+    ScriptedMessages boxes;
+    // Types into the focused control, as the keyboard does.
+    const auto typed = [](const QString& text) { keys(QApplication::focusWidget(), text); };
+    const auto activated = [](QWidget* w) {
+        w->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(w));
+    };
+    QString note, warning;
+    QStringList given, focus;
+    {
+        ProgramEntry entry;
+        TFrmMain* main = startAndActivate(entry);
+        ASSERT_TRUE(main);
+        ASSERT_EQ(CurUserLogin, "1");
+        ModalScript script({{QStringLiteral("FrmUsers"),
+                               [&](QWidget* w) {
+                                   activated(w);
+                                   auto* label = child<QLabel>(w, "OpenWarning");
+                                   warning = label->isVisible() ? label->text() : QString();
+                                   child<QPushButton>(w, "BtnAdd")->setFocus();
+                                   QTest::keyClick(child<QPushButton>(w, "BtnAdd"), Qt::Key_Return);
+                                   selectUser(w, QStringLiteral("Вера"));
+                                   for (const QString& ident : folder.scalar("select group_concat(ident) from users_point").split(','))
+                                       if (rightShown(w, ident))
+                                           given << ident;
+                                   click(w, "BtnClose");
+                               }},
+            {QStringLiteral("FrmUserEdit"), [&](QWidget* w) {
+                 activated(w);
+                 note = child<QLabel>(w, "LblNote")->text();
+                 focus << QApplication::focusWidget()->objectName();
+                 typed(QStringLiteral("Вера"));
+                 QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                 focus << QApplication::focusWidget()->objectName();
+                 typed(QStringLiteral("пароль 1"));
+                 QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                 typed(QStringLiteral("пароль 1"));
+                 QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter, Qt::KeypadModifier);
+             }}});
+        main->N5->trigger();
+        drainQueue();
+        EXPECT_TRUE(script.finished());
+        main->close();
+    }
+    EXPECT_EQ(warning.toStdString(),
+        "Пользователь «1» обладает всеми правами, а пароля у него нет: войти под ним может любой. Задайте ему "
+        "пароль кнопкой «Пароль...».");
+    EXPECT_EQ(focus, QStringList({"EdLogin", "EdPass"}));
+    EXPECT_EQ(note.toStdString(),
+        "Новый пользователь сразу получит права: «Просмотр объявлений», «Добавление объявлений», «Редактирование "
+        "объявлений», «Удаление объявлений», «Передача объявлений на сайт», «Просмотр истории изменений».\n"
+        "Права «Обновление справочников», «Управление пользователями», «Настройка программы» он получит, только если "
+        "вы отметите их в таблице прав.");
+    EXPECT_EQ(given, QStringList({"adv_view", "adv_add", "adv_edit", "adv_del", "adv_send_to_tornavel", "hist_view"}));
+    const QString vera = folder.scalar("select id from users where login = 'Вера'");
+    ASSERT_FALSE(vera.isEmpty());
+
+    // The next start: two users, so the login window asks.
+    ClearCurrentUser();
+    ProgramEntry entry;
+    ModalScript login({{QStringLiteral("FrmSelectUser"),
+                          [&](QWidget* w) {
+                              activated(w);
+                              auto* list = child<QListWidget>(w, "Login");
+                              list->setCurrentItem(list->findItems(QStringLiteral("Вера"), Qt::MatchExactly).value(0));
+                              child<QLineEdit>(w, "Pass")->setFocus();
+                              typed(QStringLiteral("пароль 1"));
+                              QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+                          }},
+        {QStringLiteral("FrmNewAuto"), [&](QWidget* w) {
+             auto* d = qobject_cast<TAdDialog*>(w);
+             ASSERT_TRUE(d);
+             cartest::fillValid(d);
+             EXPECT_TRUE(d->SaveClick());
+             if (d->isVisible())
+                 d->reject();
+         }}});
+    TFrmMain* main = startAndActivate(entry);
+    ASSERT_TRUE(main);
+    ASSERT_EQ(CurUserLogin, "Вера");
+    EXPECT_EQ(CurUserId, vera);
+    struct Right {
+        const char* ident;
+        bool held;
+    } rights[] = {{"adv_view", true}, {"adv_add", true}, {"adv_edit", true}, {"adv_del", true},
+        {"adv_send_to_tornavel", true}, {"hist_view", true}, {"handbook_update", false}, {"manag_users", false},
+        {"prog_tuning", false}};
+    for (const Right& r : rights)
+        EXPECT_EQ(CheckRight(QString::fromLatin1(r.ident), false), r.held) << r.ident;
+    ASSERT_EQ(CurrentSection, 0);
+    main->AddNoticeBtn->click();
+    EXPECT_TRUE(login.finished());
+    EXPECT_EQ(folder.scalar("select count(*) || ' ' || l_vxuser from autobase"), "1 " + vera);
+    EXPECT_TRUE(boxes.texts().filter("Вы не имеете прав").isEmpty()) << boxes.texts().join('\n').toStdString();
+    main->close();
 }
