@@ -23,6 +23,7 @@
 #include "mainwindow/Splash_Unit.h"
 #include "mainwindow/Users.h"
 #include "mainwindow/Windows.h"
+#include "platform/ButtonKeys.h"
 #include "platform/Paths.h"
 #include "platform/Skin.h"
 #include "platform/VolumeId.h"
@@ -340,6 +341,7 @@ void TFrmMain::buildFace()
         b->setProperty("Tag", i);
         b->setProperty("skinElement", QStringLiteral("vx_section_button"));
         b->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed); // never clip the caption
+        TakesOwnEnter(b);
         buttonGroup->addButton(b, i);
         buttonsRow->addWidget(b);
         SectionButtons << b;
@@ -388,6 +390,7 @@ void TFrmMain::buildToolbar(QWidget* parent, QBoxLayout* row)
     auto button = [&](QPushButton*& b, const char* name, const QString& caption, void (TFrmMain::*handler)()) {
         b = new QPushButton(caption, parent);
         b->setObjectName(QString::fromLatin1(name));
+        TakesOwnEnter(b);
         connect(b, &QPushButton::clicked, this, handler);
         row->addWidget(b);
     };

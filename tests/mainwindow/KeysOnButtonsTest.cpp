@@ -8,10 +8,12 @@
 #include "mainwindow/MyDialogs.h"
 #include "mainwindow/Users.h"
 #include "sections/Filters.h"
+#include "mainwindow/SectionViews.h"
 #include "sections/SectionModel.h"
 #include "support/ButtonKeys.h"
 
 #include "SectionFixture.h"
+#include "ShownSections.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -173,4 +175,54 @@ TEST(KeysOnButtons, ProgramCode)
     };
     ExpectButtonsTakeTheirKeys(window, {{"CopyBtn", {"copied"}}, {"CloseBtn", {"closed"}}});
     vx::ClearCurrentUser();
+}
+
+// The main window's own buttons, its car section shown with one ad: a
+// section button shows its section, "Добавить объявление" and
+// "Редактировать" open the section's dialogs, "Продать" and "Удалить" ask
+// (answered "Нет"), "Выгрузить в интернет" opens the sending.
+TEST(KeysOnButtons, MainWindow)
+{
+    ShownSections f;
+    f.addAd(0);
+    vx::LoadAllSections("1");
+    const KeyWindow window{
+        [&]() -> QWidget* {
+            f.main->SectionButtons[0]->click();
+            EXPECT_EQ(vx::CurrentSection, 0);
+            f.modal.clear();
+            f.boxes.shown.clear();
+            f.boxes.questions.clear();
+            f.boxes.answers = {7, 7};
+            return f.main.get();
+        },
+        [&] {
+            QStringList done = f.modal;
+            for (const auto& [mode, text] : std::as_const(f.boxes.questions))
+                done << "asked " + mode;
+            if (vx::CurrentSection != 0)
+                done << "section " + vx::SectionCodes[vx::CurrentSection];
+            return done;
+        },
+        {},
+        {},
+    };
+    ExpectButtonsTakeTheirKeys(window,
+        {
+            {"AutoButton", {}}, // shown already
+            {"SpecButton", {"section power"}},
+            {"MotoButton", {"section moto"}},
+            {"WaterButton", {"section water"}},
+            {"TuningButton", {"section tuning"}},
+            {"TyreButton", {"section tyre"}},
+            {"Auto2PartsButton", {"section auto2parts"}},
+            {"MotoPartsButton", {"section moto2motoparts"}},
+            {"SpecPartsButton", {"section power2powerparts"}},
+            {"SoundButton", {"section tuning2sound"}},
+            {"AddNoticeBtn", {"FrmNewAuto"}},
+            {"EditNoticeBtn", {"FrmEditAuto"}},
+            {"SeldNoticeBtn", {"asked seld"}},
+            {"DeleteNoticeBtn", {"asked delete"}},
+            {"towwwBtn", {"frmBillingDisplay"}},
+        });
 }
