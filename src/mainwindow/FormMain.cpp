@@ -724,6 +724,17 @@ DbFileState TFrmMain::SetupDB()
     }
     // Until this run ends cleanly, the next start reads the file whole.
     ForgetCleanClose(path);
+    // Damage a statement meets from here on (a page the look did not read)
+    // is told at once, and the next start reads the file whole and offers
+    // a copy in its place.
+    WatchForDamage(path);
+    setDamageHook([path](const QString&, const QString& error) {
+        NoteDamageMet(path, error);
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [path, error] {
+            vx::WriteToLogSQ(error);
+            SkinMessageDlg(DamageMetText(path), ftError, {bOK});
+        }, Qt::QueuedConnection);
+    });
     for (QuerySlot* s : {&dm->SQ1, &dm->SQ2, &dm->SQ3, &dm->SDataPump})
         s->release();
     // Searches and text filters compare letters of any case and any stored form.

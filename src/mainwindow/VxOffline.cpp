@@ -67,8 +67,13 @@ ProgramEntry::~ProgramEntry()
     const QString database = m_dm ? m_dm->DB1.fileName() : QString();
     m_dm.reset();
     // The run ends here as it should, with the database closed: the next
-    // start may take the short look at it.
-    if (!database.isEmpty())
+    // start may take the short look at it, unless this run met damage.
+    const bool damaged = DamageMet() || (!database.isEmpty() && DamageNoted(database));
+    if (!database.isEmpty()) {
+        WatchForDamage(QString());
+        setDamageHook(nullptr);
+    }
+    if (!database.isEmpty() && !damaged)
         NoteCleanClose(database);
     releaseLock();
 }

@@ -334,6 +334,7 @@ bool changeLeftUnfinished(const QString& path)
 }
 
 QString cleanClosePath(const QString& path) { return path + QStringLiteral(".closed"); }
+QString damageNotePath(const QString& path) { return path + QStringLiteral(".damage"); }
 
 // What tells the file as it is now from any other state of it: a different
 // file, another size, any change of its contents or rights since, and any
@@ -426,14 +427,14 @@ bool shortLookPasses(const QString& path, int flags, LockWait& wait, DbFileCheck
 
 // The read-only part; SQLITE_READONLY (a journal to roll back) comes back
 // as such for the caller to handle.
-DbFileCheck readWhole(const QString& path, LockWait& wait, int* readOnlyCode)
+DbFileCheck readWhole(const QString& path, LockWait& wait, int* readOnlyCode, bool indexes)
 {
     *readOnlyCode = SQLITE_OK;
     Connection c(path, SQLITE_OPEN_READONLY, &wait, countingVfs());
     if (c.openCode() != SQLITE_OK)
         return refusalOf(c, c.openCode());
     QStringList problems;
-    int rc = c.run("PRAGMA quick_check", [&](const QString& row) { problems << row; });
+    int rc = c.run(indexes ? "PRAGMA integrity_check" : "PRAGMA quick_check", [&](const QString& row) { problems << row; });
     if ((rc & 0xff) == SQLITE_READONLY) {
         *readOnlyCode = rc;
         return {};
@@ -445,12 +446,13 @@ DbFileCheck readWhole(const QString& path, LockWait& wait, int* readOnlyCode)
     return {};
 }
 
-DbFileCheck readWholeAndRollBack(const QString& path, LockWait& wait, const DbCheckProgress& progress)
+DbFileCheck readWholeAndRollBack(const QString& path, LockWait& wait, const DbCheckProgress& progress, bool indexes)
 {
-    // quick_check reads every page, then the pages of every table again.
-    const Counting counting(2 * QFileInfo(path).size(), progress);
+    // quick_check reads every page, then the pages of every table again
+    // (integrity_check those of every index a third time, about).
+    const Counting counting((indexes ? 3 : 2) * QFileInfo(path).size(), progress);
     int readOnly = SQLITE_OK;
-    DbFileCheck check = readWhole(path, wait, &readOnly);
+    DbFileCheck check = readWhole(path, wait, &readOnly, indexes);
     if (readOnly != SQLITE_OK) {
         // A write cut short left its journal: a connection that may write
         // puts the file back as it was before that write, then it is read.
@@ -460,7 +462,7 @@ DbFileCheck readWholeAndRollBack(const QString& path, LockWait& wait, const DbCh
         const int rc = recover.run("SELECT count(*) FROM sqlite_master");
         if (rc != SQLITE_OK)
             return refusalOf(recover, rc);
-        check = readWhole(path, wait, &readOnly);
+        check = readWhole(path, wait, &readOnly, indexes);
         if (readOnly != SQLITE_OK)
             return {DbFileState::Unusable, QStringLiteral("the journal could not be rolled back")};
     }
@@ -546,7 +548,8 @@ DbFileCheck CheckDatabaseFile(const QString& path, int lockWaitMs, const DbCheck
     // beside a cleanly closed file, so one that may write reads it as a
     // read-only one does.
     std::unique_ptr<Connection> looked;
-    if (closedCleanly(path)) {
+    const bool damageNoted = DamageNoted(path);
+    if (!damageNoted && closedCleanly(path)) {
         DbFileCheck inUse;
         const bool keepLook = keep && writable;
         quick = shortLookPasses(path, keepLook ? keep->openFlags : SQLITE_OPEN_READONLY, wait, &inUse,
@@ -555,9 +558,13 @@ DbFileCheck CheckDatabaseFile(const QString& path, int lockWaitMs, const DbCheck
             return inUse;
     }
     if (!quick)
-        check = readWholeAndRollBack(path, wait, progress);
+        check = readWholeAndRollBack(path, wait, progress, damageNoted);
     if (check.state == DbFileState::Damaged || check.state == DbFileState::InUse)
         return check;
+    // Read whole and found sound: what the last run met is not there (a
+    // copy was put in its place, or the file was mended).
+    if (damageNoted && check.state == DbFileState::Sound && writable)
+        ::unlink(local(damageNotePath(path)).constData());
     if (!writable) {
         dropMadeBeside();
         return {DbFileState::ReadOnly, check.detail};
@@ -585,18 +592,16 @@ DbFileCheck CheckDatabaseFile(const QString& path, int lockWaitMs, const DbCheck
     return {};
 }
 
-void NoteCleanClose(const QString& path)
+namespace {
+
+// A note beside the database, written whole and to the disk, or not at all.
+void writeNote(const QString& path, const QString& note, const QByteArray& text)
 {
-    const QByteArray identity = fileIdentity(path);
-    if (identity.isEmpty())
-        return;
-    const QString note = cleanClosePath(path);
     const QByteArray temporary = local(note + QStringLiteral(".new"));
     const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
         return;
-    const bool written = ::write(fd, identity.constData(), size_t(identity.size())) == identity.size()
-        && ::fsync(fd) == 0;
+    const bool written = ::write(fd, text.constData(), size_t(text.size())) == text.size() && ::fsync(fd) == 0;
     ::close(fd);
     if (!written || ::rename(temporary.constData(), local(note).constData()) != 0) {
         ::unlink(temporary.constData());
@@ -605,10 +610,40 @@ void NoteCleanClose(const QString& path)
     syncFolder(folderOf(path));
 }
 
+} // namespace
+
+void NoteCleanClose(const QString& path)
+{
+    const QByteArray identity = fileIdentity(path);
+    if (identity.isEmpty())
+        return;
+    writeNote(path, cleanClosePath(path), identity);
+}
+
+void NoteDamageMet(const QString& path, const QString& detail)
+{
+    ForgetCleanClose(path);
+    writeNote(path, damageNotePath(path), detail.toUtf8() + '\n');
+}
+
+bool DamageNoted(const QString& path)
+{
+    struct stat st{};
+    return ::lstat(local(damageNotePath(path)).constData(), &st) == 0;
+}
+
 void ForgetCleanClose(const QString& path)
 {
     if (::unlink(local(cleanClosePath(path)).constData()) == 0)
         syncFolder(folderOf(path));
+}
+
+QString DamageMetText(const QString& path)
+{
+    return QStringLiteral("База данных %1 повреждена: часть ее не читается, и не все объявления могут быть показаны.\r\n"
+                          "Закройте программу и запустите ее снова: при запуске она проверит файл "
+                          "и предложит восстановить его из резервной копии.")
+        .arg(QDir::toNativeSeparators(path));
 }
 
 QString DatabaseProblemText(DbFileState state, const QString& path, const QString& detail)
