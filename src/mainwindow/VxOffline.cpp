@@ -109,7 +109,9 @@ ProgramEntry::Stage ProgramEntry::start()
         return Stage::SkinMissing;
     }
     if (m_switch == QLatin1String("1")) {
-        m_lock = std::make_unique<InstanceLock>(InstanceName);
+        // Two starts on one data folder meet there, whatever their
+        // environments say of the runtime folder.
+        m_lock = std::make_unique<InstanceLock>(InstanceName, DataDir());
         if (!m_lock->tryLock()) {
             if (!m_lock->askHolderToFront())
                 SkinMessageDlg(QStringLiteral("Программа Vx Offline уже запущена."), ftInformation, {bOK});

@@ -7,6 +7,7 @@
 #include "mainwindow/Users.h"
 #include "mainwindow/Windows.h"
 #include "platform/InstanceLock.h"
+#include "platform/Paths.h"
 #include "sections/Catalogue.h"
 #include "sections/ColumnDescriptors.h"
 #include "sections/DM.h"
@@ -428,6 +429,57 @@ private:
 
 } // namespace
 
+// A start from the menu (XDG_RUNTIME_DIR set) and one from "su -" or
+// "ssh -X" (unset): two runtime folders, one data folder. The second start
+// finds the first there, brings it to the front and ends.
+TEST(Startup, TwoStartsOnOneDataFolderMeetWhateverTheRuntimeFolder)
+{
+    for (const bool firstHasRuntime : {true, false}) {
+        SCOPED_TRACE(firstHasRuntime ? "the first start from the menu" : "the first start from a login shell");
+        vxtest::TestFolder folder;
+        folder.writeFile("VxOffline.ini", "[COMMON]\nALONE_IN_THE_DARK=1\n");
+        const QString runtime = folder.file("run");
+        ASSERT_TRUE(QDir().mkpath(runtime));
+        ASSERT_EQ(::chmod(QFile::encodeName(runtime).constData(), 0700), 0);
+        ASSERT_TRUE(QDir().mkpath(folder.file("tmp")));
+        ScopedEnv tmp("TMPDIR", QFile::encodeName(folder.file("tmp")));
+        const auto environment = [&](bool withRuntime) {
+            return std::make_unique<ScopedEnv>("XDG_RUNTIME_DIR", withRuntime ? QFile::encodeName(runtime) : QByteArray());
+        };
+
+        // The first start: the lock held and answered on a loop of its own.
+        auto env = environment(firstHasRuntime);
+        QThread loop;
+        auto* holder = new InstanceLock(InstanceName, DataDir());
+        holder->moveToThread(&loop);
+        loop.start();
+        std::atomic<int> fronts {0};
+        QObject::connect(holder, &InstanceLock::frontRequested, holder, [&fronts] { ++fronts; }, Qt::DirectConnection);
+        bool locked = false;
+        QMetaObject::invokeMethod(holder, [&] { locked = holder->tryLock() && holder->isLocked(); },
+            Qt::BlockingQueuedConnection);
+        ASSERT_TRUE(locked);
+
+        env = environment(!firstHasRuntime);
+        vxtest::ScriptedMessages boxes;
+        {
+            ProgramEntry entry;
+            EXPECT_EQ(entry.start(), ProgramEntry::Stage::AlreadyRunning);
+            EXPECT_EQ(entry.mainWindow(), nullptr);
+        }
+        EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.texts().join("|").toStdString();
+        EXPECT_EQ(fronts.load(), 1);
+
+        QMetaObject::invokeMethod(holder, [holder] { delete holder; }, Qt::BlockingQueuedConnection);
+        loop.quit();
+        loop.wait();
+        // The first gone, a start goes on.
+        InstanceLock next(InstanceName, DataDir());
+        EXPECT_TRUE(next.tryLock());
+        EXPECT_TRUE(next.isLocked());
+    }
+}
+
 // Another local user cannot keep the user's program from starting, nor take
 // its requests: whatever that user made in the shared temporary folder or
 // managed to put in the user's own folder, the program starts (guarded where
@@ -452,7 +504,8 @@ TEST(Startup, AnotherUserCannotLockTheProgramOutNorTakeItsRequests)
             [](const QString& shared, const QString& own, const QString& name) {
                 return vxtest::OtherUser::Plan{own, shared + name + ".lock", {}, shared + name};
             },
-            ProgramEntry::Stage::Ready, false, "принадлежит другому пользователю"},
+            // The lock in the data folder still guards it: nothing to warn of.
+            ProgramEntry::Stage::Ready, true, nullptr},
         {"another user's lock file and socket in the user's folder left open to all", true, false,
             [](const QString&, const QString& own, const QString& name) {
                 return vxtest::OtherUser::Plan{{}, own + "/" + name + ".lock", {}, own + "/" + name};
@@ -513,7 +566,7 @@ TEST(Startup, AnotherUserCannotLockTheProgramOutNorTakeItsRequests)
                 EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.texts().join("|").toStdString();
             }
             if (c.stage == ProgramEntry::Stage::Ready) {
-                InstanceLock second(InstanceName);
+                InstanceLock second(InstanceName, DataDir());
                 EXPECT_EQ(!second.tryLock(), c.guarded);
             }
             EXPECT_EQ(other.fronts(), 0) << "a request went to another user's process";
