@@ -16,7 +16,9 @@
 #include <mutex>
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace vx {
@@ -482,6 +484,54 @@ DbFileCheck readWholeAndRollBack(const QString& path, LockWait& wait, const DbCh
     return {};
 }
 
+// The -shm index beside the file, when it is what keeps a file this user may
+// write from being used: not a file, or another user's that this one may not
+// write. Filled in *owner then (empty for a thing that is not a file).
+bool indexBlocked(const QString& path, QString* owner)
+{
+    struct stat st{};
+    const QByteArray index = local(path + QStringLiteral("-shm"));
+    if (::lstat(index.constData(), &st) != 0)
+        return false;
+    owner->clear();
+    if (!S_ISREG(st.st_mode))
+        return true;
+    if (st.st_uid == ::geteuid() || ::faccessat(AT_FDCWD, index.constData(), R_OK | W_OK, AT_EACCESS) == 0)
+        return false;
+    char buf[1024];
+    passwd entry{};
+    passwd* found = nullptr;
+    *owner = ::getpwuid_r(st.st_uid, &entry, buf, sizeof buf, &found) == 0 && found && found->pw_name
+        ? QFile::decodeName(found->pw_name)
+        : QString::number(st.st_uid);
+    return true;
+}
+
+// No room left on the disk of the file's folder for the index (32 KiB) and
+// a page of the log.
+bool diskFull(const QString& path)
+{
+    struct statvfs fs{};
+    if (::statvfs(local(folderOf(path)).constData(), &fs) != 0)
+        return false;
+    return qulonglong(fs.f_bavail) * qulonglong(fs.f_frsize) < 64 * 1024;
+}
+
+// A refusal of a file the user may write tells what stands in the way when
+// it is the index beside it or the disk's room.
+DbFileCheck whatStandsInTheWay(const QString& path, const DbFileCheck& check)
+{
+    if (check.state != DbFileState::ReadOnly && check.state != DbFileState::NoAccess
+        && check.state != DbFileState::Unusable)
+        return check;
+    QString owner;
+    if (indexBlocked(path, &owner))
+        return {DbFileState::IndexBlocked, check.detail};
+    if (diskFull(path))
+        return {DbFileState::DiskFull, check.detail};
+    return check;
+}
+
 } // namespace
 
 DbFileState StateOfSqlError(int code)
@@ -507,8 +557,22 @@ DbFileState StateOfSqlError(int code)
     }
 }
 
+namespace {
+DbFileCheck lookAt(const QString& path, int lockWaitMs, const DbCheckProgress& progress, KeptConnection* keep);
+} // namespace
+
 DbFileCheck CheckDatabaseFile(const QString& path, int lockWaitMs, const DbCheckProgress& progress,
     KeptConnection* keep)
+{
+    const DbFileCheck check = lookAt(path, lockWaitMs, progress, keep);
+    // Only where the file and its folder may be written is anything else to blame.
+    if (check.state == DbFileState::Sound || !mayWrite(path) || !mayWrite(folderOf(path)))
+        return check;
+    return whatStandsInTheWay(path, check);
+}
+
+namespace {
+DbFileCheck lookAt(const QString& path, int lockWaitMs, const DbCheckProgress& progress, KeptConnection* keep)
 {
     if (keep)
         keep->db = nullptr;
@@ -591,6 +655,7 @@ DbFileCheck CheckDatabaseFile(const QString& path, int lockWaitMs, const DbCheck
         keep->db = probe.release();
     return {};
 }
+} // namespace
 
 namespace {
 
@@ -676,6 +741,25 @@ QString DatabaseProblemText(DbFileState state, const QString& path, const QStrin
         return QStringLiteral("Нет доступа к базе данных %1: нет прав на чтение файла или его папки.\r\n"
                               "Разрешите доступ и запустите Vx Offline снова. Программа будет закрыта")
             .arg(file);
+    case DbFileState::DiskFull:
+        return QStringLiteral("На диске с базой данных %1 не осталось свободного места: "
+                              "программе негде создать рядом с ней служебный файл %2.\r\n"
+                              "Освободите место на диске и запустите Vx Offline снова. Программа будет закрыта")
+            .arg(file, QDir::toNativeSeparators(path + QStringLiteral("-shm")));
+    case DbFileState::IndexBlocked: {
+        const QString index = QDir::toNativeSeparators(path + QStringLiteral("-shm"));
+        QString owner;
+        indexBlocked(path, &owner);
+        if (owner.isEmpty())
+            return QStringLiteral("Рядом с базой данных %1 на месте ее служебного файла %2 стоит папка или ссылка.\r\n"
+                                  "Удалите ее и запустите Vx Offline снова. Программа будет закрыта")
+                .arg(file, index);
+        return QStringLiteral("Служебный файл базы данных %1 принадлежит пользователю %2, "
+                              "и программа не может в него записывать.\r\n"
+                              "Удалите этот файл или передайте его себе и запустите Vx Offline снова. "
+                              "Программа будет закрыта")
+            .arg(index, owner);
+    }
     case DbFileState::Unusable:
         return QStringLiteral("Не удалось открыть базу данных %1 (%2).\r\nПрограмма будет закрыта")
             .arg(file, detail);

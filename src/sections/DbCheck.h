@@ -27,6 +27,9 @@ enum class DbFileState {
                 // file or its folder cannot be written to finish it
     ReadOnly,   // the file or its folder cannot be written
     NoAccess,   // the user may not read the file or enter its folder
+    DiskFull,   // the file and its folder may be written, but the disk has no room
+                // for what SQLite makes beside the file (its -shm index)
+    IndexBlocked, // the -shm index beside the file is not a file, or another user's
     Unusable,   // any other failure of the system or the engine (the detail says which)
 };
 

@@ -23,6 +23,10 @@
 
 #include "ProgramStart.h"
 
+#include <sys/mount.h>
+#include <pwd.h>
+#include <fcntl.h>
+#include <cstdio>
 #include <QApplication>
 #include <QCryptographicHash>
 #include <QDir>
@@ -985,6 +989,129 @@ TEST(Startup, ADatabaseThatCannotBeOpenedGetsItsTrueMessage)
         EXPECT_EQ(QDir(folder.file("db")).entryList(QDir::Files), files);
         for (int i = 0; i < files.size() && i < before.size(); ++i)
             EXPECT_EQ(fileHash(folder.file("db/" + files[i])), before[i]) << files[i].toStdString();
+        ClearCurrentUser();
+    }
+}
+
+namespace {
+
+// A small file system of its own mounted over a folder for the life of the
+// object, when the system lets this process mount one.
+class SmallDisk {
+public:
+    SmallDisk(const QString& folder, qint64 bytes)
+        : m_folder(QFile::encodeName(folder))
+    {
+        const QByteArray options = "size=" + QByteArray::number(bytes);
+        m_mounted = ::mount("tmpfs", m_folder.constData(), "tmpfs", 0, options.constData()) == 0;
+    }
+    ~SmallDisk()
+    {
+        if (m_mounted)
+            ::umount2(m_folder.constData(), MNT_DETACH);
+    }
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
+    bool mounted() const { return m_mounted; }
+
+private:
+    QByteArray m_folder;
+    bool m_mounted = false;
+};
+
+// Writes to the file until the disk takes no more.
+void fillDisk(const QString& path)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    const QByteArray block(4096, 'x');
+    while (f.write(block) == block.size() && f.flush()) {
+    }
+}
+
+} // namespace
+
+// SQLite's index beside a database in write-ahead-log mode (its -shm file)
+// cannot be made or used: the message names what stands in the way (the
+// full disk, the thing at its name, its owner), not the rights of a file and
+// folder the user may write, nor the engine's I/O error. The files are left
+// as they are.
+TEST(Startup, AnIndexThatCannotBeMadeIsNamedWithItsCause)
+{
+    struct Case {
+        const char* what;
+        bool (*make)(const vxtest::TestFolder&, std::unique_ptr<SmallDisk>&); // false: not to be made here
+        QString (*text)(const vxtest::TestFolder&);
+    } cases[] = {
+        {"a folder at its name",
+            [](const vxtest::TestFolder& folder, std::unique_ptr<SmallDisk>&) {
+                return QDir().mkdir(folder.dbPath() + "-shm");
+            },
+            [](const vxtest::TestFolder& folder) {
+                return QStringLiteral("Рядом с базой данных %1 на месте ее служебного файла %2 стоит папка или ссылка.\r\n"
+                                      "Удалите ее и запустите Vx Offline снова. Программа будет закрыта")
+                    .arg(QDir::toNativeSeparators(folder.dbPath()), QDir::toNativeSeparators(folder.dbPath() + "-shm"));
+            }},
+        {"another user's, not open to this one",
+            [](const vxtest::TestFolder& folder, std::unique_ptr<SmallDisk>&) {
+                if (::geteuid() != 0)
+                    return false; // no other user's file can be made
+                const QByteArray index = QFile::encodeName(folder.dbPath() + "-shm");
+                const int fd = ::open(index.constData(), O_CREAT | O_WRONLY, 0600);
+                if (fd < 0)
+                    return false;
+                ::close(fd);
+                return ::chown(index.constData(), vxtest::OtherUid, vxtest::OtherUid) == 0;
+            },
+            [](const vxtest::TestFolder& folder) {
+                passwd* other = ::getpwuid(vxtest::OtherUid);
+                return QStringLiteral("Служебный файл базы данных %1 принадлежит пользователю %2, "
+                                      "и программа не может в него записывать.\r\n"
+                                      "Удалите этот файл или передайте его себе и запустите Vx Offline снова. "
+                                      "Программа будет закрыта")
+                    .arg(QDir::toNativeSeparators(folder.dbPath() + "-shm"),
+                        other ? QString::fromLocal8Bit(other->pw_name) : QString::number(vxtest::OtherUid));
+            }},
+        {"a full disk",
+            [](const vxtest::TestFolder& folder, std::unique_ptr<SmallDisk>& disk) {
+                const QByteArray db = folder.readFile("db/data.vdb");
+                disk = std::make_unique<SmallDisk>(folder.file("db"), db.size() + 256 * 1024);
+                if (!disk->mounted())
+                    return false;
+                folder.writeFile("db/data.vdb", db);
+                fillDisk(folder.file("db/filler"));
+                return true;
+            },
+            [](const vxtest::TestFolder& folder) {
+                return QStringLiteral("На диске с базой данных %1 не осталось свободного места: "
+                                      "программе негде создать рядом с ней служебный файл %2.\r\n"
+                                      "Освободите место на диске и запустите Vx Offline снова. Программа будет закрыта")
+                    .arg(QDir::toNativeSeparators(folder.dbPath()), QDir::toNativeSeparators(folder.dbPath() + "-shm"));
+            }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        vxtest::TestFolder folder;
+        folder.writeFile("VxOffline.ini", "[COMMON]\nALONE_IN_THE_DARK=0\n");
+        folder.sql("PRAGMA journal_mode = WAL");
+        ASSERT_FALSE(folder.exists("db/data.vdb-shm"));
+        std::unique_ptr<SmallDisk> disk;
+        if (!c.make(folder, disk)) {
+            std::printf("not tried here: %s\n", c.what);
+            continue;
+        }
+        const QByteArray before = folder.readFile("db/data.vdb");
+        {
+            vxtest::ScriptedMessages boxes;
+            NoModalWindows modal;
+            ClearCurrentUser();
+            const vxtest::OwnerRightsOnly asAnyUser;
+            ProgramEntry entry;
+            EXPECT_EQ(entry.start(), ProgramEntry::Stage::DatabaseUnusable);
+            EXPECT_EQ(boxes.texts(), QStringList({c.text(folder)}));
+            EXPECT_TRUE(!entry.mainWindow() || !entry.mainWindow()->isVisible());
+        }
+        EXPECT_EQ(folder.readFile("db/data.vdb"), before);
         ClearCurrentUser();
     }
 }
