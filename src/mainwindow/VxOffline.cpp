@@ -55,6 +55,19 @@ QString UnguardedStartText(const QList<PlaceRefusal>& refusals)
         .arg(reasons.join(QStringLiteral("; ")));
 }
 
+QString OtherDatabaseText(const QString& used, const QString& other, const QString& programFolder, bool apart)
+{
+    if (apart)
+        return QStringLiteral("Папка программы %1 недоступна для записи, поэтому программа работает с базой данных %2.\r\n"
+                              "При прошлом запуске программа работала с базой данных %3: изменения, сделанные сейчас, "
+                              "в нее не попадут.")
+            .arg(QDir::toNativeSeparators(programFolder), QDir::toNativeSeparators(used), QDir::toNativeSeparators(other));
+    return QStringLiteral("Программа снова работает с базой данных %1 в своей папке.\r\n"
+                          "При прошлом запуске папка программы была недоступна для записи, и программа работала "
+                          "с базой данных %2: объявления, внесенные тогда, остались в ней.")
+        .arg(QDir::toNativeSeparators(used), QDir::toNativeSeparators(other));
+}
+
 ProgramEntry::ProgramEntry() = default;
 
 ProgramEntry::~ProgramEntry()
@@ -167,6 +180,10 @@ ProgramEntry::Stage ProgramEntry::start()
             return Stage::DatabaseUnusable;
         }
     }
+    // Another database than the last start's is never taken without a word.
+    const QString other = OtherDatabaseOfLastStart(m_dm->DB1.fileName());
+    if (!other.isEmpty())
+        SkinMessageDlg(OtherDatabaseText(m_dm->DB1.fileName(), other, ProgramDir(), DataApart()), ftWarning, {bOK});
     m_main->PlugManager->EndLoad();
     m_main->PlugManager->Run(QStringLiteral("DbWatcher"), tmtExec);
     splash.reset();

@@ -727,11 +727,18 @@ QString DatabaseProblemText(DbFileState state, const QString& path, const QStrin
         return QStringLiteral("База данных повреждена и не может быть прочитана.\r\n"
                               "Восстановите файл %1 из резервной копии. Программа будет закрыта")
             .arg(file);
-    case DbFileState::Unfinished:
+    case DbFileState::Unfinished: {
+        // Named is what must change: the file, its folder, or both.
+        const bool fileShut = !mayWrite(path);
+        const bool folderShut = !mayWrite(folderOf(path));
+        const QString where = fileShut && !folderShut ? QStringLiteral("в файл %1").arg(file)
+            : fileShut                                 ? QStringLiteral("в файл %1 и в папку %2").arg(file, folder)
+                                                       : QStringLiteral("в папку %1").arg(folder);
         return QStringLiteral("Последнее изменение базы данных %1 было прервано и не завершено.\r\n"
-                              "Завершить его можно только с правом записи в папку %2: "
+                              "Завершить его можно только с правом записи %2: "
                               "разрешите запись и запустите Vx Offline снова. Программа будет закрыта")
-            .arg(file, folder);
+            .arg(file, where);
+    }
     case DbFileState::ReadOnly:
         return QStringLiteral("База данных %1 доступна только для чтения.\r\n"
                               "Программе нужно право записи в этот файл и в папку %2. "

@@ -929,11 +929,22 @@ void setMode(const QString& path, mode_t mode) { ASSERT_EQ(::chmod(QFile::encode
 // told what stands in the way, and the files are left as they are.
 TEST(Startup, ADatabaseThatCannotBeOpenedGetsItsTrueMessage)
 {
-    const auto unfinished = [](const QString& db) {
+    // Named is what must change to finish it: the folder, the file, or both.
+    const auto unfinishedText = [](const QString& db, const QString& where) {
         return QStringLiteral("Последнее изменение базы данных %1 было прервано и не завершено.\r\n"
-                              "Завершить его можно только с правом записи в папку %2: "
+                              "Завершить его можно только с правом записи %2: "
                               "разрешите запись и запустите Vx Offline снова. Программа будет закрыта")
-            .arg(QDir::toNativeSeparators(db), QDir::toNativeSeparators(QFileInfo(db).absolutePath()));
+            .arg(QDir::toNativeSeparators(db), where);
+    };
+    static const auto unfinished = [unfinishedText](const QString& db) {
+        return unfinishedText(db, "в папку " + QDir::toNativeSeparators(QFileInfo(db).absolutePath()));
+    };
+    static const auto unfinishedFile = [unfinishedText](const QString& db) {
+        return unfinishedText(db, "в файл " + QDir::toNativeSeparators(db));
+    };
+    static const auto unfinishedBoth = [unfinishedText](const QString& db) {
+        return unfinishedText(db, "в файл " + QDir::toNativeSeparators(db) + " и в папку "
+                + QDir::toNativeSeparators(QFileInfo(db).absolutePath()));
     };
     const auto readOnly = [](const QString& db) {
         return QStringLiteral("База данных %1 доступна только для чтения.\r\n"
@@ -953,9 +964,14 @@ TEST(Startup, ADatabaseThatCannotBeOpenedGetsItsTrueMessage)
         mode_t fileMode;                          // of the database file
         QString (*text)(const QString& db);
     } cases[] = {
-        {"a write cut short, in a read-only folder", vxtest::leaveWriteCutShort, 0555, 0644, +unfinished},
-        {"a write cut short, on a read-only medium", vxtest::leaveWriteCutShort, 0555, 0444, +unfinished},
-        {"a log to apply, in a read-only folder", vxtest::leaveLogToApply, 0555, 0644, +unfinished},
+        {"a write cut short, in a read-only folder", vxtest::leaveWriteCutShort, 0555, 0644,
+            [](const QString& db) { return unfinished(db); }},
+        {"a write cut short, on a read-only medium", vxtest::leaveWriteCutShort, 0555, 0444,
+            [](const QString& db) { return unfinishedBoth(db); }},
+        {"a write cut short, in a read-only file", vxtest::leaveWriteCutShort, 0755, 0444,
+            [](const QString& db) { return unfinishedFile(db); }},
+        {"a log to apply, in a read-only folder", vxtest::leaveLogToApply, 0555, 0644,
+            [](const QString& db) { return unfinished(db); }},
         {"a read-only folder", nullptr, 0555, 0644, +readOnly},
         {"a read-only file", nullptr, 0755, 0444, +readOnly},
         {"a file the user may not read", nullptr, 0755, 0200, +noAccess},
@@ -1262,7 +1278,7 @@ TEST(Startup, BesideAnotherProgramsReader)
         if (c.refused) {
             ASSERT_EQ(boxes.shown.size(), 1) << boxes.texts().join("\n").toStdString();
             EXPECT_EQ(boxes.shown.first().type, ftWarning);
-            EXPECT_TRUE(boxes.texts().first().startsWith(StartWriteRefusedText("SQLite3 Error 19 - disk full")))
+            EXPECT_TRUE(boxes.texts().first().startsWith(StartWriteRefusedText("SQLite3 Error 19 - disk full", 19)))
                 << boxes.texts().first().toStdString();
             EXPECT_TRUE(folder.readFile("sq_log.txt").contains("disk full"));
         } else if (c.written) {
