@@ -1288,3 +1288,34 @@ TEST(Startup, BesideAnotherProgramsReader)
         ClearCurrentUser();
     }
 }
+
+// A write of the start the database refused: what happened and what to do
+// in Russian, the engine's own words after it.
+TEST(Startup, ARefusedStartWriteSaysWhatHappenedAndWhatToDo)
+{
+    const QString head = "Не все данные, которые программа записывает при запуске, сохранены в базе данных: ";
+    const QString tail = "\r\nПодробности записаны в файл sq_log.txt.";
+    struct Case {
+        int code;
+        const char* raw;
+        const char* told;
+    } cases[] = {
+        {5, "SQLite3 Error 5 - database is locked",
+            "база данных занята другой программой, которая в нее записывает. "
+            "Закройте ту программу и запустите Vx Offline снова."},
+        {13, "SQLite3 Error 13 - database or disk is full",
+            "на диске не осталось свободного места. Освободите место на диске и запустите Vx Offline снова."},
+        {8, "SQLite3 Error 8 - attempt to write a readonly database",
+            "запись в базу данных запрещена. "
+            "Разрешите запись в файл базы данных и в его папку и запустите Vx Offline снова."},
+        {11, "SQLite3 Error 11 - database disk image is malformed",
+            "база данных повреждена. Закройте программу и запустите ее снова: "
+            "при запуске она проверит файл и предложит восстановить его из резервной копии."},
+        {19, "SQLite3 Error 19 - disk full", "база данных отказала в записи."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.raw);
+        EXPECT_EQ(StartWriteRefusedText(c.raw, c.code).toStdString(),
+            (head + QString::fromUtf8(c.told) + "\r\n(" + c.raw + ")" + tail).toStdString());
+    }
+}
