@@ -72,10 +72,31 @@ const QString ProgramCaption = QStringLiteral("Vx Offline 3.2.8");
 const QString InstanceName = QStringLiteral("Tornavel_Offline_3.2.8");
 const int DatabaseLockWaitMs = 2000;
 
-QString StartWriteRefusedText(const QString& error)
+QString StartWriteRefusedText(const QString& error, int code)
 {
-    return QStringLiteral("Не все данные, которые программа записывает при запуске, сохранены в базе данных:\r\n")
-        + error + QStringLiteral("\r\nПодробности записаны в файл sq_log.txt.");
+    QString what;
+    if ((code & 0xff) == SQLITE_FULL)
+        what = QStringLiteral("на диске не осталось свободного места. Освободите место на диске и запустите Vx Offline снова.");
+    else
+        switch (StateOfSqlError(code)) {
+        case DbFileState::InUse:
+            what = QStringLiteral("база данных занята другой программой, которая в нее записывает. "
+                                  "Закройте ту программу и запустите Vx Offline снова.");
+            break;
+        case DbFileState::ReadOnly:
+        case DbFileState::NoAccess:
+            what = QStringLiteral("запись в базу данных запрещена. "
+                                  "Разрешите запись в файл базы данных и в его папку и запустите Vx Offline снова.");
+            break;
+        case DbFileState::Damaged:
+            what = QStringLiteral("база данных повреждена. Закройте программу и запустите ее снова: "
+                                  "при запуске она проверит файл и предложит восстановить его из резервной копии.");
+            break;
+        default:
+            what = QStringLiteral("база данных отказала в записи.");
+        }
+    return QStringLiteral("Не все данные, которые программа записывает при запуске, сохранены в базе данных: ") + what
+        + QStringLiteral("\r\n(") + error + QStringLiteral(")\r\nПодробности записаны в файл sq_log.txt.");
 }
 
 namespace {
@@ -131,7 +152,7 @@ public:
     void tell()
     {
         if (!m_first.isEmpty())
-            SkinMessageDlg(StartWriteRefusedText(std::exchange(m_first, QString())), ftWarning, {bOK});
+            SkinMessageDlg(StartWriteRefusedText(std::exchange(m_first, QString()), m_firstCode), ftWarning, {bOK});
     }
 
 private:
@@ -146,8 +167,10 @@ private:
         if (!writes(sql))
             return;
         WriteToLogSQ(error + QLatin1Char(' ') + sql.trimmed());
-        if (m_first.isEmpty())
+        if (m_first.isEmpty()) {
             m_first = error;
+            m_firstCode = code;
+        }
         if (StateOfSqlError(code) == DbFileState::InUse && m_db.isOpen())
             m_db.setBusyWait(0);
     }
@@ -155,6 +178,7 @@ private:
     Database& m_db;
     int m_wait;
     QString m_first;
+    int m_firstCode = 0;
     SwallowedError m_previous;
 };
 
@@ -708,6 +732,16 @@ DbFileState TFrmMain::SetupDB()
         if (check.state == DbFileState::Sound)
             check = {DbFileState::Unusable, error};
     }
+    if (check.state == DbFileState::Missing && DataApart()) {
+        // The user's copy could not be made: the program folder's own file
+        // may be there but not readable to this user.
+        const QString shipped = ProgramPath(QStringLiteral("db/data.vdb"));
+        const DbFileCheck there = CheckDatabaseFile(shipped, 0);
+        if (there.state == DbFileState::NoAccess) {
+            refuseDatabase(there, shipped);
+            return there.state;
+        }
+    }
     if (check.state != DbFileState::Sound) {
         refuseDatabase(check);
         return check.state;
@@ -727,6 +761,17 @@ DbFileState TFrmMain::SetupDB()
     }
     // Until this run ends cleanly, the next start reads the file whole.
     ForgetCleanClose(path);
+    // Damage a statement meets from here on (a page the look did not read)
+    // is told at once, and the next start reads the file whole and offers
+    // a copy in its place.
+    WatchForDamage(path);
+    setDamageHook([path](const QString&, const QString& error) {
+        NoteDamageMet(path, error);
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [path, error] {
+            vx::WriteToLogSQ(error);
+            SkinMessageDlg(DamageMetText(path), ftError, {bOK});
+        }, Qt::QueuedConnection);
+    });
     for (QuerySlot* s : {&dm->SQ1, &dm->SQ2, &dm->SQ3, &dm->SDataPump})
         s->release();
     // Searches and text filters compare letters of any case and any stored form.
@@ -741,12 +786,14 @@ DbFileState TFrmMain::SetupDB()
     return DbFileState::Sound;
 }
 
-void TFrmMain::refuseDatabase(const DbFileCheck& check)
+void TFrmMain::refuseDatabase(const DbFileCheck& check, const QString& path)
 {
     m_dbRefused = true;
     if (!check.detail.isEmpty())
         WriteToLogSQ(check.detail);
-    SkinMessageDlg(DatabaseProblemText(check.state, DataPath(QStringLiteral("db/data.vdb")), check.detail), ftError, {bOK});
+    SkinMessageDlg(DatabaseProblemText(check.state, path.isEmpty() ? DataPath(QStringLiteral("db/data.vdb")) : path,
+                       check.detail),
+        ftError, {bOK});
 }
 
 void TFrmMain::changeEvent(QEvent* event)

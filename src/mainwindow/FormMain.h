@@ -234,7 +234,8 @@ private:
     void sectionButtonClicked(int button);
     // Logs the engine's reason, shows the message that ends the program and
     // keeps the close from writing to the database.
-    void refuseDatabase(const DbFileCheck& check);
+    // path: the file the message names (the program's database by default).
+    void refuseDatabase(const DbFileCheck& check, const QString& path = QString());
 
     // Puts the menu "Расширения" of the casual plug-ins into the main menu,
     // in place of the one built before.
@@ -258,7 +259,8 @@ extern const QString ProgramVersion;  // "3.2.8"
 extern const QString ProgramCaption;  // "Vx Offline 3.2.8"
 extern const QString InstanceName;    // the single-instance lock's name
 extern const int DatabaseLockWaitMs;  // how long the start waits for another program's lock on the database
-// The message of writes of the start that the database refused.
-QString StartWriteRefusedText(const QString& error);
+// The first write of the start the database refused: what happened and what
+// to do, then the engine's own words (error), for its result code.
+QString StartWriteRefusedText(const QString& error, int code);
 
 } // namespace vx

@@ -55,6 +55,19 @@ QString UnguardedStartText(const QList<PlaceRefusal>& refusals)
         .arg(reasons.join(QStringLiteral("; ")));
 }
 
+QString OtherDatabaseText(const QString& used, const QString& other, const QString& programFolder, bool apart)
+{
+    if (apart)
+        return QStringLiteral("Папка программы %1 недоступна для записи, поэтому программа работает с базой данных %2.\r\n"
+                              "При прошлом запуске программа работала с базой данных %3: изменения, сделанные сейчас, "
+                              "в нее не попадут.")
+            .arg(QDir::toNativeSeparators(programFolder), QDir::toNativeSeparators(used), QDir::toNativeSeparators(other));
+    return QStringLiteral("Программа снова работает с базой данных %1 в своей папке.\r\n"
+                          "При прошлом запуске папка программы была недоступна для записи, и программа работала "
+                          "с базой данных %2: объявления, внесенные тогда, остались в ней.")
+        .arg(QDir::toNativeSeparators(used), QDir::toNativeSeparators(other));
+}
+
 ProgramEntry::ProgramEntry() = default;
 
 ProgramEntry::~ProgramEntry()
@@ -67,8 +80,13 @@ ProgramEntry::~ProgramEntry()
     const QString database = m_dm ? m_dm->DB1.fileName() : QString();
     m_dm.reset();
     // The run ends here as it should, with the database closed: the next
-    // start may take the short look at it.
-    if (!database.isEmpty())
+    // start may take the short look at it, unless this run met damage.
+    const bool damaged = DamageMet() || (!database.isEmpty() && DamageNoted(database));
+    if (!database.isEmpty()) {
+        WatchForDamage(QString());
+        setDamageHook(nullptr);
+    }
+    if (!database.isEmpty() && !damaged)
         NoteCleanClose(database);
     releaseLock();
 }
@@ -104,7 +122,9 @@ ProgramEntry::Stage ProgramEntry::start()
         return Stage::SkinMissing;
     }
     if (m_switch == QLatin1String("1")) {
-        m_lock = std::make_unique<InstanceLock>(InstanceName);
+        // Two starts on one data folder meet there, whatever their
+        // environments say of the runtime folder.
+        m_lock = std::make_unique<InstanceLock>(InstanceName, DataDir());
         if (!m_lock->tryLock()) {
             if (!m_lock->askHolderToFront())
                 SkinMessageDlg(QStringLiteral("Программа Vx Offline уже запущена."), ftInformation, {bOK});
@@ -160,6 +180,10 @@ ProgramEntry::Stage ProgramEntry::start()
             return Stage::DatabaseUnusable;
         }
     }
+    // Another database than the last start's is never taken without a word.
+    const QString other = OtherDatabaseOfLastStart(m_dm->DB1.fileName());
+    if (!other.isEmpty())
+        SkinMessageDlg(OtherDatabaseText(m_dm->DB1.fileName(), other, ProgramDir(), DataApart()), ftWarning, {bOK});
     m_main->PlugManager->EndLoad();
     m_main->PlugManager->Run(QStringLiteral("DbWatcher"), tmtExec);
     splash.reset();

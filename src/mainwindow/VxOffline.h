@@ -18,6 +18,11 @@ class TDtModMain;
 class TFrmMain;
 class TSplash;
 
+// The start uses another database than the last start of this program
+// folder: the one it uses, the other, the program folder, and whether the
+// data is kept apart from it now.
+QString OtherDatabaseText(const QString& used, const QString& other, const QString& programFolder, bool apart);
+
 class ProgramEntry {
 public:
     enum class Stage {

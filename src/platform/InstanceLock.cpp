@@ -166,9 +166,10 @@ bool peerIsThisUser(int fd)
 
 } // namespace
 
-InstanceLock::InstanceLock(QString name, QObject* parent)
+InstanceLock::InstanceLock(QString name, QString dataFolder, QObject* parent)
     : QObject(parent)
     , m_name(std::move(name))
+    , m_dataFolder(std::move(dataFolder))
 {
 }
 
@@ -216,17 +217,57 @@ QString InstanceLock::socketPath() const
     return folder.isEmpty() ? QString() : folder + QLatin1Char('/') + serverName();
 }
 
+int InstanceLock::lockDataFolder()
+{
+    m_holderSocket.clear();
+    if (m_dataFolder.isEmpty())
+        return -1;
+    const QByteArray path = QFile::encodeName(m_dataFolder);
+    const int folder = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0) {
+        m_refusals.append({m_dataFolder, PlaceRefusal::NoLockFile, errno});
+        return -1;
+    }
+    const int fd = openLockFile(folder, QFile::encodeName(QLatin1Char('.') + serverName() + QStringLiteral(".lock")));
+    const int openError = errno;
+    ::close(folder);
+    if (fd < 0) {
+        m_refusals.append({m_dataFolder, PlaceRefusal::NoLockFile, openError});
+        return -1;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int error = errno;
+        if (error == EWOULDBLOCK) {
+            // Where the holder answers: a path of a few hundred bytes at most.
+            char buf[512];
+            const ssize_t got = ::pread(fd, buf, sizeof buf, 0);
+            if (got > 0)
+                m_holderSocket = QFile::decodeName(QByteArray(buf, int(got)).split('\n').first());
+        }
+        ::close(fd);
+        if (error == EWOULDBLOCK)
+            return 0;
+        m_refusals.append({m_dataFolder, PlaceRefusal::NoLockFile, error});
+        return -1;
+    }
+    m_dataFd = fd;
+    return 1;
+}
+
 bool InstanceLock::tryLock()
 {
-    if (m_fd >= 0 || m_unguarded)
+    if (isLocked() || m_unguarded)
         return true;
+    m_refusals.clear();
+    const int inData = lockDataFolder();
+    if (inData == 0)
+        return false;
     // Without a private place nothing tells a second start, but this one is
     // not refused for it: another user must not be able to keep this one out.
     QString folder;
-    m_refusals.clear();
     const int place = openPlace(&folder, &m_refusals);
     if (place < 0) {
-        m_unguarded = true;
+        m_unguarded = inData < 0;
         return true;
     }
     const int fd = openLockFile(place, QFile::encodeName(serverName() + QStringLiteral(".lock")));
@@ -234,16 +275,18 @@ bool InstanceLock::tryLock()
     ::close(place);
     if (fd < 0) {
         m_refusals.append({folder, PlaceRefusal::NoLockFile, openError});
-        m_unguarded = true;
+        m_unguarded = inData < 0;
         return true;
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int error = errno;
         ::close(fd);
-        if (error == EWOULDBLOCK)
+        if (error == EWOULDBLOCK) {
+            release();
             return false;
+        }
         m_refusals.append({folder, PlaceRefusal::NoLockFile, error});
-        m_unguarded = true;
+        m_unguarded = inData < 0;
         return true;
     }
     m_fd = fd;
@@ -256,6 +299,14 @@ bool InstanceLock::tryLock()
         return true;
     m_listener = listener;
     m_socket = socket;
+    // A second start that meets only the data folder's lock finds it there.
+    if (m_dataFd >= 0) {
+        const QByteArray line = QFile::encodeName(socket) + '\n';
+        if (::ftruncate(m_dataFd, 0) != 0
+            || ::pwrite(m_dataFd, line.constData(), size_t(line.size()), 0) != ssize_t(line.size())) {
+            [[maybe_unused]] const int cut = ::ftruncate(m_dataFd, 0);
+        }
+    }
     m_answering = new QObject(this);
     m_listening = new QSocketNotifier(listener, QSocketNotifier::Read, m_answering);
     connect(m_listening, &QSocketNotifier::activated, this, [this] { accept(); });
@@ -340,12 +391,18 @@ void InstanceLock::release()
         ::close(m_fd);
         m_fd = -1;
     }
+    if (m_dataFd >= 0) {
+        [[maybe_unused]] const int cut = ::ftruncate(m_dataFd, 0);
+        ::flock(m_dataFd, LOCK_UN);
+        ::close(m_dataFd);
+        m_dataFd = -1;
+    }
 }
 
 bool InstanceLock::askHolderToFront(int timeoutMs) const
 {
     sockaddr_un address;
-    if (!socketAddress(socketPath(), &address))
+    if (!socketAddress(m_holderSocket.isEmpty() ? socketPath() : m_holderSocket, &address))
         return false;
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)

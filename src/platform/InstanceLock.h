@@ -14,6 +14,11 @@
 // the umask, never wider even for a moment); a connection from another user
 // is closed unanswered, and a request is sent only to a holder that runs as
 // this user.
+//
+// Where the runtime folder comes from the environment, two starts of one
+// user may see two of them (a start from the menu and one from "su -"): a
+// second lock file, in the data folder the program works on, is where they
+// always meet. Its holder writes there the path of the socket it answers on.
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -38,7 +43,9 @@ struct PlaceRefusal {
 class InstanceLock : public QObject {
     Q_OBJECT
 public:
-    explicit InstanceLock(QString name, QObject* parent = nullptr);
+    // dataFolder: the folder whose database the program works on; empty for
+    // the runtime folder's lock alone.
+    explicit InstanceLock(QString name, QString dataFolder = QString(), QObject* parent = nullptr);
     ~InstanceLock() override;
 
     // False only when another process of this user holds the lock. True when
@@ -46,7 +53,7 @@ public:
     // be had (then isLocked() is false and refusals() says why).
     bool tryLock();
     void release();
-    bool isLocked() const { return m_fd >= 0; }
+    bool isLocked() const { return m_fd >= 0 || m_dataFd >= 0; }
     // The folders tried and refused on the way, in order; when none served,
     // the start goes unguarded and these say why.
     const QList<PlaceRefusal>& refusals() const { return m_refusals; }
@@ -73,8 +80,14 @@ private:
     // met on the way.
     int openPlace(QString* folder, QList<PlaceRefusal>* refusals) const;
     QString placePath() const;
+    // Takes the lock in the data folder: 1 taken, 0 held by another process
+    // (its socket's path then in m_holderSocket), -1 none to be had.
+    int lockDataFolder();
 
     QString m_name;
+    QString m_dataFolder;
+    int m_dataFd = -1;
+    QString m_holderSocket; // where the holder of the data folder's lock answers
     QList<PlaceRefusal> m_refusals;
     int m_fd = -1;
     bool m_unguarded = false;

@@ -37,9 +37,18 @@ extern const char* const DataTemplates[2];
 
 // Copies each template the data folder lacks from the program folder (made
 // for its owner alone: 0600), under a temporary name first, so a cut copy is
-// never taken for the file. Nothing is made for a template the program folder
+// never taken for the file. The database is copied through SQLite, with the
+// changes still in its log. Nothing is made for a template the program folder
 // lacks. Does nothing where the data folder is the program folder.
 void SeedDataDir();
+
+// A portable program folder uses its own database while it may be written,
+// and the user's copy otherwise: the database the last start of this program
+// folder used, when it is not used (the database this start uses) and is
+// still there; empty otherwise. Records used as the last one, in the user's
+// own data folder, whenever it changes (never while the program folder's own
+// database is the only one used).
+QString OtherDatabaseOfLastStart(const QString& used);
 
 // The file whose presence marks an installed program folder: even a user who
 // could write there (root) keeps the data in the user's own folder.

@@ -5,6 +5,7 @@
 #include "mainwindow/Users.h"
 #include "platform/Clock.h"
 #include "sections/DM.h"
+#include "sections/DbCheck.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,6 +13,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -228,16 +230,45 @@ QString nameFor(const QString& db, const QDateTime& made)
 
 QList<BackupCopy> DatabaseBackups::list() const
 {
-    QList<BackupCopy> copies;
+    struct Listed {
+        BackupCopy copy;
+        QDateTime written;
+    };
+    QList<Listed> listed;
     const QDir dir(folder());
-    for (const QString& name : dir.entryList(QDir::Files, QDir::Name | QDir::Reversed)) {
+    const QDate today = clock().now().date();
+    // The time a file was written comes from the system's clock.
+    const QDateTime systemNow = QDateTime::currentDateTime();
+    for (const QFileInfo& info : dir.entryInfoList(QDir::Files, QDir::Name | QDir::Reversed)) {
+        const QString name = info.fileName();
         QString stamp;
         if (copyNameLength(m_db, name, &stamp) != name.size())
             continue;
         const QDateTime made = QDateTime::fromString(stamp, StampFormat);
-        if (made.isValid())
-            copies.append({dir.filePath(name), made});
+        if (!made.isValid())
+            continue;
+        const QDateTime written = info.lastModified();
+        listed.append({{info.filePath(), made, made.date() > today || written > systemNow.addSecs(60)}, written});
     }
+    // Newest written first; those ahead of today after all others. Files
+    // written at one moment keep the order of their names.
+    std::stable_sort(listed.begin(), listed.end(), [](const Listed& a, const Listed& b) {
+        if (a.copy.ahead != b.copy.ahead)
+            return !a.copy.ahead;
+        return a.written > b.written;
+    });
+    QList<BackupCopy> copies;
+    for (const Listed& l : listed)
+        copies.append(l.copy);
+    return copies;
+}
+
+QList<BackupCopy> DatabaseBackups::ahead() const
+{
+    QList<BackupCopy> copies;
+    for (const BackupCopy& c : list())
+        if (c.ahead)
+            copies.append(c);
     return copies;
 }
 
@@ -249,8 +280,10 @@ bool DatabaseBackups::madeOn(const QDate& day) const
     return false;
 }
 
-QString DatabaseBackups::make(const QDateTime& now, const std::atomic<bool>* stop) const
+QString DatabaseBackups::make(const QDateTime& now, const std::atomic<bool>* stop, bool* databaseDamaged) const
 {
+    if (databaseDamaged)
+        *databaseDamaged = false;
     const QString dir = folder();
     if (!QDir().mkpath(dir))
         return dir + QStringLiteral(": the folder cannot be made");
@@ -268,6 +301,7 @@ QString DatabaseBackups::make(const QDateTime& now, const std::atomic<bool>* sto
             QFile::remove(temp + s);
     };
     QString error;
+    int copyCode = SQLITE_OK; // the engine's answer to the copy's last step
     {
         LockWait wait {stop, SteadyClock::now() + LockWaitLimit};
         // It never writes to the database; it may read a journal or a WAL.
@@ -313,6 +347,7 @@ QString DatabaseBackups::make(const QDateTime& now, const std::atomic<bool>* sto
                     remaining = left;
                 }
                 const int finish = sqlite3_backup_finish(backup);
+                copyCode = rc;
                 if (error.isEmpty() && (rc != SQLITE_DONE || finish != SQLITE_OK))
                     error = temp + QStringLiteral(": ") + copy.message();
             }
@@ -320,8 +355,21 @@ QString DatabaseBackups::make(const QDateTime& now, const std::atomic<bool>* sto
     }
     if (error.isEmpty() && afterCopy)
         afterCopy(temp);
-    if (error.isEmpty())
+    bool copyRead = true;
+    if (error.isEmpty()) {
         error = checkCopyAt(temp, false);
+        copyRead = error.isEmpty();
+    }
+    // A copy that does not read, or a copy the engine gave up as damaged:
+    // is it the database that does not read whole?
+    const int primary = copyCode & 0xff;
+    if ((!copyRead || primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB) && databaseDamaged) {
+        const QString own = checkCopyAt(m_db, true);
+        if (!own.isEmpty()) {
+            *databaseDamaged = true;
+            error += QStringLiteral("; the database itself: ") + own;
+        }
+    }
     if (error.isEmpty())
         syncPath(temp, false, &error);
     if (error.isEmpty())
@@ -331,8 +379,10 @@ QString DatabaseBackups::make(const QDateTime& now, const std::atomic<bool>* sto
         return error;
     }
     syncPath(dir, true, nullptr);
-    const QList<BackupCopy> copies = list();
-    for (qsizetype i = Kept; i < copies.size(); ++i)
+    // The oldest go, never the copy just made, whatever the others are named.
+    QList<BackupCopy> copies = list();
+    copies.removeIf([&](const BackupCopy& c) { return QFileInfo(c.path) == QFileInfo(target); });
+    for (qsizetype i = Kept - 1; i < copies.size(); ++i)
         QFile::remove(copies[i].path);
     return {};
 }
@@ -393,6 +443,7 @@ bool DatabaseBackups::restore(const BackupCopy& copy, const QDateTime& now, QStr
 namespace {
 const QString FailedSection = QStringLiteral("BACKUP");
 const QString FailedKey = QStringLiteral("Failed");
+const QString AheadKey = QStringLiteral("Ahead");
 } // namespace
 
 DailyBackup::DailyBackup(const QString& dbPath, QObject* parent)
@@ -416,7 +467,7 @@ void DailyBackup::atStart()
     if (m_backups.madeOn(now.date()))
         return;
     m_thread = std::thread([this, now] {
-        m_result = m_backups.make(now, &m_stop);
+        m_result = m_backups.make(now, &m_stop, &m_damaged);
         QMetaObject::invokeMethod(this, [this] { deliver(); }, Qt::QueuedConnection);
     });
 }
@@ -427,7 +478,7 @@ void DailyBackup::atClose()
     const QDateTime now = clock().now();
     if (m_backups.madeOn(now.date()))
         return;
-    const QString error = m_backups.make(now, &m_stop);
+    const QString error = m_backups.make(now, &m_stop, &m_damaged);
     report(error);
     emit finished(error);
 }
@@ -450,13 +501,34 @@ void DailyBackup::report(const QString& error)
     if (error.isEmpty()) {
         if (told)
             InfoSave(FailedSection, FailedKey, QStringLiteral("0"));
+        tellAhead();
         return;
     }
     WriteToLogSQ(QStringLiteral("backup copy not made: ") + error);
+    if (m_damaged) {
+        // No fault of the disk's or the folder's: the database does not read
+        // whole. The next start reads it whole and offers a copy in its place.
+        m_damaged = false;
+        NoteDamageMet(m_backups.database(), error);
+        SkinMessageDlg(BackupOfDamagedText(m_backups.database()), ftError, {bOK});
+        return;
+    }
     if (told)
         return;
     InfoSave(FailedSection, FailedKey, QStringLiteral("1"));
     SkinMessageDlg(BackupFailedText(m_backups.folder()), ftWarning, {bOK});
+}
+
+void DailyBackup::tellAhead()
+{
+    // Told once, until no such copy is left.
+    const QList<BackupCopy> ahead = m_backups.ahead();
+    const bool told = InfoGet(FailedSection, AheadKey, QStringLiteral("0")) == QLatin1String("1");
+    if (ahead.isEmpty() == !told)
+        return;
+    InfoSave(FailedSection, AheadKey, ahead.isEmpty() ? QStringLiteral("0") : QStringLiteral("1"));
+    if (!ahead.isEmpty())
+        SkinMessageDlg(AheadCopiesText(m_backups.folder(), ahead), ftWarning, {bOK});
 }
 
 // ---- the damaged database ----
@@ -466,7 +538,9 @@ bool OfferBackupForDamagedDatabase(const QString& dbPath)
     const DatabaseBackups backups(dbPath);
     const std::optional<BackupCopy> copy = backups.newestSound();
     if (!copy) {
-        SkinMessageDlg(NoBackupText(dbPath, backups.folder()), ftError, {bOK});
+        const QList<BackupCopy> spoilt = backups.list();
+        SkinMessageDlg(spoilt.isEmpty() ? NoBackupText(dbPath, backups.folder()) : DamagedBackupsText(dbPath, spoilt),
+            ftError, {bOK});
         return false;
     }
     if (SkinMessageDlg(RestoreOfferText(*copy), ftConfirmation, {bYes, bNo}) != mrYes)
@@ -508,6 +582,37 @@ QString NoBackupText(const QString& dbPath, const QString& folder)
                           "Резервных копий базы данных в папке %1 нет.\r\n"
                           "Восстановите файл %2 из своей копии. Программа будет закрыта")
         .arg(shown(folder), shown(dbPath));
+}
+
+QString DamagedBackupsText(const QString& dbPath, const QList<BackupCopy>& copies)
+{
+    const QString copiesLine = copies.size() == 1
+        ? QStringLiteral("Единственная резервная копия %1 тоже повреждена.").arg(shown(copies.first().path))
+        : QStringLiteral("Все резервные копии в папке %1 тоже повреждены.")
+              .arg(shown(QFileInfo(copies.first().path).absolutePath() + QLatin1Char('/')));
+    return QStringLiteral("База данных повреждена и не может быть прочитана.\r\n%1\r\n"
+                          "Восстановите файл %2 из своей копии. Программа будет закрыта")
+        .arg(copiesLine, shown(dbPath));
+}
+
+QString BackupOfDamagedText(const QString& dbPath)
+{
+    return QStringLiteral("Не удалось сделать резервную копию: база данных %1 повреждена, часть ее не читается.\r\n"
+                          "Закройте программу и запустите ее снова: при запуске она проверит файл "
+                          "и предложит восстановить его из резервной копии.")
+        .arg(shown(dbPath));
+}
+
+QString AheadCopiesText(const QString& folder, const QList<BackupCopy>& copies)
+{
+    QStringList names;
+    for (const BackupCopy& c : copies)
+        names << QFileInfo(c.path).fileName();
+    return QStringLiteral("В папке %1 есть резервные копии, помеченные более поздней датой, чем сегодня: %2.\r\n"
+                          "Вероятно, часы компьютера тогда спешили. Эти копии считаются самыми старыми: "
+                          "они не предлагаются первыми для восстановления и удаляются первыми. "
+                          "Проверьте дату и время компьютера.")
+        .arg(shown(folder), names.join(QStringLiteral(", ")));
 }
 
 QString RestoredText(const BackupCopy& copy, const QString& keptAs)

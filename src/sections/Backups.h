@@ -7,7 +7,10 @@
 // written under a temporary name, read whole (quick_check), flushed to the
 // disk and only then given its name "<base>-YYYYMMDD-HHMMSS.<suffix>". A copy
 // cut short (a full disk, a stopped process) keeps its temporary name: it is
-// never listed and the next copy removes it. The newest Kept copies stay.
+// never listed and the next copy removes it. The newest Kept copies stay,
+// newest by when they were written, never by their names: a copy named for a
+// day after the clock's today (the clock ran ahead once) counts as the
+// oldest, and the copy just made always stays.
 #include <QDateTime>
 #include <QList>
 #include <QObject>
@@ -22,7 +25,8 @@ namespace vx {
 
 struct BackupCopy {
     QString path;
-    QDateTime made; // from its name
+    QDateTime made;      // from its name
+    bool ahead = false;  // named for a later day than today, or written later than now
 };
 
 class DatabaseBackups {
@@ -34,14 +38,19 @@ public:
     const QString& database() const { return m_db; }
     // "backups/" beside the database file; ends with "/".
     QString folder() const;
-    // The finished copies, newest first.
+    // The finished copies, newest first: by the time each was written,
+    // those made ahead of today last.
     QList<BackupCopy> list() const;
+    // The copies named for a day after today's.
+    QList<BackupCopy> ahead() const;
     bool madeOn(const QDate& day) const;
 
     // Makes a copy named after now and keeps the newest Kept. Blocks; any
     // thread. Empty on success, else what went wrong (for the log). Locks of
     // other connections are waited for while stop stays false, up to a limit.
-    QString make(const QDateTime& now, const std::atomic<bool>* stop = nullptr) const;
+    // A copy that fails because the database itself does not read whole sets
+    // *databaseDamaged.
+    QString make(const QDateTime& now, const std::atomic<bool>* stop = nullptr, bool* databaseDamaged = nullptr) const;
 
     // The newest copy that reads whole.
     std::optional<BackupCopy> newestSound() const;
@@ -85,11 +94,13 @@ signals:
 private:
     void deliver();
     void report(const QString& error);
+    void tellAhead();
 
     DatabaseBackups m_backups;
     std::thread m_thread;
     std::atomic<bool> m_stop {false};
     std::optional<QString> m_result; // written by the thread before it posts
+    bool m_damaged = false;          // the same
 };
 
 // The damaged database at the start: offers the newest sound copy in its
@@ -101,6 +112,9 @@ bool OfferBackupForDamagedDatabase(const QString& dbPath);
 QString BackupFailedText(const QString& folder);
 QString RestoreOfferText(const BackupCopy& copy);
 QString NoBackupText(const QString& dbPath, const QString& folder);
+QString DamagedBackupsText(const QString& dbPath, const QList<BackupCopy>& copies);
+QString BackupOfDamagedText(const QString& dbPath);
+QString AheadCopiesText(const QString& folder, const QList<BackupCopy>& copies);
 QString RestoredText(const BackupCopy& copy, const QString& keptAs);
 QString RestoreFailedText(const BackupCopy& copy);
 

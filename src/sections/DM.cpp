@@ -2,10 +2,13 @@
 
 #include "platform/Format.h"
 
+#include <QFileInfo>
 #include <QStringDecoder>
 
 #include <sqlite3.h>
 
+#include <atomic>
+#include <mutex>
 #include <utility>
 
 namespace vx {
@@ -276,6 +279,28 @@ void bindValue(sqlite3_stmt* st, int i, const QVariant& v)
     }
 }
 
+// ---- damage met while the program runs ----
+
+struct DamageWatch {
+    std::mutex mutex;
+    QString path; // canonical
+    DamageHook hook;
+    std::atomic<bool> met {false};
+};
+
+DamageWatch& damageWatch()
+{
+    static DamageWatch watch;
+    return watch;
+}
+
+// The error raised for a failure of the engine, told to the watch first.
+SqlError failure(sqlite3* db, int code, const QString& message)
+{
+    NoteStatementError(db, code, message);
+    return SqlError(code, message);
+}
+
 // Runs every statement of the text, collecting the rows of the first one that
 // has result columns. Bind values go to the statements in order. changed, when
 // given, receives the rows the text's INSERT, UPDATE and DELETE statements
@@ -298,7 +323,7 @@ std::shared_ptr<Rows> run(sqlite3* db, const QString& sql, const QVariantList& b
         const char* next = nullptr;
         int rc = sqlite3_prepare_v2(db, tail, static_cast<int>(end - tail), &st, &next);
         if (rc != SQLITE_OK)
-            throw SqlError(rc, QString::fromUtf8(sqlite3_errmsg(db)));
+            throw failure(db, rc, QString::fromUtf8(sqlite3_errmsg(db)));
         tail = next;
         if (!st)
             continue; // blank or comment
@@ -330,7 +355,7 @@ std::shared_ptr<Rows> run(sqlite3* db, const QString& sql, const QVariantList& b
         if (rc != SQLITE_DONE) {
             const QString msg = QString::fromUtf8(sqlite3_errmsg(db));
             sqlite3_finalize(st);
-            throw SqlError(rc, msg);
+            throw failure(db, rc, msg);
         }
         if (changed && sqlite3_total_changes(db) != totalBefore)
             *changed += sqlite3_changes(db);
@@ -460,7 +485,7 @@ void RowReader::prepareNext()
         const char* next = nullptr;
         const int rc = sqlite3_prepare_v2(m_db, m_tail, static_cast<int>(m_end - m_tail), &st, &next);
         if (rc != SQLITE_OK)
-            throw SqlError(rc, QString::fromUtf8(sqlite3_errmsg(m_db)));
+            throw failure(m_db, rc, QString::fromUtf8(sqlite3_errmsg(m_db)));
         m_tail = next;
         if (!st)
             continue; // blank or comment
@@ -480,7 +505,7 @@ void RowReader::prepareNext()
         if (step != SQLITE_DONE) {
             const QString msg = QString::fromUtf8(sqlite3_errmsg(m_db));
             sqlite3_finalize(st);
-            throw SqlError(step, msg);
+            throw failure(m_db, step, msg);
         }
         sqlite3_finalize(st);
     }
@@ -519,7 +544,7 @@ bool RowReader::next()
     sqlite3_finalize(m_st);
     m_st = nullptr;
     if (rc != SQLITE_DONE)
-        throw SqlError(rc, msg);
+        throw failure(m_db, rc, msg);
     runRest();
     return false;
 }
@@ -633,6 +658,47 @@ void QuerySlot::exec(const QString& sql)
         m_lastError = QString::fromUtf8(e.what());
         tellSwallowed(sql, e);
     }
+}
+
+void WatchForDamage(const QString& path)
+{
+    DamageWatch& watch = damageWatch();
+    const std::lock_guard lock(watch.mutex);
+    watch.path = path.isEmpty() ? QString() : QFileInfo(path).canonicalFilePath();
+    watch.met = false;
+}
+
+bool DamageMet() { return damageWatch().met.load(); }
+
+DamageHook setDamageHook(DamageHook hook)
+{
+    DamageWatch& watch = damageWatch();
+    const std::lock_guard lock(watch.mutex);
+    return std::exchange(watch.hook, std::move(hook));
+}
+
+void NoteStatementError(sqlite3* db, int code, const QString& message)
+{
+    const int primary = code & 0xff;
+    if (!db || (primary != SQLITE_CORRUPT && primary != SQLITE_NOTADB))
+        return;
+    DamageWatch& watch = damageWatch();
+    DamageHook hook;
+    QString path;
+    {
+        const std::lock_guard lock(watch.mutex);
+        if (watch.path.isEmpty())
+            return;
+        const char* name = sqlite3_db_filename(db, "main");
+        if (!name || !*name || QFileInfo(QString::fromUtf8(name)).canonicalFilePath() != watch.path)
+            return;
+        if (watch.met.exchange(true))
+            return;
+        hook = watch.hook;
+        path = watch.path;
+    }
+    if (hook)
+        hook(path, QStringLiteral("SQLite3 Error %1 - %2").arg(code).arg(message));
 }
 
 TDtModMain::TDtModMain()

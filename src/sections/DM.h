@@ -294,6 +294,19 @@ public:
     QuerySlot SDataPump; // the section-load slot
 };
 
+// Damage met on the program's database file while it runs: a statement on
+// any connection to the watched file (the program's own, a reader thread's)
+// that the engine refuses as damaged (SQLITE_CORRUPT, SQLITE_NOTADB) is told
+// to the hook, the first time only, on the thread that met it. The watch
+// holds for the run: nothing but a new watch forgets it.
+void WatchForDamage(const QString& path); // an empty path watches nothing
+bool DamageMet();
+using DamageHook = std::function<void(const QString& path, const QString& error)>;
+DamageHook setDamageHook(DamageHook hook);
+// A failure of the engine on the connection, told to the watch; the runner
+// of statements calls it for every error it raises.
+void NoteStatementError(sqlite3* db, int code, const QString& message);
+
 // The program's data module (set by the program entry or by a test).
 TDtModMain* DtModMain();
 void setDtModMain(TDtModMain* dm);

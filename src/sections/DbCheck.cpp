@@ -16,7 +16,9 @@
 #include <mutex>
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace vx {
@@ -334,6 +336,7 @@ bool changeLeftUnfinished(const QString& path)
 }
 
 QString cleanClosePath(const QString& path) { return path + QStringLiteral(".closed"); }
+QString damageNotePath(const QString& path) { return path + QStringLiteral(".damage"); }
 
 // What tells the file as it is now from any other state of it: a different
 // file, another size, any change of its contents or rights since, and any
@@ -426,14 +429,14 @@ bool shortLookPasses(const QString& path, int flags, LockWait& wait, DbFileCheck
 
 // The read-only part; SQLITE_READONLY (a journal to roll back) comes back
 // as such for the caller to handle.
-DbFileCheck readWhole(const QString& path, LockWait& wait, int* readOnlyCode)
+DbFileCheck readWhole(const QString& path, LockWait& wait, int* readOnlyCode, bool indexes)
 {
     *readOnlyCode = SQLITE_OK;
     Connection c(path, SQLITE_OPEN_READONLY, &wait, countingVfs());
     if (c.openCode() != SQLITE_OK)
         return refusalOf(c, c.openCode());
     QStringList problems;
-    int rc = c.run("PRAGMA quick_check", [&](const QString& row) { problems << row; });
+    int rc = c.run(indexes ? "PRAGMA integrity_check" : "PRAGMA quick_check", [&](const QString& row) { problems << row; });
     if ((rc & 0xff) == SQLITE_READONLY) {
         *readOnlyCode = rc;
         return {};
@@ -445,12 +448,13 @@ DbFileCheck readWhole(const QString& path, LockWait& wait, int* readOnlyCode)
     return {};
 }
 
-DbFileCheck readWholeAndRollBack(const QString& path, LockWait& wait, const DbCheckProgress& progress)
+DbFileCheck readWholeAndRollBack(const QString& path, LockWait& wait, const DbCheckProgress& progress, bool indexes)
 {
-    // quick_check reads every page, then the pages of every table again.
-    const Counting counting(2 * QFileInfo(path).size(), progress);
+    // quick_check reads every page, then the pages of every table again
+    // (integrity_check those of every index a third time, about).
+    const Counting counting((indexes ? 3 : 2) * QFileInfo(path).size(), progress);
     int readOnly = SQLITE_OK;
-    DbFileCheck check = readWhole(path, wait, &readOnly);
+    DbFileCheck check = readWhole(path, wait, &readOnly, indexes);
     if (readOnly != SQLITE_OK) {
         // A write cut short left its journal: a connection that may write
         // puts the file back as it was before that write, then it is read.
@@ -460,7 +464,7 @@ DbFileCheck readWholeAndRollBack(const QString& path, LockWait& wait, const DbCh
         const int rc = recover.run("SELECT count(*) FROM sqlite_master");
         if (rc != SQLITE_OK)
             return refusalOf(recover, rc);
-        check = readWhole(path, wait, &readOnly);
+        check = readWhole(path, wait, &readOnly, indexes);
         if (readOnly != SQLITE_OK)
             return {DbFileState::Unusable, QStringLiteral("the journal could not be rolled back")};
     }
@@ -478,6 +482,54 @@ DbFileCheck readWholeAndRollBack(const QString& path, LockWait& wait, const DbCh
     if (tables == 0)
         return {DbFileState::Damaged, QStringLiteral("no table def")};
     return {};
+}
+
+// The -shm index beside the file, when it is what keeps a file this user may
+// write from being used: not a file, or another user's that this one may not
+// write. Filled in *owner then (empty for a thing that is not a file).
+bool indexBlocked(const QString& path, QString* owner)
+{
+    struct stat st{};
+    const QByteArray index = local(path + QStringLiteral("-shm"));
+    if (::lstat(index.constData(), &st) != 0)
+        return false;
+    owner->clear();
+    if (!S_ISREG(st.st_mode))
+        return true;
+    if (st.st_uid == ::geteuid() || ::faccessat(AT_FDCWD, index.constData(), R_OK | W_OK, AT_EACCESS) == 0)
+        return false;
+    char buf[1024];
+    passwd entry{};
+    passwd* found = nullptr;
+    *owner = ::getpwuid_r(st.st_uid, &entry, buf, sizeof buf, &found) == 0 && found && found->pw_name
+        ? QFile::decodeName(found->pw_name)
+        : QString::number(st.st_uid);
+    return true;
+}
+
+// No room left on the disk of the file's folder for the index (32 KiB) and
+// a page of the log.
+bool diskFull(const QString& path)
+{
+    struct statvfs fs{};
+    if (::statvfs(local(folderOf(path)).constData(), &fs) != 0)
+        return false;
+    return qulonglong(fs.f_bavail) * qulonglong(fs.f_frsize) < 64 * 1024;
+}
+
+// A refusal of a file the user may write tells what stands in the way when
+// it is the index beside it or the disk's room.
+DbFileCheck whatStandsInTheWay(const QString& path, const DbFileCheck& check)
+{
+    if (check.state != DbFileState::ReadOnly && check.state != DbFileState::NoAccess
+        && check.state != DbFileState::Unusable)
+        return check;
+    QString owner;
+    if (indexBlocked(path, &owner))
+        return {DbFileState::IndexBlocked, check.detail};
+    if (diskFull(path))
+        return {DbFileState::DiskFull, check.detail};
+    return check;
 }
 
 } // namespace
@@ -505,8 +557,22 @@ DbFileState StateOfSqlError(int code)
     }
 }
 
+namespace {
+DbFileCheck lookAt(const QString& path, int lockWaitMs, const DbCheckProgress& progress, KeptConnection* keep);
+} // namespace
+
 DbFileCheck CheckDatabaseFile(const QString& path, int lockWaitMs, const DbCheckProgress& progress,
     KeptConnection* keep)
+{
+    const DbFileCheck check = lookAt(path, lockWaitMs, progress, keep);
+    // Only where the file and its folder may be written is anything else to blame.
+    if (check.state == DbFileState::Sound || !mayWrite(path) || !mayWrite(folderOf(path)))
+        return check;
+    return whatStandsInTheWay(path, check);
+}
+
+namespace {
+DbFileCheck lookAt(const QString& path, int lockWaitMs, const DbCheckProgress& progress, KeptConnection* keep)
 {
     if (keep)
         keep->db = nullptr;
@@ -546,7 +612,8 @@ DbFileCheck CheckDatabaseFile(const QString& path, int lockWaitMs, const DbCheck
     // beside a cleanly closed file, so one that may write reads it as a
     // read-only one does.
     std::unique_ptr<Connection> looked;
-    if (closedCleanly(path)) {
+    const bool damageNoted = DamageNoted(path);
+    if (!damageNoted && closedCleanly(path)) {
         DbFileCheck inUse;
         const bool keepLook = keep && writable;
         quick = shortLookPasses(path, keepLook ? keep->openFlags : SQLITE_OPEN_READONLY, wait, &inUse,
@@ -555,9 +622,13 @@ DbFileCheck CheckDatabaseFile(const QString& path, int lockWaitMs, const DbCheck
             return inUse;
     }
     if (!quick)
-        check = readWholeAndRollBack(path, wait, progress);
+        check = readWholeAndRollBack(path, wait, progress, damageNoted);
     if (check.state == DbFileState::Damaged || check.state == DbFileState::InUse)
         return check;
+    // Read whole and found sound: what the last run met is not there (a
+    // copy was put in its place, or the file was mended).
+    if (damageNoted && check.state == DbFileState::Sound && writable)
+        ::unlink(local(damageNotePath(path)).constData());
     if (!writable) {
         dropMadeBeside();
         return {DbFileState::ReadOnly, check.detail};
@@ -584,19 +655,18 @@ DbFileCheck CheckDatabaseFile(const QString& path, int lockWaitMs, const DbCheck
         keep->db = probe.release();
     return {};
 }
+} // namespace
 
-void NoteCleanClose(const QString& path)
+namespace {
+
+// A note beside the database, written whole and to the disk, or not at all.
+void writeNote(const QString& path, const QString& note, const QByteArray& text)
 {
-    const QByteArray identity = fileIdentity(path);
-    if (identity.isEmpty())
-        return;
-    const QString note = cleanClosePath(path);
     const QByteArray temporary = local(note + QStringLiteral(".new"));
     const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
         return;
-    const bool written = ::write(fd, identity.constData(), size_t(identity.size())) == identity.size()
-        && ::fsync(fd) == 0;
+    const bool written = ::write(fd, text.constData(), size_t(text.size())) == text.size() && ::fsync(fd) == 0;
     ::close(fd);
     if (!written || ::rename(temporary.constData(), local(note).constData()) != 0) {
         ::unlink(temporary.constData());
@@ -605,10 +675,40 @@ void NoteCleanClose(const QString& path)
     syncFolder(folderOf(path));
 }
 
+} // namespace
+
+void NoteCleanClose(const QString& path)
+{
+    const QByteArray identity = fileIdentity(path);
+    if (identity.isEmpty())
+        return;
+    writeNote(path, cleanClosePath(path), identity);
+}
+
+void NoteDamageMet(const QString& path, const QString& detail)
+{
+    ForgetCleanClose(path);
+    writeNote(path, damageNotePath(path), detail.toUtf8() + '\n');
+}
+
+bool DamageNoted(const QString& path)
+{
+    struct stat st{};
+    return ::lstat(local(damageNotePath(path)).constData(), &st) == 0;
+}
+
 void ForgetCleanClose(const QString& path)
 {
     if (::unlink(local(cleanClosePath(path)).constData()) == 0)
         syncFolder(folderOf(path));
+}
+
+QString DamageMetText(const QString& path)
+{
+    return QStringLiteral("База данных %1 повреждена: часть ее не читается, и не все объявления могут быть показаны.\r\n"
+                          "Закройте программу и запустите ее снова: при запуске она проверит файл "
+                          "и предложит восстановить его из резервной копии.")
+        .arg(QDir::toNativeSeparators(path));
 }
 
 QString DatabaseProblemText(DbFileState state, const QString& path, const QString& detail)
@@ -627,11 +727,18 @@ QString DatabaseProblemText(DbFileState state, const QString& path, const QStrin
         return QStringLiteral("База данных повреждена и не может быть прочитана.\r\n"
                               "Восстановите файл %1 из резервной копии. Программа будет закрыта")
             .arg(file);
-    case DbFileState::Unfinished:
+    case DbFileState::Unfinished: {
+        // Named is what must change: the file, its folder, or both.
+        const bool fileShut = !mayWrite(path);
+        const bool folderShut = !mayWrite(folderOf(path));
+        const QString where = fileShut && !folderShut ? QStringLiteral("в файл %1").arg(file)
+            : fileShut                                 ? QStringLiteral("в файл %1 и в папку %2").arg(file, folder)
+                                                       : QStringLiteral("в папку %1").arg(folder);
         return QStringLiteral("Последнее изменение базы данных %1 было прервано и не завершено.\r\n"
-                              "Завершить его можно только с правом записи в папку %2: "
+                              "Завершить его можно только с правом записи %2: "
                               "разрешите запись и запустите Vx Offline снова. Программа будет закрыта")
-            .arg(file, folder);
+            .arg(file, where);
+    }
     case DbFileState::ReadOnly:
         return QStringLiteral("База данных %1 доступна только для чтения.\r\n"
                               "Программе нужно право записи в этот файл и в папку %2. "
@@ -641,6 +748,25 @@ QString DatabaseProblemText(DbFileState state, const QString& path, const QStrin
         return QStringLiteral("Нет доступа к базе данных %1: нет прав на чтение файла или его папки.\r\n"
                               "Разрешите доступ и запустите Vx Offline снова. Программа будет закрыта")
             .arg(file);
+    case DbFileState::DiskFull:
+        return QStringLiteral("На диске с базой данных %1 не осталось свободного места: "
+                              "программе негде создать рядом с ней служебный файл %2.\r\n"
+                              "Освободите место на диске и запустите Vx Offline снова. Программа будет закрыта")
+            .arg(file, QDir::toNativeSeparators(path + QStringLiteral("-shm")));
+    case DbFileState::IndexBlocked: {
+        const QString index = QDir::toNativeSeparators(path + QStringLiteral("-shm"));
+        QString owner;
+        indexBlocked(path, &owner);
+        if (owner.isEmpty())
+            return QStringLiteral("Рядом с базой данных %1 на месте ее служебного файла %2 стоит папка или ссылка.\r\n"
+                                  "Удалите ее и запустите Vx Offline снова. Программа будет закрыта")
+                .arg(file, index);
+        return QStringLiteral("Служебный файл базы данных %1 принадлежит пользователю %2, "
+                              "и программа не может в него записывать.\r\n"
+                              "Удалите этот файл или передайте его себе и запустите Vx Offline снова. "
+                              "Программа будет закрыта")
+            .arg(index, owner);
+    }
     case DbFileState::Unusable:
         return QStringLiteral("Не удалось открыть базу данных %1 (%2).\r\nПрограмма будет закрыта")
             .arg(file, detail);

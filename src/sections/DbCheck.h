@@ -5,8 +5,11 @@
 //
 // After a run that ended cleanly (the program noted it beside the file, and
 // the file is still as that run left it) the look reads only the file's
-// header, its schema and the table def, whatever the file's size. After any
-// other run, or when that short look meets an error, the whole file is read.
+// header, its schema and the table def, whatever the file's size: pages of
+// the tables and indexes that went bad on the disk since are not read then,
+// and are found when a statement meets them. After any other run, or when
+// that short look meets an error, the whole file is read; after a run that
+// met damage, the whole file and every index against its table.
 #include <QString>
 
 #include <functional>
@@ -24,6 +27,9 @@ enum class DbFileState {
                 // file or its folder cannot be written to finish it
     ReadOnly,   // the file or its folder cannot be written
     NoAccess,   // the user may not read the file or enter its folder
+    DiskFull,   // the file and its folder may be written, but the disk has no room
+                // for what SQLite makes beside the file (its -shm index)
+    IndexBlocked, // the -shm index beside the file is not a file, or another user's
     Unusable,   // any other failure of the system or the engine (the detail says which)
 };
 
@@ -64,10 +70,21 @@ void NoteCleanClose(const QString& path);
 // this run does not end cleanly, the next look reads the whole file.
 void ForgetCleanClose(const QString& path);
 
+// Notes beside the file that a statement of this run found it damaged (the
+// error's text kept for the log): the run leaves no clean-close note, and
+// the next look reads the whole file and every index against its table. A
+// look that then finds the file sound drops the note. Written whole and to
+// the disk, or not at all; any thread.
+void NoteDamageMet(const QString& path, const QString& detail);
+bool DamageNoted(const QString& path);
+
 // What an error of the engine tells about the file: InUse for a lock held
 // elsewhere (SQLITE_BUSY, SQLITE_LOCKED), Damaged for a file the engine cannot
 // make sense of, ReadOnly, NoAccess, and Unusable for the rest.
 DbFileState StateOfSqlError(int code);
+
+// The message for damage a statement met while the program runs.
+QString DamageMetText(const QString& path);
 
 // The message that ends the program for a file that cannot be used; empty
 // for a sound one. The detail is named only where nothing more telling can be said.

@@ -5,6 +5,7 @@
 #include "mainwindow/Windows.h"
 #include "platform/Clock.h"
 #include "sections/Backups.h"
+#include "sections/DbCheck.h"
 #include "sections/DM.h"
 #include "support/BackupHelpers.h"
 #include "support/QtPrinters.h"
@@ -18,6 +19,9 @@
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 using namespace vx;
 
@@ -135,19 +139,44 @@ TEST(BackupStart, ADamagedDatabaseIsRestoredFromTheNewestSoundCopy)
     }
 }
 
-// No copy to offer (none made, or only what a copy cut short left and one
-// that does not read): the message says so and the program ends as before.
+// No copy to offer: none made, or only copies that do not read (beside
+// what a copy cut short left). The message says which, and the program
+// ends as before.
 TEST(BackupStart, WithoutASoundCopyTheStartSaysSoAndEnds)
 {
-    for (const bool leftovers : {false, true}) {
-        SCOPED_TRACE(leftovers);
+    struct Case {
+        const char* what;
+        int spoilt; // copies made, each then spoilt
+        QString (*told)(const vxtest::TestFolder&);
+    } cases[] = {
+        {"no copy", 0, noCopyText},
+        {"the only copy spoilt", 1,
+            [](const vxtest::TestFolder& folder) {
+                return QStringLiteral("База данных повреждена и не может быть прочитана.\r\n"
+                                      "Единственная резервная копия %1 тоже повреждена.\r\n"
+                                      "Восстановите файл %2 из своей копии. Программа будет закрыта")
+                    .arg(QDir::toNativeSeparators(folder.file("db/backups/data-20260301-090000.vdb")),
+                        QDir::toNativeSeparators(folder.dbPath()));
+            }},
+        {"every copy spoilt", 2,
+            [](const vxtest::TestFolder& folder) {
+                return QStringLiteral("База данных повреждена и не может быть прочитана.\r\n"
+                                      "Все резервные копии в папке %1 тоже повреждены.\r\n"
+                                      "Восстановите файл %2 из своей копии. Программа будет закрыта")
+                    .arg(QDir::toNativeSeparators(folder.file("db/backups/")), QDir::toNativeSeparators(folder.dbPath()));
+            }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         vxtest::TestFolder folder;
         folder.writeFile("VxOffline.ini", "[COMMON]\nALONE_IN_THE_DARK=0\n");
-        if (leftovers) {
+        if (c.spoilt > 0) {
             DatabaseBackups backups(folder.dbPath());
-            ASSERT_EQ(backups.make(dayAt(1, 9)), "");
-            ASSERT_NO_FATAL_FAILURE(spoilMiddlePage(backups.list().first().path));
-            ASSERT_TRUE(QFile::copy(folder.dbPath(), backups.folder() + "data-20260302-090000.vdb.tmp"));
+            for (int day = 1; day <= c.spoilt; ++day)
+                ASSERT_EQ(backups.make(dayAt(day, 9)), "");
+            for (const BackupCopy& copy : backups.list())
+                ASSERT_NO_FATAL_FAILURE(spoilMiddlePage(copy.path));
+            ASSERT_TRUE(QFile::copy(folder.dbPath(), backups.folder() + "data-20260305-090000.vdb.tmp"));
         }
         ASSERT_NO_FATAL_FAILURE(spoilMiddlePage(folder.dbPath()));
         const QByteArray damaged = folder.readFile("db/data.vdb");
@@ -157,7 +186,7 @@ TEST(BackupStart, WithoutASoundCopyTheStartSaysSoAndEnds)
             ProgramEntry entry;
             EXPECT_EQ(entry.start(), ProgramEntry::Stage::DatabaseDamaged);
         }
-        EXPECT_EQ(boxes.texts(), QStringList({noCopyText(folder)}));
+        EXPECT_EQ(boxes.texts(), QStringList({c.told(folder)}));
         ASSERT_EQ(boxes.shown.size(), 1);
         EXPECT_EQ(boxes.shown.first().type, ftError);
         EXPECT_EQ(folder.readFile("db/data.vdb"), damaged);
@@ -193,4 +222,94 @@ TEST(BackupStart, TheStartAndTheCloseOfTheProgramMakeTheDaysCopies)
         made << c.made.toString("dd.MM HH");
     EXPECT_EQ(made, QStringList({"02.03 01", "01.03 23"}));
     EXPECT_TRUE(boxes.shown.isEmpty());
+}
+
+namespace {
+
+// The page of the table spoilt in place, the file's times then set back as
+// they were: as a disk spoils a file, without a write the system would note.
+void spoilPageKeepingTimes(const QString& path, qint64 page, qint64 pageSize)
+{
+    struct stat before {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &before), 0);
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.seek((page - 1) * pageSize));
+        ASSERT_EQ(f.write(QByteArray(int(pageSize), '\x5a')), pageSize);
+    }
+    const timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+}
+
+} // namespace
+
+// A page of a section's table went bad on the disk after a clean close: the
+// short look at the start does not read it. The section's load meets it and
+// says so at once; that run leaves no clean-close note, so the next start
+// reads the file whole and offers the copy in its place.
+TEST(BackupStart, DamageMetAfterACleanCloseIsToldAndOfferedAtTheNextStart)
+{
+    vxtest::TestFolder folder;
+    folder.writeFile("VxOffline.ini", "[COMMON]\nALONE_IN_THE_DARK=0\n");
+    DatabaseBackups backups(folder.dbPath());
+    ASSERT_NO_FATAL_FAILURE(markDay(folder, 1));
+    ASSERT_EQ(backups.make(dayAt(1, 9)), "");
+    ASSERT_NO_FATAL_FAILURE(markDay(folder, 2));
+    SetClock clock;
+    clock.at = dayAt(1, 10); // the day's copy is there: none is made meanwhile
+    NoModalWindows modal;
+    ClearCurrentUser();
+    {
+        // A run that ends cleanly.
+        vxtest::ScriptedMessages boxes;
+        ProgramEntry entry;
+        TFrmMain* w = vxtest::startAndActivate(entry);
+        ASSERT_TRUE(w);
+        w->close();
+    }
+    ClearCurrentUser();
+    ASSERT_TRUE(folder.exists("db/data.vdb.closed"));
+    const qint64 pageSize = folder.scalar("PRAGMA page_size").toLongLong();
+    const qint64 page = folder.scalar("SELECT rootpage FROM sqlite_master WHERE name = 'autobase'").toLongLong();
+    ASSERT_GT(page, 1);
+    ASSERT_NO_FATAL_FAILURE(spoilPageKeepingTimes(folder.dbPath(), page, pageSize));
+    // What the short look compares is as the close left it but for the
+    // change time, which no one can set back: the note is made anew.
+    NoteCleanClose(folder.dbPath());
+    ASSERT_EQ(CheckDatabaseFile(folder.dbPath(), 2000).state, DbFileState::Sound);
+
+    {
+        vxtest::ScriptedMessages boxes;
+        ProgramEntry entry;
+        TFrmMain* w = vxtest::startAndActivate(entry);
+        ASSERT_TRUE(w);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.shown.isEmpty(); }, 120000));
+        w->close();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(boxes.texts(), QStringList({DamageMetText(folder.dbPath())}));
+        EXPECT_EQ(boxes.shown.first().type, ftError);
+    }
+    ClearCurrentUser();
+    EXPECT_FALSE(folder.exists("db/data.vdb.closed"));
+    EXPECT_TRUE(folder.exists("db/data.vdb.damage"));
+
+    {
+        vxtest::ScriptedMessages boxes;
+        boxes.answers = {mrYes};
+        ProgramEntry entry;
+        TFrmMain* w = vxtest::startAndActivate(entry);
+        ASSERT_TRUE(w);
+        ASSERT_GE(boxes.shown.size(), 2) << boxes.texts().join("|").toStdString();
+        EXPECT_EQ(boxes.shown.first().text, offerText(backups.list().first().path, "01.03.2026 09:00"));
+        EXPECT_TRUE(boxes.shown.at(1).text.startsWith("База данных восстановлена из резервной копии от 01.03.2026 09:00."));
+        EXPECT_EQ(boxes.shown.size(), 2) << boxes.texts().join("|").toStdString();
+        w->close();
+    }
+    ClearCurrentUser();
+    EXPECT_EQ(folder.scalar("PRAGMA integrity_check"), "ok");
+    EXPECT_EQ(folder.scalar(DayOf), "1");
+    // Read whole and sound: the next start may take the short look again.
+    EXPECT_FALSE(folder.exists("db/data.vdb.damage"));
+    EXPECT_TRUE(folder.exists("db/data.vdb.closed"));
 }

@@ -10,7 +10,10 @@
 #include "mainwindow/VxOffline.h"
 #include "mainwindow/Windows.h"
 #include "platform/Paths.h"
+#include "sections/DM.h"
 #include "support/EnvValue.h"
+#include "support/OwnerRightsOnly.h"
+#include "support/StoppedWrites.h"
 #include "support/Pictures.h"
 #include "support/ScriptedMessages.h"
 #include "support/TestFolder.h"
@@ -114,4 +117,96 @@ TEST(DataFolder, AnInstalledProgramWritesOnlyInTheUsersFolder)
     // Nobody logged in on the shipped database (read last: a read of a file
     // in write-ahead-log mode makes its log and index beside it).
     EXPECT_EQ(program.scalar("select count(*) from users"), "0");
+}
+
+namespace {
+
+void setMode(const QString& path, mode_t mode) { ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0); }
+
+const char* Towns = "select group_concat(name, '|') from s_town";
+
+} // namespace
+
+// A portable program folder the user may not write: the program works on a
+// copy of its database in the user's own folder, made through SQLite with
+// the changes still in its log, and says so; when the folder may be written
+// again, it says that it is back on the folder's own database and where the
+// other one is. A start on the same database as the last says nothing.
+TEST(DataFolder, APortableProgramIsNeverSwitchedBetweenDatabasesWithoutAWord)
+{
+    vxtest::TestFolder source;
+    vxtest::TestFolder program;
+    ASSERT_NO_FATAL_FAILURE(vxtest::leaveLogToApply(source, program));
+    program.writeFile("VxOffline.ini", "[COMMON]\nALONE_IN_THE_DARK=0\n");
+    const QString towns = source.scalar(Towns);
+    ASSERT_TRUE(towns.startsWith("x"));
+    QTemporaryDir home;
+    const vxtest::EnvValue xdg("XDG_DATA_HOME", home.filePath("xdg"));
+    const QString copy = home.filePath("xdg/vxoffline/db/data.vdb");
+    const QString own = program.dbPath();
+
+    struct Start {
+        const char* what;
+        bool writable; // the program folder
+        QStringList told;
+    } starts[] = {
+        {"the folder cannot be written", false, {OtherDatabaseText(copy, own, program.path(), true)}},
+        {"again so", false, {}},
+        {"the folder can be written again", true, {OtherDatabaseText(own, copy, program.path(), false)}},
+        {"again so", true, {}},
+    };
+    for (const Start& s : starts) {
+        SCOPED_TRACE(s.what);
+        ASSERT_NO_FATAL_FAILURE(setMode(program.path(), s.writable ? 0755 : 0555));
+        vxtest::ScriptedMessages boxes;
+        setModalRunner([](QWidget*) { return 2; });
+        ClearCurrentUser();
+        {
+            const vxtest::OwnerRightsOnly asAnyUser;
+            ProgramEntry entry;
+            TFrmMain* w = vxtest::startAndActivate(entry);
+            ASSERT_TRUE(w);
+            EXPECT_EQ(DtModMain()->DB1.fileName(), s.writable ? own : copy);
+            w->close();
+        }
+        setModalRunner(nullptr);
+        ClearCurrentUser();
+        EXPECT_EQ(boxes.texts(), s.told) << boxes.texts().join("|").toStdString();
+        for (const auto& b : boxes.shown)
+            EXPECT_EQ(b.type, ftWarning);
+        ASSERT_NO_FATAL_FAILURE(setMode(program.path(), 0755));
+    }
+    // The copy holds what was committed into the log beside the original.
+    EXPECT_EQ(vxtest::TestFolder(home.filePath("xdg/vxoffline")).scalar(Towns), towns);
+    EXPECT_EQ(program.scalar(Towns), towns);
+}
+
+// A database file the user may not read, in a program folder the user may
+// or may not write: the same true message, naming that file.
+TEST(DataFolder, AnUnreadableDatabaseGetsTheNoAccessTextWhereverItsFolder)
+{
+    for (const bool writable : {true, false}) {
+        SCOPED_TRACE(writable ? "a folder the user may write" : "a folder the user may not write");
+        vxtest::TestFolder program;
+        program.writeFile("VxOffline.ini", "[COMMON]\nALONE_IN_THE_DARK=0\n");
+        QTemporaryDir home;
+        const vxtest::EnvValue xdg("XDG_DATA_HOME", home.filePath("xdg"));
+        ASSERT_NO_FATAL_FAILURE(setMode(program.dbPath(), 0200));
+        ASSERT_NO_FATAL_FAILURE(setMode(program.path(), writable ? 0755 : 0555));
+        vxtest::ScriptedMessages boxes;
+        setModalRunner([](QWidget*) { return 2; });
+        {
+            const vxtest::OwnerRightsOnly asAnyUser;
+            ProgramEntry entry;
+            EXPECT_EQ(entry.start(), ProgramEntry::Stage::DatabaseUnusable);
+        }
+        setModalRunner(nullptr);
+        ASSERT_NO_FATAL_FAILURE(setMode(program.path(), 0755));
+        ASSERT_NO_FATAL_FAILURE(setMode(program.dbPath(), 0644));
+        EXPECT_EQ(boxes.texts(),
+            QStringList({QStringLiteral("Нет доступа к базе данных %1: нет прав на чтение файла или его папки.\r\n"
+                                        "Разрешите доступ и запустите Vx Offline снова. Программа будет закрыта")
+                             .arg(QDir::toNativeSeparators(program.dbPath()))}));
+        ClearCurrentUser();
+    }
 }

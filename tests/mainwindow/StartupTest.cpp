@@ -7,6 +7,7 @@
 #include "mainwindow/Users.h"
 #include "mainwindow/Windows.h"
 #include "platform/InstanceLock.h"
+#include "platform/Paths.h"
 #include "sections/Catalogue.h"
 #include "sections/ColumnDescriptors.h"
 #include "sections/DM.h"
@@ -22,6 +23,10 @@
 
 #include "ProgramStart.h"
 
+#include <sys/mount.h>
+#include <pwd.h>
+#include <fcntl.h>
+#include <cstdio>
 #include <QApplication>
 #include <QCryptographicHash>
 #include <QDir>
@@ -428,6 +433,57 @@ private:
 
 } // namespace
 
+// A start from the menu (XDG_RUNTIME_DIR set) and one from "su -" or
+// "ssh -X" (unset): two runtime folders, one data folder. The second start
+// finds the first there, brings it to the front and ends.
+TEST(Startup, TwoStartsOnOneDataFolderMeetWhateverTheRuntimeFolder)
+{
+    for (const bool firstHasRuntime : {true, false}) {
+        SCOPED_TRACE(firstHasRuntime ? "the first start from the menu" : "the first start from a login shell");
+        vxtest::TestFolder folder;
+        folder.writeFile("VxOffline.ini", "[COMMON]\nALONE_IN_THE_DARK=1\n");
+        const QString runtime = folder.file("run");
+        ASSERT_TRUE(QDir().mkpath(runtime));
+        ASSERT_EQ(::chmod(QFile::encodeName(runtime).constData(), 0700), 0);
+        ASSERT_TRUE(QDir().mkpath(folder.file("tmp")));
+        ScopedEnv tmp("TMPDIR", QFile::encodeName(folder.file("tmp")));
+        const auto environment = [&](bool withRuntime) {
+            return std::make_unique<ScopedEnv>("XDG_RUNTIME_DIR", withRuntime ? QFile::encodeName(runtime) : QByteArray());
+        };
+
+        // The first start: the lock held and answered on a loop of its own.
+        auto env = environment(firstHasRuntime);
+        QThread loop;
+        auto* holder = new InstanceLock(InstanceName, DataDir());
+        holder->moveToThread(&loop);
+        loop.start();
+        std::atomic<int> fronts {0};
+        QObject::connect(holder, &InstanceLock::frontRequested, holder, [&fronts] { ++fronts; }, Qt::DirectConnection);
+        bool locked = false;
+        QMetaObject::invokeMethod(holder, [&] { locked = holder->tryLock() && holder->isLocked(); },
+            Qt::BlockingQueuedConnection);
+        ASSERT_TRUE(locked);
+
+        env = environment(!firstHasRuntime);
+        vxtest::ScriptedMessages boxes;
+        {
+            ProgramEntry entry;
+            EXPECT_EQ(entry.start(), ProgramEntry::Stage::AlreadyRunning);
+            EXPECT_EQ(entry.mainWindow(), nullptr);
+        }
+        EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.texts().join("|").toStdString();
+        EXPECT_EQ(fronts.load(), 1);
+
+        QMetaObject::invokeMethod(holder, [holder] { delete holder; }, Qt::BlockingQueuedConnection);
+        loop.quit();
+        loop.wait();
+        // The first gone, a start goes on.
+        InstanceLock next(InstanceName, DataDir());
+        EXPECT_TRUE(next.tryLock());
+        EXPECT_TRUE(next.isLocked());
+    }
+}
+
 // Another local user cannot keep the user's program from starting, nor take
 // its requests: whatever that user made in the shared temporary folder or
 // managed to put in the user's own folder, the program starts (guarded where
@@ -452,7 +508,8 @@ TEST(Startup, AnotherUserCannotLockTheProgramOutNorTakeItsRequests)
             [](const QString& shared, const QString& own, const QString& name) {
                 return vxtest::OtherUser::Plan{own, shared + name + ".lock", {}, shared + name};
             },
-            ProgramEntry::Stage::Ready, false, "принадлежит другому пользователю"},
+            // The lock in the data folder still guards it: nothing to warn of.
+            ProgramEntry::Stage::Ready, true, nullptr},
         {"another user's lock file and socket in the user's folder left open to all", true, false,
             [](const QString&, const QString& own, const QString& name) {
                 return vxtest::OtherUser::Plan{{}, own + "/" + name + ".lock", {}, own + "/" + name};
@@ -513,7 +570,7 @@ TEST(Startup, AnotherUserCannotLockTheProgramOutNorTakeItsRequests)
                 EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.texts().join("|").toStdString();
             }
             if (c.stage == ProgramEntry::Stage::Ready) {
-                InstanceLock second(InstanceName);
+                InstanceLock second(InstanceName, DataDir());
                 EXPECT_EQ(!second.tryLock(), c.guarded);
             }
             EXPECT_EQ(other.fronts(), 0) << "a request went to another user's process";
@@ -872,11 +929,22 @@ void setMode(const QString& path, mode_t mode) { ASSERT_EQ(::chmod(QFile::encode
 // told what stands in the way, and the files are left as they are.
 TEST(Startup, ADatabaseThatCannotBeOpenedGetsItsTrueMessage)
 {
-    const auto unfinished = [](const QString& db) {
+    // Named is what must change to finish it: the folder, the file, or both.
+    const auto unfinishedText = [](const QString& db, const QString& where) {
         return QStringLiteral("Последнее изменение базы данных %1 было прервано и не завершено.\r\n"
-                              "Завершить его можно только с правом записи в папку %2: "
+                              "Завершить его можно только с правом записи %2: "
                               "разрешите запись и запустите Vx Offline снова. Программа будет закрыта")
-            .arg(QDir::toNativeSeparators(db), QDir::toNativeSeparators(QFileInfo(db).absolutePath()));
+            .arg(QDir::toNativeSeparators(db), where);
+    };
+    static const auto unfinished = [unfinishedText](const QString& db) {
+        return unfinishedText(db, "в папку " + QDir::toNativeSeparators(QFileInfo(db).absolutePath()));
+    };
+    static const auto unfinishedFile = [unfinishedText](const QString& db) {
+        return unfinishedText(db, "в файл " + QDir::toNativeSeparators(db));
+    };
+    static const auto unfinishedBoth = [unfinishedText](const QString& db) {
+        return unfinishedText(db, "в файл " + QDir::toNativeSeparators(db) + " и в папку "
+                + QDir::toNativeSeparators(QFileInfo(db).absolutePath()));
     };
     const auto readOnly = [](const QString& db) {
         return QStringLiteral("База данных %1 доступна только для чтения.\r\n"
@@ -896,9 +964,14 @@ TEST(Startup, ADatabaseThatCannotBeOpenedGetsItsTrueMessage)
         mode_t fileMode;                          // of the database file
         QString (*text)(const QString& db);
     } cases[] = {
-        {"a write cut short, in a read-only folder", vxtest::leaveWriteCutShort, 0555, 0644, +unfinished},
-        {"a write cut short, on a read-only medium", vxtest::leaveWriteCutShort, 0555, 0444, +unfinished},
-        {"a log to apply, in a read-only folder", vxtest::leaveLogToApply, 0555, 0644, +unfinished},
+        {"a write cut short, in a read-only folder", vxtest::leaveWriteCutShort, 0555, 0644,
+            [](const QString& db) { return unfinished(db); }},
+        {"a write cut short, on a read-only medium", vxtest::leaveWriteCutShort, 0555, 0444,
+            [](const QString& db) { return unfinishedBoth(db); }},
+        {"a write cut short, in a read-only file", vxtest::leaveWriteCutShort, 0755, 0444,
+            [](const QString& db) { return unfinishedFile(db); }},
+        {"a log to apply, in a read-only folder", vxtest::leaveLogToApply, 0555, 0644,
+            [](const QString& db) { return unfinished(db); }},
         {"a read-only folder", nullptr, 0555, 0644, +readOnly},
         {"a read-only file", nullptr, 0755, 0444, +readOnly},
         {"a file the user may not read", nullptr, 0755, 0200, +noAccess},
@@ -932,6 +1005,129 @@ TEST(Startup, ADatabaseThatCannotBeOpenedGetsItsTrueMessage)
         EXPECT_EQ(QDir(folder.file("db")).entryList(QDir::Files), files);
         for (int i = 0; i < files.size() && i < before.size(); ++i)
             EXPECT_EQ(fileHash(folder.file("db/" + files[i])), before[i]) << files[i].toStdString();
+        ClearCurrentUser();
+    }
+}
+
+namespace {
+
+// A small file system of its own mounted over a folder for the life of the
+// object, when the system lets this process mount one.
+class SmallDisk {
+public:
+    SmallDisk(const QString& folder, qint64 bytes)
+        : m_folder(QFile::encodeName(folder))
+    {
+        const QByteArray options = "size=" + QByteArray::number(bytes);
+        m_mounted = ::mount("tmpfs", m_folder.constData(), "tmpfs", 0, options.constData()) == 0;
+    }
+    ~SmallDisk()
+    {
+        if (m_mounted)
+            ::umount2(m_folder.constData(), MNT_DETACH);
+    }
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
+    bool mounted() const { return m_mounted; }
+
+private:
+    QByteArray m_folder;
+    bool m_mounted = false;
+};
+
+// Writes to the file until the disk takes no more.
+void fillDisk(const QString& path)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    const QByteArray block(4096, 'x');
+    while (f.write(block) == block.size() && f.flush()) {
+    }
+}
+
+} // namespace
+
+// SQLite's index beside a database in write-ahead-log mode (its -shm file)
+// cannot be made or used: the message names what stands in the way (the
+// full disk, the thing at its name, its owner), not the rights of a file and
+// folder the user may write, nor the engine's I/O error. The files are left
+// as they are.
+TEST(Startup, AnIndexThatCannotBeMadeIsNamedWithItsCause)
+{
+    struct Case {
+        const char* what;
+        bool (*make)(const vxtest::TestFolder&, std::unique_ptr<SmallDisk>&); // false: not to be made here
+        QString (*text)(const vxtest::TestFolder&);
+    } cases[] = {
+        {"a folder at its name",
+            [](const vxtest::TestFolder& folder, std::unique_ptr<SmallDisk>&) {
+                return QDir().mkdir(folder.dbPath() + "-shm");
+            },
+            [](const vxtest::TestFolder& folder) {
+                return QStringLiteral("Рядом с базой данных %1 на месте ее служебного файла %2 стоит папка или ссылка.\r\n"
+                                      "Удалите ее и запустите Vx Offline снова. Программа будет закрыта")
+                    .arg(QDir::toNativeSeparators(folder.dbPath()), QDir::toNativeSeparators(folder.dbPath() + "-shm"));
+            }},
+        {"another user's, not open to this one",
+            [](const vxtest::TestFolder& folder, std::unique_ptr<SmallDisk>&) {
+                if (::geteuid() != 0)
+                    return false; // no other user's file can be made
+                const QByteArray index = QFile::encodeName(folder.dbPath() + "-shm");
+                const int fd = ::open(index.constData(), O_CREAT | O_WRONLY, 0600);
+                if (fd < 0)
+                    return false;
+                ::close(fd);
+                return ::chown(index.constData(), vxtest::OtherUid, vxtest::OtherUid) == 0;
+            },
+            [](const vxtest::TestFolder& folder) {
+                passwd* other = ::getpwuid(vxtest::OtherUid);
+                return QStringLiteral("Служебный файл базы данных %1 принадлежит пользователю %2, "
+                                      "и программа не может в него записывать.\r\n"
+                                      "Удалите этот файл или передайте его себе и запустите Vx Offline снова. "
+                                      "Программа будет закрыта")
+                    .arg(QDir::toNativeSeparators(folder.dbPath() + "-shm"),
+                        other ? QString::fromLocal8Bit(other->pw_name) : QString::number(vxtest::OtherUid));
+            }},
+        {"a full disk",
+            [](const vxtest::TestFolder& folder, std::unique_ptr<SmallDisk>& disk) {
+                const QByteArray db = folder.readFile("db/data.vdb");
+                disk = std::make_unique<SmallDisk>(folder.file("db"), db.size() + 256 * 1024);
+                if (!disk->mounted())
+                    return false;
+                folder.writeFile("db/data.vdb", db);
+                fillDisk(folder.file("db/filler"));
+                return true;
+            },
+            [](const vxtest::TestFolder& folder) {
+                return QStringLiteral("На диске с базой данных %1 не осталось свободного места: "
+                                      "программе негде создать рядом с ней служебный файл %2.\r\n"
+                                      "Освободите место на диске и запустите Vx Offline снова. Программа будет закрыта")
+                    .arg(QDir::toNativeSeparators(folder.dbPath()), QDir::toNativeSeparators(folder.dbPath() + "-shm"));
+            }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        vxtest::TestFolder folder;
+        folder.writeFile("VxOffline.ini", "[COMMON]\nALONE_IN_THE_DARK=0\n");
+        folder.sql("PRAGMA journal_mode = WAL");
+        ASSERT_FALSE(folder.exists("db/data.vdb-shm"));
+        std::unique_ptr<SmallDisk> disk;
+        if (!c.make(folder, disk)) {
+            std::printf("not tried here: %s\n", c.what);
+            continue;
+        }
+        const QByteArray before = folder.readFile("db/data.vdb");
+        {
+            vxtest::ScriptedMessages boxes;
+            NoModalWindows modal;
+            ClearCurrentUser();
+            const vxtest::OwnerRightsOnly asAnyUser;
+            ProgramEntry entry;
+            EXPECT_EQ(entry.start(), ProgramEntry::Stage::DatabaseUnusable);
+            EXPECT_EQ(boxes.texts(), QStringList({c.text(folder)}));
+            EXPECT_TRUE(!entry.mainWindow() || !entry.mainWindow()->isVisible());
+        }
+        EXPECT_EQ(folder.readFile("db/data.vdb"), before);
         ClearCurrentUser();
     }
 }
@@ -1082,7 +1278,7 @@ TEST(Startup, BesideAnotherProgramsReader)
         if (c.refused) {
             ASSERT_EQ(boxes.shown.size(), 1) << boxes.texts().join("\n").toStdString();
             EXPECT_EQ(boxes.shown.first().type, ftWarning);
-            EXPECT_TRUE(boxes.texts().first().startsWith(StartWriteRefusedText("SQLite3 Error 19 - disk full")))
+            EXPECT_TRUE(boxes.texts().first().startsWith(StartWriteRefusedText("SQLite3 Error 19 - disk full", 19)))
                 << boxes.texts().first().toStdString();
             EXPECT_TRUE(folder.readFile("sq_log.txt").contains("disk full"));
         } else if (c.written) {
@@ -1090,5 +1286,36 @@ TEST(Startup, BesideAnotherProgramsReader)
             EXPECT_EQ(folder.scalar("select value_ from def where name = 'lang'"), "RU");
         }
         ClearCurrentUser();
+    }
+}
+
+// A write of the start the database refused: what happened and what to do
+// in Russian, the engine's own words after it.
+TEST(Startup, ARefusedStartWriteSaysWhatHappenedAndWhatToDo)
+{
+    const QString head = "Не все данные, которые программа записывает при запуске, сохранены в базе данных: ";
+    const QString tail = "\r\nПодробности записаны в файл sq_log.txt.";
+    struct Case {
+        int code;
+        const char* raw;
+        const char* told;
+    } cases[] = {
+        {5, "SQLite3 Error 5 - database is locked",
+            "база данных занята другой программой, которая в нее записывает. "
+            "Закройте ту программу и запустите Vx Offline снова."},
+        {13, "SQLite3 Error 13 - database or disk is full",
+            "на диске не осталось свободного места. Освободите место на диске и запустите Vx Offline снова."},
+        {8, "SQLite3 Error 8 - attempt to write a readonly database",
+            "запись в базу данных запрещена. "
+            "Разрешите запись в файл базы данных и в его папку и запустите Vx Offline снова."},
+        {11, "SQLite3 Error 11 - database disk image is malformed",
+            "база данных повреждена. Закройте программу и запустите ее снова: "
+            "при запуске она проверит файл и предложит восстановить его из резервной копии."},
+        {19, "SQLite3 Error 19 - disk full", "база данных отказала в записи."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.raw);
+        EXPECT_EQ(StartWriteRefusedText(c.raw, c.code).toStdString(),
+            (head + QString::fromUtf8(c.told) + "\r\n(" + c.raw + ")" + tail).toStdString());
     }
 }

@@ -4,6 +4,7 @@
 #include "mainwindow/Settings.h"
 #include "platform/Clock.h"
 #include "sections/DM.h"
+#include "sections/DbCheck.h"
 #include "support/BackupHelpers.h"
 #include "support/QtPrinters.h"
 #include "support/ReadOnlyFolder.h"
@@ -166,8 +167,10 @@ TEST(Backups, ACutCopyIsNeverKept)
         const QList<BackupCopy> before = backups.list();
         ASSERT_EQ(before.size(), 1);
         backups.afterCopy = c.spoil;
-        const QString error = backups.make(dayAt(2, 9));
+        bool databaseDamaged = true;
+        const QString error = backups.make(dayAt(2, 9), nullptr, &databaseDamaged);
         EXPECT_FALSE(error.isEmpty());
+        EXPECT_FALSE(databaseDamaged); // only the copy went wrong
         EXPECT_EQ(filesIn(backups.folder()), QStringList({QFileInfo(before.first().path).fileName()}));
         ASSERT_TRUE(backups.newestSound());
         EXPECT_EQ(backups.newestSound()->path, before.first().path);
@@ -351,4 +354,84 @@ TEST(Backups, ACopyOfADatabaseInWalModeHoldsWhatIsInItsLog)
     EXPECT_EQ(scalarIn(copy, DayOf), "7");
     EXPECT_EQ(scalarIn(copy, "PRAGMA journal_mode"), "delete");
     EXPECT_EQ(filesIn(backups.folder()), QStringList({QFileInfo(copy).fileName()}));
+}
+
+// The clock once ran ahead: copies named for days after today. Each new
+// copy stays, the copies are ordered by when they were written, those named
+// ahead count as the oldest (offered last, removed first), and the user is
+// told once.
+TEST(Backups, CopiesNamedForDaysAheadNeitherHideNorOutrankNewCopies)
+{
+    vxtest::TestFolder folder;
+    folder.writeFile("VxOffline.ini", "[COMMON]\nALONE_IN_THE_DARK=0\n");
+    vxtest::ScriptedMessages boxes;
+    SetClock clock;
+    DatabaseBackups backups(folder.dbPath());
+    Database db;
+    ASSERT_TRUE(db.open(folder.dbPath()));
+    for (int day = 20; day < 20 + DatabaseBackups::Kept; ++day) {
+        ASSERT_NO_FATAL_FAILURE(markDay(db, day));
+        clock.at = dayAt(day, 9);
+        ASSERT_EQ(backups.make(clock.at), "");
+    }
+    EXPECT_TRUE(backups.ahead().isEmpty());
+    // The clock is put right.
+    for (int day = 5; day <= 6; ++day) {
+        SCOPED_TRACE(day);
+        ASSERT_NO_FATAL_FAILURE(markDay(db, day));
+        clock.at = dayAt(day, 18);
+        DailyBackup daily(folder.dbPath());
+        daily.atClose();
+        const QList<BackupCopy> copies = backups.list();
+        ASSERT_EQ(copies.size(), DatabaseBackups::Kept);
+        EXPECT_EQ(copies.first().made, dayAt(day, 18));
+        EXPECT_FALSE(copies.first().ahead);
+        EXPECT_EQ(backups.ahead().size(), DatabaseBackups::Kept - (day - 4));
+        ASSERT_TRUE(backups.newestSound());
+        EXPECT_EQ(scalarIn(backups.newestSound()->path, DayOf), QString::number(day));
+    }
+    QStringList kept;
+    for (const BackupCopy& c : backups.list())
+        kept << c.made.toString("dd");
+    EXPECT_EQ(kept, QStringList({"06", "05", "26", "25", "24", "23", "22"}));
+    // Told at the first copy after the clock was put right (the oldest of
+    // them had then made room for it), and not again.
+    ASSERT_EQ(boxes.shown.size(), 1) << boxes.texts().join("|").toStdString();
+    EXPECT_EQ(boxes.shown.first().type, ftWarning);
+    EXPECT_EQ(boxes.shown.first().text.toStdString(),
+        QStringLiteral("В папке %1 есть резервные копии, помеченные более поздней датой, чем сегодня: "
+                       "data-20260326-090000.vdb, data-20260325-090000.vdb, data-20260324-090000.vdb, "
+                       "data-20260323-090000.vdb, data-20260322-090000.vdb, data-20260321-090000.vdb.\r\n"
+                       "Вероятно, часы компьютера тогда спешили. Эти копии считаются самыми старыми: "
+                       "они не предлагаются первыми для восстановления и удаляются первыми. "
+                       "Проверьте дату и время компьютера.")
+            .arg(QDir::toNativeSeparators(backups.folder())).toStdString());
+}
+
+// The day's copy of a database that does not read whole: the message says
+// the database is damaged (not the disk or the folder), and the next start
+// reads it whole.
+TEST(Backups, TheCopyOfADamagedDatabaseSaysTheDatabaseIsDamaged)
+{
+    vxtest::TestFolder folder;
+    folder.writeFile("VxOffline.ini", "[COMMON]\nALONE_IN_THE_DARK=0\n");
+    vxtest::ScriptedMessages boxes;
+    SetClock clock;
+    clock.at = dayAt(3, 18);
+    ASSERT_NO_FATAL_FAILURE(spoilMiddlePage(folder.dbPath()));
+    NoteCleanClose(folder.dbPath());
+    {
+        DailyBackup daily(folder.dbPath());
+        daily.atClose();
+    }
+    EXPECT_EQ(boxes.texts(), QStringList({BackupOfDamagedText(folder.dbPath())}));
+    EXPECT_EQ(boxes.texts().first(),
+        QStringLiteral("Не удалось сделать резервную копию: база данных %1 повреждена, часть ее не читается.\r\n"
+                       "Закройте программу и запустите ее снова: при запуске она проверит файл "
+                       "и предложит восстановить его из резервной копии.")
+            .arg(QDir::toNativeSeparators(folder.dbPath())));
+    EXPECT_TRUE(DamageNoted(folder.dbPath()));
+    EXPECT_FALSE(folder.exists("db/data.vdb.closed"));
+    EXPECT_TRUE(DatabaseBackups(folder.dbPath()).list().isEmpty());
+    EXPECT_EQ(CheckDatabaseFile(folder.dbPath(), 2000).state, DbFileState::Damaged);
 }
