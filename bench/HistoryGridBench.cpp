@@ -6,21 +6,22 @@
 //    history SELECT, grouped by par_id,
 //  - the history SELECT of the one ad expanded.
 // The floor runs twice, in the sqlite3 shell (a fresh process, its output
-// thrown away) and stepped on an open connection (every column read as
-// text). At 5,000 and at 20,000 ads; program and floors alternate. Target:
-// program <= 2 x floor.
+// thrown away) and stepped on a plain connection (opened as the program's
+// section readers open theirs, every column read once as text), and once
+// more, beside them, on a serialized connection (the earlier floor). At 5,000
+// and at 20,000 ads; program and floors alternate. Target: program <= 2 x
+// floor.
 #include "plugins/GridExt.h"
 #include "sections/ColumnTemplates.h"
 #include "sections/DM.h"
 #include "sections/SectionSql.h"
 #include "support/TestFolder.h"
+#include "BenchStats.h"
+#include "ConnectionFloor.h"
 #include "SqliteShell.h"
 
 #include <benchmark/benchmark.h>
 
-#include <sqlite3.h>
-
-#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <vector>
@@ -32,14 +33,6 @@ constexpr int CopiesPerAd = 4;
 constexpr int Section = 1;
 
 double msSince(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
-
-// The figures of several runs (to be replaced by the shared bench helpers).
-double minOf(const std::vector<double>& v) { return v.empty() ? 0 : *std::min_element(v.begin(), v.end()); }
-double medianOf(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
 
 // The ads of the section and their copies, with the texts a real ad has:
 // contacts, a note, photos, a video link (about 300 bytes a row).
@@ -110,37 +103,6 @@ double programMs(const Data& data, int* rows)
     return ms;
 }
 
-// The floor on the open connection: each statement stepped through with
-// every column read as text; rowsOut gets the rows of each.
-double connectionMs(const Data& data, std::vector<int>* rowsOut = nullptr)
-{
-    sqlite3* db = data.db.handle();
-    std::vector<QByteArray> utf8;
-    for (const QString& t : data.floor)
-        utf8.push_back(t.toUtf8());
-    const auto t0 = Clock::now();
-    qint64 bytes = 0;
-    for (const QByteArray& sql : utf8) {
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &st, nullptr) != SQLITE_OK)
-            return -1;
-        const int cols = sqlite3_column_count(st);
-        int rows = 0;
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            ++rows;
-            for (int c = 0; c < cols; ++c) {
-                sqlite3_column_text(st, c);
-                bytes += sqlite3_column_bytes(st, c);
-            }
-        }
-        sqlite3_finalize(st);
-        if (rowsOut)
-            rowsOut->push_back(rows);
-    }
-    benchmark::DoNotOptimize(bytes);
-    return msSince(t0);
-}
-
 void BM_HistoryGridLoadAndExpand(benchmark::State& state)
 {
     const int ads = int(state.range(0));
@@ -153,38 +115,50 @@ void BM_HistoryGridLoadAndExpand(benchmark::State& state)
     }
     // The floor gives what the grid shows: every ad, a count per ad, the
     // copies of the one expanded.
-    std::vector<int> floorRows;
+    vxbench::ConnectionFloor plain(d.folder.dbPath());
+    vxbench::ConnectionFloor serialized(d.folder.dbPath(), vxbench::ConnectionFloor::Kind::Serialized);
+    std::vector<qint64> floorRows, serializedRows;
     int rows = 0;
     programMs(d, &rows); // warms the file cache
-    if (connectionMs(d, &floorRows) < 0 || floorRows != std::vector<int>({ads, ads, CopiesPerAd})
-        || rows != 1 + ads + CopiesPerAd) {
+    const std::vector<qint64> expected {ads, ads, CopiesPerAd};
+    if (plain.ms(d.floor, &floorRows) < 0 || serialized.ms(d.floor, &serializedRows) < 0 || floorRows != expected
+        || serializedRows != expected || rows != 1 + ads + CopiesPerAd) {
         state.SkipWithError("the grid or its floor did not give the expected rows");
         return;
     }
-    std::vector<double> program, connection, shell;
+    std::vector<double> program, connection, connectionSerialized, shell;
     for (auto _ : state) {
         program.push_back(programMs(d, &rows));
         state.PauseTiming();
-        connection.push_back(connectionMs(d));
+        connection.push_back(plain.ms(d.floor));
+        connectionSerialized.push_back(serialized.ms(d.floor));
         shell.push_back(vxbench::sqliteShellMs(d.folder.dbPath(), d.floor));
         state.ResumeTiming();
-        if (shell.back() < 0) {
-            state.SkipWithError("the sqlite3 shell did not run the floor");
+        if (shell.back() < 0 || connection.back() < 0 || connectionSerialized.back() < 0) {
+            state.SkipWithError("a floor did not run");
             return;
         }
     }
     state.counters["ads"] = ads;
     state.counters["copy_bytes"] = d.copyBytes;
-    state.counters["program_ms_min"] = minOf(program);
-    state.counters["program_ms_med"] = medianOf(program);
-    state.counters["conn_floor_ms_min"] = minOf(connection);
-    state.counters["conn_floor_ms_med"] = medianOf(connection);
-    state.counters["shell_floor_ms_min"] = minOf(shell);
-    state.counters["shell_floor_ms_med"] = medianOf(shell);
-    state.counters["ratio_conn_min"] = minOf(program) / minOf(connection);
-    state.counters["ratio_conn_med"] = medianOf(program) / medianOf(connection);
-    state.counters["ratio_shell_min"] = minOf(program) / minOf(shell);
-    state.counters["ratio_shell_med"] = medianOf(program) / medianOf(shell);
+    const vxbench::MinMedian p = vxbench::minMedian(program);
+    const vxbench::MinMedian conn = vxbench::minMedian(connection);
+    const vxbench::MinMedian ser = vxbench::minMedian(connectionSerialized);
+    const vxbench::MinMedian sh = vxbench::minMedian(shell);
+    state.counters["program_ms_min"] = p.min;
+    state.counters["program_ms_med"] = p.median;
+    state.counters["conn_floor_ms_min"] = conn.min;
+    state.counters["conn_floor_ms_med"] = conn.median;
+    state.counters["serialized_floor_ms_min"] = ser.min;
+    state.counters["serialized_floor_ms_med"] = ser.median;
+    state.counters["shell_floor_ms_min"] = sh.min;
+    state.counters["shell_floor_ms_med"] = sh.median;
+    state.counters["ratio_conn_min"] = p.min / conn.min;
+    state.counters["ratio_conn_med"] = p.median / conn.median;
+    state.counters["ratio_serialized_min"] = p.min / ser.min;
+    state.counters["ratio_serialized_med"] = p.median / ser.median;
+    state.counters["ratio_shell_min"] = p.min / sh.min;
+    state.counters["ratio_shell_med"] = p.median / sh.median;
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 #pragma once
-// The section benchmarks' database and the floor of a query the program runs,
-// shared by the benchmarks that work on the same ads.
+// The section benchmarks' database, shared by the benchmarks that work on the
+// same ads.
 #include "mainwindow/SectionFixture.h"
 #include "sections/DM.h"
 #include "sections/SData2.h"
@@ -9,10 +9,6 @@
 #include <QProcess>
 #include <QSet>
 #include <QString>
-#include <benchmark/benchmark.h>
-#include <sqlite3.h>
-
-#include <chrono>
 #include <memory>
 
 namespace vxbench {
@@ -106,43 +102,5 @@ inline BenchData& data(int ads)
     }
     return *d;
 }
-
-// The floor of a query the program runs on its own connection: the same
-// SELECT prepared and stepped to its end on an open connection (with the
-// program's lower()), every column's text read. Milliseconds; -1 on failure.
-class OpenConnectionFloor {
-public:
-    explicit OpenConnectionFloor(const QString& db)
-    {
-        if (m_db.open(db))
-            vx::RegisterSqlLower(m_db);
-    }
-    double ms(const QString& select)
-    {
-        sqlite3* db = m_db.handle();
-        if (!db)
-            return -1;
-        const QByteArray sql = select.toUtf8();
-        const auto t0 = std::chrono::steady_clock::now();
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &st, nullptr) != SQLITE_OK)
-            return -1;
-        const int cols = sqlite3_column_count(st);
-        qint64 bytes = 0;
-        int rc;
-        while ((rc = sqlite3_step(st)) == SQLITE_ROW)
-            for (int c = 0; c < cols; ++c) {
-                sqlite3_column_text(st, c);
-                bytes += sqlite3_column_bytes(st, c);
-            }
-        sqlite3_finalize(st);
-        benchmark::DoNotOptimize(bytes);
-        const auto t1 = std::chrono::steady_clock::now();
-        return rc == SQLITE_DONE ? std::chrono::duration<double, std::milli>(t1 - t0).count() : -1;
-    }
-
-private:
-    vx::Database m_db;
-};
 
 } // namespace vxbench

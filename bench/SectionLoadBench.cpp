@@ -1,12 +1,14 @@
 // The section grids against their floors, measured in the same run:
 //  - filling every grid from the database (and the first load in a fresh
 //    process) against the sqlite3 shell running the same SELECTs, in wall
-//    and in CPU time, and against the SELECTs stepped on an open connection;
+//    and in CPU time, and against the SELECTs stepped on a plain connection
+//    of the benchmark's own;
 //  - a text filter, a list filter, the id filter (set, and the reload once it
 //    is cleared), a Cyrillic search (typed into the search edit) and a
 //    header-click sort of one section against that SELECT stepped on a warm
-//    open connection with the program's lower(), in turns with the program
-//    (and, apart, the shell running it in a fresh process);
+//    plain connection (opened as the program's section readers open theirs),
+//    in turns with the program (and beside it on a serialized connection, as
+//    the earlier floor; apart, the shell running it in a fresh process);
 //  - start-up to a usable main window, and its peak memory, against a bare Qt
 //    window plus the shell (time) or plus the text the grids show (memory),
 //    also with no ads and, at 5,000 ads, kept on one processor;
@@ -34,6 +36,7 @@
 #include "sections/SectionSql.h"
 #include "sections/SqlLower.h"
 #include "support/ScriptedMessages.h"
+#include "ConnectionFloor.h"
 #include "SectionBenchData.h"
 #include "SqliteShell.h"
 
@@ -153,7 +156,7 @@ double shellMs(const QString& db, const QStringList& statements, QByteArray* out
     return vxbench::sqliteShellMs(db, statements, preamble, output, queryMs, cpuMs);
 }
 
-using vxbench::OpenConnectionFloor;
+using vxbench::ConnectionFloor;
 
 // The number of rows the shell's SELECT gives; -1 on failure.
 qint64 shellCount(const QString& db, const QString& select)
@@ -299,9 +302,8 @@ void BM_FillAllGrids(benchmark::State& state)
 {
     BenchData& d = data(int(state.range(0)));
     const QStringList selects = loadSelects();
-    OpenConnectionFloor open(d.db());
-    for (const QString& select : selects)
-        open.ms(select); // the pages read once, as the program's are
+    ConnectionFloor open(d.db());
+    open.ms(selects); // the pages read once, as the program's are
     std::vector<double> program, programCpu, shell, shellCpu, query, stepped, first, firstShell;
     for (auto _ : state) {
         const double cpu0 = processCpuMs();
@@ -310,12 +312,9 @@ void BM_FillAllGrids(benchmark::State& state)
         program.push_back(msSince(t0));
         programCpu.push_back(processCpuMs() - cpu0);
         state.PauseTiming();
-        // The open connection right after the program, both warm; then the
+        // The plain connection right after the program, both warm; then the
         // fresh processes.
-        double all = 0;
-        for (const QString& select : selects)
-            all += open.ms(select);
-        stepped.push_back(all);
+        stepped.push_back(open.ms(selects));
         double q = 0, cpu = 0;
         shell.push_back(shellMs(d.db(), selects, nullptr, &q, &cpu));
         query.push_back(q);
@@ -340,11 +339,10 @@ void BM_FillAllGrids(benchmark::State& state)
             return fail(state, "the sqlite3 shell's CPU time was not read");
     for (double ms : stepped)
         if (ms <= 0)
-            return fail(state, "the SELECTs failed on the open connection");
+            return fail(state, "the SELECTs failed on the plain connection");
     state.counters["ads"] = double(d.ads) * vx::SectionCount;
     report(state, "program", program, "shell", shell);
     report(state, "program", program, "stepped", stepped);
-    report(state, "program", program, "shell", shell);
     state.counters["shell_query_ms"] = median(query);
     report(state, "program_cpu", programCpu, "shell_cpu", shellCpu, "cpu_ratio");
     report(state, "first", first, "first_shell", firstShell);
@@ -449,13 +447,14 @@ void BM_SectionAction(benchmark::State& state, Action a)
     // run is timed, as the program has run its own.
     act(a, column, true);
     const QString select = vx::SectionSelectSql(0);
-    OpenConnectionFloor open(d.db());
-    if (open.ms(select) < 0)
-        return fail(state, "the SELECT failed on the open connection");
-    // The program and the open connection in turns, each run right after the
-    // other's: both warm, on the same machine state. No process is started
-    // between them.
-    std::vector<double> program, stepped;
+    ConnectionFloor open(d.db());
+    ConnectionFloor serialized(d.db(), ConnectionFloor::Kind::Serialized);
+    if (open.ms(select) < 0 || serialized.ms(select) < 0)
+        return fail(state, "the SELECT failed on the floor's connection");
+    // The program and the floors in turns, each run right after the other's:
+    // all warm, on the same machine state. No process is started between
+    // them.
+    std::vector<double> program, stepped, steppedSerialized;
     qint64 rows = -1;
     for (auto _ : state) {
         state.PauseTiming();
@@ -469,6 +468,7 @@ void BM_SectionAction(benchmark::State& state, Action a)
         if (vx::SectionSelectSql(0) != select)
             return fail(state, "the action ran another SELECT than the first time");
         stepped.push_back(open.ms(select));
+        steppedSerialized.push_back(serialized.ms(select));
         state.ResumeTiming();
     }
     // The section left as it was found: no filter, no search, no sort.
@@ -477,11 +477,12 @@ void BM_SectionAction(benchmark::State& state, Action a)
     const bool narrows = a != Action::Sort && a != Action::IdFilterCleared;
     if (rows <= 0 || (narrows && rows >= d.ads) || (!narrows && rows != d.ads))
         return fail(state, QString("the action left %1 of %2 ads").arg(rows).arg(d.ads));
-    for (double ms : stepped)
-        if (ms <= 0)
-            return fail(state, "the SELECT failed on the open connection");
+    for (const auto* v : {&stepped, &steppedSerialized})
+        for (double ms : *v)
+            if (ms <= 0)
+                return fail(state, "the SELECT failed on the floor's connection");
     // The shell in a fresh process, after the turns: it starts a process for
-    // a query of a few milliseconds, so the SELECT stepped on an open
+    // a query of a few milliseconds, so the SELECT stepped on the plain
     // connection is the floor the targets use.
     std::vector<double> shell, query;
     for (size_t i = 0; i < program.size(); ++i) {
@@ -496,6 +497,7 @@ void BM_SectionAction(benchmark::State& state, Action a)
         return fail(state, QString("the grid has %1 rows, the shell %2").arg(rows).arg(shellRows));
     state.counters["rows"] = double(rows);
     report(state, "program", program, "stepped", stepped);
+    report(state, "program", program, "serialized", steppedSerialized);
     report(state, "program", program, "shell", shell);
     state.counters["shell_query_ms"] = median(query);
 }

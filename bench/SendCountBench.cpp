@@ -3,12 +3,14 @@
 // wait, three in four with a photo):
 //  - the count of the waiting ads (CountPending: the progress table's counts
 //    and the new ads per site area) against one SELECT per section, and one
-//    per ad table, stepped to its end on an open connection;
+//    per ad table, stepped to its end on a plain connection (and, beside it,
+//    one per section on a serialized connection, the earlier floor);
 //  - the time from the command ("Выгрузить в интернет") to the dialog's first
 //    paint, and to its counts shown, against a bare dialog of the same size
 //    shown to its first paint.
 // Each pair is taken in turns, so that a busy machine slows both alike.
 #include "BenchStats.h"
+#include "ConnectionFloor.h"
 #include "SectionBenchData.h"
 
 #include "exchange/UnitBillingDisplay.h"
@@ -73,7 +75,8 @@ void fail(benchmark::State& state, const std::string& what)
 void BM_SendCount(benchmark::State& state)
 {
     vxbench::BenchData& d = vxbench::data(int(state.range(0)));
-    vxbench::OpenConnectionFloor open(d.db());
+    vxbench::ConnectionFloor open(d.db());
+    vxbench::ConnectionFloor serialized(d.db(), vxbench::ConnectionFloor::Kind::Serialized);
     // The floor: what any count must read, one SELECT per section (the three
     // tyre sections share a table) and one per ad table.
     QStringList perSection, perTable;
@@ -83,17 +86,9 @@ void BM_SendCount(benchmark::State& state)
         if (!perTable.contains(select))
             perTable << select;
     }
-    auto stepped = [&](const QStringList& selects) {
-        double all = 0;
-        for (const QString& s : selects) {
-            const double ms = open.ms(s);
-            if (ms < 0)
-                return -1.0;
-            all += ms;
-        }
-        return all;
-    };
-    stepped(perSection); // the pages read once, as the program's are
+    // The pages read once, as the program's are.
+    open.ms(perSection);
+    serialized.ms(perSection);
 
     // A bare dialog of the send dialog's size, shown to its first paint.
     QDialog bare;
@@ -133,7 +128,7 @@ void BM_SendCount(benchmark::State& state)
     if (!command)
         return fail(state, "no command button");
 
-    std::vector<double> firstPaint, shown, bareMs, count, sectionFloor, tableFloor;
+    std::vector<double> firstPaint, shown, bareMs, count, sectionFloor, tableFloor, serializedFloor;
     int waiting = 0;
     for (auto _ : state) {
         opened = false;
@@ -154,12 +149,13 @@ void BM_SendCount(benchmark::State& state)
         waiting = dialog->SendSummary->Total();
         dialog->close();
         QCoreApplication::processEvents();
-        sectionFloor.push_back(stepped(perSection));
-        tableFloor.push_back(stepped(perTable));
+        sectionFloor.push_back(open.ms(perSection));
+        tableFloor.push_back(open.ms(perTable));
+        serializedFloor.push_back(serialized.ms(perSection));
         state.ResumeTiming();
     }
     vx::setModalRunner(nullptr);
-    for (const auto* v : {&bareMs, &sectionFloor, &tableFloor})
+    for (const auto* v : {&bareMs, &sectionFloor, &tableFloor, &serializedFloor})
         for (double ms : *v)
             if (ms <= 0)
                 return fail(state, "a floor failed");
@@ -170,6 +166,7 @@ void BM_SendCount(benchmark::State& state)
     state.counters["counted"] = waiting;
     reportBeside(state, "count", count, "floor", sectionFloor);
     reportBeside(state, "count", count, "table_floor", tableFloor);
+    reportBeside(state, "count", count, "serialized_floor", serializedFloor);
     reportBeside(state, "first_paint", firstPaint, "bare_paint", bareMs);
     const vxbench::MinMedian s = vxbench::minMedian(shown);
     state.counters["shown_ms"] = s.median;

@@ -648,6 +648,19 @@ bool OpenOwnConnection(Database& db, const QString& path, QString* error)
     return false;
 }
 
+bool OpenReaderConnection(Database& db, const QString& path)
+{
+    if (!OpenOwnConnection(db, path))
+        return false;
+    try {
+        db.exec(QStringLiteral("PRAGMA cache_size = -%1").arg(ReaderCacheKiB));
+    } catch (const SqlError&) {
+        db.close();
+        return false;
+    }
+    return true;
+}
+
 size_t UsableProcessors()
 {
     // The processors this process may run on, which a container or the user
@@ -693,10 +706,8 @@ void ReadSectionsAtOnce(const std::vector<int>& sections, qint64 fromBytes)
     const auto work = [&] {
         try {
             Database db(Database::Use::OneThread);
-            if (!OpenOwnConnection(db, path))
+            if (!OpenReaderConnection(db, path))
                 return;
-            // A section is read in one pass: a small page cache serves it.
-            db.exec(QStringLiteral("PRAGMA cache_size = -%1").arg(ReaderCacheKiB));
             for (size_t i = next++; i < reads.size(); i = next++) {
                 try {
                     RowReader reader(db, reads[i].sql);

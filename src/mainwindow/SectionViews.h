@@ -66,6 +66,9 @@ void ReadSectionsAtOnce(const std::vector<int>& sections, qint64 fromBytes = Sec
 // only what is committed. False, with the reason in error when given, when it
 // cannot be had.
 bool OpenOwnConnection(Database& db, const QString& path, QString* error = nullptr);
+// The same for a thread that reads sections, as ReadSectionsAtOnce's readers
+// open theirs: a section is read in one pass, so a small page cache serves it.
+bool OpenReaderConnection(Database& db, const QString& path);
 
 // The column widths of every grid from the [Grid] keys. dataColumns[k] is the
 // number of data columns of grid k, captionWidths[k][c] the width of caption c
