@@ -506,6 +506,15 @@ TEST(PluginHostMainWindow, AWatcherThatEndedAStartInInitalizeIsSkippedAtTheNextS
             if (!writable)
                 QDir(files).removeRecursively();
         });
+        if (!writable) {
+            // The user's folder as an earlier start left it: that start used
+            // its copy of the database already, so nothing is said of it.
+            QDir().mkpath(files);
+            QFile record(files + "last-database.txt");
+            ASSERT_TRUE(record.open(QIODevice::WriteOnly));
+            record.write(QFile::encodeName(QDir(folder.path()).canonicalPath() + '/') + '\t'
+                + QFile::encodeName(files + "db/data.vdb") + '\n');
+        }
         const auto read = readBytes;
 
         QProcess first;
