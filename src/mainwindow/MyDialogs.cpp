@@ -33,19 +33,20 @@ struct ButtonKind {
     int result;
 };
 
-// Left-to-right order of the buttons.
+// Left-to-right order of the buttons. The captions are Russian, as every
+// other text of the program.
 constexpr std::array<ButtonKind, 11> ButtonKinds{{
-    {bYes, "Yes", "&Yes", mrYes},
-    {bNo, "No", "&No", mrNo},
+    {bYes, "Yes", "&Да", mrYes},
+    {bNo, "No", "&Нет", mrNo},
     {bOK, "OK", "OK", mrOk},
-    {bCancel, "Cancel", "Cancel", mrCancel},
-    {bAbort, "Abort", "&Abort", mrAbort},
-    {bRetry, "Retry", "&Retry", mrRetry},
-    {bIgnore, "Ignore", "&Ignore", mrIgnore},
-    {bAll, "All", "&All", mrAll},
-    {bNoToAll, "NoToAll", "N&o to All", mrNoToAll},
-    {bYesToAll, "YesToAll", "Yes to &All", mrYesToAll},
-    {bHelp, "Help", "&Help", mrNone},
+    {bCancel, "Cancel", "Отмена", mrCancel},
+    {bAbort, "Abort", "&Прервать", mrAbort},
+    {bRetry, "Retry", "Повт&орить", mrRetry},
+    {bIgnore, "Ignore", "П&ропустить", mrIgnore},
+    {bAll, "All", "&Все", mrAll},
+    {bNoToAll, "NoToAll", "Н&ет для всех", mrNoToAll},
+    {bYesToAll, "YesToAll", "Д&а для всех", mrYesToAll},
+    {bHelp, "Help", "&Справка", mrNone},
 }};
 
 // Width each button caption needs, measured on first use (0: not yet).
@@ -64,10 +65,10 @@ QFont ControlFont()
 QString Caption(TMsgDlgType type)
 {
     switch (type) {
-    case ftWarning: return QStringLiteral("Warning");
-    case ftError: return QStringLiteral("Error");
-    case ftInformation: return QStringLiteral("Information");
-    case ftConfirmation: return QStringLiteral("Confirm");
+    case ftWarning: return QStringLiteral("Предупреждение");
+    case ftError: return QStringLiteral("Ошибка");
+    case ftInformation: return QStringLiteral("Информация");
+    case ftConfirmation: return QStringLiteral("Подтверждение");
     case ftCustom: break;
     }
     return ApplicationTitle;
@@ -171,7 +172,7 @@ TMessageForm* CreateMessageForm(const QString& message, TMsgDlgType type, TMsgDl
         if (captionWidth == 0)
             captionWidth = controlMetrics
                                .boundingRect(QRect(), Qt::TextSingleLine | Qt::TextShowMnemonic,
-                                             QString::fromLatin1(kind.caption))
+                                             QString::fromUtf8(kind.caption))
                                .width();
         buttonWidth = std::max(buttonWidth, captionWidth + 8);
     }
@@ -237,7 +238,7 @@ TMessageForm* CreateMessageForm(const QString& message, TMsgDlgType type, TMsgDl
     for (const ButtonKind& kind : ButtonKinds) {
         if (!buttons.contains(kind.button))
             continue;
-        auto* button = new QPushButton(QString::fromLatin1(kind.caption), panel);
+        auto* button = new QPushButton(QString::fromUtf8(kind.caption), panel);
         button->setObjectName(QString::fromLatin1(kind.name));
         button->setProperty("skinElement", QStringLiteral("vx_simple_button"));
         button->setFont(controlFont);

@@ -107,6 +107,15 @@ void answer(QWidget* box, QMessageBox::StandardButton which)
     static_cast<QMessageBox*>(box)->button(which)->click();
 }
 
+// Presses the box's button that reads the given text.
+void answer(QWidget* box, const QString& text)
+{
+    for (QAbstractButton* b : static_cast<QMessageBox*>(box)->buttons())
+        if (b->text() == text)
+            return b->click();
+    ADD_FAILURE() << "no button " << text.toStdString();
+}
+
 // Fills the add or password form and confirms it.
 ModalScript::Step form(const QString& login, const QString& password)
 {
@@ -290,7 +299,7 @@ TEST(UsersPluginRun, RenamePasswordAndDeleteReachTheLogin)
                            }},
         form(QStringLiteral("Пётр"), QString()), form(QString(), QStringLiteral("&#1040;\"'")),
         form(QStringLiteral("&#1040;"), QStringLiteral("x")),
-        {QStringLiteral("box"), [](QWidget* box) { answer(box, QMessageBox::Yes); }}});
+        {QStringLiteral("box"), [](QWidget* box) { answer(box, QStringLiteral("Да")); }}});
     f.menuCommand();
     EXPECT_TRUE(script.finished());
     EXPECT_EQ(script.boxes, QStringList{QStringLiteral("Удалить пользователя «&#1040;»?")});
