@@ -3,6 +3,7 @@
 // passwords and rights set as the login and the rights check read them, and
 // the refusals that keep someone able to manage users.
 #include "mainwindow/FormSelectUser.h"
+#include "platform/ProgramIcon.h"
 #include "sections/Rights.h"
 
 #include "../mainwindow/ShownSections.h"
@@ -425,4 +426,42 @@ TEST(UsersPluginRun, FromTheLoginOnlyAManagersPasswordOpensIt)
         }
         FrmSelectUser = nullptr;
     }
+}
+
+// Every window of the plug-in, its forms and boxes among them, shows the
+// program's icon, which the program's start gives the application.
+TEST(UsersPluginRun, ItsWindowsShowTheProgramsIcon)
+{
+    UsersPlugin f;
+    QApplication::setWindowIcon(ProgramIcon());
+    const QImage icon = ProgramIconImage(32).convertToFormat(QImage::Format_ARGB32);
+    QStringList shown, others;
+    const auto look = [&](QWidget* w) {
+        const QString name = qobject_cast<QMessageBox*>(w) ? QStringLiteral("box") : w->objectName();
+        shown << name;
+        if (w->windowIcon().pixmap(32).toImage().convertToFormat(QImage::Format_ARGB32) != icon)
+            others << name;
+    };
+    ModalScript script({{QStringLiteral("FrmUsers"),
+                           [&](QWidget* w) {
+                               look(w);
+                               click(w, "BtnAdd");
+                               click(w, "BtnClose");
+                           }},
+        {QStringLiteral("FrmUserEdit"),
+            [&](QWidget* w) {
+                look(w);
+                child<QLineEdit>(w, "EdLogin")->setText(QStringLiteral("Зоя"));
+                child<QLineEdit>(w, "EdPass")->setText(QStringLiteral("1"));
+                child<QLineEdit>(w, "EdPass2")->setText(QStringLiteral("2"));
+                click(w, "BtnOk");
+            }},
+        {QStringLiteral("box"), [&](QWidget* box) {
+             look(box);
+             answer(box, QMessageBox::Ok);
+         }}});
+    f.menuCommand();
+    EXPECT_TRUE(script.finished());
+    EXPECT_EQ(shown, QStringList({"FrmUsers", "FrmUserEdit", "box"}));
+    EXPECT_TRUE(others.isEmpty()) << others.join(", ").toStdString();
 }
