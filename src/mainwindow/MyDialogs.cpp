@@ -1,6 +1,7 @@
 #include "mainwindow/MyDialogs.h"
 
 #include "mainwindow/FormMes.h"
+#include "platform/ButtonFit.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -177,6 +178,29 @@ TMessageForm* CreateMessageForm(const QString& message, TMsgDlgType type, TMsgDl
         buttonWidth = std::max(buttonWidth, captionWidth + 8);
     }
 
+    const TMsgDlgBtn defaultButton =
+        buttons.contains(bOK) ? bOK : buttons.contains(bYes) ? bYes : bRetry;
+    const TMsgDlgBtn cancelButton =
+        buttons.contains(bCancel) ? bCancel : buttons.contains(bNo) ? bNo : bOK;
+
+    // The buttons are made before the layout: under the skin a caption needs
+    // the margins the button's style keeps around it besides the 8 pixels.
+    auto* panel = new QWidget(form);
+    QList<const ButtonKind*> kinds;
+    for (const ButtonKind& kind : ButtonKinds) {
+        if (!buttons.contains(kind.button))
+            continue;
+        auto* button = new QPushButton(QString::fromUtf8(kind.caption), panel);
+        button->setObjectName(QString::fromLatin1(kind.name));
+        button->setProperty("skinElement", QStringLiteral("vx_simple_button"));
+        button->setFont(controlFont);
+        button->setCursor(Qt::PointingHandCursor);
+        button->setDefault(kind.button == defaultButton);
+        buttonWidth = FittedButtonWidth(button, buttonWidth);
+        form->fButtons.append(button);
+        kinds.append(&kind);
+    }
+
     const QRect screen = ScreenGeometry();
     const QRect textRect = controlMetrics.boundingRect(
         QRect(0, 0, screen.width() / 2, 0),
@@ -200,7 +224,6 @@ TMessageForm* CreateMessageForm(const QString& message, TMsgDlgType type, TMsgDl
                screen.y() + screen.height() / 2 - clientHeight / 2);
     form->setWindowTitle(Caption(type));
 
-    auto* panel = new QWidget(form);
     panel->setGeometry(0, 0, clientWidth, clientHeight);
     const bool rightToLeft = form->layoutDirection() == Qt::RightToLeft;
 
@@ -227,38 +250,25 @@ TMessageForm* CreateMessageForm(const QString& message, TMsgDlgType type, TMsgDl
     label->setGeometry(labelLeft, vertMargin, textWidth, textHeight);
     form->fMessage = label;
 
-    const TMsgDlgBtn defaultButton =
-        buttons.contains(bOK) ? bOK : buttons.contains(bYes) ? bYes : bRetry;
-    const TMsgDlgBtn cancelButton =
-        buttons.contains(bCancel) ? bCancel : buttons.contains(bNo) ? bNo : bOK;
-
     int x = (clientWidth - buttonGroupWidth) / 2;
     const int y = vertMargin + iconTextHeight + vertSpacing;
     QPushButton* focused = nullptr;
-    for (const ButtonKind& kind : ButtonKinds) {
-        if (!buttons.contains(kind.button))
-            continue;
-        auto* button = new QPushButton(QString::fromUtf8(kind.caption), panel);
-        button->setObjectName(QString::fromLatin1(kind.name));
-        button->setProperty("skinElement", QStringLiteral("vx_simple_button"));
-        button->setFont(controlFont);
-        button->setCursor(Qt::PointingHandCursor);
+    for (int i = 0; i < form->fButtons.size(); ++i) {
+        const ButtonKind& kind = *kinds[i];
+        QPushButton* button = form->fButtons[i];
         button->setGeometry(x, y, buttonWidth, buttonHeight);
         x += buttonWidth + buttonSpacing;
-        if (kind.button == defaultButton) {
-            button->setDefault(true);
+        if (kind.button == defaultButton)
             focused = button;
-        }
         if (kind.button == cancelButton)
             form->fCancelButton = button;
-        if (!focused && form->fButtons.isEmpty())
+        if (!focused && i == 0)
             focused = button;
         // The help button leaves the box open: the program has no help file.
         if (kind.button != bHelp) {
             const int result = kind.result;
             QObject::connect(button, &QPushButton::clicked, form, [form, result] { form->done(result); });
         }
-        form->fButtons.append(button);
     }
     if (focused)
         focused->setFocus();

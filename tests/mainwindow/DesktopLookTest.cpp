@@ -26,6 +26,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QProcess>
+#include <QPushButton>
 #include <QScopeGuard>
 #include <QTest>
 #include <QTranslator>
@@ -150,6 +151,9 @@ TEST(DesktopLook, QtsOwnWindowsAndButtonsReadRussianWhateverTheLocale)
             texts.removeAll(QStringLiteral("OK: OK"));
             EXPECT_TRUE(texts.isEmpty()) << texts.join(" | ").toStdString();
             EXPECT_TRUE(hasCyrillic(box->windowTitle())) << box->windowTitle().toStdString();
+            if (language == QLocale::Russian && !qEnvironmentVariable("VX_SHOT_DIR").isEmpty())
+                box->grab().save(QDir(qEnvironmentVariable("VX_SHOT_DIR"))
+                                     .filePath(QStringLiteral("question_%1.png").arg(box->findChildren<QPushButton*>().size())));
         }
         // The yes/no box of the ad commands.
         QWidget* yesNo = FindProgramWindow(QStringLiteral("FrmMes"));
