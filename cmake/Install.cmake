@@ -27,9 +27,11 @@ add_custom_command(OUTPUT ${VX_SHIPPED_DB}
   DEPENDS vx_makedb ${CMAKE_SOURCE_DIR}/resources/db/schema.sql ${CMAKE_SOURCE_DIR}/resources/db/seed.sql
   COMMENT "Making the shipped empty database")
 
-# The program's icon in the sizes of the hicolor theme, painted at build.
-add_executable(vx_makeicons tools/makeicons.cpp)
+# The program's icon in the sizes of the hicolor theme, painted at build by
+# the drawing the program's windows show.
+add_executable(vx_makeicons tools/makeicons.cpp src/platform/ProgramIcon.cpp)
 set_target_properties(vx_makeicons PROPERTIES AUTOMOC OFF)
+target_include_directories(vx_makeicons PRIVATE ${CMAKE_SOURCE_DIR}/src)
 target_link_libraries(vx_makeicons PRIVATE Qt6::Gui)
 set(VX_ICONS_DIR ${CMAKE_BINARY_DIR}/icons)
 set(VX_ICON_SIZES 16 22 24 32 48 64 128 256)

@@ -4,7 +4,7 @@
 set -euo pipefail
 PKGS=(
   build-essential cmake ninja-build pkg-config
-  qt6-base-dev qt6-base-dev-tools
+  qt6-base-dev qt6-base-dev-tools qt6-translations-l10n
   libsqlite3-dev sqlite3 libjpeg62-turbo-dev libjpeg-turbo-progs zlib1g-dev
   libcurl4-openssl-dev libxml2-dev libx11-dev
   libgtest-dev libgmock-dev libbenchmark-dev

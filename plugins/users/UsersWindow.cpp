@@ -231,6 +231,17 @@ UsersWindow::UsersWindow(Store& store, qint64 self, QWidget* parent)
 
 void UsersWindow::tell(const QString& text) { QMessageBox::information(this, Caption, text); }
 
+bool UsersWindow::ask(const QString& question)
+{
+    QMessageBox box(QMessageBox::Question, Caption, question, QMessageBox::NoButton, this);
+    QPushButton* yes = box.addButton(QString::fromUtf8("Да"), QMessageBox::YesRole);
+    QPushButton* no = box.addButton(QString::fromUtf8("Нет"), QMessageBox::NoRole);
+    box.setDefaultButton(no);
+    box.setEscapeButton(no);
+    box.exec();
+    return box.clickedButton() == yes;
+}
+
 qint64 UsersWindow::selectedUser() const
 {
     const QListWidgetItem* item = UserList->currentItem();
@@ -400,9 +411,7 @@ void UsersWindow::deleteUser()
         tell(QString::fromUtf8("Нельзя удалить последнего пользователя: управлять пользователями будет некому."));
         return;
     }
-    if (QMessageBox::question(this, Caption, QString::fromUtf8("Удалить пользователя «%1»?").arg(selectedLogin()),
-            QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
-        != QMessageBox::Yes)
+    if (!ask(QString::fromUtf8("Удалить пользователя «%1»?").arg(selectedLogin())))
         return;
     if (!m_store.deleteUser(user))
         QMessageBox::warning(this, Caption, m_store.error());

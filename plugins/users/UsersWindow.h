@@ -45,6 +45,9 @@ private:
     void deleteUser();
     void ruleChanged(int row, int column);
     void tell(const QString& text);
+    // A yes/no question with the buttons "Да" and "Нет" ("Нет" the default);
+    // true for "Да".
+    bool ask(const QString& question);
 
     Store& m_store;
     qint64 m_self;

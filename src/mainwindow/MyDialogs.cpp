@@ -1,6 +1,7 @@
 #include "mainwindow/MyDialogs.h"
 
 #include "mainwindow/FormMes.h"
+#include "platform/ButtonFit.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -33,19 +34,20 @@ struct ButtonKind {
     int result;
 };
 
-// Left-to-right order of the buttons.
+// Left-to-right order of the buttons. The captions are Russian, as every
+// other text of the program.
 constexpr std::array<ButtonKind, 11> ButtonKinds{{
-    {bYes, "Yes", "&Yes", mrYes},
-    {bNo, "No", "&No", mrNo},
+    {bYes, "Yes", "&Да", mrYes},
+    {bNo, "No", "&Нет", mrNo},
     {bOK, "OK", "OK", mrOk},
-    {bCancel, "Cancel", "Cancel", mrCancel},
-    {bAbort, "Abort", "&Abort", mrAbort},
-    {bRetry, "Retry", "&Retry", mrRetry},
-    {bIgnore, "Ignore", "&Ignore", mrIgnore},
-    {bAll, "All", "&All", mrAll},
-    {bNoToAll, "NoToAll", "N&o to All", mrNoToAll},
-    {bYesToAll, "YesToAll", "Yes to &All", mrYesToAll},
-    {bHelp, "Help", "&Help", mrNone},
+    {bCancel, "Cancel", "Отмена", mrCancel},
+    {bAbort, "Abort", "&Прервать", mrAbort},
+    {bRetry, "Retry", "Повт&орить", mrRetry},
+    {bIgnore, "Ignore", "П&ропустить", mrIgnore},
+    {bAll, "All", "&Все", mrAll},
+    {bNoToAll, "NoToAll", "Н&ет для всех", mrNoToAll},
+    {bYesToAll, "YesToAll", "Д&а для всех", mrYesToAll},
+    {bHelp, "Help", "&Справка", mrNone},
 }};
 
 // Width each button caption needs, measured on first use (0: not yet).
@@ -64,10 +66,10 @@ QFont ControlFont()
 QString Caption(TMsgDlgType type)
 {
     switch (type) {
-    case ftWarning: return QStringLiteral("Warning");
-    case ftError: return QStringLiteral("Error");
-    case ftInformation: return QStringLiteral("Information");
-    case ftConfirmation: return QStringLiteral("Confirm");
+    case ftWarning: return QStringLiteral("Предупреждение");
+    case ftError: return QStringLiteral("Ошибка");
+    case ftInformation: return QStringLiteral("Информация");
+    case ftConfirmation: return QStringLiteral("Подтверждение");
     case ftCustom: break;
     }
     return ApplicationTitle;
@@ -171,9 +173,32 @@ TMessageForm* CreateMessageForm(const QString& message, TMsgDlgType type, TMsgDl
         if (captionWidth == 0)
             captionWidth = controlMetrics
                                .boundingRect(QRect(), Qt::TextSingleLine | Qt::TextShowMnemonic,
-                                             QString::fromLatin1(kind.caption))
+                                             QString::fromUtf8(kind.caption))
                                .width();
         buttonWidth = std::max(buttonWidth, captionWidth + 8);
+    }
+
+    const TMsgDlgBtn defaultButton =
+        buttons.contains(bOK) ? bOK : buttons.contains(bYes) ? bYes : bRetry;
+    const TMsgDlgBtn cancelButton =
+        buttons.contains(bCancel) ? bCancel : buttons.contains(bNo) ? bNo : bOK;
+
+    // The buttons are made before the layout: under the skin a caption needs
+    // the margins the button's style keeps around it besides the 8 pixels.
+    auto* panel = new QWidget(form);
+    QList<const ButtonKind*> kinds;
+    for (const ButtonKind& kind : ButtonKinds) {
+        if (!buttons.contains(kind.button))
+            continue;
+        auto* button = new QPushButton(QString::fromUtf8(kind.caption), panel);
+        button->setObjectName(QString::fromLatin1(kind.name));
+        button->setProperty("skinElement", QStringLiteral("vx_simple_button"));
+        button->setFont(controlFont);
+        button->setCursor(Qt::PointingHandCursor);
+        button->setDefault(kind.button == defaultButton);
+        buttonWidth = FittedButtonWidth(button, buttonWidth);
+        form->fButtons.append(button);
+        kinds.append(&kind);
     }
 
     const QRect screen = ScreenGeometry();
@@ -199,7 +224,6 @@ TMessageForm* CreateMessageForm(const QString& message, TMsgDlgType type, TMsgDl
                screen.y() + screen.height() / 2 - clientHeight / 2);
     form->setWindowTitle(Caption(type));
 
-    auto* panel = new QWidget(form);
     panel->setGeometry(0, 0, clientWidth, clientHeight);
     const bool rightToLeft = form->layoutDirection() == Qt::RightToLeft;
 
@@ -226,38 +250,25 @@ TMessageForm* CreateMessageForm(const QString& message, TMsgDlgType type, TMsgDl
     label->setGeometry(labelLeft, vertMargin, textWidth, textHeight);
     form->fMessage = label;
 
-    const TMsgDlgBtn defaultButton =
-        buttons.contains(bOK) ? bOK : buttons.contains(bYes) ? bYes : bRetry;
-    const TMsgDlgBtn cancelButton =
-        buttons.contains(bCancel) ? bCancel : buttons.contains(bNo) ? bNo : bOK;
-
     int x = (clientWidth - buttonGroupWidth) / 2;
     const int y = vertMargin + iconTextHeight + vertSpacing;
     QPushButton* focused = nullptr;
-    for (const ButtonKind& kind : ButtonKinds) {
-        if (!buttons.contains(kind.button))
-            continue;
-        auto* button = new QPushButton(QString::fromLatin1(kind.caption), panel);
-        button->setObjectName(QString::fromLatin1(kind.name));
-        button->setProperty("skinElement", QStringLiteral("vx_simple_button"));
-        button->setFont(controlFont);
-        button->setCursor(Qt::PointingHandCursor);
+    for (int i = 0; i < form->fButtons.size(); ++i) {
+        const ButtonKind& kind = *kinds[i];
+        QPushButton* button = form->fButtons[i];
         button->setGeometry(x, y, buttonWidth, buttonHeight);
         x += buttonWidth + buttonSpacing;
-        if (kind.button == defaultButton) {
-            button->setDefault(true);
+        if (kind.button == defaultButton)
             focused = button;
-        }
         if (kind.button == cancelButton)
             form->fCancelButton = button;
-        if (!focused && form->fButtons.isEmpty())
+        if (!focused && i == 0)
             focused = button;
         // The help button leaves the box open: the program has no help file.
         if (kind.button != bHelp) {
             const int result = kind.result;
             QObject::connect(button, &QPushButton::clicked, form, [form, result] { form->done(result); });
         }
-        form->fButtons.append(button);
     }
     if (focused)
         focused->setFocus();

@@ -7,6 +7,8 @@
 #include "platform/InstanceLock.h"
 #include "platform/Paths.h"
 #include "platform/PagesAhead.h"
+#include "platform/ProgramIcon.h"
+#include "platform/QtRussian.h"
 #include "sections/Backups.h"
 #include "sections/DM.h"
 #include "sections/DbCheck.h"
@@ -112,6 +114,14 @@ int ProgramEntry::exitStatus(Stage stage)
 ProgramEntry::Stage ProgramEntry::start()
 {
     QApplication::setApplicationName(QStringLiteral("Vx Offline"));
+    // The desktop entry the windows belong to (its name and icon in the task
+    // list); under X the task bar joins them to it by their class, which is
+    // the application's name (the entry's StartupWMClass).
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.vxoffline.VxOffline"));
+    // Before the first window: Qt's own texts in Russian, and the program's
+    // icon on every window it and its plug-ins open.
+    InstallQtRussian();
+    QApplication::setWindowIcon(ProgramIcon());
     // A data folder of the user's own starts from the shipped templates.
     SeedDataDir();
     m_switch = InfoGet(QStringLiteral("COMMON"), QStringLiteral("ALONE_IN_THE_DARK"), QStringLiteral("1"));
@@ -354,8 +364,6 @@ int RunProgram(int argc, char** argv)
     // is made.
     HeapAhead heap(4 * 1024 * 1024, 10 * 1024 * 1024);
     VxApplication app(argc, argv);
-    // The desktop entry the window belongs to (its name and icon in the task list).
-    QGuiApplication::setDesktopFileName(QStringLiteral("org.vxoffline.VxOffline"));
     QApplication::setQuitOnLastWindowClosed(true);
     // The system's fonts are listed while the first windows are made; the
     // splash's texts are the first to need them. Done before the application

@@ -10,6 +10,7 @@
 #include <QListView>
 #include <QPainter>
 #include <QPixmap>
+#include <QStandardPaths>
 
 namespace vx {
 
@@ -70,6 +71,16 @@ FileChooser& fileChooser()
 
 void setFileChooser(FileChooser* chooser) { holder().installed = chooser; }
 
+QString PictureStartFolder(const QString& remembered)
+{
+    if (!remembered.isEmpty() && QFileInfo(remembered).isDir())
+        return QDir(remembered).absolutePath();
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    if (!pictures.isEmpty() && QFileInfo(pictures).isDir())
+        return pictures;
+    return QDir::homePath();
+}
+
 QIcon imageIcon(const QImage& image) { return QIcon(new ImageIconEngine(image)); }
 
 ThumbnailListModel::ThumbnailListModel(int side, QObject* parent)
@@ -120,13 +131,13 @@ ThumbnailDialog::ThumbnailDialog(QWidget* parent, const QString& startFolder, Fi
     setSizeGripEnabled(true);
     // The file system is case-sensitive here: both spellings of the suffix.
     setNameFilter(QStringLiteral("Формат JPEG (*.jpg *.jpeg *.JPG *.JPEG *.Jpg *.Jpeg)"));
-    setFilter(QDir::AllDirs | QDir::Files | QDir::Drives | QDir::Hidden | QDir::NoDotAndDotDot);
+    // Hidden folders (the settings and caches of a home folder) are left out.
+    setFilter(QDir::AllDirs | QDir::Files | QDir::Drives | QDir::NoDotAndDotDot);
     // The list model is set before the folder, so that the view never
     // lays the folder out without it.
     m_list = new ThumbnailListModel(IconSide, this);
     setProxyModel(m_list);
-    if (!startFolder.isEmpty() && QFileInfo(startFolder).isDir())
-        setDirectory(startFolder);
+    setDirectory(PictureStartFolder(startFolder));
     setViewMode(QFileDialog::List);
     if (auto* list = findChild<QListView*>(QStringLiteral("listView"))) {
         list->setViewMode(QListView::IconMode);

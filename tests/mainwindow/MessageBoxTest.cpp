@@ -106,24 +106,24 @@ TEST(MessageBox, ButtonSetsGiveOrderCaptionsDefaultAndKeys)
 {
     const ButtonSetCase cases[] = {
         {"Ok", {bOK}, {"OK"}, {"OK"}, "OK", mrOk, mrOk},
-        {"YesNo", {bYes, bNo}, {"Yes", "No"}, {"&Yes", "&No"}, "Yes", mrYes, mrNo},
-        {"NoYesGivenBackwards", {bNo, bYes}, {"Yes", "No"}, {"&Yes", "&No"}, "Yes", mrYes, mrNo},
-        {"OkCancel", {bOK, bCancel}, {"OK", "Cancel"}, {"OK", "Cancel"}, "OK", mrOk, mrCancel},
+        {"YesNo", {bYes, bNo}, {"Yes", "No"}, {"&Да", "&Нет"}, "Yes", mrYes, mrNo},
+        {"NoYesGivenBackwards", {bNo, bYes}, {"Yes", "No"}, {"&Да", "&Нет"}, "Yes", mrYes, mrNo},
+        {"OkCancel", {bOK, bCancel}, {"OK", "Cancel"}, {"OK", "Отмена"}, "OK", mrOk, mrCancel},
         {"YesNoCancel", {bYes, bNo, bCancel}, {"Yes", "No", "Cancel"},
-         {"&Yes", "&No", "Cancel"}, "Yes", mrYes, mrCancel},
-        {"YesNoOk", {bYes, bNo, bOK}, {"Yes", "No", "OK"}, {"&Yes", "&No", "OK"}, "OK", mrOk, mrNo},
+         {"&Да", "&Нет", "Отмена"}, "Yes", mrYes, mrCancel},
+        {"YesNoOk", {bYes, bNo, bOK}, {"Yes", "No", "OK"}, {"&Да", "&Нет", "OK"}, "OK", mrOk, mrNo},
         {"AbortRetryIgnore", {bAbort, bRetry, bIgnore}, {"Abort", "Retry", "Ignore"},
-         {"&Abort", "&Retry", "&Ignore"}, "Retry", mrRetry, StaysOpen},
-        {"RetryCancel", {bRetry, bCancel}, {"Cancel", "Retry"}, {"Cancel", "&Retry"}, "Retry",
+         {"&Прервать", "Повт&орить", "П&ропустить"}, "Retry", mrRetry, StaysOpen},
+        {"RetryCancel", {bRetry, bCancel}, {"Cancel", "Retry"}, {"Отмена", "Повт&орить"}, "Retry",
          mrRetry, mrCancel},
         // No default among them: Enter presses the first, focused button.
         {"AllNoToAllYesToAll", {bYesToAll, bNoToAll, bAll}, {"All", "NoToAll", "YesToAll"},
-         {"&All", "N&o to All", "Yes to &All"}, "", mrAll, StaysOpen},
-        {"HelpOnly", {bHelp}, {"Help"}, {"&Help"}, "", StaysOpen, StaysOpen},
+         {"&Все", "Н&ет для всех", "Д&а для всех"}, "", mrAll, StaysOpen},
+        {"HelpOnly", {bHelp}, {"Help"}, {"&Справка"}, "", StaysOpen, StaysOpen},
         {"Every", TMsgDlgButtons::fromMask(0x07FF),
          {"Yes", "No", "OK", "Cancel", "Abort", "Retry", "Ignore", "All", "NoToAll", "YesToAll", "Help"},
-         {"&Yes", "&No", "OK", "Cancel", "&Abort", "&Retry", "&Ignore", "&All", "N&o to All",
-          "Yes to &All", "&Help"},
+         {"&Да", "&Нет", "OK", "Отмена", "&Прервать", "Повт&орить", "П&ропустить", "&Все", "Н&ет для всех",
+          "Д&а для всех", "&Справка"},
          "OK", mrOk, mrCancel},
     };
     for (const ButtonSetCase& c : cases) {
@@ -253,15 +253,15 @@ TEST(MessageBox, CaptionAndIconByType)
         bool icon;
         QStyle::StandardPixmap pixmap;
     } cases[] = {
-        {ftWarning, "Warning", true, QStyle::SP_MessageBoxWarning},
-        {ftError, "Error", true, QStyle::SP_MessageBoxCritical},
-        {ftInformation, "Information", true, QStyle::SP_MessageBoxInformation},
-        {ftConfirmation, "Confirm", true, QStyle::SP_MessageBoxQuestion},
+        {ftWarning, "Предупреждение", true, QStyle::SP_MessageBoxWarning},
+        {ftError, "Ошибка", true, QStyle::SP_MessageBoxCritical},
+        {ftInformation, "Информация", true, QStyle::SP_MessageBoxInformation},
+        {ftConfirmation, "Подтверждение", true, QStyle::SP_MessageBoxQuestion},
         {ftCustom, "Vx Offline", false, QStyle::SP_CustomBase},
     };
     for (const auto& c : cases) {
         auto form = ShowForm(QStringLiteral("Сообщение"), c.type, {bOK});
-        EXPECT_EQ(form->windowTitle(), QString::fromLatin1(c.caption));
+        EXPECT_EQ(form->windowTitle(), QString::fromUtf8(c.caption));
         auto* image = form->findChild<QLabel*>(QStringLiteral("Image"));
         ASSERT_EQ(image != nullptr, c.icon) << c.caption;
         if (!image)
@@ -404,9 +404,9 @@ TEST(MessageBox, CtrlCCopiesTheComposedText)
         QString expected;
     } cases[] = {
         {ftWarning, QStringLiteral("Файл не найден."), {bYes, bNo},
-         hyphens + "\nWarning\n" + hyphens + "\nФайл не найден.\n" + hyphens + "\nYes   No   \n" + hyphens + "\n"},
+         hyphens + "\nПредупреждение\n" + hyphens + "\nФайл не найден.\n" + hyphens + "\nДа   Нет   \n" + hyphens + "\n"},
         {ftCustom, QStringLiteral("Две\nстроки"), {bCancel, bYesToAll, bNoToAll},
-         hyphens + "\nVx Offline\n" + hyphens + "\nДве\nстроки\n" + hyphens + "\nCancel   No to All   Yes to All   \n"
+         hyphens + "\nVx Offline\n" + hyphens + "\nДве\nстроки\n" + hyphens + "\nОтмена   Нет для всех   Да для всех   \n"
              + hyphens + "\n"},
     };
     for (const auto& c : cases) {

@@ -3,6 +3,7 @@
 #include "platform/Jpeg.h"
 #include "platform/ThumbnailDialog.h"
 #include "platform/Thumbnails.h"
+#include "support/EnvValue.h"
 #include "support/Pictures.h"
 
 #include <QApplication>
@@ -10,6 +11,7 @@
 #include <QFile>
 #include <QFileSystemModel>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QListView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -218,4 +220,67 @@ TEST(ThumbnailDialog, ClosingWhilePicturesAreMadeIsSafe)
     delete d; // with pictures still being made
     QCoreApplication::processEvents(); // results posted by then find nobody
     SUCCEED();
+}
+
+TEST(ThumbnailDialog, OpensWhereTheUserLastTookAPhotoElseInPicturesElseHome)
+{
+    QTemporaryDir home;
+    const vxtest::EnvValue homeValue("HOME", home.path());
+    const QString pictures = home.filePath("Pictures");
+    const QString camera = home.filePath("camera");
+    ASSERT_TRUE(QDir().mkpath(camera));
+    const QString photo = writeJpeg(home, "camera/p.jpg", 40, 30, Qt::red);
+    // Started from its own folder: the working folder is the program folder.
+    QTemporaryDir program;
+    for (const char* sub : {"db", "photo", "Plug-ins", "Skins"})
+        ASSERT_TRUE(QDir(program.path()).mkpath(sub));
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(program.path()));
+    const auto back = qScopeGuard([&] { QDir::setCurrent(before); });
+
+    const struct {
+        const char* name;
+        QString remembered;
+        bool picturesFolder;
+        QString expected;
+    } cases[] = {
+        {"the folder of the last photo", camera, true, camera},
+        {"the same, written with a slash at the end", camera + "/", true, camera},
+        {"nothing remembered yet", "-1", true, pictures},
+        {"nothing at all", "", true, pictures},
+        {"the folder of the last photo is gone", home.filePath("gone"), true, pictures},
+        {"a file remembered, no folder", photo, true, pictures},
+        {"no pictures folder either", "-1", false, QDir(home.path()).absolutePath()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.picturesFolder)
+            ASSERT_TRUE(QDir().mkpath(pictures));
+        else
+            ASSERT_TRUE(QDir().rmdir(pictures));
+        EXPECT_EQ(vx::PictureStartFolder(c.remembered).toStdString(), c.expected.toStdString());
+        vx::ThumbnailDialog dialog(nullptr, c.remembered, {});
+        EXPECT_EQ(dialog.directory().absolutePath().toStdString(), c.expected.toStdString());
+    }
+}
+
+TEST(ThumbnailDialog, ListsNoHiddenFolderOrFile)
+{
+    QTemporaryDir dir;
+    for (const char* sub : {"shown", ".cache", ".config"})
+        ASSERT_TRUE(QDir(dir.path()).mkpath(sub));
+    writeJpeg(dir, "shown.jpg", 40, 30, Qt::red);
+    writeJpeg(dir, ".hidden.jpg", 40, 30, Qt::red);
+    Dialog d(dir.path());
+    const auto listed = [&] {
+        QStringList names;
+        for (int r = 0; r < d.list->model()->rowCount(d.list->rootIndex()); ++r)
+            names << d.list->model()->index(r, 0, d.list->rootIndex()).data().toString();
+        names.sort();
+        return names;
+    };
+    // The folder is read in one go: once the shown entries are there, so
+    // would the hidden ones be.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return listed().size() >= 2; }, 30000));
+    EXPECT_EQ(listed().join(", ").toStdString(), "shown, shown.jpg");
 }

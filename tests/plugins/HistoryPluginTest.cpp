@@ -1,6 +1,7 @@
 // The shipped plug-in "History" in the real program: the main window's
 // "История изменений" starts the built library through the program's plug-in
 // host, which hands it the history grid of the section shown.
+#include "platform/ProgramIcon.h"
 #include "platform/Skin.h"
 #include "plugins/GridComplex.h"
 #include "mainwindow/Users.h"
@@ -375,6 +376,9 @@ TEST(HistoryPlugin, InTheStartedProgram)
     main->N6->trigger();
     QDialog* w = HistoryProgram::window();
     ASSERT_TRUE(w);
+    // The plug-in's window shows the program's icon, as every window does.
+    EXPECT_EQ(w->windowIcon().pixmap(32).toImage().convertToFormat(QImage::Format_ARGB32),
+        ProgramIconImage(32).convertToFormat(QImage::Format_ARGB32));
     EXPECT_EQ(labelText(w, "LblSection"),
         "Раздел: " + folder.scalar("select desc_ from s_debris where value_ = 'auto'"));
     ASSERT_TRUE(selectOlderCopy(w));

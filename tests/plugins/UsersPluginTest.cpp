@@ -4,6 +4,7 @@
 // the refusals that keep someone able to manage users.
 #include "mainwindow/FormSelectUser.h"
 #include "mainwindow/VxOffline.h"
+#include "platform/ProgramIcon.h"
 #include "sections/Rights.h"
 #include "support/QtPrinters.h"
 
@@ -111,6 +112,15 @@ void click(QWidget* w, const char* button)
 void answer(QWidget* box, QMessageBox::StandardButton which)
 {
     static_cast<QMessageBox*>(box)->button(which)->click();
+}
+
+// Presses the box's button that reads the given text.
+void answer(QWidget* box, const QString& text)
+{
+    for (QAbstractButton* b : static_cast<QMessageBox*>(box)->buttons())
+        if (b->text() == text)
+            return b->click();
+    ADD_FAILURE() << "no button " << text.toStdString();
 }
 
 // Fills the add or password form and confirms it.
@@ -296,7 +306,7 @@ TEST(UsersPluginRun, RenamePasswordAndDeleteReachTheLogin)
                            }},
         form(QStringLiteral("Пётр"), QString()), form(QString(), QStringLiteral("&#1040;\"'")),
         form(QStringLiteral("&#1040;"), QStringLiteral("x")),
-        {QStringLiteral("box"), [](QWidget* box) { answer(box, QMessageBox::Yes); }}});
+        {QStringLiteral("box"), [](QWidget* box) { answer(box, QStringLiteral("Да")); }}});
     f.menuCommand();
     EXPECT_TRUE(script.finished());
     EXPECT_EQ(script.boxes, QStringList{QStringLiteral("Удалить пользователя «&#1040;»?")});
@@ -546,4 +556,40 @@ TEST(UsersPluginRun, ANewUserLogsInAtTheNextStartAndAddsAnAd)
     EXPECT_EQ(folder.scalar("select count(*) || ' ' || l_vxuser from autobase"), "1 " + vera);
     EXPECT_TRUE(boxes.texts().filter("Вы не имеете прав").isEmpty()) << boxes.texts().join('\n').toStdString();
     main->close();
+// Every window of the plug-in, its forms and boxes among them, shows the
+// program's icon, which the program's start gives the application.
+TEST(UsersPluginRun, ItsWindowsShowTheProgramsIcon)
+{
+    UsersPlugin f;
+    QApplication::setWindowIcon(ProgramIcon());
+    const QImage icon = ProgramIconImage(32).convertToFormat(QImage::Format_ARGB32);
+    QStringList shown, others;
+    const auto look = [&](QWidget* w) {
+        const QString name = qobject_cast<QMessageBox*>(w) ? QStringLiteral("box") : w->objectName();
+        shown << name;
+        if (w->windowIcon().pixmap(32).toImage().convertToFormat(QImage::Format_ARGB32) != icon)
+            others << name;
+    };
+    ModalScript script({{QStringLiteral("FrmUsers"),
+                           [&](QWidget* w) {
+                               look(w);
+                               click(w, "BtnAdd");
+                               click(w, "BtnClose");
+                           }},
+        {QStringLiteral("FrmUserEdit"),
+            [&](QWidget* w) {
+                look(w);
+                child<QLineEdit>(w, "EdLogin")->setText(QStringLiteral("Зоя"));
+                child<QLineEdit>(w, "EdPass")->setText(QStringLiteral("1"));
+                child<QLineEdit>(w, "EdPass2")->setText(QStringLiteral("2"));
+                click(w, "BtnOk");
+            }},
+        {QStringLiteral("box"), [&](QWidget* box) {
+             look(box);
+             answer(box, QMessageBox::Ok);
+         }}});
+    f.menuCommand();
+    EXPECT_TRUE(script.finished());
+    EXPECT_EQ(shown, QStringList({"FrmUsers", "FrmUserEdit", "box"}));
+    EXPECT_TRUE(others.isEmpty()) << others.join(", ").toStdString();
 }

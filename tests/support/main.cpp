@@ -4,23 +4,33 @@
 #include <QApplication>
 #include <QFile>
 #include <QFont>
+#include <QIcon>
 #include <QPalette>
 #include <QTemporaryDir>
+#include <QTranslator>
 #include <gtest/gtest.h>
 
 namespace {
 
 // Every test program runs all its cases in one process. A case that starts
-// the program applies the skin to the whole application; the next case gets
-// the application's own look back, as it would in a process of its own.
+// the program applies the skin, the window icon and Qt's translation to the
+// whole application; the next case gets the application's own look back, as
+// it would in a process of its own.
 class ApplicationLook : public ::testing::EmptyTestEventListener {
 public:
     explicit ApplicationLook(QApplication& app)
-        : m_app(app), m_sheet(app.styleSheet()), m_font(QApplication::font()), m_palette(QApplication::palette())
+        : m_app(app), m_sheet(app.styleSheet()), m_font(QApplication::font()), m_palette(QApplication::palette()),
+          m_icon(QApplication::windowIcon())
     {
     }
     void OnTestEnd(const ::testing::TestInfo&) override
     {
+        for (QTranslator* t : m_app.findChildren<QTranslator*>(Qt::FindDirectChildrenOnly)) {
+            QCoreApplication::removeTranslator(t);
+            delete t;
+        }
+        if (QApplication::windowIcon().cacheKey() != m_icon.cacheKey())
+            QApplication::setWindowIcon(m_icon);
         if (m_app.styleSheet() != m_sheet)
             m_app.setStyleSheet(m_sheet);
         if (QApplication::font() != m_font)
@@ -34,6 +44,7 @@ private:
     QString m_sheet;
     QFont m_font;
     QPalette m_palette;
+    QIcon m_icon;
 };
 
 } // namespace
