@@ -556,6 +556,8 @@ TEST(UsersPluginRun, ANewUserLogsInAtTheNextStartAndAddsAnAd)
     EXPECT_EQ(folder.scalar("select count(*) || ' ' || l_vxuser from autobase"), "1 " + vera);
     EXPECT_TRUE(boxes.texts().filter("Вы не имеете прав").isEmpty()) << boxes.texts().join('\n').toStdString();
     main->close();
+}
+
 // Every window of the plug-in, its forms and boxes among them, shows the
 // program's icon, which the program's start gives the application.
 TEST(UsersPluginRun, ItsWindowsShowTheProgramsIcon)
