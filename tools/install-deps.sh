@@ -9,7 +9,7 @@ PKGS=(
   libcurl4-openssl-dev libxml2-dev libx11-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core xvfb xauth
-  desktop-file-utils appstream
+  desktop-file-utils appstream lintian
   clang-14 clang libclang-rt-14-dev lld
 )
 missing=()
