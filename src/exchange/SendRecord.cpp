@@ -169,7 +169,9 @@ QJsonObject markJson(const RSentMark& m)
 
 QByteArray lineOf(const QJsonObject& o) { return QJsonDocument(o).toJson(QJsonDocument::Compact) + '\n'; }
 
-qint64 nowSeconds() { return clock().now().toSecsSinceEpoch(); }
+// The time of a note, on any thread: read without the time zone, whose
+// set-up the C library shares between threads unguarded.
+qint64 nowSeconds() { return QDateTime::currentSecsSinceEpoch(); }
 
 } // namespace
 

@@ -153,7 +153,8 @@ bool OfferSetAsideUnreadableRecord(const QString& dbPath);
 
 // The seconds since 1970 from which acceptances are kept: the time the
 // oldest daily copy of the database was made, a day more for the clock's
-// sake, and never less than eight days back.
+// sake, and never less than eight days back. On the windows' thread (it
+// reads local times).
 qint64 KeepAcceptancesSince(const QString& dbPath);
 
 // Writes the acceptances of the record whose marks are not in their rows

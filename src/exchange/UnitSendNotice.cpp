@@ -548,7 +548,7 @@ bool TSendNotice::WriteKeptMarks()
         m_stop = true;
         return false;
     }
-    if (!m_record->Rewrite(KeepAcceptancesSince(m_dbPath), &why)) {
+    if (!m_record->Rewrite(m_keepSince, &why)) {
         StatusLine(QStringLiteral("error"), RecordRefusedText(m_record->path(), why));
         m_stop = true;
         return false;
@@ -565,6 +565,8 @@ void TSendNotice::Resume()
     if (FreeOnTerminate)
         connect(this, &QThread::finished, this, &QObject::deleteLater);
     m_dbPath = SqliteDBInt ? SqliteDBInt->fileName() : QString();
+    if (!m_dbPath.isEmpty())
+        m_keepSince = KeepAcceptancesSince(m_dbPath);
     start();
 }
 

@@ -248,6 +248,7 @@ private:
     std::unique_ptr<TSendRecord> m_record;
     RPostedAd m_posted;          // the ad of the request under way
     int m_postedSection = -1;
+    qint64 m_keepSince = 0;      // acceptances older than this go from the record
     bool m_requestSent = false;  // the last request went out, answered or not
     http::Proxy m_proxy;
 };
