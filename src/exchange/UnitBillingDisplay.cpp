@@ -1,6 +1,7 @@
 #include "exchange/UnitBillingDisplay.h"
 
 #include "exchange/GatePaths.h"
+#include "exchange/SendRecord.h"
 #include "exchange/UnitBillingList.h"
 #include "exchange/UnitBillingUserRequest.h"
 #include "exchange/UnitMessageList.h"
@@ -490,8 +491,14 @@ void TfrmBillingDisplay::StartThread(bool sendNew, const TActiveLinks& links, co
     thread->UserName = CurUserName;
     thread->Lname = CurUserLName;
     thread->ProgramId = GetProgramId();
-    if (TDtModMain* dm = DtModMain())
+    if (TDtModMain* dm = DtModMain()) {
         thread->SqliteDBInt = &dm->DB1;
+        // The record of the sending: one that cannot be read may be set
+        // aside (otherwise the thread stops at once and says why); the ads
+        // whose last post was cut short go again only on the user's word.
+        if (OfferSetAsideUnreadableRecord(dm->DB1.fileName()))
+            thread->Resend = ConfirmInDoubtAds(dm->DB1);
+    }
     thread->ActualUrl = linksUrl;
     thread->PartsUrl = links.PartsLink;
     thread->NoPartsUrl = links.NoPartsLink;

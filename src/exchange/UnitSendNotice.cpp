@@ -1,6 +1,6 @@
 #include "exchange/UnitSendNotice.h"
 
-#include "exchange/SentMarks.h"
+#include "exchange/SendRecord.h"
 #include "exchange/UnitSendSummary.h"
 #include "exchange/UnitTransmit.h"
 #include "mainwindow/SectionViews.h"
@@ -18,6 +18,7 @@
 #include "sections/TransParams.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
@@ -70,6 +71,13 @@ QString PendingRowSql(int section, SendPass pass)
     if (!validSection(section))
         return QString();
     return SelectLists[section].value(SendSelect) + pendingWhere(section, pass) + QStringLiteral(" ORDER BY bs.ID");
+}
+
+QString PendingRowByIdSql(int section, SendPass pass)
+{
+    if (!validSection(section))
+        return QString();
+    return SelectLists[section].value(SendSelect) + pendingWhere(section, pass) + QStringLiteral(" and bs.ID=?");
 }
 
 QString PendingTallySql(const QString& table)
@@ -320,7 +328,7 @@ bool busy(const SqlError& e)
 
 // Writes the marks, again while they are refused as busy; throws the last
 // refusal.
-int runMarks(Database& db, const QVector<RSentMark>& marks)
+QVector<MarkOutcome> runMarks(Database& db, QVector<RSentMark>& marks)
 {
     for (int attempt = 1;; ++attempt) {
         try {
@@ -332,67 +340,134 @@ int runMarks(Database& db, const QVector<RSentMark>& marks)
     }
 }
 
+int markedCount(const QVector<MarkOutcome>& outcomes)
+{
+    return int(std::count(outcomes.begin(), outcomes.end(), MarkOutcome::Marked));
+}
+
 } // namespace
+
+QString SqlStopReason(int code, const QString& raw)
+{
+    QString why;
+    switch (code & 0xFF) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        why = QStringLiteral("База данных занята: в неё сейчас записывает другая программа или другое окно этой "
+                             "программы. Закройте окна изменения объявлений и программы, открывшие базу данных, и "
+                             "начните передачу снова");
+        break;
+    case SQLITE_READONLY:
+        why = QStringLiteral("База данных доступна только для чтения. Нужно право записи в файл базы данных и в его "
+                             "папку");
+        break;
+    case SQLITE_FULL:
+        why = QStringLiteral("На диске нет места. Освободите место на диске и начните передачу снова");
+        break;
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+        why = QStringLiteral("База данных повреждена. Перезапустите программу: она проверит базу данных и предложит "
+                             "восстановить её из резервной копии");
+        break;
+    case SQLITE_IOERR:
+    case SQLITE_CANTOPEN:
+        why = QStringLiteral("Файл базы данных не читается или не записывается. Проверьте диск и права на файл базы "
+                             "данных и его папку и начните передачу снова");
+        break;
+    default:
+        why = QStringLiteral("Ошибка базы данных. Начните передачу снова; если ошибка повторится, перезапустите "
+                             "программу");
+        break;
+    }
+    return raw.isEmpty() ? why : why + QStringLiteral(" (") + raw + QLatin1Char(')');
+}
 
 QString UnsavedMarkText(const QString& invnn, const QString& reason)
 {
     return QStringLiteral("Объявление № ") + invnn
-        + QStringLiteral(" принято сервером, но отметка об отправке не сохранена (") + reason
-        + QStringLiteral("). Передача остановлена.");
+        + QStringLiteral(" принято сервером, но отметка об отправке не сохранена. Передача остановлена. ") + reason
+        + QLatin1Char('.');
 }
 
-QString KeptMarkText(const QString& invnn, const QString& reason)
+QString KeptMarkText(const QString& invnn, int code, const QString& raw)
 {
     return QStringLiteral("Объявление № ") + invnn
-        + QStringLiteral(" принято сервером, но отметка об отправке пока не записана в базу данных (") + reason
-        + QStringLiteral("). Она сохранена и будет записана до следующей передачи. Передача остановлена.");
+        + QStringLiteral(" принято сервером, но отметка об отправке пока не записана в базу данных. Она сохранена и "
+                         "будет записана до следующей передачи. Передача остановлена. ")
+        + SqlStopReason(code, raw) + QLatin1Char('.');
 }
 
-QString DatabaseRefusedText(const QString& reason)
+QString DatabaseRefusedText(int code, const QString& raw)
 {
-    return QStringLiteral("Передача остановлена: база данных недоступна для записи (") + reason
-        + QStringLiteral(").");
+    return QStringLiteral("Передача остановлена: отметки об отправке нельзя записать в базу данных. ")
+        + SqlStopReason(code, raw) + QLatin1Char('.');
 }
 
-int WriteBackAnswer(Database& db, const TServerMessages& answer, const QString& postedTable, QString* failure)
+QString RecordRefusedText(const QString& path, const QString& reason)
+{
+    return QStringLiteral("Передача остановлена: не удаётся записать в файл отметок об отправке объявлений ")
+        + QDir::toNativeSeparators(path) + QStringLiteral(" (") + reason
+        + QStringLiteral("). Без этой записи объявление нельзя отправить: после сбоя оно могло бы уйти на сайт "
+                         "дважды. Проверьте место на диске и права на папку базы данных.");
+}
+
+int WriteBackAnswer(Database& db, const TServerMessages& answer, const QString& postedTable, QString* failure,
+    const RPostedAd* posted, TSendRecord* record)
 {
     if (failure)
         failure->clear();
-    const QVector<RSentMark> marks = MarksOfAnswer(answer, postedTable);
+    QVector<RSentMark> marks = MarksOfAnswer(answer, postedTable);
+    if (posted)
+        for (RSentMark& m : marks)
+            if (m.id == posted->id && m.table.compare(posted->table, Qt::CaseInsensitive) == 0)
+                m.fingerprint = posted->fingerprint;
+    QString ignored;
+    if (record && posted && std::none_of(marks.begin(), marks.end(), [&](const RSentMark& m) {
+            return m.id == posted->id;
+        }))
+        record->NoteSettled(posted->table, posted->id, &ignored); // answered, not taken
     if (marks.isEmpty())
         return 0;
     // At once, when no other connection writes: the commit itself is then
-    // the lasting record.
+    // the lasting record of the mark, and the record's note of it needs no
+    // wait for the disk.
     const int wait = db.busyWait();
     db.setBusyWait(0);
     try {
-        const int changed = WriteSentMarks(db, marks);
+        const int changed = markedCount(WriteSentMarks(db, marks));
         db.setBusyWait(wait);
+        if (record)
+            record->NoteAccepted(marks, true, false, &ignored);
         return changed;
     } catch (const SqlError&) {
         db.setBusyWait(wait);
     }
-    // The site has the ads: they are kept on the disk before the wait, so
+    // The site has the ads: they are noted on the disk before the wait, so
     // that neither a refusal nor the end of the program loses them.
-    const QString path = db.fileName();
-    QVector<RSentMark> kept;
+    std::unique_ptr<TSendRecord> own;
+    if (!record && QFileInfo(db.fileName()).isFile()) {
+        own = std::make_unique<TSendRecord>(db.fileName());
+        QString why;
+        if (!own->Load(&why))
+            own.reset();
+    }
+    TSendRecord* keeping = record ? record : own.get();
     QString keptError;
-    const bool keptBefore = QFileInfo(path).isFile() && ReadSentMarks(path, &kept, &keptError);
-    const bool keptNow = keptBefore && KeepSentMarks(path, kept + marks, &keptError);
+    const bool kept = keeping && keeping->NoteAccepted(marks, false, true, &keptError);
+    if (!keeping)
+        keptError = QStringLiteral("файл отметок об отправке не читается");
     try {
-        const int changed = runMarks(db, marks);
-        QString ignored;
-        // Written: only what was kept before stays kept.
-        if (keptNow)
-            KeepSentMarks(path, kept, &ignored);
+        const int changed = markedCount(runMarks(db, marks));
+        if (kept)
+            keeping->NoteApplied(marks, &ignored);
         if (failure)
             failure->clear();
         return changed;
     } catch (const SqlError& e) {
         if (failure)
-            *failure = keptNow ? KeptMarkText(marks.first().id, e.reason())
-                               : UnsavedMarkText(marks.first().id,
-                                   keptError.isEmpty() ? e.reason() : e.reason() + QStringLiteral("; ") + keptError);
+            *failure = kept ? KeptMarkText(marks.first().id, e.code(), e.reason())
+                            : UnsavedMarkText(marks.first().id,
+                                  SqlStopReason(e.code(), e.reason()) + QStringLiteral("; ") + keptError);
     }
     return 0;
 }
@@ -425,7 +500,7 @@ bool TSendNotice::OpenDatabase()
     QString error;
     if (m_dbPath.isEmpty() || !OpenOwnConnection(*db, m_dbPath, &error)) {
         StatusLine(QStringLiteral("error"),
-            DatabaseRefusedText(error.isEmpty() ? QStringLiteral("database is not open") : error));
+            DatabaseRefusedText(SQLITE_CANTOPEN, error.isEmpty() ? QStringLiteral("database is not open") : error));
         return false;
     }
     db->setBusyWait(DbWaitMs);
@@ -448,7 +523,7 @@ bool TSendNotice::DatabaseWritable()
         m_db->exec(QStringLiteral("ROLLBACK"));
         return true;
     } catch (const SqlError& e) {
-        StatusLine(QStringLiteral("error"), DatabaseRefusedText(e.reason()));
+        StatusLine(QStringLiteral("error"), DatabaseRefusedText(e.code(), e.reason()));
         m_stop = true;
         return false;
     }
@@ -457,13 +532,28 @@ bool TSendNotice::DatabaseWritable()
 bool TSendNotice::WriteKeptMarks()
 {
     // The marks of ads the site took earlier come first, before the waiting
-    // ads are read: nothing is posted while one of them is not in its row.
+    // ads are read: nothing is posted while one of them is not in its row,
+    // nor while the record of what the site has cannot be read.
+    m_record = std::make_unique<TSendRecord>(m_dbPath);
+    QString why;
+    if (!m_record->Load(&why)) {
+        StatusLine(QStringLiteral("error"),
+            UnreadableRecordText(m_record->path(), why) + QStringLiteral(" Передача остановлена."));
+        m_stop = true;
+        return false;
+    }
     QString kept;
-    if (vx::WriteKeptMarks(*m_db, &kept))
-        return true;
-    StatusLine(QStringLiteral("error"), kept + QStringLiteral(" Передача остановлена."));
-    m_stop = true;
-    return false;
+    if (!vx::WriteKeptMarks(*m_db, *m_record, &kept)) {
+        StatusLine(QStringLiteral("error"), kept + QStringLiteral(". Передача остановлена."));
+        m_stop = true;
+        return false;
+    }
+    if (!m_record->Rewrite(m_keepSince, &why)) {
+        StatusLine(QStringLiteral("error"), RecordRefusedText(m_record->path(), why));
+        m_stop = true;
+        return false;
+    }
+    return true;
 }
 
 void TSendNotice::Resume()
@@ -475,6 +565,8 @@ void TSendNotice::Resume()
     if (FreeOnTerminate)
         connect(this, &QThread::finished, this, &QObject::deleteLater);
     m_dbPath = SqliteDBInt ? SqliteDBInt->fileName() : QString();
+    if (!m_dbPath.isEmpty())
+        m_keepSince = KeepAcceptancesSince(m_dbPath);
     start();
 }
 
@@ -507,6 +599,7 @@ void TSendNotice::run()
         // The end line and the end message follow whatever happened.
     }
     m_db.reset();
+    m_record.reset();
     StatusLine(QStringLiteral("warning"), QStringLiteral("Передача данных завершена"));
     PostEndMessage();
 }
@@ -515,26 +608,21 @@ void TSendNotice::SendPass(vx::SendPass pass)
 {
     if (!m_db)
         return;
-    const StopTest stop = [this] { return Stopped(); };
-    const RSendHead head{ProgramId, UserName, Lname, Lang, VersionName, VersionInfo};
     for (int s = 0; s < SectionCount && !Stopped(); ++s) {
+        // The ids only: each row is read again right before its post.
         std::shared_ptr<Rows> rows;
         try {
-            rows = m_db->select(PendingRowSql(s, pass), {ProgramId});
+            rows = m_db->select(QStringLiteral("SELECT bs.ID AS id FROM ") + SectionTables[s] + QStringLiteral(" bs")
+                    + pendingWhere(s, pass) + QStringLiteral(" ORDER BY bs.ID"),
+                {ProgramId});
         } catch (const SqlError&) {
             continue;
         }
-        const QString caption = SectionCaption(s);
         for (Query row(rows); !row.Eof() && !Stopped(); row.Next()) {
             QString id;
             try {
                 id = row.FieldByName(QStringLiteral("id")).asString();
-                SetStatus(QStringLiteral("Раздел: ") + caption + QStringLiteral(" объявление №") + id);
-                const RNoticePost post = BuildNoticePost(head, s, row, *m_db, stop);
-                if (Stopped() || !DatabaseWritable())
-                    break;
-                if (HTTPSend(post.Body, 0, SectionTables[s]) == 0)
-                    Count(pass, post.PhotoCount);
+                SendRow(pass, s, id);
             } catch (const std::exception& e) {
                 StatusLine(QStringLiteral("error"),
                     QStringLiteral("Объявление №") + id + QStringLiteral(" не отправлено: ошибка чтения данных (")
@@ -544,10 +632,56 @@ void TSendNotice::SendPass(vx::SendPass pass)
     }
 }
 
+void TSendNotice::SendRow(vx::SendPass pass, int section, const QString& id)
+{
+    const StopTest stop = [this] { return Stopped(); };
+    const RSendHead head{ProgramId, UserName, Lname, Lang, VersionName, VersionInfo};
+    const QString& table = SectionTables[section];
+    SetStatus(QStringLiteral("Раздел: ") + SectionCaption(section) + QStringLiteral(" объявление №") + id);
+    // An ad whose last post was cut short waits for the user's word.
+    const RSendEntry noted = m_record->entries().value({table, id});
+    if (noted.out && !Resend.contains(RecordKey(table, id))) {
+        RSendEntry named = noted;
+        named.section = section;
+        StatusLine(QStringLiteral("error"), InDoubtSkippedText(named, AdTitle(*m_db, section, id)));
+        return;
+    }
+    // The row as it reads now, and its fingerprint from the same reading:
+    // what is posted is what the record notes.
+    std::shared_ptr<Rows> fresh;
+    QByteArray fingerprint;
+    m_db->exec(QStringLiteral("BEGIN"));
+    try {
+        fresh = m_db->select(PendingRowByIdSql(section, pass), {ProgramId, id});
+        fingerprint = RowFingerprint(*m_db, table, id);
+        m_db->exec(QStringLiteral("COMMIT"));
+    } catch (...) {
+        try {
+            m_db->exec(QStringLiteral("ROLLBACK"));
+        } catch (const SqlError&) {
+        }
+        throw;
+    }
+    if (fresh->data.isEmpty())
+        return; // no longer waiting
+    const Query row(fresh);
+    const RNoticePost post = BuildNoticePost(head, section, row, *m_db, stop);
+    if (Stopped() || !DatabaseWritable())
+        return;
+    m_posted = RPostedAd{table, id, fingerprint};
+    m_postedSection = section;
+    if (HTTPSend(post.Body, 0, table) == 0)
+        Count(pass, post.PhotoCount);
+}
+
 bool TSendNotice::post(const QString& url, const QByteArray& body, QByteArray* answer)
 {
-    if (PostHook)
-        return PostHook(url, body, answer);
+    m_requestSent = false;
+    if (PostHook) {
+        const bool exchanged = PostHook(url, body, answer);
+        m_requestSent = exchanged;
+        return exchanged;
+    }
     http::Request request;
     request.method = "POST";
     request.url = url;
@@ -559,6 +693,7 @@ bool TSendNotice::post(const QString& url, const QByteArray& body, QByteArray* a
     if (DoWriteToLog)
         request.tracePath = DataPath(QStringLiteral("socket_log.txt"));
     const http::Response response = http::perform(request);
+    m_requestSent = response.requestSent || response.exchanged;
     if (!response.exchanged)
         return false;
     *answer = response.body;
@@ -576,8 +711,18 @@ int TSendNotice::HTTPSend(const QByteArray& body, int attempt, const QString& ta
     WriteLog(QStringLiteral("SendNotice :: HTTPSend :: Create debug object"));
     WriteLog(QStringLiteral("SendNotice :: HTTPSend :: Set hooks"));
     WriteLog(QStringLiteral("SendNotice :: HTTPSend :: Set hooks completed"));
+    // The post is noted, on the disk, before it begins.
+    QString why;
+    if (attempt == 0 && m_record
+        && !m_record->NoteOut(m_posted.table, m_posted.id, m_postedSection, m_posted.fingerprint, &why)) {
+        StatusLine(QStringLiteral("error"), RecordRefusedText(m_record->path(), why));
+        m_stop = true;
+        return 2;
+    }
     QByteArray answer;
     const bool posted = post(NoPartsUrl, body, &answer);
+    // A request that never went out leaves nothing in doubt.
+    const bool requestSent = m_requestSent;
     // A stop forbids every further request, the copy to the second site too.
     if (attempt == 0 && !Stopped()) {
         const bool enabled = InfoGet(QStringLiteral("Plus"), QStringLiteral("Enabled"), QStringLiteral("off"))
@@ -596,6 +741,8 @@ int TSendNotice::HTTPSend(const QByteArray& body, int attempt, const QString& ta
         }
     }
     if (!posted) {
+        if (!requestSent && m_record)
+            m_record->NoteSettled(m_posted.table, m_posted.id, &why);
         StatusLine(QStringLiteral("error"), QStringLiteral("Соединение с сервером не установлено"));
         return 1;
     }
@@ -621,7 +768,7 @@ int TSendNotice::ProcessAnswer(QByteArray answer, int attempt, const QString& ta
         // second time.
         QString unsaved;
         if (m_db)
-            WriteBackAnswer(*m_db, messages, table, &unsaved);
+            WriteBackAnswer(*m_db, messages, table, &unsaved, &m_posted, m_record.get());
         if (messages.HasErrors())
             state = messages.HasResultNotId(QStringLiteral("error"), QStringLiteral("main")) ? 2 : 1;
         if (!unsaved.isEmpty()) {
@@ -630,6 +777,11 @@ int TSendNotice::ProcessAnswer(QByteArray answer, int attempt, const QString& ta
             StatusLine(QStringLiteral("error"), unsaved);
             state = 2;
         }
+    } else if (state == 0) {
+        // Read, and nothing taken: the ad keeps waiting, as it was.
+        QString ignored;
+        if (m_record)
+            m_record->NoteSettled(m_posted.table, m_posted.id, &ignored);
     } else if (state == 3) {
         if (attempt < 2)
             return RetryRequest;

@@ -23,6 +23,7 @@
 #include <QByteArray>
 #include <QEvent>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QThread>
 #include <QVector>
@@ -35,6 +36,7 @@ namespace vx {
 
 class Database;
 class Query;
+class TSendRecord;
 class TSendSummary;
 
 // ---- the pending ads ----
@@ -47,6 +49,9 @@ QString PassTest(SendPass pass);
 QString PassCondition(SendPass pass);
 // The rows of a section that wait in a pass, for one identity (bind 1).
 QString PendingRowSql(int section, SendPass pass);
+// One row of a section that waits in a pass, by its id (bind 2) for one
+// identity (bind 1).
+QString PendingRowByIdSql(int section, SendPass pass);
 // The rows of an ad table that wait in any pass, for one identity (bind 1):
 // columns "section" (the section whose rows the row is among, -1 for none),
 // "local_param" and "photo". Empty for a table of no section.
@@ -108,26 +113,40 @@ RNoticePost BuildNoticePost(const RSendHead& head, int section, const Query& row
 
 // ---- the gate's answer ----
 
+// The ad being posted: its row as posted, for the record of the sending.
+struct RPostedAd {
+    QString table, id;
+    QByteArray fingerprint; // RowFingerprint of the row posted
+};
+
 // Writes the "main" messages of the table of the ad just posted into their
 // rows: local_value and id_tnv, by the message's invnn (bound values), all of
 // them in one transaction. Messages with the result "ERROR" write nothing.
-// Returns the number of marks that changed a row. Marks that cannot be
-// written at once are first kept beside the database (SentMarks.h), then
-// tried while they are refused as busy (another connection holding its lock
-// longer than this one waits), MarkAttempts times in all. Marks still refused
-// stay kept, and failure, when given, receives KeptMarkText of the ad (or
-// UnsavedMarkText when they could not even be kept); it is empty when every
-// mark was stored.
+// The posted ad is marked only while its row is still what was posted (a row
+// changed since gets its site number and waits to send the change); the
+// others as their rows stand. Returns the number of rows marked as sent.
+// Every acceptance is noted in the record, when given (SendRecord.h). Marks
+// that cannot be written at once (another connection holding its lock
+// longer than this one waits) are first noted on the disk, then tried
+// while they are refused as busy, MarkAttempts times in all. Marks still
+// refused stay kept, and failure, when given, receives KeptMarkText of the
+// ad (or UnsavedMarkText when they could not even be kept); it is empty when
+// every mark was stored.
 constexpr int MarkAttempts = 3;
 int WriteBackAnswer(Database& db, const TServerMessages& answer, const QString& postedTable,
-    QString* failure = nullptr);
+    QString* failure = nullptr, const RPostedAd* posted = nullptr, TSendRecord* record = nullptr);
+// What an SQLite error that stops the sending means for the user and what to
+// do, the engine's own words after it in brackets.
+QString SqlStopReason(int code, const QString& raw);
 // The status line of an ad the gate took whose mark could not be stored.
 QString UnsavedMarkText(const QString& invnn, const QString& reason);
 // The status line of an ad the gate took whose mark is kept to be written
 // before the next post.
-QString KeptMarkText(const QString& invnn, const QString& reason);
+QString KeptMarkText(const QString& invnn, int code, const QString& raw);
 // The status line of a sending that cannot write to the database.
-QString DatabaseRefusedText(const QString& reason);
+QString DatabaseRefusedText(int code, const QString& raw);
+// The status line of a sending whose record cannot be written.
+QString RecordRefusedText(const QString& path, const QString& reason);
 // The status text of a gate message: "main" messages name their area and ad.
 QString GateMessageText(const TServerMessage& message);
 // How many messages of one answer get a status line each; the rest are
@@ -175,6 +194,10 @@ public:
     // then it is cut and its ad keeps waiting, as with no answer at all.
     int StopGraceMs = 10000;
 
+    // The ads in doubt (RecordKey) that the user said to post again; the
+    // others are left alone and named in the status list.
+    QSet<QString> Resend;
+
     // Replaces the gate POST (tests): url, body, answer; false = no exchange.
     std::function<bool(const QString&, const QByteArray&, QByteArray*)> PostHook;
 
@@ -192,6 +215,8 @@ protected:
 private:
     void SendPass(vx::SendPass pass);
     int HTTPSend(const QByteArray& body, int attempt, const QString& table);
+    // Posts the waiting row of the section with that id, as it reads now.
+    void SendRow(vx::SendPass pass, int section, const QString& id);
     // The state of the ad's post (0 sent, 1 not, 2 stop the sending), or
     // RetryRequest when the request is to be made again.
     static constexpr int RetryRequest = -1;
@@ -208,8 +233,8 @@ private:
     // Opens the thread's own connection; false (with a status line) when the
     // database cannot be had.
     bool OpenDatabase();
-    // Writes the marks kept from earlier sendings; otherwise a status line and
-    // the sending stops.
+    // Reads the record of the sending and writes the marks kept from earlier
+    // sendings; otherwise a status line and the sending stops.
     bool WriteKeptMarks();
     // Whether the database takes a write now (within DbWaitMs); otherwise a
     // status line and the sending stops.
@@ -220,6 +245,11 @@ private:
     QString m_dbPath;                // the file of the program's connection
     std::unique_ptr<Database> m_db;  // the thread's own connection, while run() goes
     std::atomic<bool> m_endPosted{false};
+    std::unique_ptr<TSendRecord> m_record;
+    RPostedAd m_posted;          // the ad of the request under way
+    int m_postedSection = -1;
+    qint64 m_keepSince = 0;      // acceptances older than this go from the record
+    bool m_requestSent = false;  // the last request went out, answered or not
     http::Proxy m_proxy;
 };
 

@@ -1,6 +1,6 @@
 #include "mainwindow/FormMain.h"
 
-#include "exchange/SentMarks.h"
+#include "exchange/SendRecord.h"
 
 #include "adforms/common/FieldHint.h"
 #include "adforms/common/HandBooks.h"
@@ -711,6 +711,7 @@ DbFileState TFrmMain::SetupDB()
         Splash->draw_status_string(QStringLiteral("Проверка базы данных: %1%").arg(percent));
         sinceDrawn.start();
     }, &kept);
+    bool restored = false;
     if (check.state == DbFileState::Damaged) {
         // The user may take the newest backup copy in its place.
         if (!check.detail.isEmpty())
@@ -719,6 +720,7 @@ DbFileState TFrmMain::SetupDB()
             m_dbRefused = true;
             return DbFileState::Damaged;
         }
+        restored = true;
         check = CheckDatabaseFile(path, DatabaseLockWaitMs, {}, &kept);
     }
     QString error;
@@ -777,10 +779,14 @@ DbFileState TFrmMain::SetupDB()
     // Searches and text filters compare letters of any case and any stored form.
     RegisterSqlLower(dm->DB1);
     SQ1e(QStringLiteral("PRAGMA encoding = UTF8"));
-    // The marks of ads the site took that a sending could not write.
-    if (!WriteKeptMarks(dm->DB1, &error)) {
+    // The marks of ads the site took that a sending could not write; after a
+    // restore from a copy, those of every ad the site took since, so that
+    // none of them is posted again. A record that cannot be read is offered
+    // to be set aside.
+    if (OfferSetAsideUnreadableRecord(path)
+        && !(restored ? ReapplyAcceptances(dm->DB1, &error) : WriteKeptMarks(dm->DB1, &error))) {
         WriteToLogSQ(error);
-        SkinMessageDlg(error + QStringLiteral("\r\nОни будут записаны перед следующей передачей объявлений."),
+        SkinMessageDlg(error + QStringLiteral(".\r\nОни будут записаны перед следующей передачей объявлений."),
             ftWarning, {bOK});
     }
     return DbFileState::Sound;

@@ -165,4 +165,139 @@ bool RemoveFileDurably(const QString& path, QString* why)
     return true;
 }
 
+namespace {
+
+// The reason an open or a read failed, in the user's words.
+QString openFailure(int error)
+{
+    switch (error) {
+    case ELOOP: return QStringLiteral("на этом месте ссылка на другой файл, а не сам файл");
+    case EACCES:
+    case EPERM: return QStringLiteral("нет права на чтение этого файла");
+    case EISDIR: return QStringLiteral("на этом месте папка, а не файл");
+    default: return QStringLiteral("файл не открывается (%1)").arg(errnoText(error));
+    }
+}
+
+// Opens without following a link and without waiting on a pipe or a device;
+// only a regular file is kept open.
+int openRegular(const QByteArray& name, int flags, qint64 maxBytes, QString* why)
+{
+    const int fd = ::open(name.constData(), flags | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0666);
+    if (fd < 0) {
+        if (why)
+            *why = openFailure(errno);
+        return -1;
+    }
+    struct stat st {};
+    const char* refusal = nullptr;
+    if (::fstat(fd, &st) != 0)
+        refusal = "файл не читается";
+    else if (!S_ISREG(st.st_mode))
+        refusal = "на этом месте не обычный файл (канал, устройство или папка)";
+    if (refusal || (maxBytes >= 0 && st.st_size > maxBytes)) {
+        if (why)
+            *why = refusal ? QString::fromUtf8(refusal)
+                           : QStringLiteral("файл слишком велик: %1 байт, а такой файл не бывает больше %2 байт")
+                                 .arg(qint64(st.st_size))
+                                 .arg(maxBytes);
+        ::close(fd);
+        return -1;
+    }
+    // Reads and writes of a regular file never wait on the flag anyway.
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+} // namespace
+
+bool ReadSmallFile(const QString& path, qint64 maxBytes, QByteArray* bytes, bool* missing, QString* why)
+{
+    bytes->clear();
+    if (missing)
+        *missing = false;
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st {};
+    if (::lstat(name.constData(), &st) != 0 && errno == ENOENT) {
+        if (missing)
+            *missing = true;
+        return true;
+    }
+    const int fd = openRegular(name, O_RDONLY, maxBytes, why);
+    if (fd < 0)
+        return false;
+    char buf[65536];
+    for (;;) {
+        const ssize_t got = ::read(fd, buf, sizeof buf);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            if (why)
+                *why = QStringLiteral("файл не читается (%1)").arg(errnoText(errno));
+            ::close(fd);
+            return false;
+        }
+        if (got == 0)
+            break;
+        bytes->append(buf, got);
+        // A file that grows while it is read is bounded too.
+        if (bytes->size() > maxBytes) {
+            if (why)
+                *why = QStringLiteral("файл слишком велик: больше %1 байт").arg(maxBytes);
+            ::close(fd);
+            bytes->clear();
+            return false;
+        }
+    }
+    ::close(fd);
+    return true;
+}
+
+AppendFile::~AppendFile() { close(); }
+
+void AppendFile::close()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+}
+
+bool AppendFile::open(const QString& path, QString* why)
+{
+    close();
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st {};
+    const bool made = ::lstat(name.constData(), &st) != 0 && errno == ENOENT;
+    m_fd = openRegular(name, O_WRONLY | O_APPEND | O_CREAT, -1, why);
+    if (m_fd < 0)
+        return false;
+    if (made && !syncFolder(QFile::encodeName(QFileInfo(path).absolutePath()))) {
+        if (why)
+            *why = QStringLiteral("папка не записывается на диск: %1").arg(errnoText(errno));
+        close();
+        return false;
+    }
+    return true;
+}
+
+bool AppendFile::append(const QByteArray& bytes, bool flush, QString* why)
+{
+    if (m_fd < 0) {
+        if (why)
+            *why = QStringLiteral("файл не открыт");
+        return false;
+    }
+    if (!writeAll(m_fd, bytes.constData(), static_cast<size_t>(bytes.size()))) {
+        if (why)
+            *why = QStringLiteral("запись не удалась: %1").arg(errnoText(errno));
+        return false;
+    }
+    if (flush && ::fdatasync(m_fd) != 0) {
+        if (why)
+            *why = QStringLiteral("запись на диск не удалась: %1").arg(errnoText(errno));
+        return false;
+    }
+    return true;
+}
+
 } // namespace vx

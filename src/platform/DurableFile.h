@@ -23,4 +23,31 @@ bool ReplaceFileWhole(const QString& path, const QByteArray& bytes, bool keepOld
 // there), else false with the reason.
 bool RemoveFileDurably(const QString& path, QString* why);
 
+// Reads a small regular file whole, never through a link and never waiting
+// on a pipe or a device: anything else at that name (a link, a folder, a
+// pipe, a device, a file over maxBytes) is not read. False with the reason,
+// in the user's words; *missing tells a file that is not there (nothing
+// read, no reason).
+bool ReadSmallFile(const QString& path, qint64 maxBytes, QByteArray* bytes, bool* missing, QString* why);
+
+// A file that lines are added to, each of them on the disk (or, unflushed,
+// at least in the system's hands) when the call returns. Opened as
+// ReadSmallFile reads: never through a link, never a pipe or a device.
+class AppendFile {
+public:
+    AppendFile() = default;
+    ~AppendFile();
+    AppendFile(const AppendFile&) = delete;
+    AppendFile& operator=(const AppendFile&) = delete;
+    // Opens the file, made when missing (its folder then flushed).
+    bool open(const QString& path, QString* why);
+    bool isOpen() const { return m_fd >= 0; }
+    void close();
+    // Adds the bytes at the end; with flush, waits until they are on the disk.
+    bool append(const QByteArray& bytes, bool flush, QString* why);
+
+private:
+    int m_fd = -1;
+};
+
 } // namespace vx

@@ -375,6 +375,9 @@ Response perform(const Request& request)
     while (CURLMsg* msg = c->curl_multi_info_read(multi.get(), &left))
         if (msg->msg == CURLMSG_DONE && msg->easy_handle == e)
             code = msg->data.result;
+    long requestBytes = 0;
+    if (c->curl_easy_getinfo(e, CURLINFO_REQUEST_SIZE, &requestBytes) == CURLE_OK)
+        response.requestSent = requestBytes > 0;
     c->curl_multi_remove_handle(multi.get(), e);
 
     // A connection that ends inside the header section brought no answer,

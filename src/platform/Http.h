@@ -67,6 +67,9 @@ struct Request {
 struct Response {
     bool exchanged = false; // an HTTP answer arrived, whatever its status
     bool cancelled = false;
+    // Some of the request went out: without an answer, the server may still
+    // have received it whole and acted on it.
+    bool requestSent = false;
     int status = 0;
     QByteArray body;
     QString error; // why there was no exchange

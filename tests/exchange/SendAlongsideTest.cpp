@@ -4,7 +4,7 @@
 // that connection.
 #include "exchange/SendFixture.h"
 
-#include "exchange/SentMarks.h"
+#include "exchange/SendRecord.h"
 
 #include "platform/Clock.h"
 #include "plugins/HostPlugins.h"
@@ -127,6 +127,15 @@ void expectMarkedWithTheirNumbers(const SendFixture& f, const QStringList& ids)
         EXPECT_FALSE(numbers.value(id).isEmpty());
         EXPECT_EQ(f.value("autobase", id, "id_tnv"), numbers.value(id));
     }
+}
+
+// The marks the record of the sending keeps that are not yet in their rows;
+// -1 when it cannot be read.
+int keptMarks(const SendFixture& f)
+{
+    vx::TSendRecord record(f.folder.dbPath());
+    QString why;
+    return record.Load(&why) ? int(record.Unapplied().size()) : -1;
 }
 
 // The program's plug-in manager and services on the main window, over its
@@ -282,8 +291,8 @@ TEST(SendAlongside, ATransactionLeftOpenOnTheProgramsConnection)
         ASSERT_TRUE(runToEnd(f, *t));
         f.dm.DB1.exec("COMMIT");
 
-        const QString refusal = c.whilePosting ? vx::KeptMarkText(a, "database is locked")
-                                               : vx::DatabaseRefusedText("database is locked");
+        const QString refusal = c.whilePosting ? vx::KeptMarkText(a, SQLITE_BUSY, "database is locked")
+                                               : vx::DatabaseRefusedText(SQLITE_BUSY, "database is locked");
         EXPECT_TRUE(f.lines().contains(refusal)) << f.lines().join("\n").toStdString();
         EXPECT_EQ(f.lines().last(), "Передача данных завершена");
         EXPECT_EQ(postedCarIds(f.gate), c.whilePosting ? QStringList{a} : QStringList{});
@@ -336,9 +345,9 @@ TEST(SendAlongside, AnAcceptedAdReachesTheGateOnce)
         f.gate.release();
         ASSERT_TRUE(runToEnd(f, *t));
         if (c.hold == Hold::ProgramsWrite) {
-            EXPECT_TRUE(f.lines().contains(vx::KeptMarkText(ids[0], "database is locked")))
+            EXPECT_TRUE(f.lines().contains(vx::KeptMarkText(ids[0], SQLITE_BUSY, "database is locked")))
                 << f.lines().join("\n").toStdString();
-            EXPECT_TRUE(f.folder.exists("db/data.vdb-sent"));
+            EXPECT_EQ(keptMarks(f), 1);
             EXPECT_EQ(postedCarIds(f.gate), QStringList{ids[0]});
             f.dm.DB1.exec("COMMIT");
         } else {
@@ -356,7 +365,7 @@ TEST(SendAlongside, AnAcceptedAdReachesTheGateOnce)
 
         EXPECT_EQ(postedCarIds(f.gate), ids) << "every ad reached the gate once";
         expectMarkedWithTheirNumbers(f, ids);
-        EXPECT_FALSE(f.folder.exists("db/data.vdb-sent"));
+        EXPECT_EQ(keptMarks(f), 0);
     }
 }
 
@@ -401,7 +410,7 @@ TEST(SendKilled, TheMarkOfAnAcceptedAdOutlivesTheProgram)
         ASSERT_TRUE(f.gate.waitHung(1, 120000));
         f.dm.DB1.exec("BEGIN IMMEDIATE");
         f.gate.release();
-        const bool kept = runUntil([&] { return f.folder.exists("db/data.vdb-sent"); }, 120000);
+        const bool kept = runUntil([&] { return keptMarks(f) > 0; }, 120000);
         child.kill();
         ASSERT_TRUE(child.waitForFinished(30000));
         f.dm.DB1.exec("ROLLBACK");
@@ -414,12 +423,12 @@ TEST(SendKilled, TheMarkOfAnAcceptedAdOutlivesTheProgram)
             ASSERT_EQ(f.main->SetupDB(), vx::DbFileState::Sound);
             EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.texts().join("\n").toStdString();
             EXPECT_EQ(f.value("autobase", a, "local_value"), "1");
-            EXPECT_FALSE(f.folder.exists("db/data.vdb-sent"));
+            EXPECT_EQ(keptMarks(f), 0);
         }
         auto t = f.makeThread();
         ASSERT_TRUE(runToEnd(f, *t));
         EXPECT_EQ(postedCarIds(f.gate), (QStringList{a, b}));
         expectMarkedWithTheirNumbers(f, {a, b});
-        EXPECT_FALSE(f.folder.exists("db/data.vdb-sent"));
+        EXPECT_EQ(keptMarks(f), 0);
     }
 }

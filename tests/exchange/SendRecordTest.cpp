@@ -1,0 +1,396 @@
+// The record of the sending: an ad changed after its post is never marked
+// by that post, a post cut short is not made again without the user's word,
+// a restore from a copy keeps the site numbers of the ads sent since, and a
+// record that cannot be read is told and may be set aside.
+#include "exchange/SendFixture.h"
+
+#include "exchange/SendRecord.h"
+#include "sections/Backups.h"
+#include "sections/Records.h"
+#include "sections/ReserveUnit.h"
+#include "support/BackupHelpers.h"
+#include "support/ScriptedMessages.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QProcess>
+
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace vxtest;
+
+namespace {
+
+bool runToEnd(SendFixture& f, vx::TSendNotice& t)
+{
+    f.receiver.ends = 0;
+    t.Resume();
+    const bool ended = QTest::qWaitFor([&] { return f.receiver.ends > 0; }, 120000);
+    t.wait();
+    QCoreApplication::processEvents();
+    return ended;
+}
+
+// The NOTE field of every car ad post the gate received, in order.
+QStringList postedNotes(const TestGate& gate)
+{
+    QStringList notes;
+    for (const GateRequest& r : gate.requests("ad"))
+        notes << QString::fromLatin1(QByteArray::fromPercentEncoding(
+            field(r.body, "ID") + ":" + field(r.body, "ACT") + ":" + field(r.body, "NOTE")));
+    return notes;
+}
+
+// "ID/ACT" of every ad post the gate received, in order.
+QStringList posts(const TestGate& gate)
+{
+    QStringList out;
+    for (const GateRequest& r : gate.requests("ad"))
+        out << QString::fromLatin1(QByteArray::fromPercentEncoding(field(r.body, "ID") + "/" + field(r.body, "ACT")));
+    return out;
+}
+
+QString siteNumberOf(const TestGate& gate, const QString& id)
+{
+    QString number;
+    for (const QJsonValue& v : gate.ads()) {
+        const QJsonObject ad = v.toObject();
+        if (ad["local_id"].toVariant().toString() == id)
+            number = ad["site_id"].toVariant().toString();
+    }
+    return number;
+}
+
+// The ad as the only, selected row of the car grid, saved as its dialog saves
+// it (a waiting new ad keeps its "add").
+void saveInDialog(const QString& id, const QString& note)
+{
+    vx::SectionRows[0] = {QStringList{QStringLiteral("x"), id, QStringLiteral("y")}};
+    vx::RowSel[0].currRow = 1;
+    ASSERT_TRUE(vx::SaveNotice(0, "note", "\"" + note + "\""));
+}
+
+int keptMarks(const SendFixture& f)
+{
+    vx::TSendRecord record(f.folder.dbPath());
+    QString why;
+    return record.Load(&why) ? int(record.Unapplied().size()) : -1;
+}
+
+} // namespace
+
+// A sent ad changed afterwards (by its dialog, or by a plug-in restoring an
+// older history copy) while the mark of its post is still kept, or while the
+// post's answer is on its way: the mark gives the row its site number, but
+// the row goes on waiting, the next sending posts the change as a change,
+// and only then is the row marked.
+TEST(SendRecord, AChangedAdIsMarkedOnlyByThePostOfItsChange)
+{
+    enum class Change { DialogSave, HistoryRestore };
+    struct Case {
+        const char* name;
+        Change change;
+        bool kept; // the mark kept for later, or written as the answer comes
+    };
+    for (const Case& c : {Case{"dialog save over a kept mark", Change::DialogSave, true},
+             Case{"history restore over a kept mark", Change::HistoryRestore, true},
+             Case{"dialog save while the answer comes", Change::DialogSave, false},
+             Case{"history restore while the answer comes", Change::HistoryRestore, false}}) {
+        SCOPED_TRACE(c.name);
+        SendFixture f;
+        vx::InitRestoreRecipes();
+        const QString a = f.addAd(0);
+        ASSERT_NO_FATAL_FAILURE(saveInDialog(a, "Original"));
+        ASSERT_NO_FATAL_FAILURE(saveInDialog(a, "Posted"));
+        const QString original = f.folder.scalar(
+            "select id from autobase_res where par_id = " + a + " and note = 'Original' order by id limit 1");
+        ASSERT_FALSE(original.isEmpty());
+        const auto change = [&] {
+            if (c.change == Change::DialogSave)
+                saveInDialog(a, "Corrected");
+            else
+                ASSERT_TRUE(vx::RestoreNotice(0, original.toLongLong()));
+        };
+        const QString changedNote = c.change == Change::DialogSave ? "Corrected" : "Original";
+        const QString changedAct = c.change == Change::DialogSave ? "update_photo" : "update_p";
+
+        f.gate.script("ad", QJsonObject{{"hang", true}});
+        auto t = f.makeThread();
+        t->DbWaitMs = 200;
+        t->Resume();
+        ASSERT_TRUE(f.gate.waitHung(1));
+        if (c.kept) {
+            f.dm.DB1.exec("BEGIN IMMEDIATE");
+            f.gate.release();
+            ASSERT_TRUE(runToEnd(f, *t));
+            f.dm.DB1.exec("ROLLBACK");
+            ASSERT_EQ(keptMarks(f), 1);
+            ASSERT_NO_FATAL_FAILURE(change());
+            // The start writes the kept mark.
+            QString error;
+            ASSERT_TRUE(vx::WriteKeptMarks(f.dm.DB1, &error)) << error.toStdString();
+        } else {
+            ASSERT_NO_FATAL_FAILURE(change());
+            f.gate.release();
+            ASSERT_TRUE(runToEnd(f, *t));
+        }
+        if (c.kept) {
+            const QString number = siteNumberOf(f.gate, a);
+            ASSERT_FALSE(number.isEmpty());
+            EXPECT_EQ(f.value("autobase", a, "local_value"), "0") << "marked sent by the post of the older text";
+            EXPECT_EQ(f.value("autobase", a, "id_tnv"), number);
+            EXPECT_EQ(f.value("autobase", a, "note"), changedNote);
+            auto next = f.makeThread();
+            ASSERT_TRUE(runToEnd(f, *next));
+        }
+        // Changed while its answer came, the ad goes again in the pass of
+        // the changed ads of the same sending.
+        EXPECT_EQ(postedNotes(f.gate), (QStringList{a + ":add:Posted", a + ":" + changedAct + ":" + changedNote}))
+            << f.lines().join("\n").toStdString();
+        EXPECT_EQ(f.value("autobase", a, "local_value"), "1");
+        EXPECT_EQ(f.value("autobase", a, "id_tnv"), siteNumberOf(f.gate, a));
+        EXPECT_EQ(keptMarks(f), 0);
+
+        auto third = f.makeThread();
+        ASSERT_TRUE(runToEnd(f, *third));
+        EXPECT_EQ(f.gate.requests("ad").size(), 2);
+    }
+}
+
+// The child of the next test: a sending of its folder's ads to its gate,
+// until it is killed.
+TEST(SendCutShortChild, Sending)
+{
+    const QString folder = qEnvironmentVariable("VX_CUT_FOLDER");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "the child of SendRecord.APostCutShortIsMadeAgainOnlyOnTheUsersWord";
+    SectionFixture f(folder);
+    vx::TSendNotice t;
+    t.DoWriteToLog = false;
+    t.ProgramId = "D1U1";
+    t.SqliteDBInt = &f.dm.DB1;
+    t.NoPartsUrl = qEnvironmentVariable("VX_CUT_GATE");
+    t.Resume();
+    t.wait();
+}
+
+// The program is killed while the gate holds its answer to a post it took.
+// The next sending leaves that ad alone and names it; the user is asked,
+// named the ad, and only on "Да" is it posted again.
+TEST(SendRecord, APostCutShortIsMadeAgainOnlyOnTheUsersWord)
+{
+    SendFixture f;
+    const QString a = f.addAd(0);
+    f.gate.script("ad", QJsonObject{{"hang", true}});
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("VX_CUT_FOLDER", f.folder.path());
+    env.insert("VX_CUT_GATE", f.gate.noticeUrl());
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=SendCutShortChild.Sending"});
+    ASSERT_TRUE(child.waitForStarted(30000));
+    ASSERT_TRUE(f.gate.waitHung(1, 120000));
+    child.kill(); // SIGKILL
+    ASSERT_TRUE(child.waitForFinished(30000));
+    f.gate.release();
+    f.gate.script("ad", QJsonArray{});
+    const QString b = f.addAd(0);
+    ASSERT_EQ(f.gate.requests("ad").size(), 1);
+
+    // On its own, the sending posts the others only, and names the ad.
+    auto t = f.makeThread();
+    ASSERT_TRUE(runToEnd(f, *t));
+    EXPECT_EQ(posts(f.gate), (QStringList{a + "/add", b + "/add"}));
+    const QStringList named = f.lines().filter("Раздел \"Автомобили\", объявление № " + a);
+    ASSERT_EQ(named.size(), 1) << f.lines().join("\n").toStdString();
+    EXPECT_TRUE(named.first().contains("проверьте его на сайте")) << named.first().toStdString();
+    EXPECT_EQ(f.value("autobase", a, "local_value"), "0");
+
+    // "Нет": still left alone; "Да": posted once more.
+    ScriptedMessages boxes;
+    boxes.answers = {vx::mrNo, vx::mrYes};
+    EXPECT_TRUE(vx::ConfirmInDoubtAds(f.dm.DB1).isEmpty());
+    ASSERT_EQ(boxes.shown.size(), 1);
+    EXPECT_TRUE(boxes.shown[0].text.contains("раздел \"Автомобили\", объявление № " + a))
+        << boxes.shown[0].text.toStdString();
+    EXPECT_FALSE(boxes.shown[0].text.contains("№ " + b));
+    EXPECT_EQ(boxes.shown[0].buttons, vx::TMsgDlgButtons({vx::bYes, vx::bNo}));
+    auto refused = f.makeThread();
+    ASSERT_TRUE(runToEnd(f, *refused));
+    EXPECT_EQ(f.gate.requests("ad").size(), 2);
+
+    const QSet<QString> yes = vx::ConfirmInDoubtAds(f.dm.DB1);
+    EXPECT_EQ(yes, QSet<QString>{vx::RecordKey("autobase", a)});
+    auto again = f.makeThread();
+    again->Resend = yes;
+    ASSERT_TRUE(runToEnd(f, *again));
+    EXPECT_EQ(posts(f.gate), (QStringList{a + "/add", b + "/add", a + "/add"}));
+    EXPECT_EQ(f.value("autobase", a, "local_value"), "1");
+    EXPECT_EQ(f.value("autobase", a, "id_tnv"), siteNumberOf(f.gate, a));
+    boxes.shown.clear();
+    EXPECT_TRUE(vx::ConfirmInDoubtAds(f.dm.DB1).isEmpty());
+    EXPECT_TRUE(boxes.shown.isEmpty()) << "nothing is in doubt any more";
+}
+
+// The database is put back from a copy made before a sending: the ads sent
+// since get their site numbers and marks back, and the next sending posts
+// none of them again. One changed since the copy was made gets its number
+// and goes as a change, never as a new ad.
+TEST(SendRecord, ARestoreKeepsTheSiteNumbersOfTheAdsSentSince)
+{
+    SendFixture f;
+    const QString a = f.addAd(0), b = f.addAd(0);
+    const QString changed = f.addAd(0);
+    SetClock clock;
+    clock.at = QDateTime::currentDateTime();
+    vx::DatabaseBackups backups(f.folder.dbPath());
+    ASSERT_EQ(backups.make(clock.at.addSecs(-3600)), "");
+    f.folder.sql("update autobase set note = 'After the copy' where id = " + changed);
+    auto t = f.makeThread();
+    ASSERT_TRUE(runToEnd(f, *t));
+    ASSERT_EQ(f.gate.requests("ad").size(), 3);
+
+    f.dm.DB1.close();
+    ASSERT_NO_FATAL_FAILURE(spoilMiddlePage(f.folder.dbPath()));
+    ScriptedMessages boxes;
+    boxes.answers = {vx::mrYes};
+    ASSERT_EQ(f.main->SetupDB(), vx::DbFileState::Sound) << boxes.texts().join("\n").toStdString();
+    ASSERT_TRUE(boxes.texts().first().startsWith("База данных повреждена")) << boxes.texts().join("\n").toStdString();
+    for (const QString& id : {a, b}) {
+        SCOPED_TRACE(id.toStdString());
+        EXPECT_EQ(f.value("autobase", id, "local_value"), "1");
+        EXPECT_EQ(f.value("autobase", id, "id_tnv"), siteNumberOf(f.gate, id));
+    }
+    EXPECT_EQ(f.value("autobase", changed, "local_value"), "0");
+    EXPECT_EQ(f.value("autobase", changed, "id_tnv"), siteNumberOf(f.gate, changed));
+
+    auto next = f.makeThread();
+    ASSERT_TRUE(runToEnd(f, *next));
+    EXPECT_EQ(posts(f.gate).mid(3), QStringList{changed + "/update_photo"});
+}
+
+// A record that cannot be read: the sending stops and says which file, why,
+// and what it stops; the start offers to set it aside, naming the risk; on
+// "Да" it goes under a new name and the sending works again.
+TEST(SendRecord, AnUnreadableRecordIsToldAndMayBeSetAside)
+{
+    struct Case {
+        const char* name;
+        std::function<void(const QString& path)> make;
+        QString reason; // a part of the reason given
+    };
+    const auto write = [](const QByteArray& bytes) {
+        return [bytes](const QString& path) {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(bytes);
+        };
+    };
+    const QList<Case> cases{
+        {"an earlier version's file cut short", write("{\"marks\":[{\"table\":\"autobase\",\"id\":\"1\",\"val"),
+            "содержимое повреждено"},
+        {"garbage", write("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\n\n"), "содержимое повреждено"},
+        {"a table of no section",
+            write("{\"k\":\"acc\",\"t\":\"users\",\"i\":\"1\",\"v\":\"1\",\"n\":\"5\",\"d\":false,\"f\":\"x\",\"a\":false}\n"),
+            "таблица \"users\""},
+        {"a named pipe", [](const QString& path) { ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0); },
+            "не обычный файл"},
+        {"a link to /dev/zero", [](const QString& path) { ASSERT_TRUE(QFile::link("/dev/zero", path)); },
+            "ссылка"},
+        {"a folder", [](const QString& path) { ASSERT_TRUE(QDir().mkpath(path)); }, "не обычный файл"},
+        {"too large", [](const QString& path) {
+             QFile file(path);
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+             ASSERT_TRUE(file.resize(vx::TSendRecord::MaxBytes + 1));
+         }, "слишком велик"},
+        {"no right to read", [](const QString& path) {
+             QFile file(path);
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+             file.write("{}\n");
+             file.close();
+             ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0), 0);
+         }, "нет права на чтение"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The superuser reads any file whatever its rights.
+        if (QString(c.name) == "no right to read" && ::geteuid() == 0)
+            continue;
+        SendFixture f;
+        const QString a = f.addAd(0);
+        const QString path = vx::TSendRecord::PathOf(f.folder.dbPath());
+        ASSERT_NO_FATAL_FAILURE(c.make(path));
+
+        auto t = f.makeThread();
+        ASSERT_TRUE(runToEnd(f, *t));
+        EXPECT_TRUE(f.gate.requests("ad").isEmpty());
+        const QStringList told = f.lines().filter("Не удаётся прочитать файл отметок об отправке объявлений "
+            + QDir::toNativeSeparators(path) + ": ");
+        ASSERT_EQ(told.size(), 1) << f.lines().join("\n").toStdString();
+        EXPECT_TRUE(told.first().contains(c.reason)) << told.first().toStdString();
+        EXPECT_TRUE(told.first().endsWith("Передача остановлена.")) << told.first().toStdString();
+
+        ScriptedMessages boxes;
+        boxes.answers = {vx::mrNo, vx::mrYes};
+        EXPECT_FALSE(vx::OfferSetAsideUnreadableRecord(f.folder.dbPath()));
+        EXPECT_TRUE(QFileInfo(path).exists() || QFileInfo(path).isSymLink());
+        ASSERT_TRUE(vx::OfferSetAsideUnreadableRecord(f.folder.dbPath()));
+        ASSERT_EQ(boxes.shown.size(), 2);
+        EXPECT_EQ(boxes.shown[0].type, vx::ftConfirmation);
+        EXPECT_TRUE(boxes.shown[0].text.contains(c.reason)) << boxes.shown[0].text.toStdString();
+        EXPECT_TRUE(boxes.shown[0].text.contains("могут быть размещены на сайте повторно"));
+        EXPECT_FALSE(QFileInfo(path).exists() || QFileInfo(path).isSymLink());
+        const QStringList aside = QDir(f.folder.file("db")).entryList({"data.vdb-sent.unread-*"},
+            QDir::AllEntries | QDir::System);
+        EXPECT_EQ(aside.size(), 1);
+
+        auto next = f.makeThread();
+        ASSERT_TRUE(runToEnd(f, *next));
+        EXPECT_EQ(posts(f.gate), QStringList{a + "/add"});
+        EXPECT_EQ(f.value("autobase", a, "local_value"), "1");
+    }
+}
+
+// Where a sending stops on the database's refusal, the line says what
+// happened and what to do, SQLite's own words after it.
+TEST(SendRecord, StopLinesSayWhatHappenedAndWhatToDo)
+{
+    struct Case {
+        int code;
+        const char* raw;
+        QString text;
+    };
+    const Case cases[] = {
+        {SQLITE_BUSY, "database is locked",
+            "Передача остановлена: отметки об отправке нельзя записать в базу данных. База данных занята: в неё "
+            "сейчас записывает другая программа или другое окно этой программы. Закройте окна изменения объявлений "
+            "и программы, открывшие базу данных, и начните передачу снова (database is locked)."},
+        {SQLITE_READONLY, "attempt to write a readonly database",
+            "Передача остановлена: отметки об отправке нельзя записать в базу данных. База данных доступна только "
+            "для чтения. Нужно право записи в файл базы данных и в его папку (attempt to write a readonly database)."},
+        {SQLITE_FULL, "database or disk is full",
+            "Передача остановлена: отметки об отправке нельзя записать в базу данных. На диске нет места. "
+            "Освободите место на диске и начните передачу снова (database or disk is full)."},
+        {SQLITE_CORRUPT, "database disk image is malformed",
+            "Передача остановлена: отметки об отправке нельзя записать в базу данных. База данных повреждена. "
+            "Перезапустите программу: она проверит базу данных и предложит восстановить её из резервной копии "
+            "(database disk image is malformed)."},
+        {SQLITE_IOERR_WRITE, "disk I/O error",
+            "Передача остановлена: отметки об отправке нельзя записать в базу данных. Файл базы данных не читается "
+            "или не записывается. Проверьте диск и права на файл базы данных и его папку и начните передачу снова "
+            "(disk I/O error)."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.raw);
+        EXPECT_EQ(vx::DatabaseRefusedText(c.code, c.raw), c.text);
+    }
+    EXPECT_EQ(vx::KeptMarkText("15", SQLITE_BUSY, "database is locked"),
+        "Объявление № 15 принято сервером, но отметка об отправке пока не записана в базу данных. Она сохранена и "
+        "будет записана до следующей передачи. Передача остановлена. База данных занята: в неё сейчас записывает "
+        "другая программа или другое окно этой программы. Закройте окна изменения объявлений и программы, "
+        "открывшие базу данных, и начните передачу снова (database is locked).");
+}
