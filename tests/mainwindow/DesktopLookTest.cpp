@@ -38,28 +38,7 @@ using namespace vx;
 
 namespace {
 
-// The program started in-process on a fresh folder, its modal windows
-// answered at once.
-struct Started {
-    Started()
-    {
-        folder.writeFile("VxOffline.ini", "[COMMON]\nALONE_IN_THE_DARK=0\n");
-        setModalRunner([](QWidget*) { return 2; });
-        ClearCurrentUser();
-        main = vxtest::startAndActivate(entry);
-    }
-    ~Started()
-    {
-        if (main)
-            main->close();
-        setModalRunner(nullptr);
-        ClearCurrentUser();
-    }
-    vxtest::TestFolder folder;
-    vxtest::ScriptedMessages boxes;
-    ProgramEntry entry;
-    TFrmMain* main = nullptr;
-};
+using Started = vxtest::StartedProgram;
 
 bool hasLatin(const QString& text)
 {

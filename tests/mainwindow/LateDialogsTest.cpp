@@ -24,34 +24,7 @@ namespace {
 const QString kInitFailed = QStringLiteral(
     "В процессе инициализации программы произошла ошибка.\r\nРекомендуется обновить справочники.");
 
-// The program started in-process on a fresh folder, its modal windows
-// answered at once.
-struct Started {
-    explicit Started(const char* sql = "", const QByteArray& ini = "[COMMON]\nALONE_IN_THE_DARK=0\n")
-    {
-        folder.writeFile("VxOffline.ini", ini);
-        folder.sql(sql);
-        setModalRunner([this](QWidget* w) {
-            if (onModal)
-                onModal(w);
-            return 2;
-        });
-        ClearCurrentUser();
-        main = vxtest::startAndActivate(entry);
-    }
-    ~Started()
-    {
-        if (main)
-            main->close();
-        setModalRunner(nullptr);
-        ClearCurrentUser();
-    }
-    vxtest::TestFolder folder;
-    vxtest::ScriptedMessages boxes;
-    std::function<void(QWidget*)> onModal;
-    ProgramEntry entry;
-    TFrmMain* main = nullptr;
-};
+using Started = vxtest::StartedProgram;
 
 QStringList lateWindowNames()
 {

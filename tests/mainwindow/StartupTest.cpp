@@ -367,24 +367,44 @@ TEST(Startup, SecondStartWhileTheLockIsHeld)
     other.release();
 }
 
-TEST(Startup, SecondStartBringsTheRunningProgramToTheFront)
-{
-    vxtest::TestFolder folder;
-    folder.writeFile("VxOffline.ini", "[COMMON]\nALONE_IN_THE_DARK=1\n");
-    vxtest::RuntimeFolder runtime(folder.file("run"));
+namespace {
 
-    // The running program: the lock held and answered on a loop of its own.
-    QThread loop;
-    auto* holder = new InstanceLock(InstanceName);
-    holder->moveToThread(&loop);
-    loop.start();
-    std::atomic<int> fronts {0};
-    QObject::connect(holder, &InstanceLock::frontRequested, holder, [&fronts] { ++fronts; }, Qt::DirectConnection);
+// The program already running: its lock held, and answered on a loop of its
+// own as the running program's windows' thread would.
+class RunningProgram {
+public:
+    explicit RunningProgram(InstanceLock* lock)
+        : m_lock(lock)
+    {
+        m_lock->moveToThread(&m_loop);
+        m_loop.start();
+        QObject::connect(m_lock, &InstanceLock::frontRequested, m_lock, [this] { ++fronts; }, Qt::DirectConnection);
+        QMetaObject::invokeMethod(m_lock, [this] { locked = m_lock->tryLock() && m_lock->isLocked(); },
+            Qt::BlockingQueuedConnection);
+    }
+    ~RunningProgram() { stop(); }
+    // Its end: the lock given up.
+    void stop()
+    {
+        if (!m_lock)
+            return;
+        QMetaObject::invokeMethod(m_lock, [l = m_lock] { delete l; }, Qt::BlockingQueuedConnection);
+        m_lock = nullptr;
+        m_loop.quit();
+        m_loop.wait();
+    }
     bool locked = false;
-    QMetaObject::invokeMethod(holder, [&] { locked = holder->tryLock(); }, Qt::BlockingQueuedConnection);
-    ASSERT_TRUE(locked);
+    std::atomic<int> fronts {0};
 
-    const QByteArray before = folder.readFile("db/data.vdb");
+private:
+    QThread m_loop;
+    InstanceLock* m_lock;
+};
+
+// A second start beside the running program brings it to the front once and
+// ends, saying nothing.
+void expectSecondStartBringsToTheFront(const RunningProgram& running)
+{
     vxtest::ScriptedMessages boxes;
     {
         ProgramEntry entry;
@@ -392,13 +412,24 @@ TEST(Startup, SecondStartBringsTheRunningProgramToTheFront)
         EXPECT_EQ(entry.mainWindow(), nullptr);
     }
     EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.texts().join("|").toStdString();
-    EXPECT_EQ(fronts.load(), 1);
+    EXPECT_EQ(running.fronts.load(), 1);
+}
+
+} // namespace
+
+TEST(Startup, SecondStartBringsTheRunningProgramToTheFront)
+{
+    vxtest::TestFolder folder;
+    folder.writeFile("VxOffline.ini", "[COMMON]\nALONE_IN_THE_DARK=1\n");
+    vxtest::RuntimeFolder runtime(folder.file("run"));
+
+    RunningProgram running(new InstanceLock(InstanceName));
+    ASSERT_TRUE(running.locked);
+
+    const QByteArray before = folder.readFile("db/data.vdb");
+    expectSecondStartBringsToTheFront(running);
     EXPECT_EQ(ProgramEntry::exitStatus(ProgramEntry::Stage::AlreadyRunning), 0);
     EXPECT_EQ(folder.readFile("db/data.vdb"), before); // the database was not touched
-
-    QMetaObject::invokeMethod(holder, [holder] { delete holder; }, Qt::BlockingQueuedConnection);
-    loop.quit();
-    loop.wait();
 }
 
 namespace {
@@ -451,32 +482,14 @@ TEST(Startup, TwoStartsOnOneDataFolderMeetWhateverTheRuntimeFolder)
             return std::make_unique<ScopedEnv>("XDG_RUNTIME_DIR", withRuntime ? QFile::encodeName(runtime) : QByteArray());
         };
 
-        // The first start: the lock held and answered on a loop of its own.
+        // The first start.
         auto env = environment(firstHasRuntime);
-        QThread loop;
-        auto* holder = new InstanceLock(InstanceName, DataDir());
-        holder->moveToThread(&loop);
-        loop.start();
-        std::atomic<int> fronts {0};
-        QObject::connect(holder, &InstanceLock::frontRequested, holder, [&fronts] { ++fronts; }, Qt::DirectConnection);
-        bool locked = false;
-        QMetaObject::invokeMethod(holder, [&] { locked = holder->tryLock() && holder->isLocked(); },
-            Qt::BlockingQueuedConnection);
-        ASSERT_TRUE(locked);
+        RunningProgram running(new InstanceLock(InstanceName, DataDir()));
+        ASSERT_TRUE(running.locked);
 
         env = environment(!firstHasRuntime);
-        vxtest::ScriptedMessages boxes;
-        {
-            ProgramEntry entry;
-            EXPECT_EQ(entry.start(), ProgramEntry::Stage::AlreadyRunning);
-            EXPECT_EQ(entry.mainWindow(), nullptr);
-        }
-        EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.texts().join("|").toStdString();
-        EXPECT_EQ(fronts.load(), 1);
-
-        QMetaObject::invokeMethod(holder, [holder] { delete holder; }, Qt::BlockingQueuedConnection);
-        loop.quit();
-        loop.wait();
+        expectSecondStartBringsToTheFront(running);
+        running.stop();
         // The first gone, a start goes on.
         InstanceLock next(InstanceName, DataDir());
         EXPECT_TRUE(next.tryLock());
