@@ -935,6 +935,22 @@ namespace {
 
 void setMode(const QString& path, mode_t mode) { ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0); }
 
+// Starts the program with the rights of any user (root's override of file
+// rights dropped), where the database cannot be used: the start stops
+// before any window is shown, with a failing exit. What it said.
+QStringList unusableStartTexts()
+{
+    vxtest::ScriptedMessages boxes;
+    NoModalWindows modal;
+    ClearCurrentUser();
+    const vxtest::OwnerRightsOnly asAnyUser;
+    ProgramEntry entry;
+    EXPECT_EQ(entry.start(), ProgramEntry::Stage::DatabaseUnusable);
+    EXPECT_NE(ProgramEntry::exitStatus(ProgramEntry::Stage::DatabaseUnusable), 0);
+    EXPECT_TRUE(!entry.mainWindow() || !entry.mainWindow()->isVisible());
+    return boxes.texts();
+}
+
 } // namespace
 
 // A database the program may not read or write, or one whose last change was
@@ -1002,17 +1018,7 @@ TEST(Startup, ADatabaseThatCannotBeOpenedGetsItsTrueMessage)
             before << fileHash(folder.file("db/" + f));
         ASSERT_NO_FATAL_FAILURE(setMode(folder.dbPath(), c.fileMode));
         ASSERT_NO_FATAL_FAILURE(setMode(folder.file("db"), c.folderMode));
-        {
-            vxtest::ScriptedMessages boxes;
-            NoModalWindows modal;
-            ClearCurrentUser();
-            const vxtest::OwnerRightsOnly asAnyUser;
-            ProgramEntry entry;
-            EXPECT_EQ(entry.start(), ProgramEntry::Stage::DatabaseUnusable);
-            EXPECT_NE(ProgramEntry::exitStatus(ProgramEntry::Stage::DatabaseUnusable), 0);
-            EXPECT_EQ(boxes.texts(), QStringList({c.text(folder.dbPath())}));
-            EXPECT_TRUE(!entry.mainWindow() || !entry.mainWindow()->isVisible());
-        }
+        EXPECT_EQ(unusableStartTexts(), QStringList({c.text(folder.dbPath())}));
         ASSERT_NO_FATAL_FAILURE(setMode(folder.file("db"), 0755));
         ASSERT_NO_FATAL_FAILURE(setMode(folder.dbPath(), 0644));
         EXPECT_EQ(QDir(folder.file("db")).entryList(QDir::Files), files);
@@ -1130,16 +1136,7 @@ TEST(Startup, AnIndexThatCannotBeMadeIsNamedWithItsCause)
             continue;
         }
         const QByteArray before = folder.readFile("db/data.vdb");
-        {
-            vxtest::ScriptedMessages boxes;
-            NoModalWindows modal;
-            ClearCurrentUser();
-            const vxtest::OwnerRightsOnly asAnyUser;
-            ProgramEntry entry;
-            EXPECT_EQ(entry.start(), ProgramEntry::Stage::DatabaseUnusable);
-            EXPECT_EQ(boxes.texts(), QStringList({c.text(folder)}));
-            EXPECT_TRUE(!entry.mainWindow() || !entry.mainWindow()->isVisible());
-        }
+        EXPECT_EQ(unusableStartTexts(), QStringList({c.text(folder)}));
         EXPECT_EQ(folder.readFile("db/data.vdb"), before);
         ClearCurrentUser();
     }
