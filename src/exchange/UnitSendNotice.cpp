@@ -412,7 +412,7 @@ QString RecordRefusedText(const QString& path, const QString& reason)
 }
 
 int WriteBackAnswer(Database& db, const TServerMessages& answer, const QString& postedTable, QString* failure,
-    const RPostedAd* posted, TSendRecord* record)
+    const RPostedAd* posted, TSendRecord* record, bool flushed)
 {
     if (failure)
         failure->clear();
@@ -428,16 +428,17 @@ int WriteBackAnswer(Database& db, const TServerMessages& answer, const QString& 
         record->NoteSettled(posted->table, posted->id, &ignored); // answered, not taken
     if (marks.isEmpty())
         return 0;
-    // At once, when no other connection writes: the commit itself is then
+    // At once, when no other connection writes. A flushed commit is itself
     // the lasting record of the mark, and the record's note of it needs no
-    // wait for the disk.
+    // wait for the disk; an unflushed one leaves the acceptance to the
+    // record, on the disk with the next post's note at the latest.
     const int wait = db.busyWait();
     db.setBusyWait(0);
     try {
         const int changed = markedCount(WriteSentMarks(db, marks));
         db.setBusyWait(wait);
         if (record)
-            record->NoteAccepted(marks, true, false, &ignored);
+            record->NoteAccepted(marks, flushed, false, &ignored);
         return changed;
     } catch (const SqlError&) {
         db.setBusyWait(wait);
@@ -458,7 +459,7 @@ int WriteBackAnswer(Database& db, const TServerMessages& answer, const QString& 
         keptError = QStringLiteral("файл отметок об отправке не читается");
     try {
         const int changed = markedCount(runMarks(db, marks));
-        if (kept)
+        if (kept && flushed)
             keeping->NoteApplied(marks, &ignored);
         if (failure)
             failure->clear();
@@ -588,6 +589,13 @@ void TSendNotice::run()
     }
     try {
         if (SqliteDBInt && !Stopped() && OpenDatabase() && WriteKeptMarks()) {
+            // The marks of the passes are committed without waiting for the
+            // disk (one flush a post, the record's, instead of two): each
+            // acceptance is in the record, flushed with the next post's note,
+            // as not yet in its row. Once the passes are done, they are
+            // written again with flushed commits and noted as in their rows;
+            // a power cut before that leaves them to the next start.
+            m_flushedCommits = !SetCommitUnflushed(*m_db);
             if (!Stopped() && SendNew)
                 SendPass(vx::SendPass::Add);
             if (!Stopped())
@@ -597,6 +605,15 @@ void TSendNotice::run()
         }
     } catch (...) {
         // The end line and the end message follow whatever happened.
+    }
+    if (m_db && m_record && !m_flushedCommits) {
+        try {
+            SetCommitFlush(*m_db);
+            m_flushedCommits = true;
+            QString ignored; // what is left is written at the next start
+            vx::WriteKeptMarks(*m_db, *m_record, &ignored);
+        } catch (const SqlError&) {
+        }
     }
     m_db.reset();
     m_record.reset();
@@ -768,7 +785,7 @@ int TSendNotice::ProcessAnswer(QByteArray answer, int attempt, const QString& ta
         // second time.
         QString unsaved;
         if (m_db)
-            WriteBackAnswer(*m_db, messages, table, &unsaved, &m_posted, m_record.get());
+            WriteBackAnswer(*m_db, messages, table, &unsaved, &m_posted, m_record.get(), m_flushedCommits);
         if (messages.HasErrors())
             state = messages.HasResultNotId(QStringLiteral("error"), QStringLiteral("main")) ? 2 : 1;
         if (!unsaved.isEmpty()) {

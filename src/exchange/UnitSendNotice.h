@@ -131,10 +131,14 @@ struct RPostedAd {
 // while they are refused as busy, MarkAttempts times in all. Marks still
 // refused stay kept, and failure, when given, receives KeptMarkText of the
 // ad (or UnsavedMarkText when they could not even be kept); it is empty when
-// every mark was stored.
+// every mark was stored. flushed: the connection's commits reach the disk
+// before they return; where they do not, the record keeps the acceptances as
+// not yet in their rows, and they are written again at the end of the
+// sending (or at the next start, after a crash).
 constexpr int MarkAttempts = 3;
 int WriteBackAnswer(Database& db, const TServerMessages& answer, const QString& postedTable,
-    QString* failure = nullptr, const RPostedAd* posted = nullptr, TSendRecord* record = nullptr);
+    QString* failure = nullptr, const RPostedAd* posted = nullptr, TSendRecord* record = nullptr,
+    bool flushed = true);
 // What an SQLite error that stops the sending means for the user and what to
 // do, the engine's own words after it in brackets.
 QString SqlStopReason(int code, const QString& raw);
@@ -246,6 +250,7 @@ private:
     std::unique_ptr<Database> m_db;  // the thread's own connection, while run() goes
     std::atomic<bool> m_endPosted{false};
     std::unique_ptr<TSendRecord> m_record;
+    bool m_flushedCommits = true; // m_db's commits reach the disk before they return
     RPostedAd m_posted;          // the ad of the request under way
     int m_postedSection = -1;
     qint64 m_keepSince = 0;      // acceptances older than this go from the record

@@ -198,6 +198,16 @@ void SetCommitFlush(Database& db)
     db.exec(QStringLiteral("PRAGMA synchronous = FULL; PRAGMA journal_size_limit = 4194304"));
 }
 
+bool SetCommitUnflushed(Database& db)
+{
+    try {
+        db.exec(QStringLiteral("PRAGMA synchronous = NORMAL"));
+        return true;
+    } catch (const SqlError&) {
+        return false;
+    }
+}
+
 bool UseWriteAheadLog(Database& db, int waitMs, QString* error, int* code)
 {
     const int wait = db.busyWait();

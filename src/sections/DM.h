@@ -176,6 +176,10 @@ private:
 // up to waitMs. False, with the engine's error, when the file stays as it was.
 bool UseWriteAheadLog(Database& db, int waitMs, QString* error = nullptr, int* code = nullptr);
 // The same settings of a connection for a file already in write-ahead logging.
+// Commits of the connection no longer wait for the disk (they reach it with
+// a later flushed commit or the log's next checkpoint); what they write must
+// be kept elsewhere until then. False where the engine refused it.
+bool SetCommitUnflushed(Database& db);
 void SetCommitFlush(Database& db);
 
 // Runs every statement of the text on a connection the caller owns (as

@@ -253,6 +253,9 @@ TEST(SendRecord, ARestoreKeepsTheSiteNumbersOfTheAdsSentSince)
     auto t = f.makeThread();
     ASSERT_TRUE(runToEnd(f, *t));
     ASSERT_EQ(f.gate.requests("ad").size(), 3);
+    // At the sending's end every acceptance is in its row, on the disk, and
+    // the record says so.
+    EXPECT_EQ(keptMarks(f), 0);
 
     f.dm.DB1.close();
     ASSERT_NO_FATAL_FAILURE(spoilMiddlePage(f.folder.dbPath()));
