@@ -369,14 +369,15 @@ TEST(SendAlongside, AnAcceptedAdReachesTheGateOnce)
     }
 }
 
-// The child process of the next test: a sending of the ads of its folder
-// (VX_KILLED_FOLDER) to its gate (VX_KILLED_GATE), with the program's
-// connection and section model, until the test kills it.
+// The child process of the tests that kill a sending (startSendingChild):
+// a sending of the ads of its folder (VX_KILLED_FOLDER) to its gate
+// (VX_KILLED_GATE), with the program's connection and section model, until
+// the test kills it.
 TEST(SendKilledChild, Sending)
 {
     const QString folder = qEnvironmentVariable("VX_KILLED_FOLDER");
     if (folder.isEmpty())
-        GTEST_SKIP() << "the child of SendKilled";
+        GTEST_SKIP() << "the child of the tests that kill a sending";
     SectionFixture f(folder);
     vx::TSendNotice t;
     t.DoWriteToLog = false;
@@ -400,12 +401,7 @@ TEST(SendKilled, TheMarkOfAnAcceptedAdOutlivesTheProgram)
         const QString a = f.addAd(0), b = f.addAd(0);
         f.gate.script("ad", QJsonObject{{"hang", true}});
         QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("VX_KILLED_FOLDER", f.folder.path());
-        env.insert("VX_KILLED_GATE", f.gate.noticeUrl());
-        child.setProcessEnvironment(env);
-        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=SendKilledChild.Sending"});
+        startSendingChild(child, f);
         ASSERT_TRUE(child.waitForStarted(30000));
         ASSERT_TRUE(f.gate.waitHung(1, 120000));
         f.dm.DB1.exec("BEGIN IMMEDIATE");

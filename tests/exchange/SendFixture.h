@@ -13,6 +13,7 @@
 
 #include <QEvent>
 #include <QImage>
+#include <QProcess>
 #include <QTableWidget>
 #include <QTest>
 #include <QUrlQuery>
@@ -133,5 +134,18 @@ public:
     std::unique_ptr<vx::TSendSummary> summary;
     std::unique_ptr<vx::TMessagesList> list;
 };
+
+// Starts the test program as a child process that sends the ads of the
+// fixture's folder to its gate (the test SendKilledChild.Sending, with the
+// program's connection and section model) until it is killed.
+inline void startSendingChild(QProcess& child, const SendFixture& f)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("VX_KILLED_FOLDER", f.folder.path());
+    env.insert("VX_KILLED_GATE", f.gate.noticeUrl());
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=SendKilledChild.Sending"});
+}
 
 } // namespace vxtest

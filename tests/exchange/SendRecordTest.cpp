@@ -160,23 +160,6 @@ TEST(SendRecord, AChangedAdIsMarkedOnlyByThePostOfItsChange)
     }
 }
 
-// The child of the next test: a sending of its folder's ads to its gate,
-// until it is killed.
-TEST(SendCutShortChild, Sending)
-{
-    const QString folder = qEnvironmentVariable("VX_CUT_FOLDER");
-    if (folder.isEmpty())
-        GTEST_SKIP() << "the child of SendRecord.APostCutShortIsMadeAgainOnlyOnTheUsersWord";
-    SectionFixture f(folder);
-    vx::TSendNotice t;
-    t.DoWriteToLog = false;
-    t.ProgramId = "D1U1";
-    t.SqliteDBInt = &f.dm.DB1;
-    t.NoPartsUrl = qEnvironmentVariable("VX_CUT_GATE");
-    t.Resume();
-    t.wait();
-}
-
 // The program is killed while the gate holds its answer to a post it took.
 // The next sending leaves that ad alone and names it; the user is asked,
 // named the ad, and only on "Да" is it posted again.
@@ -186,12 +169,7 @@ TEST(SendRecord, APostCutShortIsMadeAgainOnlyOnTheUsersWord)
     const QString a = f.addAd(0);
     f.gate.script("ad", QJsonObject{{"hang", true}});
     QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("VX_CUT_FOLDER", f.folder.path());
-    env.insert("VX_CUT_GATE", f.gate.noticeUrl());
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=SendCutShortChild.Sending"});
+    startSendingChild(child, f);
     ASSERT_TRUE(child.waitForStarted(30000));
     ASSERT_TRUE(f.gate.waitHung(1, 120000));
     child.kill(); // SIGKILL
