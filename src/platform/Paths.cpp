@@ -1,5 +1,7 @@
 #include "platform/Paths.h"
 
+#include "platform/DurableFile.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -42,12 +44,9 @@ QString userDataPath()
 // The user's own data folder; made (0700) when missing.
 QString userDataDir()
 {
-    QString base = qEnvironmentVariable("XDG_DATA_HOME");
-    if (base.isEmpty() || !QDir::isAbsolutePath(base))
-        base = QDir::homePath() + QStringLiteral("/.local/share");
     const QString dir = userDataPath();
     if (!QFileInfo(dir).isDir()) {
-        QDir().mkpath(base);
+        QDir().mkpath(QFileInfo(dir).path());
         ::mkdir(QFile::encodeName(dir).constData(), 0700);
     }
     return withSlash(dir);
@@ -162,10 +161,11 @@ QString lastUsedFile() { return userDataPath() + QStringLiteral("/last-database.
 QHash<QString, QString> lastUsed()
 {
     QHash<QString, QString> used;
-    QFile f(lastUsedFile());
-    if (f.size() > 1024 * 1024 || !f.open(QIODevice::ReadOnly))
+    QByteArray text;
+    bool missing = false;
+    if (!ReadSmallFile(lastUsedFile(), 1024 * 1024, &text, &missing, nullptr))
         return used;
-    for (const QByteArray& line : f.readAll().split('\n')) {
+    for (const QByteArray& line : text.split('\n')) {
         const qsizetype tab = line.indexOf('\t');
         if (tab > 0)
             used.insert(QFile::decodeName(line.left(tab)), QFile::decodeName(line.mid(tab + 1)));
@@ -179,14 +179,7 @@ void saveLastUsed(const QHash<QString, QString>& used)
     QByteArray text;
     for (auto it = used.begin(); it != used.end(); ++it)
         text += QFile::encodeName(it.key()) + '\t' + QFile::encodeName(it.value()) + '\n';
-    const QString part = lastUsedFile() + QStringLiteral(".part");
-    QFile f(part);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(text) != text.size() || !f.flush()) {
-        f.remove();
-        return;
-    }
-    f.close();
-    ::rename(QFile::encodeName(part).constData(), QFile::encodeName(lastUsedFile()).constData());
+    ReplaceFileWhole(lastUsedFile(), text, false, nullptr);
 }
 
 } // namespace
