@@ -1,179 +1,111 @@
+// The record of the sending as it is kept: its SQLite file, its notes, and
+// the files of earlier versions read and converted.
 #include "exchange/SendRecord.h"
 
 #include "exchange/UnitSendNotice.h"
-#include "exchange/UnitServerAnswerParser.h"
-#include "mainwindow/MyDialogs.h"
 #include "platform/Clock.h"
 #include "platform/DurableFile.h"
-#include "sections/Backups.h"
-#include "sections/ColumnDescriptors.h"
+#include "platform/Format.h"
 #include "sections/DM.h"
-#include "sections/ReserveUnit.h"
-#include "sections/SData2.h"
-#include "sections/SectionSql.h"
 
-#include <QCryptographicHash>
-#include <QDir>
+#include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
 #include <sqlite3.h>
-
-#include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
+#include <sys/stat.h>
 
 namespace vx {
 
-QVector<RSentMark> MarksOfAnswer(const TServerMessages& answer, const QString& postedTable)
-{
-    QVector<RSentMark> marks;
-    for (int i = 0; i < answer.MessagesCount(); ++i) {
-        const TServerMessage& m = *answer.GetMessage(i);
-        if (m.Group().Id() != QLatin1String("main"))
-            continue;
-        // A refused ad keeps waiting.
-        if (m.Result().trimmed().toUpper() == QLatin1String("ERROR"))
-            continue;
-        const QString table = AreaTable(m.Group().Area());
-        // Only the table of the ad just posted: another table may hold an
-        // unrelated ad under the same id.
-        if (table.isEmpty() || table.compare(postedTable, Qt::CaseInsensitive) != 0)
-            continue;
-        RSentMark mark;
-        mark.table = table;
-        mark.id = m.Invnn();
-        mark.deletion = m.Action() == QLatin1String("del");
-        mark.value = mark.deletion || !m.Item_id().trimmed().isEmpty() ? QStringLiteral("1") : QStringLiteral("2");
-        if (!mark.deletion)
-            mark.siteId = m.Item_id();
-        marks << mark;
-    }
-    return marks;
-}
-
-bool MarkableTable(const QString& table)
-{
-    // The file is read back as data, never as SQL: only these names are
-    // ever put into a statement.
-    for (const char* area : {"auto", "hlam", "moto", "motoparts", "power", "powerparts", "water", "tuning", "sound",
-             "tyre", "half", "constr"})
-        if (AreaTable(QString::fromLatin1(area)) == table)
-            return true;
-    return false;
-}
-
 namespace {
 
-// A fingerprint no row has: the marks kept by earlier versions were kept
-// without one, and a row is never taken to be what they posted.
-const QByteArray UnknownFingerprint = QByteArrayLiteral("-");
+// What the record's file is: the layout below, as PRAGMA user_version.
+constexpr int RecordLayout = 1;
 
-QByteArray fingerprintOf(const Rows& rows, int r)
-{
-    QCryptographicHash hash(QCryptographicHash::Sha1);
-    for (int c = 0; c < rows.columns.size(); ++c) {
-        const QString& name = rows.columns[c];
-        if (name.compare(QLatin1String("local_value"), Qt::CaseInsensitive) == 0
-            || name.compare(QLatin1String("id_tnv"), Qt::CaseInsensitive) == 0)
-            continue;
-        const QVariant& v = rows.data[r][c];
-        hash.addData(name.toLower().toUtf8());
-        QByteArray value;
-        char kind = 'n';
-        if (v.isValid() && !v.isNull()) {
-            switch (v.typeId()) {
-            case QMetaType::QByteArray: kind = 'b'; value = v.toByteArray(); break;
-            case QMetaType::Double: kind = 'r'; value = QByteArray::number(v.toDouble(), 'g', 17); break;
-            case QMetaType::LongLong:
-            case QMetaType::Int: kind = 'i'; value = QByteArray::number(v.toLongLong()); break;
-            default: kind = 't'; value = v.toString().toUtf8(); break;
-            }
-        }
-        hash.addData(QByteArrayView(&kind, 1));
-        hash.addData(QByteArray::number(value.size()) + ':');
-        hash.addData(value);
-    }
-    return hash.result().toHex();
-}
+const char* const Layout = "CREATE TABLE meta (name TEXT PRIMARY KEY, value TEXT) WITHOUT ROWID;"
+                           "CREATE TABLE posts ("
+                           " tbl TEXT NOT NULL, id INTEGER NOT NULL,"
+                           " section INTEGER NOT NULL DEFAULT -1, title TEXT NOT NULL DEFAULT '',"
+                           // the post going out, not answered: its pass, the fingerprint of its row, when
+                           " out_pass INTEGER, out_fp TEXT, out_at INTEGER,"
+                           // the gate's latest acceptance: its number, when, the mark
+                           " seq INTEGER UNIQUE, acc_at INTEGER, value TEXT, site TEXT, deletion INTEGER,"
+                           " fp TEXT, kept_day REAL,"
+                           " PRIMARY KEY (tbl, id)) WITHOUT ROWID;"
+                           "CREATE INDEX posts_out ON posts (out_pass) WHERE out_pass IS NOT NULL;"
+                           "CREATE INDEX posts_age ON posts (acc_at) WHERE seq IS NOT NULL;";
 
-} // namespace
+const QByteArray SqliteHeader("SQLite format 3\0", 16);
 
-QByteArray RowFingerprint(Database& db, const QString& table, const QString& id)
-{
-    if (!MarkableTable(table))
-        return QByteArray();
-    const auto rows = db.select(QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE id = ?"), {id});
-    return rows->data.isEmpty() ? QByteArray() : fingerprintOf(*rows, 0);
-}
-
-QVector<MarkOutcome> WriteSentMarks(Database& db, QVector<RSentMark>& marks)
-{
-    QVector<MarkOutcome> outcomes(marks.size(), MarkOutcome::Untouched);
-    if (marks.isEmpty())
-        return outcomes;
-    DbSavepoint all(db);
-    for (qsizetype i = 0; i < marks.size(); ++i) {
-        RSentMark& m = marks[i];
-        if (!MarkableTable(m.table))
-            continue;
-        const auto rows = db.select(QStringLiteral("SELECT * FROM ") + m.table + QStringLiteral(" WHERE id = ?"), {m.id});
-        if (rows->data.isEmpty())
-            continue;
-        const QByteArray now = fingerprintOf(*rows, 0);
-        if (m.fingerprint.isEmpty())
-            m.fingerprint = now;
-        if (now == m.fingerprint) {
-            if (m.deletion)
-                db.exec(QStringLiteral("UPDATE ") + m.table + QStringLiteral(" SET local_value = ? WHERE id = ?"),
-                    {m.value, m.id});
-            else
-                db.exec(QStringLiteral("UPDATE ") + m.table
-                        + QStringLiteral(" SET local_value = ?, id_tnv = ? WHERE id = ?"),
-                    {m.value, m.siteId, m.id});
-            outcomes[i] = MarkOutcome::Marked;
-            continue;
-        }
-        // Changed since it was posted: the site has the ad, so the row gets
-        // its number, and a new ad becomes a change (with its photos) that
-        // the next sending posts. A row that no longer waits is left alone.
-        const int lv = rows->columnIndex(QStringLiteral("local_value"));
-        if (lv < 0 || Field(rows->data.first()[lv]).asString() != QLatin1String("0"))
-            continue;
-        if (m.deletion)
-            continue;
-        db.exec(QStringLiteral("UPDATE ") + m.table
-                + QStringLiteral(" SET id_tnv = ?, local_param = CASE WHEN local_param = 'add' THEN 'update_photo' "
-                                 "ELSE local_param END WHERE id = ?"),
-            {m.siteId, m.id});
-        outcomes[i] = MarkOutcome::Changed;
-    }
-    all.commit();
-    return outcomes;
-}
-
-// ---- the record ----
-
-namespace {
-
-const QString KindKey = QStringLiteral("k");
-
-QJsonObject markJson(const RSentMark& m)
-{
-    return QJsonObject{{"t", m.table}, {"i", m.id}, {"v", m.value}, {"n", m.siteId}, {"d", m.deletion},
-        {"f", QString::fromLatin1(m.fingerprint)}};
-}
-
-QByteArray lineOf(const QJsonObject& o) { return QJsonDocument(o).toJson(QJsonDocument::Compact) + '\n'; }
+// The largest file of an earlier version read: they were never let grow
+// past 32 MB.
+constexpr qint64 EarlierMaxBytes = 256LL * 1024 * 1024;
 
 // The time of a note, on any thread: read without the time zone, whose
 // set-up the C library shares between threads unguarded.
 qint64 nowSeconds() { return QDateTime::currentSecsSinceEpoch(); }
 
+QString sqlReason(const SqlError& e) { return SqlStopReason(e.code(), e.reason()); }
+
+void dropBeside(const QString& path)
+{
+    for (const char* s : {"", "-wal", "-shm", "-journal"})
+        QFile::remove(path + QLatin1String(s));
+}
+
+QByteArray text(const QVariant& v) { return v.toString().toLatin1(); }
+
+RRecordAd adOf(const QVector<QVariant>& row, int first)
+{
+    RRecordAd ad;
+    ad.table = row[first].toString();
+    ad.id = Field(row[first + 1]).asString();
+    ad.section = row[first + 2].toInt();
+    ad.title = row[first + 3].toString();
+    return ad;
+}
+
+const QString AdColumns = QStringLiteral("tbl, id, section, title");
+const QString AcceptanceColumns = AdColumns + QStringLiteral(", seq, acc_at, value, site, deletion, fp, kept_day");
+
+RAcceptance acceptanceOf(const QVector<QVariant>& row)
+{
+    RAcceptance a;
+    a.ad = adOf(row, 0);
+    a.seq = row[4].toLongLong();
+    a.at = row[5].toLongLong();
+    a.mark.table = a.ad.table;
+    a.mark.id = a.ad.id;
+    a.mark.value = row[6].toString();
+    a.mark.siteId = row[7].toString();
+    a.mark.deletion = row[8].toInt() != 0;
+    a.mark.fingerprint = text(row[9]);
+    a.mark.keptDay = row[10].toDouble();
+    return a;
+}
+
+QVector<RPostOut> postsOf(const Rows& rows)
+{
+    QVector<RPostOut> out;
+    for (const auto& row : rows.data) {
+        RPostOut p;
+        p.ad = adOf(row, 0);
+        p.pass = row[4].toInt();
+        p.fingerprint = text(row[5]);
+        p.at = row[6].toLongLong();
+        out << p;
+    }
+    return out;
+}
+
+const QString PostColumns = AdColumns + QStringLiteral(", out_pass, out_fp, out_at");
+
 } // namespace
+
+bool RPostOut::newAd() const { return pass < 0 || pass == int(SendPass::Add); }
 
 TSendRecord::TSendRecord(QString dbPath)
     : m_db(std::move(dbPath))
@@ -184,365 +116,439 @@ TSendRecord::~TSendRecord() = default;
 
 QString TSendRecord::PathOf(const QString& dbPath) { return dbPath + QStringLiteral("-sent"); }
 
-bool TSendRecord::apply(const QByteArray& line, int* legacy)
+void TSendRecord::Close()
 {
-    QJsonParseError parse;
-    const QJsonDocument doc = QJsonDocument::fromJson(line, &parse);
-    if (parse.error != QJsonParseError::NoError || !doc.isObject())
+    m_conn.reset();
+    m_identity.clear();
+}
+
+namespace {
+
+// Opens the file as the record, laid out when new. False with the reason.
+bool openRecord(Database& conn, const QString& path, QString* why)
+{
+    QString error;
+    if (!conn.openOrCreate(path, &error)) {
+        if (why)
+            *why = error.contains(QLatin1String("not a database"))
+                ? QStringLiteral("его содержимое повреждено (это не файл отметок)")
+                : QStringLiteral("файл не открывается (%1)").arg(error);
         return false;
-    const QJsonObject o = doc.object();
-    if (o.contains(QStringLiteral("marks"))) {
-        // The kept marks of an earlier version: acceptances not yet written.
-        const QJsonArray list = o.value(QStringLiteral("marks")).toArray();
-        if (list.isEmpty())
-            return false;
-        for (const QJsonValue& v : list) {
-            const QJsonObject m = v.toObject();
-            const QJsonObject now{{"k", "acc"}, {"t", m.value(QStringLiteral("table"))},
-                {"i", m.value(QStringLiteral("id"))}, {"v", m.value(QStringLiteral("value"))},
-                {"n", m.value(QStringLiteral("site"))}, {"d", m.value(QStringLiteral("del"))},
-                {"f", QString::fromLatin1(UnknownFingerprint)}, {"a", false}, {"w", nowSeconds()}};
-            if (!apply(QJsonDocument(now).toJson(QJsonDocument::Compact), nullptr))
-                return false;
-        }
-        if (legacy)
-            ++*legacy;
-        return true;
     }
-    const QString kind = o.value(KindKey).toString();
-    const QString table = o.value(QStringLiteral("t")).toString();
-    const QString id = o.value(QStringLiteral("i")).toString();
-    if (!MarkableTable(table) || id.isEmpty())
-        return false;
-    RSendEntry& e = m_entries[{table, id}];
-    e.table = table;
-    e.id = id;
-    if (o.contains(QStringLiteral("s")))
-        e.section = o.value(QStringLiteral("s")).toInt(-1);
-    if (kind == QLatin1String("out")) {
-        e.out = true;
-        e.outFingerprint = o.value(QStringLiteral("f")).toString().toLatin1();
-        e.outAt = o.value(QStringLiteral("w")).toInteger();
-    } else if (kind == QLatin1String("acc")) {
-        RSentMark m;
-        m.table = table;
-        m.id = id;
-        m.value = o.value(QStringLiteral("v")).toString();
-        m.siteId = o.value(QStringLiteral("n")).toString();
-        m.deletion = o.value(QStringLiteral("d")).toBool();
-        m.fingerprint = o.value(QStringLiteral("f")).toString().toLatin1();
-        if (m.value != QLatin1String("1") && m.value != QLatin1String("2"))
+    try {
+        conn.exec(QStringLiteral("PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL"));
+        const int layout = conn.select(QStringLiteral("PRAGMA user_version"))->data.value(0).value(0).toInt();
+        if (layout == 0) {
+            // Laid out once, whole or not at all.
+            conn.exec(QStringLiteral("BEGIN IMMEDIATE"));
+            try {
+                if (conn.select(QStringLiteral("PRAGMA user_version"))->data.value(0).value(0).toInt() == 0) {
+                    if (conn.select(QStringLiteral("SELECT count(*) FROM sqlite_master"))->data.value(0).value(0).toInt() != 0)
+                        throw std::runtime_error("foreign");
+                    conn.exec(QString::fromLatin1(Layout));
+                    conn.exec(QStringLiteral("PRAGMA user_version = %1").arg(RecordLayout));
+                }
+                conn.exec(QStringLiteral("COMMIT"));
+            } catch (...) {
+                conn.exec(QStringLiteral("ROLLBACK"));
+                throw;
+            }
+        } else if (layout != RecordLayout) {
+            if (why)
+                *why = QStringLiteral("он записан другой версией программы");
+            conn.close();
             return false;
-        e.accepted = true;
-        e.mark = m;
-        e.acceptedAt = o.value(QStringLiteral("w")).toInteger();
-        e.applied = o.value(QStringLiteral("a")).toBool();
-        // The post went, was answered and taken; a note that follows it in
-        // a rewritten file ("o") is a post after it.
-        e.out = o.value(QStringLiteral("o")).toBool();
-        if (e.out) {
-            e.outFingerprint = o.value(QStringLiteral("of")).toString().toLatin1();
-            e.outAt = o.value(QStringLiteral("ow")).toInteger();
         }
-    } else if (kind == QLatin1String("done")) {
-        e.applied = true;
-    } else if (kind == QLatin1String("end")) {
-        e.out = false;
-    } else {
+    } catch (const SqlError& e) {
+        if (why)
+            *why = (e.code() & 0xFF) == SQLITE_CORRUPT || (e.code() & 0xFF) == SQLITE_NOTADB
+                ? QStringLiteral("его содержимое повреждено")
+                : QStringLiteral("файл не открывается: %1").arg(sqlReason(e));
+        conn.close();
+        return false;
+    } catch (const std::exception&) {
+        if (why)
+            *why = QStringLiteral("его содержимое повреждено (это не файл отметок)");
+        conn.close();
         return false;
     }
     return true;
 }
 
-bool TSendRecord::Load(QString* why)
+} // namespace
+
+bool TSendRecord::Open(QString* why)
 {
-    m_entries.clear();
-    m_file.reset();
-    QByteArray bytes;
+    Close();
+    const QString file = path();
+    QByteArray head;
     bool missing = false;
-    if (!ReadSmallFile(path(), MaxBytes, &bytes, &missing, why))
+    if (!ReadFileHead(file, SqliteHeader.size(), &head, &missing, why))
         return false;
-    if (missing)
-        return true;
-    const QList<QByteArray> lines = bytes.split('\n');
-    int legacy = 0;
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        const QByteArray& line = lines[i];
-        const bool last = i + 1 == lines.size();
-        if (line.trimmed().isEmpty() && (last || line.isEmpty()))
-            continue;
-        if (apply(line, &legacy))
-            continue;
-        // The last addition, cut short before its line ended (or left as
-        // zeros by a power cut): nothing was posted on it, as the note of a
-        // post is on the disk before the post begins.
-        const bool cutAddition = line.startsWith("{\"k\":") || line.count('\0') == line.size();
-        if (last && i > 0 && !bytes.endsWith('\n') && legacy == 0 && cutAddition)
-            continue;
-        m_entries.clear();
-        if (why) {
-            const QJsonObject o = QJsonDocument::fromJson(line).object();
-            QString table = o.value(QStringLiteral("t")).toString();
-            for (const QJsonValue& v : o.value(QStringLiteral("marks")).toArray())
-                if (table.isEmpty() || MarkableTable(table))
-                    table = v.toObject().value(QStringLiteral("table")).toString();
-            *why = !o.isEmpty() && !table.isEmpty() && !MarkableTable(table)
-                ? QStringLiteral("в нём названа таблица \"%1\", которой нет ни в одном разделе").arg(table)
-                : QStringLiteral("его содержимое повреждено (строка %1)").arg(i + 1);
+    if (!missing && !head.isEmpty() && head != SqliteHeader) {
+        // An earlier version's file: read whole, converted once.
+        QByteArray bytes;
+        if (!ReadSmallFile(file, EarlierMaxBytes, &bytes, &missing, why))
+            return false;
+        struct stat st {};
+        const qint64 keptAt = ::stat(QFile::encodeName(file).constData(), &st) == 0 ? qint64(st.st_mtime) : nowSeconds();
+        if (!convertEarlier(bytes, keptAt, why))
+            return false;
+    }
+    auto conn = std::make_unique<Database>(Database::Use::OneThread);
+    if (!openRecord(*conn, file, why))
+        return false;
+    ::chmod(QFile::encodeName(file).constData(), 0600);
+    m_conn = std::move(conn);
+    return true;
+}
+
+bool TSendRecord::convertEarlier(const QByteArray& bytes, qint64 keptAt, QString* why)
+{
+    QVector<REarlierEntry> entries;
+    if (!ReadEarlierRecord(bytes, &entries, why))
+        return false;
+    // Made whole beside it, then put in its place: a crash leaves the old
+    // file or the new one.
+    const QString fresh = path() + QStringLiteral(".convert");
+    dropBeside(fresh);
+    {
+        Database conn(Database::Use::OneThread);
+        if (!openRecord(conn, fresh, why))
+            return false;
+        const double keptDay = DateTimeToDayNumber(QDateTime::fromSecsSinceEpoch(keptAt).toLocalTime());
+        qint64 seq = 0;
+        try {
+            conn.exec(QStringLiteral("BEGIN IMMEDIATE"));
+            for (const REarlierEntry& e : entries) {
+                const bool kept = e.accepted && e.mark.fingerprint.isEmpty();
+                conn.exec(QStringLiteral("INSERT OR REPLACE INTO posts (tbl, id, section, out_pass, out_fp, out_at, seq, "
+                                         "acc_at, value, site, deletion, fp, kept_day) "
+                                         "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                    {e.table, e.id.toLongLong(), e.section, e.out ? QVariant(-1) : QVariant(),
+                        e.out ? QVariant(QString::fromLatin1(e.outFingerprint)) : QVariant(),
+                        e.out ? QVariant(e.outAt) : QVariant(), e.accepted ? QVariant(++seq) : QVariant(),
+                        e.accepted ? QVariant(e.acceptedAt ? e.acceptedAt : keptAt) : QVariant(),
+                        e.accepted ? QVariant(e.mark.value) : QVariant(), e.accepted ? QVariant(e.mark.siteId) : QVariant(),
+                        e.accepted ? QVariant(int(e.mark.deletion)) : QVariant(),
+                        e.accepted ? QVariant(QString::fromLatin1(e.mark.fingerprint)) : QVariant(),
+                        kept ? QVariant(keptDay) : QVariant()});
+            }
+            conn.exec(QStringLiteral("COMMIT"));
+            conn.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE); PRAGMA journal_mode = DELETE"));
+        } catch (const SqlError& e) {
+            conn.close();
+            dropBeside(fresh);
+            if (why)
+                *why = QStringLiteral("файл прежней версии не переписывается: %1").arg(sqlReason(e));
+            return false;
         }
+    }
+    QString error;
+    if (!SyncFile(fresh, &error) || !MoveFileDurably(fresh, path(), &error)) {
+        dropBeside(fresh);
+        if (why)
+            *why = QStringLiteral("файл прежней версии не переписывается: %1").arg(error);
         return false;
     }
     return true;
 }
 
-QVector<RSendEntry> TSendRecord::InDoubt() const
+namespace {
+// Runs the statements of one note as one transaction; durable: on the disk
+// when it returns, else with the next commit that is. False with the reason
+// (the transaction rolled back).
+template <typename F>
+bool note(Database* conn, bool durable, QString* why, F&& statements)
 {
-    QVector<RSendEntry> out;
-    for (const RSendEntry& e : m_entries)
-        if (e.out)
-            out << e;
+    if (!conn) {
+        if (why)
+            *why = QStringLiteral("файл отметок не открыт");
+        return false;
+    }
+    try {
+        conn->exec(durable ? QStringLiteral("PRAGMA synchronous = FULL") : QStringLiteral("PRAGMA synchronous = NORMAL"));
+        conn->exec(QStringLiteral("BEGIN IMMEDIATE"));
+        try {
+            statements();
+            conn->exec(QStringLiteral("COMMIT"));
+        } catch (const SqlError&) {
+            try {
+                conn->exec(QStringLiteral("ROLLBACK"));
+            } catch (const SqlError&) {
+            }
+            throw;
+        }
+        return true;
+    } catch (const SqlError& e) {
+        if (why)
+            *why = sqlReason(e);
+        return false;
+    }
+}
+} // namespace
+
+QString TSendRecord::Identity()
+{
+    if (m_identity.isEmpty()) {
+        const auto rows = m_conn->select(QStringLiteral("SELECT value FROM meta WHERE name = 'database'"));
+        m_identity = rows->data.isEmpty() ? QString() : rows->data.first().value(0).toString();
+    }
+    return m_identity;
+}
+
+void TSendRecord::Bind(const QString& identity)
+{
+    QString why;
+    if (!note(m_conn.get(), true, &why, [&] {
+                    m_conn->exec(QStringLiteral("DELETE FROM meta WHERE name = 'taken'"));
+            m_conn->exec(QStringLiteral("INSERT OR REPLACE INTO meta (name, value) VALUES ('database', ?)"), {identity});
+        }))
+        throw SqlError(SQLITE_IOERR, why);
+    m_identity = identity;
+}
+
+bool TSendRecord::SeenTaken()
+{
+    return !m_conn->select(QStringLiteral("SELECT 1 FROM meta WHERE name = 'taken'"))->data.isEmpty();
+}
+
+void TSendRecord::NoteSeenTaken()
+{
+    QString why;
+    if (!note(m_conn.get(), false, &why, [&] {
+            m_conn->exec(QStringLiteral("INSERT OR REPLACE INTO meta (name, value) VALUES ('taken', '1')"));
+        }))
+        throw SqlError(SQLITE_IOERR, why);
+}
+
+QVector<RPostOut> TSendRecord::InDoubt()
+{
+    return postsOf(*m_conn->select(
+        QStringLiteral("SELECT ") + PostColumns + QStringLiteral(" FROM posts WHERE out_pass IS NOT NULL ORDER BY out_at, tbl, id")));
+}
+
+QVector<RPostOut> TSendRecord::InDoubtOf(const QString& table, const QString& id)
+{
+    return postsOf(*m_conn->select(QStringLiteral("SELECT ") + PostColumns
+            + QStringLiteral(" FROM posts WHERE tbl = ? AND id = ? AND out_pass IS NOT NULL"),
+        {table, id.toLongLong()}));
+}
+
+QVector<RAcceptance> TSendRecord::AcceptancesAfter(qint64 seq)
+{
+    QVector<RAcceptance> out;
+    const auto rows = m_conn->select(
+        QStringLiteral("SELECT ") + AcceptanceColumns + QStringLiteral(" FROM posts WHERE seq > ? ORDER BY seq"), {seq});
+    for (const auto& row : rows->data)
+        out << acceptanceOf(row);
     return out;
 }
 
-QVector<RSentMark> TSendRecord::Unapplied() const
+QVector<RAcceptance> TSendRecord::AdsOnSite()
 {
-    QVector<RSentMark> marks;
-    for (const RSendEntry& e : m_entries)
-        if (e.accepted && !e.applied)
-            marks << e.mark;
-    return marks;
+    QVector<RAcceptance> out;
+    const auto rows = m_conn->select(QStringLiteral("SELECT ") + AcceptanceColumns
+        + QStringLiteral(" FROM posts WHERE seq IS NOT NULL AND deletion = 0 ORDER BY tbl, id"));
+    for (const auto& row : rows->data)
+        out << acceptanceOf(row);
+    return out;
 }
 
-bool TSendRecord::add(const QByteArray& lines, bool durable, QString* why)
+qint64 TSendRecord::HighestId(const QString& table)
 {
-    for (const QByteArray& line : lines.split('\n'))
-        if (!line.isEmpty())
-            apply(line, nullptr);
-    if (!m_file) {
-        m_file = std::make_unique<AppendFile>();
-        if (!m_file->open(path(), why)) {
-            m_file.reset();
-            return false;
+    const auto rows = m_conn->select(QStringLiteral("SELECT max(id) FROM posts WHERE tbl = ?"), {table});
+    return rows->data.value(0).value(0).toLongLong();
+}
+
+bool TSendRecord::NoteOut(const RPostOut& post, QString* why)
+{
+    return note(m_conn.get(), true, why, [&] {
+        m_conn->exec(QStringLiteral("INSERT INTO posts (tbl, id, section, title, out_pass, out_fp, out_at) "
+                                    "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7) ON CONFLICT (tbl, id) DO UPDATE SET "
+                                    "section = ?3, title = ?4, out_pass = ?5, out_fp = ?6, out_at = ?7"),
+            {post.ad.table, post.ad.id.toLongLong(), post.ad.section, post.ad.title, post.pass,
+                QString::fromLatin1(post.fingerprint), post.at ? post.at : nowSeconds()});
+    });
+}
+
+bool TSendRecord::NoteAccepted(const QVector<RSentMark>& marks, const RRecordAd& posted, qint64* lastSeq, QString* why)
+{
+    qint64 seq = 0;
+    const bool done = note(m_conn.get(), false, why, [&] {
+        seq = std::max(m_seqFloor, m_conn->select(QStringLiteral("SELECT max(seq) FROM posts"))->data.value(0).value(0).toLongLong());
+        const qint64 now = nowSeconds();
+        for (const RSentMark& m : marks) {
+            const bool thePost = m.id == posted.id && m.table.compare(posted.table, Qt::CaseInsensitive) == 0;
+            m_conn->exec(QStringLiteral("INSERT INTO posts (tbl, id, section, title, seq, acc_at, value, site, deletion, fp) "
+                                        "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10) ON CONFLICT (tbl, id) DO UPDATE SET "
+                                        "seq = ?5, acc_at = ?6, value = ?7, site = ?8, deletion = ?9, fp = ?10, "
+                                        "kept_day = NULL, section = CASE WHEN ?11 THEN ?3 ELSE section END, "
+                                        "title = CASE WHEN ?11 THEN ?4 ELSE title END, "
+                                        "out_pass = CASE WHEN ?11 THEN NULL ELSE out_pass END"),
+                {m.table, m.id.toLongLong(), thePost ? posted.section : -1, thePost ? posted.title : QString(), ++seq,
+                    now, m.value, m.siteId, int(m.deletion), QString::fromLatin1(m.fingerprint), int(thePost)});
         }
-    }
-    // One write: the lines reach the file together.
-    return m_file->append(lines, durable, why);
-}
-
-bool TSendRecord::NoteOut(const QString& table, const QString& id, int section, const QByteArray& fingerprint,
-    QString* why)
-{
-    return add(lineOf(QJsonObject{{"k", "out"}, {"t", table}, {"i", id}, {"s", section},
-                   {"f", QString::fromLatin1(fingerprint)}, {"w", nowSeconds()}}),
-        true, why);
-}
-
-bool TSendRecord::NoteAccepted(const QVector<RSentMark>& marks, bool applied, bool durable, QString* why)
-{
-    QByteArray lines;
-    const qint64 now = nowSeconds();
-    for (const RSentMark& m : marks) {
-        QJsonObject o = markJson(m);
-        o.insert(KindKey, QStringLiteral("acc"));
-        o.insert(QStringLiteral("a"), applied);
-        o.insert(QStringLiteral("w"), now);
-        lines += lineOf(o);
-    }
-    return add(lines, durable, why);
-}
-
-bool TSendRecord::NoteApplied(const QVector<RSentMark>& marks, QString* why)
-{
-    QByteArray lines;
-    for (const RSentMark& m : marks)
-        lines += lineOf(QJsonObject{{"k", "done"}, {"t", m.table}, {"i", m.id}});
-    return lines.isEmpty() || add(lines, false, why);
+    });
+    if (done && lastSeq)
+        *lastSeq = seq;
+    return done;
 }
 
 bool TSendRecord::NoteSettled(const QString& table, const QString& id, QString* why)
 {
-    if (!m_entries.contains({table, id}) || !m_entries.value({table, id}).out)
+    if (!m_conn)
         return true;
-    return add(lineOf(QJsonObject{{"k", "end"}, {"t", table}, {"i", id}}), false, why);
+    return note(m_conn.get(), false, why, [&] {
+        m_conn->exec(QStringLiteral("UPDATE posts SET out_pass = NULL WHERE tbl = ? AND id = ? AND out_pass IS NOT NULL"),
+            {table, id.toLongLong()});
+    });
 }
 
-void TSendRecord::ForgetApplied()
+bool TSendRecord::Flush(QString* why)
 {
-    for (RSendEntry& e : m_entries)
-        if (e.accepted)
-            e.applied = false;
+    if (!m_conn)
+        return true;
+    // A flushed commit of a change: the log, with every commit before it,
+    // is on the disk when it returns.
+    return note(m_conn.get(), true, why, [&] {
+        m_conn->exec(QStringLiteral("INSERT INTO meta (name, value) VALUES ('flushed', 1) ON CONFLICT (name) DO UPDATE "
+                                    "SET value = value + 1"));
+    });
 }
 
-bool TSendRecord::Rewrite(qint64 keepSince, QString* why)
+bool TSendRecord::DropOld(qint64 keepSince, qint64 seq, QString* why)
 {
-    m_file.reset();
-    QByteArray bytes;
-    for (auto it = m_entries.begin(); it != m_entries.end();) {
-        const RSendEntry& e = *it;
-        const bool keepAcceptance = e.accepted && (!e.applied || e.acceptedAt >= keepSince);
-        if (!keepAcceptance && !e.out) {
-            it = m_entries.erase(it);
-            continue;
-        }
-        QJsonObject o;
-        if (keepAcceptance) {
-            o = markJson(e.mark);
-            o.insert(KindKey, QStringLiteral("acc"));
-            o.insert(QStringLiteral("a"), e.applied);
-            o.insert(QStringLiteral("w"), e.acceptedAt);
-            if (e.out) {
-                o.insert(QStringLiteral("o"), true);
-                o.insert(QStringLiteral("of"), QString::fromLatin1(e.outFingerprint));
-                o.insert(QStringLiteral("ow"), e.outAt);
-            }
-        } else {
-            o = QJsonObject{{"k", "out"}, {"t", e.table}, {"i", e.id}, {"f", QString::fromLatin1(e.outFingerprint)},
-                {"w", e.outAt}};
-        }
-        o.insert(QStringLiteral("s"), e.section);
-        bytes += lineOf(o);
-        ++it;
-    }
-    if (bytes.isEmpty())
-        return RemoveFileDurably(path(), why);
-    return ReplaceFileDurably(path(), bytes, false, why);
+    if (!m_conn)
+        return true;
+    return note(m_conn.get(), true, why, [&] {
+        m_conn->exec(QStringLiteral("DELETE FROM posts WHERE acc_at < ? AND seq <= ? AND out_pass IS NULL"), {keepSince, seq});
+    });
 }
 
-// ---- an unreadable record ----
-
-namespace {
-QString shown(const QString& path) { return QDir::toNativeSeparators(path); }
-} // namespace
-
-QString UnreadableRecordText(const QString& path, const QString& why)
+bool TSendRecord::HasOld(qint64 keepSince, qint64 seq)
 {
-    return QStringLiteral("Не удаётся прочитать файл отметок об отправке объявлений %1: %2.\r\n"
-                          "Пока он не прочитан, объявления не передаются: в нём записаны объявления, которые сервер "
-                          "уже принял, и те, передача которых могла не завершиться.")
-        .arg(shown(path), why);
+    return !m_conn->select(QStringLiteral("SELECT 1 FROM posts WHERE acc_at < ? AND seq <= ? AND out_pass IS NULL LIMIT 1"),
+                           {keepSince, seq})
+                ->data.isEmpty();
 }
 
-QString SetAsideRecordQuestion(const QString& path, const QString& why, const QString& newPath)
+bool TSendRecord::SetAside(const QString& tag, QString* newPath, QString* error)
 {
-    return UnreadableRecordText(path, why)
-        + QStringLiteral("\r\nОтложить этот файл под именем %1 и продолжить работу с передачей объявлений?\r\n"
-                         "Объявления, отметки о которых были в нём, могут быть размещены на сайте повторно: после "
-                         "передачи проверьте свои объявления на сайте.")
-              .arg(shown(newPath));
+    Close();
+    const QString file = path();
+    const QString aside = SetAsideName(file, tag);
+    if (!MoveFileDurably(file, aside, error))
+        return false;
+    // Its log goes with it: what it holds belongs to that file.
+    QFile::remove(file + QStringLiteral("-shm"));
+    if (QFileInfo::exists(file + QStringLiteral("-wal")))
+        MoveFileDurably(file + QStringLiteral("-wal"), aside + QStringLiteral("-wal"), nullptr);
+    if (newPath)
+        *newPath = aside;
+    return true;
 }
 
-QString SetAsideName(const QString& path)
+QString SetAsideName(const QString& path, const QString& tag)
 {
-    const QString base = path + QStringLiteral(".unread-") + clock().now().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    const QString base = path + QLatin1Char('.') + tag + QLatin1Char('-')
+        + clock().now().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     QString name = base;
     for (int n = 2; QFileInfo::exists(name) || QFileInfo(name).isSymLink(); ++n)
         name = base + QLatin1Char('-') + QString::number(n);
     return name;
 }
 
-bool OfferSetAsideUnreadableRecord(const QString& dbPath)
-{
-    if (dbPath.isEmpty())
-        return true;
-    TSendRecord record(dbPath);
-    QString why;
-    if (record.Load(&why))
-        return true;
-    const QString path = record.path();
-    const QString aside = SetAsideName(path);
-    if (SkinMessageDlg(SetAsideRecordQuestion(path, why, aside), ftConfirmation, {bYes, bNo}) != mrYes)
-        return false;
-    // The name itself is moved, whatever is there (a link stays a link).
-    if (::rename(QFile::encodeName(path).constData(), QFile::encodeName(aside).constData()) != 0) {
-        SkinMessageDlg(QStringLiteral("Не удалось переименовать файл %1 в %2: %3")
-                           .arg(shown(path), shown(aside), QString::fromLocal8Bit(std::strerror(errno))),
-            ftError, {bOK});
-        return false;
-    }
-    return true;
-}
-
-qint64 KeepAcceptancesSince(const QString& dbPath)
-{
-    constexpr qint64 Day = 24 * 3600;
-    qint64 since = nowSeconds() - 8 * Day;
-    for (const BackupCopy& copy : DatabaseBackups(dbPath).list()) {
-        qint64 made = copy.made.isValid() ? copy.made.toSecsSinceEpoch() : since;
-        const QDateTime modified = QFileInfo(copy.path).lastModified();
-        if (modified.isValid())
-            made = std::min(made, modified.toSecsSinceEpoch());
-        since = std::min(since, made - Day);
-    }
-    return since;
-}
-
-// ---- the kept marks ----
-
-QString KeptMarksRefusedText(const QString& reason)
-{
-    return QStringLiteral("Отметки об отправке объявлений, принятых сервером ранее, не записаны в базу данных: ")
-        + reason;
-}
-
-bool WriteKeptMarks(Database& db, TSendRecord& record, QString* error)
-{
-    // Inside a transaction of someone else's, the marks would go with its
-    // rollback while the record says they are written.
-    if (db.handle() && !sqlite3_get_autocommit(db.handle())) {
-        if (error)
-            *error = KeptMarksRefusedText(SqlStopReason(SQLITE_BUSY, QStringLiteral("a transaction is open on the connection")));
-        return false;
-    }
-    QString reason;
-    try {
-        QVector<RSentMark> kept = record.Unapplied();
-        if (!kept.isEmpty()) {
-            WriteSentMarks(db, kept);
-            if (!record.NoteApplied(kept, &reason))
-                throw std::runtime_error(reason.toStdString());
-        }
-        // A post whose row took its mark, or no longer waits, is settled.
-        for (const RSendEntry& e : record.InDoubt()) {
-            const auto rows = db.select(
-                QStringLiteral("SELECT local_value FROM ") + e.table + QStringLiteral(" WHERE id = ?"), {e.id});
-            if (rows->data.isEmpty() || Field(rows->data.first()[0]).asString() != QLatin1String("0"))
-                record.NoteSettled(e.table, e.id, &reason);
-        }
-    } catch (const SqlError& e) {
-        if (error)
-            *error = KeptMarksRefusedText(SqlStopReason(e.code(), e.reason()));
-        return false;
-    } catch (const std::exception&) {
-        if (error)
-            *error = KeptMarksRefusedText(reason);
-        return false;
-    }
-    return true;
-}
+// ---- the files of earlier versions ----
 
 namespace {
 
-bool writeRecordOf(Database& db, bool all, QString* error)
+bool readEarlierLine(const QByteArray& line, QHash<QPair<QString, QString>, REarlierEntry>& entries,
+    QVector<QPair<QString, QString>>& order, QString* table)
 {
-    const QString path = db.fileName();
-    if (path.isEmpty())
-        return true;
-    TSendRecord record(path);
-    QString why;
-    if (!record.Load(&why)) {
-        if (error)
-            *error = UnreadableRecordText(record.path(), why);
+    QJsonParseError parse;
+    const QJsonDocument doc = QJsonDocument::fromJson(line, &parse);
+    if (parse.error != QJsonParseError::NoError || !doc.isObject())
         return false;
+    const QJsonObject o = doc.object();
+    const auto entry = [&](const QString& t, const QString& text) -> REarlierEntry* {
+        if (!MarkableTable(t) || text.isEmpty() || text.size() > 18
+            || std::any_of(text.begin(), text.end(), [](QChar c) { return c < u'0' || c > u'9'; })) {
+            if (table && !t.isEmpty() && !MarkableTable(t))
+                *table = t;
+            return nullptr;
+        }
+        // An ad id is a whole number, however it was written.
+        const QString id = QString::number(text.toLongLong());
+        const QPair<QString, QString> key{t, id};
+        if (!entries.contains(key))
+            order << key;
+        REarlierEntry& e = entries[key];
+        e.table = t;
+        e.id = id;
+        return &e;
+    };
+    if (o.contains(QStringLiteral("marks"))) {
+        // The kept marks: acceptances not yet written, without the
+        // fingerprint of what was posted.
+        const QJsonArray list = o.value(QStringLiteral("marks")).toArray();
+        if (list.isEmpty())
+            return false;
+        for (const QJsonValue& v : list) {
+            const QJsonObject m = v.toObject();
+            REarlierEntry* e = entry(m.value(QStringLiteral("table")).toString(), m.value(QStringLiteral("id")).toString());
+            if (!e)
+                return false;
+            RSentMark mark;
+            mark.table = e->table;
+            mark.id = e->id;
+            mark.value = m.value(QStringLiteral("value")).toString();
+            mark.siteId = m.value(QStringLiteral("site")).toString();
+            mark.deletion = m.value(QStringLiteral("del")).toBool();
+            if (mark.value != QLatin1String("1") && mark.value != QLatin1String("2"))
+                return false;
+            e->accepted = true;
+            e->mark = mark;
+        }
+        return true;
     }
-    if (record.entries().isEmpty())
-        return true;
-    if (all)
-        record.ForgetApplied();
-    if (!WriteKeptMarks(db, record, error))
+    const QString kind = o.value(QStringLiteral("k")).toString();
+    REarlierEntry* e = entry(o.value(QStringLiteral("t")).toString(), o.value(QStringLiteral("i")).toString());
+    if (!e)
         return false;
-    if (!record.Rewrite(KeepAcceptancesSince(path), &why)) {
-        if (error)
-            *error = KeptMarksRefusedText(why);
+    if (o.contains(QStringLiteral("s")))
+        e->section = o.value(QStringLiteral("s")).toInt(-1);
+    if (kind == QLatin1String("out")) {
+        e->out = true;
+        e->outFingerprint = o.value(QStringLiteral("f")).toString().toLatin1();
+        e->outAt = o.value(QStringLiteral("w")).toInteger();
+    } else if (kind == QLatin1String("acc")) {
+        RSentMark m;
+        m.table = e->table;
+        m.id = e->id;
+        m.value = o.value(QStringLiteral("v")).toString();
+        m.siteId = o.value(QStringLiteral("n")).toString();
+        m.deletion = o.value(QStringLiteral("d")).toBool();
+        m.fingerprint = o.value(QStringLiteral("f")).toString().toLatin1();
+        // The marks of the kept-marks file, carried into the lines.
+        if (m.fingerprint == "-")
+            m.fingerprint.clear();
+        if (m.value != QLatin1String("1") && m.value != QLatin1String("2"))
+            return false;
+        e->accepted = true;
+        e->mark = m;
+        e->acceptedAt = o.value(QStringLiteral("w")).toInteger();
+        // A post after the acceptance, noted in a rewritten file.
+        e->out = o.value(QStringLiteral("o")).toBool();
+        if (e->out) {
+            e->outFingerprint = o.value(QStringLiteral("of")).toString().toLatin1();
+            e->outAt = o.value(QStringLiteral("ow")).toInteger();
+        }
+    } else if (kind == QLatin1String("done")) {
+        // written into its row: nothing more to keep of it than the acceptance
+    } else if (kind == QLatin1String("end")) {
+        e->out = false;
+    } else {
         return false;
     }
     return true;
@@ -550,115 +556,35 @@ bool writeRecordOf(Database& db, bool all, QString* error)
 
 } // namespace
 
-bool WriteKeptMarks(Database& db, QString* error) { return writeRecordOf(db, false, error); }
-
-bool ReapplyAcceptances(Database& db, QString* error) { return writeRecordOf(db, true, error); }
-
-// ---- the ads in doubt ----
-
-QString AdTitle(Database& db, int section, const QString& id)
+bool ReadEarlierRecord(const QByteArray& bytes, QVector<REarlierEntry>* entries, QString* why)
 {
-    if (section < 0 || section >= SectionCount || SelectLists[section].isEmpty())
-        return QString();
-    static const QStringList skipped{QStringLiteral("id"), QStringLiteral("id_tnv"), QStringLiteral("vxnum"),
-        QStringLiteral("local_value"), QStringLiteral("local_param"), QStringLiteral("photo"),
-        QStringLiteral("saled"), QStringLiteral("id_user"), QStringLiteral("origcode"), QStringLiteral("video_url")};
-    std::shared_ptr<Rows> rows;
-    try {
-        rows = db.select(SelectLists[section].value(GridSelect) + QStringLiteral(" WHERE ")
-                + WhereLists[section].value(SectionWhere) + QStringLiteral(" bs.id = ?"),
-            {id});
-    } catch (const std::exception&) {
-        return QString();
+    entries->clear();
+    QHash<QPair<QString, QString>, REarlierEntry> byAd;
+    QVector<QPair<QString, QString>> order;
+    const QList<QByteArray> lines = bytes.split('\n');
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QByteArray& line = lines[i];
+        const bool last = i + 1 == lines.size();
+        if (line.trimmed().isEmpty())
+            continue;
+        QString table;
+        if (readEarlierLine(line, byAd, order, &table))
+            continue;
+        // The last addition, cut short before its line ended (or left as
+        // zeros by a power cut): nothing was posted on it, as the note of a
+        // post was on the disk before the post began. The kept marks were
+        // written whole: one cut short lost acceptances.
+        if (last && !line.startsWith("{\"marks\""))
+            continue;
+        if (why)
+            *why = !table.isEmpty()
+                ? QStringLiteral("в нем названа таблица \"%1\", которой нет ни в одном разделе").arg(table)
+                : QStringLiteral("его содержимое повреждено (строка %1)").arg(i + 1);
+        return false;
     }
-    if (rows->data.isEmpty())
-        return QString();
-    QStringList parts;
-    const QVector<RConvert>& columns = ColumnConverts[section];
-    for (int c = 0; c < columns.size() && c < ColumnCaptions[section].size() && parts.size() < 4; ++c) {
-        QString name = columns[c].DestField;
-        if (name.startsWith(QLatin1Char('!')))
-            name = columns[c].DestFieldRealName;
-        if (name.isEmpty() || skipped.contains(name.toLower()))
-            continue;
-        const int f = rows->columnIndex(name);
-        if (f < 0)
-            continue;
-        const QString value = UnicodeToStr(Field(rows->data.first()[f]).asString()).trimmed();
-        if (value.isEmpty() || value == QLatin1String("0"))
-            continue;
-        parts << ColumnCaptions[section][c].trimmed() + QStringLiteral(": ") + value;
-    }
-    return parts.join(QStringLiteral(", "));
-}
-
-namespace {
-QString namedAd(const RSendEntry& e, const QString& title)
-{
-    QString caption = SectionCaption(e.section);
-    // Before the sections are registered: the caption of the site's area of
-    // the table.
-    for (const char* area : {"auto", "power", "moto", "water", "hlam", "tuning", "tyre", "sound", "powerparts", "motoparts"})
-        if (caption.isEmpty() && AreaTable(QString::fromLatin1(area)) == e.table)
-            caption = AreaCaption(QString::fromLatin1(area));
-    QString text = caption.isEmpty() ? QString() : QStringLiteral("раздел \"") + caption + QStringLiteral("\", ");
-    text += QStringLiteral("объявление № ") + e.id;
-    if (!title.isEmpty())
-        text += QStringLiteral(" (") + title + QLatin1Char(')');
-    return text;
-}
-} // namespace
-
-QString InDoubtAdText(const RSendEntry& entry, const QString& title) { return namedAd(entry, title); }
-
-QString InDoubtSkippedText(const RSendEntry& entry, const QString& title)
-{
-    QString text = namedAd(entry, title);
-    text[0] = text[0].toUpper();
-    return text
-        + QStringLiteral(": прошлая передача этого объявления прервалась до ответа сервера, и оно могло уже "
-                         "появиться на сайте. Оно не отправлено: проверьте его на сайте; повторно оно будет "
-                         "отправлено только с вашего согласия.");
-}
-
-QString InDoubtQuestion(const QStringList& adLines)
-{
-    return QStringLiteral("Передача этих объявлений прервалась до ответа сервера, и они могли уже появиться на сайте:\r\n")
-        + adLines.join(QStringLiteral("\r\n"))
-        + QStringLiteral("\r\nПроверьте на сайте, есть ли они там. Отправить их ещё раз? Объявление, которое уже "
-                         "есть на сайте, будет размещено повторно.");
-}
-
-QSet<QString> ConfirmInDoubtAds(Database& db)
-{
-    QSet<QString> keys;
-    const QString path = db.fileName();
-    if (path.isEmpty())
-        return keys;
-    TSendRecord record(path);
-    QString why;
-    if (!record.Load(&why))
-        return keys;
-    QStringList lines;
-    QStringList candidates;
-    for (const RSendEntry& e : record.InDoubt()) {
-        // Only an ad that still waits would be posted.
-        try {
-            const auto rows = db.select(
-                QStringLiteral("SELECT local_value FROM ") + e.table + QStringLiteral(" WHERE id = ?"), {e.id});
-            if (rows->data.isEmpty() || Field(rows->data.first()[0]).asString() != QLatin1String("0"))
-                continue;
-        } catch (const std::exception&) {
-            continue;
-        }
-        lines << InDoubtAdText(e, AdTitle(db, e.section, e.id));
-        candidates << RecordKey(e.table, e.id);
-    }
-    if (lines.isEmpty())
-        return keys;
-    if (SkinMessageDlg(InDoubtQuestion(lines), ftConfirmation, {bYes, bNo}) == mrYes)
-        keys = QSet<QString>(candidates.begin(), candidates.end());
-    return keys;
+    for (const auto& key : order)
+        *entries << byAd.value(key);
+    return true;
 }
 
 } // namespace vx

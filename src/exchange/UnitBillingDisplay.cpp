@@ -377,7 +377,22 @@ void TfrmBillingDisplay::BitBtn3Click(bool onlyBilling)
     if (m_busy || m_countDue || SendThread || !SendSummary || !BillingList)
         return;
     try {
-        BillingList->GetAdded();
+        m_resend.clear();
+        m_held.clear();
+        QHash<QString, int> newAds = CountPendingAds(GetProgramId()).NewAdsOfTable;
+        // A sending asks first about the new ads whose last post was cut
+        // short: the account request then counts only those it will post.
+        // A record that cannot be read may be set aside; otherwise the
+        // thread stops at once and says why.
+        TDtModMain* dm = DtModMain();
+        if (!onlyBilling && dm && OfferSetAsideUnreadableRecord(dm->DB1.fileName()))
+            ConfirmInDoubtAds(dm->DB1, &m_resend, &m_held);
+        for (const QString& key : std::as_const(m_held)) {
+            const QString table = key.section(QLatin1Char('/'), 0, 0);
+            if (newAds.value(table) > 0)
+                --newAds[table];
+        }
+        BillingList->GetAdded(newAds);
         OnlyGetBillingInfo = onlyBilling;
         SetButtonsState(0);
         // Without its libraries nothing can be asked of the gate: the user
@@ -415,7 +430,7 @@ void TfrmBillingDisplay::BitBtn3Click(bool onlyBilling)
         BillingList->Url = links.NoPartsLink;
 
         int decision = OnlyGetBillingInfo ? 7 : SendNotNew;
-        if (SendSummary->TotalForAdd() > 0 || OnlyGetBillingInfo) {
+        if (SendSummary->TotalForAdd() > int(m_held.size()) || OnlyGetBillingInfo) {
             SetStatusText(QStringLiteral("Получение информации о счете"));
             SetButtonsState(1);
             m_busy = true;
@@ -493,11 +508,10 @@ void TfrmBillingDisplay::StartThread(bool sendNew, const TActiveLinks& links, co
     thread->ProgramId = GetProgramId();
     if (TDtModMain* dm = DtModMain()) {
         thread->SqliteDBInt = &dm->DB1;
-        // The record of the sending: one that cannot be read may be set
-        // aside (otherwise the thread stops at once and says why); the ads
-        // whose last post was cut short go again only on the user's word.
-        if (OfferSetAsideUnreadableRecord(dm->DB1.fileName()))
-            thread->Resend = ConfirmInDoubtAds(dm->DB1);
+        // The new ads whose last post was cut short go again only on the
+        // user's word, asked before the account request.
+        if (sendNew)
+            thread->Resend = m_resend;
     }
     thread->ActualUrl = linksUrl;
     thread->PartsUrl = links.PartsLink;

@@ -20,6 +20,7 @@
 
 #include <QDialog>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 
 #include <atomic>
@@ -133,6 +134,10 @@ private:
     bool m_counting = false;
     bool m_billingDue = false; // the account button was pressed during the count
     bool m_sendingStopped = false; // the stop button ended the thread's sending
+    // The new ads in doubt (RecordKey) the user said to post again, and those
+    // left alone: asked before the account request, which counts only the
+    // ads the sending will post.
+    QSet<QString> m_resend, m_held;
     // The stop flag of the links and account requests.
     std::atomic<bool> m_requestStop{false};
     std::unique_ptr<TBillingGrids> m_billingGrids;

@@ -163,6 +163,26 @@ QString AreaTable(const QString& area)
     return a ? QString::fromLatin1(a->table) : QString();
 }
 
+const QStringList& AdTables()
+{
+    static const QStringList tables = [] {
+        QStringList out;
+        for (const RArea& a : kAreas)
+            if (*a.table && !out.contains(QLatin1String(a.table)))
+                out << QString::fromLatin1(a.table);
+        return out;
+    }();
+    return tables;
+}
+
+QString AreaCaptionOfTable(const QString& table)
+{
+    for (const RArea& a : kAreas)
+        if (*a.caption && table == QLatin1String(a.table))
+            return QString::fromUtf8(a.caption);
+    return QString();
+}
+
 QString SectionCaption(int section)
 {
     int volume = -1, chapter = -1;
@@ -328,11 +348,11 @@ bool busy(const SqlError& e)
 
 // Writes the marks, again while they are refused as busy; throws the last
 // refusal.
-QVector<MarkOutcome> runMarks(Database& db, QVector<RSentMark>& marks)
+QVector<MarkOutcome> runMarks(Database& db, QVector<RSentMark>& marks, const RTaken& taken)
 {
     for (int attempt = 1;; ++attempt) {
         try {
-            return WriteSentMarks(db, marks);
+            return WriteSentMarks(db, marks, taken);
         } catch (const SqlError& e) {
             if (!busy(e) || attempt >= MarkAttempts)
                 throw;
@@ -412,63 +432,64 @@ QString RecordRefusedText(const QString& path, const QString& reason)
 }
 
 int WriteBackAnswer(Database& db, const TServerMessages& answer, const QString& postedTable, QString* failure,
-    const RPostedAd* posted, TSendRecord* record, bool flushed)
+    const RPostOut* posted, TSendRecord* record)
 {
     if (failure)
         failure->clear();
     QVector<RSentMark> marks = MarksOfAnswer(answer, postedTable);
-    if (posted)
-        for (RSentMark& m : marks)
-            if (m.id == posted->id && m.table.compare(posted->table, Qt::CaseInsensitive) == 0)
-                m.fingerprint = posted->fingerprint;
+    const auto isPosted = [&](const RSentMark& m) {
+        return posted && m.id == posted->ad.id && m.table.compare(posted->ad.table, Qt::CaseInsensitive) == 0;
+    };
     QString ignored;
-    if (record && posted && std::none_of(marks.begin(), marks.end(), [&](const RSentMark& m) {
-            return m.id == posted->id;
-        }))
-        record->NoteSettled(posted->table, posted->id, &ignored); // answered, not taken
+    if (record && posted && std::none_of(marks.begin(), marks.end(), isPosted))
+        record->NoteSettled(posted->ad.table, posted->ad.id, &ignored); // answered, not taken
     if (marks.isEmpty())
         return 0;
-    // At once, when no other connection writes. A flushed commit is itself
-    // the lasting record of the mark, and the record's note of it needs no
-    // wait for the disk; an unflushed one leaves the acceptance to the
-    // record, on the disk with the next post's note at the latest.
+    // The record keeps what each ad was as the gate took it: the posted ad
+    // as posted, the others as they stand.
+    for (RSentMark& m : marks) {
+        if (isPosted(m))
+            m.fingerprint = posted->fingerprint;
+        else
+            try {
+                m.fingerprint = RowFingerprint(db, m.table, m.id);
+            } catch (const SqlError&) {
+            }
+    }
+    // The record first: once the database notes that it took an acceptance,
+    // the record has it.
+    qint64 seq = 0;
+    QString keptError;
+    const bool kept = record && record->NoteAccepted(marks, posted ? posted->ad : RRecordAd(), &seq, &keptError);
+    if (record && !kept)
+        keptError = RecordRefusedText(record->path(), keptError);
+    const RTaken taken = kept ? record->Taken(seq) : RTaken();
+    // At once, when no other connection writes; otherwise the acceptances
+    // are put on the disk before the wait, so that neither a refusal nor
+    // the end of the program loses them.
     const int wait = db.busyWait();
     db.setBusyWait(0);
     try {
-        const int changed = markedCount(WriteSentMarks(db, marks));
+        const int changed = markedCount(WriteSentMarks(db, marks, taken));
         db.setBusyWait(wait);
-        if (record)
-            record->NoteAccepted(marks, flushed, false, &ignored);
+        if (record && !kept && failure)
+            *failure = keptError;
         return changed;
     } catch (const SqlError&) {
         db.setBusyWait(wait);
     }
-    // The site has the ads: they are noted on the disk before the wait, so
-    // that neither a refusal nor the end of the program loses them.
-    std::unique_ptr<TSendRecord> own;
-    if (!record && QFileInfo(db.fileName()).isFile()) {
-        own = std::make_unique<TSendRecord>(db.fileName());
-        QString why;
-        if (!own->Load(&why))
-            own.reset();
-    }
-    TSendRecord* keeping = record ? record : own.get();
-    QString keptError;
-    const bool kept = keeping && keeping->NoteAccepted(marks, false, true, &keptError);
-    if (!keeping)
-        keptError = QStringLiteral("файл отметок об отправке не читается");
+    const bool flushed = kept && record->Flush(&keptError);
     try {
-        const int changed = markedCount(runMarks(db, marks));
-        if (kept && flushed)
-            keeping->NoteApplied(marks, &ignored);
-        if (failure)
-            failure->clear();
+        const int changed = markedCount(runMarks(db, marks, taken));
+        if (record && !kept && failure)
+            *failure = keptError;
         return changed;
     } catch (const SqlError& e) {
         if (failure)
-            *failure = kept ? KeptMarkText(marks.first().id, e.code(), e.reason())
-                            : UnsavedMarkText(marks.first().id,
-                                  SqlStopReason(e.code(), e.reason()) + QStringLiteral("; ") + keptError);
+            *failure = flushed ? KeptMarkText(marks.first().id, e.code(), e.reason())
+                               : UnsavedMarkText(marks.first().id,
+                                     SqlStopReason(e.code(), e.reason())
+                                         + (keptError.isEmpty() ? QString() : QStringLiteral("; ") + keptError));
     }
     return 0;
 }
@@ -530,30 +551,33 @@ bool TSendNotice::DatabaseWritable()
     }
 }
 
-bool TSendNotice::WriteKeptMarks()
+bool TSendNotice::MeetRecord()
 {
     // The marks of ads the site took earlier come first, before the waiting
     // ads are read: nothing is posted while one of them is not in its row,
     // nor while the record of what the site has cannot be read.
-    m_record = std::make_unique<TSendRecord>(m_dbPath);
-    QString why;
-    if (!m_record->Load(&why)) {
+    if (!m_record || !m_record->isOpen()) {
         StatusLine(QStringLiteral("error"),
-            UnreadableRecordText(m_record->path(), why) + QStringLiteral(" Передача остановлена."));
+            UnreadableRecordText(TSendRecord::PathOf(m_dbPath), m_recordRefused) + QStringLiteral(" Передача остановлена."));
         m_stop = true;
         return false;
     }
-    QString kept;
-    if (!vx::WriteKeptMarks(*m_db, *m_record, &kept)) {
-        StatusLine(QStringLiteral("error"), kept + QStringLiteral(". Передача остановлена."));
+    RMeeting meeting;
+    QString error;
+    if (!MeetSendRecord(*m_db, *m_record, &meeting, MeetAtSending, m_keepSince, &error)) {
+        StatusLine(QStringLiteral("error"), error + QStringLiteral(". Передача остановлена."));
         m_stop = true;
         return false;
     }
-    if (!m_record->Rewrite(m_keepSince, &why)) {
-        StatusLine(QStringLiteral("error"), RecordRefusedText(m_record->path(), why));
-        m_stop = true;
-        return false;
-    }
+    if (!meeting.foreignAside.isEmpty())
+        StatusLine(QStringLiteral("warning"), ForeignRecordText(m_record->path(), meeting.foreignAside));
+    if (!meeting.lost.isEmpty())
+        StatusLine(QStringLiteral("warning"), LostAdsText(meeting.lost, false));
+    if (!meeting.changedSinceKept.isEmpty())
+        StatusLine(QStringLiteral("warning"), ChangedSinceKeptText(meeting.changedSinceKept));
+    for (const RPostOut& p : meeting.inDoubt)
+        if (!Resend.contains(RecordKey(p.ad.table, p.ad.id)))
+            m_held.insert(RecordKey(p.ad.table, p.ad.id));
     return true;
 }
 
@@ -566,8 +590,15 @@ void TSendNotice::Resume()
     if (FreeOnTerminate)
         connect(this, &QThread::finished, this, &QObject::deleteLater);
     m_dbPath = SqliteDBInt ? SqliteDBInt->fileName() : QString();
-    if (!m_dbPath.isEmpty())
+    if (!m_dbPath.isEmpty()) {
+        // Local times are read here, on the windows' thread: the record of
+        // an earlier version is converted, and how far back acceptances are
+        // kept is worked out.
         m_keepSince = KeepAcceptancesSince(m_dbPath);
+        m_record = std::make_unique<TSendRecord>(m_dbPath);
+        if (!m_record->Open(&m_recordRefused))
+            m_record.reset();
+    }
     start();
 }
 
@@ -587,15 +618,17 @@ void TSendNotice::run()
         StatusLine(QStringLiteral("error"), missing);
         m_stop = true;
     }
+    bool met = false;
     try {
-        if (SqliteDBInt && !Stopped() && OpenDatabase() && WriteKeptMarks()) {
+        if (SqliteDBInt && !Stopped() && OpenDatabase() && MeetRecord()) {
+            met = true;
             // The marks of the passes are committed without waiting for the
-            // disk (one flush a post, the record's, instead of two): each
-            // acceptance is in the record, flushed with the next post's note,
-            // as not yet in its row. Once the passes are done, they are
-            // written again with flushed commits and noted as in their rows;
-            // a power cut before that leaves them to the next start.
-            m_flushedCommits = !SetCommitUnflushed(*m_db);
+            // disk (one flush a post, the record's note of the next post,
+            // instead of two): each acceptance is in the record before its
+            // mark, and the database notes the last acceptance it took with
+            // the marks. Marks a power cut takes are written again from the
+            // record when it next meets the database.
+            SetCommitUnflushed(*m_db);
             if (!Stopped() && SendNew)
                 SendPass(vx::SendPass::Add);
             if (!Stopped())
@@ -606,12 +639,13 @@ void TSendNotice::run()
     } catch (...) {
         // The end line and the end message follow whatever happened.
     }
-    if (m_db && m_record && !m_flushedCommits) {
+    if (met) {
+        // What the sending wrote is on the disk before it says it is done.
+        QString ignored;
+        m_record->Flush(&ignored);
         try {
             SetCommitFlush(*m_db);
-            m_flushedCommits = true;
-            QString ignored; // what is left is written at the next start
-            vx::WriteKeptMarks(*m_db, *m_record, &ignored);
+            MeetSendRecord(*m_db, *m_record, nullptr, 0, 0, &ignored);
         } catch (const SqlError&) {
         }
     }
@@ -655,12 +689,10 @@ void TSendNotice::SendRow(vx::SendPass pass, int section, const QString& id)
     const RSendHead head{ProgramId, UserName, Lname, Lang, VersionName, VersionInfo};
     const QString& table = SectionTables[section];
     SetStatus(QStringLiteral("Раздел: ") + SectionCaption(section) + QStringLiteral(" объявление №") + id);
-    // An ad whose last post was cut short waits for the user's word.
-    const RSendEntry noted = m_record->entries().value({table, id});
-    if (noted.out && !Resend.contains(RecordKey(table, id))) {
-        RSendEntry named = noted;
-        named.section = section;
-        StatusLine(QStringLiteral("error"), InDoubtSkippedText(named, AdTitle(*m_db, section, id)));
+    // A new ad whose last post was cut short waits for the user's word.
+    if (m_held.contains(RecordKey(table, id))) {
+        RRecordAd ad{table, id, section, AdTitle(*m_db, section, id)};
+        StatusLine(QStringLiteral("error"), InDoubtSkippedText(ad));
         return;
     }
     // The row as it reads now, and its fingerprint from the same reading:
@@ -685,9 +717,11 @@ void TSendNotice::SendRow(vx::SendPass pass, int section, const QString& id)
     const RNoticePost post = BuildNoticePost(head, section, row, *m_db, stop);
     if (Stopped() || !DatabaseWritable())
         return;
-    m_posted = RPostedAd{table, id, fingerprint};
-    m_postedSection = section;
-    if (HTTPSend(post.Body, 0, table) == 0)
+    RPostOut out;
+    out.ad = RRecordAd{table, id, section, AdTitle(*m_db, section, id)};
+    out.pass = int(pass);
+    out.fingerprint = fingerprint;
+    if (HTTPSend(post.Body, 0, out) == 0)
         Count(pass, post.PhotoCount);
 }
 
@@ -717,7 +751,7 @@ bool TSendNotice::post(const QString& url, const QByteArray& body, QByteArray* a
     return true;
 }
 
-int TSendNotice::HTTPSend(const QByteArray& body, int attempt, const QString& table)
+int TSendNotice::HTTPSend(const QByteArray& body, int attempt, const RPostOut& out)
 {
     if (NoPartsUrl.trimmed().isEmpty())
         return 2;
@@ -730,8 +764,7 @@ int TSendNotice::HTTPSend(const QByteArray& body, int attempt, const QString& ta
     WriteLog(QStringLiteral("SendNotice :: HTTPSend :: Set hooks completed"));
     // The post is noted, on the disk, before it begins.
     QString why;
-    if (attempt == 0 && m_record
-        && !m_record->NoteOut(m_posted.table, m_posted.id, m_postedSection, m_posted.fingerprint, &why)) {
+    if (attempt == 0 && m_record && !m_record->NoteOut(out, &why)) {
         StatusLine(QStringLiteral("error"), RecordRefusedText(m_record->path(), why));
         m_stop = true;
         return 2;
@@ -759,20 +792,20 @@ int TSendNotice::HTTPSend(const QByteArray& body, int attempt, const QString& ta
     }
     if (!posted) {
         if (!requestSent && m_record)
-            m_record->NoteSettled(m_posted.table, m_posted.id, &why);
+            m_record->NoteSettled(out.ad.table, out.ad.id, &why);
         StatusLine(QStringLiteral("error"), QStringLiteral("Соединение с сервером не установлено"));
         return 1;
     }
     // The answer goes along: nothing of it (nor of its messages) is held any
     // more while the request is made again.
-    const int state = ProcessAnswer(std::move(answer), attempt, table);
+    const int state = ProcessAnswer(std::move(answer), attempt, out);
     if (state != RetryRequest)
         return state;
     // A stop forbids every further request: the ad keeps waiting.
-    return Stopped() ? 1 : HTTPSend(body, attempt + 1, table);
+    return Stopped() ? 1 : HTTPSend(body, attempt + 1, out);
 }
 
-int TSendNotice::ProcessAnswer(QByteArray answer, int attempt, const QString& table)
+int TSendNotice::ProcessAnswer(QByteArray answer, int attempt, const RPostOut& out)
 {
     TServerMessages messages;
     int state = messages.GetAnswer(answer);
@@ -785,7 +818,7 @@ int TSendNotice::ProcessAnswer(QByteArray answer, int attempt, const QString& ta
         // second time.
         QString unsaved;
         if (m_db)
-            WriteBackAnswer(*m_db, messages, table, &unsaved, &m_posted, m_record.get(), m_flushedCommits);
+            WriteBackAnswer(*m_db, messages, out.ad.table, &unsaved, &out, m_record.get());
         if (messages.HasErrors())
             state = messages.HasResultNotId(QStringLiteral("error"), QStringLiteral("main")) ? 2 : 1;
         if (!unsaved.isEmpty()) {
@@ -798,7 +831,7 @@ int TSendNotice::ProcessAnswer(QByteArray answer, int attempt, const QString& ta
         // Read, and nothing taken: the ad keeps waiting, as it was.
         QString ignored;
         if (m_record)
-            m_record->NoteSettled(m_posted.table, m_posted.id, &ignored);
+            m_record->NoteSettled(out.ad.table, out.ad.id, &ignored);
     } else if (state == 3) {
         if (attempt < 2)
             return RetryRequest;

@@ -37,6 +37,7 @@ namespace vx {
 class Database;
 class Query;
 class TSendRecord;
+struct RPostOut;
 class TSendSummary;
 
 // ---- the pending ads ----
@@ -67,6 +68,10 @@ QStringList PhotoNames(const QString& photoList);
 QString AreaCaption(const QString& area);
 // The ad table of an area ("half" -> "halfbase"); empty when unknown.
 QString AreaTable(const QString& area);
+// The ad tables of the areas, each once.
+const QStringList& AdTables();
+// The caption of the first area of an ad table that has one.
+QString AreaCaptionOfTable(const QString& table);
 // The caption of a section as the progress status shows it: its chapter's
 // description, or the volume's name when that is blank.
 QString SectionCaption(int section);
@@ -113,32 +118,23 @@ RNoticePost BuildNoticePost(const RSendHead& head, int section, const Query& row
 
 // ---- the gate's answer ----
 
-// The ad being posted: its row as posted, for the record of the sending.
-struct RPostedAd {
-    QString table, id;
-    QByteArray fingerprint; // RowFingerprint of the row posted
-};
-
 // Writes the "main" messages of the table of the ad just posted into their
 // rows: local_value and id_tnv, by the message's invnn (bound values), all of
 // them in one transaction. Messages with the result "ERROR" write nothing.
 // The posted ad is marked only while its row is still what was posted (a row
 // changed since gets its site number and waits to send the change); the
 // others as their rows stand. Returns the number of rows marked as sent.
-// Every acceptance is noted in the record, when given (SendRecord.h). Marks
-// that cannot be written at once (another connection holding its lock
-// longer than this one waits) are first noted on the disk, then tried
-// while they are refused as busy, MarkAttempts times in all. Marks still
-// refused stay kept, and failure, when given, receives KeptMarkText of the
-// ad (or UnsavedMarkText when they could not even be kept); it is empty when
-// every mark was stored. flushed: the connection's commits reach the disk
-// before they return; where they do not, the record keeps the acceptances as
-// not yet in their rows, and they are written again at the end of the
-// sending (or at the next start, after a crash).
+// Every acceptance is first noted in the record, when given (SendRecord.h),
+// and the database notes with the marks that it took it. Marks that cannot
+// be written at once (another connection holding its lock longer than this
+// one waits) are tried while they are refused as busy, MarkAttempts times in
+// all; marks still refused stay in the record, on the disk, to be written
+// when the record next meets the database, and failure, when given, receives
+// KeptMarkText of the ad (or UnsavedMarkText when the record could not keep
+// them either); it is empty when every mark was stored.
 constexpr int MarkAttempts = 3;
 int WriteBackAnswer(Database& db, const TServerMessages& answer, const QString& postedTable,
-    QString* failure = nullptr, const RPostedAd* posted = nullptr, TSendRecord* record = nullptr,
-    bool flushed = true);
+    QString* failure = nullptr, const RPostOut* posted = nullptr, TSendRecord* record = nullptr);
 // What an SQLite error that stops the sending means for the user and what to
 // do, the engine's own words after it in brackets.
 QString SqlStopReason(int code, const QString& raw);
@@ -218,13 +214,13 @@ protected:
 
 private:
     void SendPass(vx::SendPass pass);
-    int HTTPSend(const QByteArray& body, int attempt, const QString& table);
+    int HTTPSend(const QByteArray& body, int attempt, const RPostOut& post);
     // Posts the waiting row of the section with that id, as it reads now.
     void SendRow(vx::SendPass pass, int section, const QString& id);
     // The state of the ad's post (0 sent, 1 not, 2 stop the sending), or
     // RetryRequest when the request is to be made again.
     static constexpr int RetryRequest = -1;
-    int ProcessAnswer(QByteArray answer, int attempt, const QString& table);
+    int ProcessAnswer(QByteArray answer, int attempt, const RPostOut& post);
     bool post(const QString& url, const QByteArray& body, QByteArray* answer);
     void StatusLine(const QString& type, const QString& text);
     void ShowGateMessages(const TServerMessages& messages);
@@ -237,9 +233,10 @@ private:
     // Opens the thread's own connection; false (with a status line) when the
     // database cannot be had.
     bool OpenDatabase();
-    // Reads the record of the sending and writes the marks kept from earlier
-    // sendings; otherwise a status line and the sending stops.
-    bool WriteKeptMarks();
+    // Meets the record of the sending with the database: the acceptances
+    // the database has not taken are written first; otherwise a status line
+    // and the sending stops.
+    bool MeetRecord();
     // Whether the database takes a write now (within DbWaitMs); otherwise a
     // status line and the sending stops.
     bool DatabaseWritable();
@@ -249,11 +246,10 @@ private:
     QString m_dbPath;                // the file of the program's connection
     std::unique_ptr<Database> m_db;  // the thread's own connection, while run() goes
     std::atomic<bool> m_endPosted{false};
-    std::unique_ptr<TSendRecord> m_record;
-    bool m_flushedCommits = true; // m_db's commits reach the disk before they return
-    RPostedAd m_posted;          // the ad of the request under way
-    int m_postedSection = -1;
-    qint64 m_keepSince = 0;      // acceptances older than this go from the record
+    std::unique_ptr<TSendRecord> m_record; // opened by Resume, on the windows' thread
+    QString m_recordRefused;               // why it could not be opened
+    QSet<QString> m_held;                  // new ads in doubt left alone (RecordKey)
+    qint64 m_keepSince = 0;                // acceptances older than this go from the record
     bool m_requestSent = false;  // the last request went out, answered or not
     http::Proxy m_proxy;
 };

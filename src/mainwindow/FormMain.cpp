@@ -779,16 +779,12 @@ DbFileState TFrmMain::SetupDB()
     // Searches and text filters compare letters of any case and any stored form.
     RegisterSqlLower(dm->DB1);
     SQ1e(QStringLiteral("PRAGMA encoding = UTF8"));
-    // The marks of ads the site took that a sending could not write; after a
-    // restore from a copy, those of every ad the site took since, so that
-    // none of them is posted again. A record that cannot be read is offered
-    // to be set aside.
-    if (OfferSetAsideUnreadableRecord(path)
-        && !(restored ? ReapplyAcceptances(dm->DB1, &error) : WriteKeptMarks(dm->DB1, &error))) {
-        WriteToLogSQ(error);
-        SkinMessageDlg(error + QStringLiteral(".\r\nОни будут записаны перед следующей передачей объявлений."),
-            ftWarning, {bOK});
-    }
+    // The record of the sending meets the database: the marks of ads the
+    // site took that the database has not (a sending cut short, a restore
+    // from a copy, by the offer above or by hand), so that none of them is
+    // posted again. A record that cannot be read is offered to be set aside;
+    // the ads a restore lost were named by its offer.
+    MeetSendRecordAtStart(dm->DB1, restored);
     return DbFileState::Sound;
 }
 

@@ -143,7 +143,8 @@ void TMessageForm::keyPressEvent(QKeyEvent* event)
     QDialog::keyPressEvent(event);
 }
 
-TMessageForm* CreateMessageForm(const QString& message, TMsgDlgType type, TMsgDlgButtons buttons)
+TMessageForm* CreateMessageForm(const QString& message, TMsgDlgType type, TMsgDlgButtons buttons,
+    std::optional<TMsgDlgBtn> defaultChosen)
 {
     auto* form = new TMessageForm();
 
@@ -178,8 +179,10 @@ TMessageForm* CreateMessageForm(const QString& message, TMsgDlgType type, TMsgDl
         buttonWidth = std::max(buttonWidth, captionWidth + 8);
     }
 
-    const TMsgDlgBtn defaultButton =
-        buttons.contains(bOK) ? bOK : buttons.contains(bYes) ? bYes : bRetry;
+    const TMsgDlgBtn defaultButton = defaultChosen && buttons.contains(*defaultChosen) ? *defaultChosen
+        : buttons.contains(bOK)                                                 ? bOK
+        : buttons.contains(bYes)                                                ? bYes
+                                                                                : bRetry;
     const TMsgDlgBtn cancelButton =
         buttons.contains(bCancel) ? bCancel : buttons.contains(bNo) ? bNo : bOK;
 
@@ -286,6 +289,13 @@ public:
         return form->exec();
     }
 
+    int messageDlgWithDefault(
+        const QString& message, TMsgDlgType type, TMsgDlgButtons buttons, TMsgDlgBtn defaultButton) override
+    {
+        const std::unique_ptr<TMessageForm> form(CreateMessageForm(message, type, buttons, defaultButton));
+        return form->exec();
+    }
+
     int yesNo(const QString& mode, const QString& text) override
     {
         if (FrmMes)
@@ -318,6 +328,11 @@ void setMessageService(MessageService* service)
 int SkinMessageDlg(const QString& message, TMsgDlgType type, TMsgDlgButtons buttons)
 {
     return messages().messageDlg(message, type, buttons);
+}
+
+int SkinMessageDlg(const QString& message, TMsgDlgType type, TMsgDlgButtons buttons, TMsgDlgBtn defaultButton)
+{
+    return messages().messageDlgWithDefault(message, type, buttons, defaultButton);
 }
 
 } // namespace vx

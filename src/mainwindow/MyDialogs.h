@@ -6,6 +6,8 @@
 #include <QDialog>
 #include <QList>
 #include <QString>
+
+#include <optional>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -57,6 +59,14 @@ class MessageService {
 public:
     virtual ~MessageService() = default;
     virtual int messageDlg(const QString& message, TMsgDlgType type, TMsgDlgButtons buttons) = 0;
+    // The same box with the button Enter presses named (where a reflexive
+    // Enter must not say yes).
+    virtual int messageDlgWithDefault(const QString& message, TMsgDlgType type, TMsgDlgButtons buttons,
+        TMsgDlgBtn defaultButton)
+    {
+        (void)defaultButton;
+        return messageDlg(message, type, buttons);
+    }
     // The yes/no box: 1 for yes, 7 for no.
     virtual int yesNo(const QString& mode, const QString& text) = 0;
 };
@@ -68,6 +78,9 @@ void setMessageService(MessageService* service);
 
 // The general message box; returns the modal result of the button pressed.
 int SkinMessageDlg(const QString& message, TMsgDlgType type, TMsgDlgButtons buttons);
+// The same, Enter pressing defaultButton (else OK, Yes or Retry, the first
+// the box has).
+int SkinMessageDlg(const QString& message, TMsgDlgType type, TMsgDlgButtons buttons, TMsgDlgBtn defaultButton);
 
 // The window of the general message box. Its controls are laid out by
 // CreateMessageForm from the message and the chosen buttons.
@@ -88,13 +101,14 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    friend TMessageForm* CreateMessageForm(const QString&, TMsgDlgType, TMsgDlgButtons);
+    friend TMessageForm* CreateMessageForm(const QString&, TMsgDlgType, TMsgDlgButtons, std::optional<TMsgDlgBtn>);
     QLabel* fMessage = nullptr;
     QList<QPushButton*> fButtons;         // left to right
     QPushButton* fCancelButton = nullptr; // the button Escape presses, if any
 };
 
 // Builds the general box without showing it; the caller owns the window.
-TMessageForm* CreateMessageForm(const QString& message, TMsgDlgType type, TMsgDlgButtons buttons);
+TMessageForm* CreateMessageForm(const QString& message, TMsgDlgType type, TMsgDlgButtons buttons,
+    std::optional<TMsgDlgBtn> defaultButton = std::nullopt);
 
 } // namespace vx

@@ -300,4 +300,70 @@ bool AppendFile::append(const QByteArray& bytes, bool flush, QString* why)
     return true;
 }
 
+bool ReadFileHead(const QString& path, qint64 count, QByteArray* head, bool* missing, QString* why)
+{
+    head->clear();
+    if (missing)
+        *missing = false;
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st {};
+    if (::lstat(name.constData(), &st) != 0 && errno == ENOENT) {
+        if (missing)
+            *missing = true;
+        return true;
+    }
+    const int fd = openRegular(name, O_RDONLY, -1, why);
+    if (fd < 0)
+        return false;
+    head->resize(count);
+    qint64 got = 0;
+    while (got < count) {
+        const ssize_t n = ::read(fd, head->data() + got, size_t(count - got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            if (why)
+                *why = QStringLiteral("файл не читается (%1)").arg(errnoText(errno));
+            ::close(fd);
+            head->clear();
+            return false;
+        }
+        if (n == 0)
+            break;
+        got += n;
+    }
+    ::close(fd);
+    head->resize(got);
+    return true;
+}
+
+bool MoveFileDurably(const QString& from, const QString& to, QString* why)
+{
+    const QByteArray source = QFile::encodeName(from);
+    // The name itself is moved, whatever is there (a link stays a link).
+    if (::rename(source.constData(), QFile::encodeName(to).constData()) != 0) {
+        if (why)
+            *why = QStringLiteral("файл не переименовывается: %1").arg(errnoText(errno));
+        return false;
+    }
+    if (!syncFolder(QFile::encodeName(QFileInfo(to).absolutePath()))) {
+        if (why)
+            *why = QStringLiteral("папка не записывается на диск: %1").arg(errnoText(errno));
+        return false;
+    }
+    return true;
+}
+
+bool SyncFile(const QString& path, QString* why)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    const bool ok = fd >= 0 && ::fsync(fd) == 0;
+    const int e = errno;
+    if (fd >= 0)
+        ::close(fd);
+    if (!ok && why)
+        *why = QStringLiteral("запись на диск не удалась: %1").arg(errnoText(e));
+    return ok;
+}
+
 } // namespace vx

@@ -30,6 +30,17 @@ bool RemoveFileDurably(const QString& path, QString* why);
 // read, no reason).
 bool ReadSmallFile(const QString& path, qint64 maxBytes, QByteArray* bytes, bool* missing, QString* why);
 
+// Reads at most count bytes from the start of a regular file, opened as
+// ReadSmallFile opens it (whatever its size). False with the reason.
+bool ReadFileHead(const QString& path, qint64 count, QByteArray* head, bool* missing, QString* why);
+
+// Renames the file (or whatever stands at the name) and flushes the folder
+// of the new name. False with the reason.
+bool MoveFileDurably(const QString& from, const QString& to, QString* why);
+
+// Flushes the file to the disk. False with the reason.
+bool SyncFile(const QString& path, QString* why);
+
 // A file that lines are added to, each of them on the disk (or, unflushed,
 // at least in the system's hands) when the call returns. Opened as
 // ReadSmallFile reads: never through a link, never a pipe or a device.

@@ -154,6 +154,28 @@ bool copyDatabase(const QString& source, const QString& target)
     return ok;
 }
 
+// Copies the record of the sending kept beside the database (the name the
+// record gives it: the database's name and "-sent"), an SQLite file as the
+// database is copied, a file of an earlier version as it is. True when there
+// is none, or it was copied.
+bool copyRecordBeside(const QString& sourceDb, const QString& targetDb)
+{
+    const QString source = sourceDb + QStringLiteral("-sent");
+    const QString target = targetDb + QStringLiteral("-sent");
+    if (!QFileInfo(source).isFile())
+        return true;
+    QFile file(source);
+    const bool sqlite = file.open(QIODevice::ReadOnly) && file.read(16) == QByteArray("SQLite format 3\0", 16);
+    file.close();
+    const QString part = target + QStringLiteral(".part");
+    QFile::remove(part);
+    if (!(sqlite ? copyDatabase(source, part) : QFile::copy(source, part)))
+        return false;
+    QFile::setPermissions(part, QFile::ReadOwner | QFile::WriteOwner);
+    QFile::remove(target);
+    return QFile::rename(part, target) || (QFile::remove(part), false);
+}
+
 // The databases each portable program folder used at its last start, one
 // "program folder<TAB>database" a line, in the user's own data folder.
 QString lastUsedFile() { return userDataPath() + QStringLiteral("/last-database.txt"); }
@@ -199,6 +221,11 @@ void SeedDataDir()
         const QString part = target + QStringLiteral(".part");
         QFile::remove(part);
         const bool database = QLatin1String(name) == QLatin1String(DataTemplates[0]);
+        // The record of the sending goes with its database, before it: a
+        // database never stands without the record of what its ads are on
+        // the site.
+        if (database && !copyRecordBeside(source, target))
+            continue;
         if (!(database ? copyDatabase(source, part) : QFile::copy(source, part)))
             continue;
         QFile::setPermissions(part, QFile::ReadOwner | QFile::WriteOwner);

@@ -1,5 +1,6 @@
 #include "sections/Backups.h"
 
+#include "exchange/SendRecord.h"
 #include "mainwindow/MyDialogs.h"
 #include "mainwindow/Settings.h"
 #include "mainwindow/Users.h"
@@ -543,7 +544,11 @@ bool OfferBackupForDamagedDatabase(const QString& dbPath)
             ftError, {bOK});
         return false;
     }
-    if (SkinMessageDlg(RestoreOfferText(*copy), ftConfirmation, {bYes, bNo}) != mrYes)
+    // The ads sent since the copy was made stay on the site: they are named.
+    const QVector<RAcceptance> lost = AdsLostByCopy(dbPath, copy->path);
+    if (SkinMessageDlg(RestoreOfferText(*copy, lost.isEmpty() ? QString() : LostAdsText(lost, true)), ftConfirmation,
+            {bYes, bNo})
+        != mrYes)
         return false;
     QString kept, error;
     if (!backups.restore(*copy, clock().now(), &kept, &error)) {
@@ -567,13 +572,14 @@ QString BackupFailedText(const QString& folder)
         .arg(shown(folder));
 }
 
-QString RestoreOfferText(const BackupCopy& copy)
+QString RestoreOfferText(const BackupCopy& copy, const QString& lost)
 {
     return QStringLiteral("База данных повреждена и не может быть прочитана.\r\n"
                           "Последняя резервная копия: %1 от %2.\r\n"
-                          "Изменения, сделанные после %2, будут потеряны. Поврежденный файл останется в папке базы данных.\r\n"
-                          "Восстановить базу данных из этой копии? Иначе программа будет закрыта")
-        .arg(shown(copy.path), madeText(copy));
+                          "Изменения, сделанные после %2, будут потеряны. Поврежденный файл останется в папке базы данных.\r\n")
+            .arg(shown(copy.path), madeText(copy))
+        + (lost.isEmpty() ? QString() : lost + QStringLiteral("\r\n"))
+        + QStringLiteral("Восстановить базу данных из этой копии? Иначе программа будет закрыта");
 }
 
 QString NoBackupText(const QString& dbPath, const QString& folder)

@@ -110,7 +110,8 @@ bool OfferBackupForDamagedDatabase(const QString& dbPath);
 
 // The texts of the backups.
 QString BackupFailedText(const QString& folder);
-QString RestoreOfferText(const BackupCopy& copy);
+// lost: the words naming the ads the site has that the copy lacks, if any.
+QString RestoreOfferText(const BackupCopy& copy, const QString& lost = QString());
 QString NoBackupText(const QString& dbPath, const QString& folder);
 QString DamagedBackupsText(const QString& dbPath, const QList<BackupCopy>& copies);
 QString BackupOfDamagedText(const QString& dbPath);

@@ -146,11 +146,18 @@ int Database::openFlags() const
     return SQLITE_OPEN_READWRITE | (m_use == Use::AnyThread ? SQLITE_OPEN_FULLMUTEX : SQLITE_OPEN_NOMUTEX);
 }
 
-bool Database::open(const QString& path, QString* error)
+bool Database::open(const QString& path, QString* error) { return openWith(path, openFlags(), error); }
+
+bool Database::openOrCreate(const QString& path, QString* error)
+{
+    return openWith(path, openFlags() | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW, error);
+}
+
+bool Database::openWith(const QString& path, int flags, QString* error)
 {
     close();
     sqlite3* db = nullptr;
-    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, openFlags(), nullptr);
+    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, flags, nullptr);
     if (rc != SQLITE_OK) {
         if (error)
             *error = QStringLiteral("SQLite3 Error %1 - %2").arg(rc).arg(

@@ -131,6 +131,8 @@ public:
     // connection is serialized, and every statement run here holds the
     // connection's mutex until its error text and change count are read.
     bool open(const QString& path, QString* error = nullptr);
+    // The same, making the file when there is none; never through a link.
+    bool openOrCreate(const QString& path, QString* error = nullptr);
     // The flags open() opens the file with: reading and writing, and the
     // mutex the connection's use asks for.
     int openFlags() const;
@@ -160,6 +162,8 @@ public:
     bool createFunction(const QString& name, ScalarFunction fn);
 
 private:
+    bool openWith(const QString& path, int flags, QString* error);
+
     Use m_use;
     sqlite3* m_db = nullptr;
     QString m_path;

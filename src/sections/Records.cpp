@@ -122,6 +122,19 @@ bool SetCurrentRowField(int section, const QString& column, const QString& value
     }
 }
 
+namespace {
+QHash<QString, qint64>& reservedIds()
+{
+    static QHash<QString, qint64> ids;
+    return ids;
+}
+} // namespace
+
+void ReserveAdIds(const QString& dbPath, const QString& table, qint64 highest)
+{
+    reservedIds().insert(dbPath + QLatin1Char('\n') + table, highest);
+}
+
 bool CreateNotice(int section, QString names, QString values, QString& hash, const AdRows& adRows)
 {
     if (!validSection(section))
@@ -144,6 +157,12 @@ bool CreateNotice(int section, QString names, QString values, QString& hash, con
         DbSavepoint tx(db());
         const auto rows = db().select(QStringLiteral("select  max(id) as maxid from %1").arg(table));
         maxId = Field(rows->data.value(0).value(0)).asInteger();
+        // Past the ids the site has, whatever the database lacks.
+        const qint64 reserved = reservedIds().value(db().fileName() + QLatin1Char('\n') + table);
+        if (reserved > maxId && !nameList.contains(QStringLiteral("id"), Qt::CaseInsensitive)) {
+            nameList.prepend(QStringLiteral("id"));
+            binds.prepend(reserved + 1);
+        }
         QStringList marks;
         for (qsizetype i = 0; i < binds.size(); ++i)
             marks << QStringLiteral("?");

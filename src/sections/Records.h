@@ -54,6 +54,11 @@ struct AdRows {
 // failed insert, history copy or row shows the error, empties hash and keeps
 // none of them. True when stored.
 bool CreateNotice(int section, QString names, QString values, QString& hash, const AdRows& adRows = {});
+// The ad ids of the table of the database file up to highest are the
+// site's (the record of the sending says so): a new ad of the table takes an
+// id above them, even where the database lacks those ads (a restore from a
+// copy). On the windows' thread.
+void ReserveAdIds(const QString& dbPath, const QString& table, qint64 highest);
 
 // Saves the selected ad of the section from "|"-separated lists of the same
 // form, with datein and l_vxuser; history copy; the ad's rows of adRows.table

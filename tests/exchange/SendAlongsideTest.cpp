@@ -129,14 +129,6 @@ void expectMarkedWithTheirNumbers(const SendFixture& f, const QStringList& ids)
     }
 }
 
-// The marks the record of the sending keeps that are not yet in their rows;
-// -1 when it cannot be read.
-int keptMarks(const SendFixture& f)
-{
-    vx::TSendRecord record(f.folder.dbPath());
-    QString why;
-    return record.Load(&why) ? int(record.Unapplied().size()) : -1;
-}
 
 // The program's plug-in manager and services on the main window, over its
 // "Plug-ins/" folder.

@@ -2,6 +2,7 @@
 // The sending on a test database: a main window with the section model, the
 // logged-in identity "D1U1", the local test gate, the progress table and the
 // status list, and a receiver for the thread's end event.
+#include "exchange/SendRecord.h"
 #include "exchange/UnitMessageList.h"
 #include "exchange/UnitSendNotice.h"
 #include "exchange/UnitSendSummary.h"
@@ -134,6 +135,18 @@ public:
     std::unique_ptr<vx::TSendSummary> summary;
     std::unique_ptr<vx::TMessagesList> list;
 };
+
+// The acceptances of the record of the sending that the database has not
+// taken (not yet in their rows); -1 when either cannot be read.
+inline int keptMarks(const SendFixture& f)
+{
+    vx::TSendRecord record(f.folder.dbPath());
+    vx::Database db(vx::Database::Use::OneThread);
+    QString why;
+    if (!record.Open(&why) || !db.open(f.folder.dbPath(), &why))
+        return -1;
+    return int(record.AcceptancesAfter(vx::DatabaseSendSeq(db)).size());
+}
 
 // Starts the test program as a child process that sends the ads of the
 // fixture's folder to its gate (the test SendKilledChild.Sending, with the

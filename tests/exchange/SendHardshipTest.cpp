@@ -62,7 +62,7 @@ TEST(SendHardship, ConnectionDroppedWhileAnswering)
             f.gate.release();
         }
         f.run(*t);
-        EXPECT_EQ(f.gate.requests("ad").size(), 2);
+        EXPECT_EQ(f.gate.requests("ad").size(), 2) << f.lines().join("\n").toStdString();
         EXPECT_EQ(f.value("autobase", a, "local_value"), "0");
         EXPECT_EQ(f.value("autobase", a, "id_tnv"), "");
         EXPECT_EQ(f.value("autobase", b, "local_value"), "1");

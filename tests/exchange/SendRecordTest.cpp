@@ -73,12 +73,6 @@ void saveInDialog(const QString& id, const QString& note)
     ASSERT_TRUE(vx::SaveNotice(0, "note", "\"" + note + "\""));
 }
 
-int keptMarks(const SendFixture& f)
-{
-    vx::TSendRecord record(f.folder.dbPath());
-    QString why;
-    return record.Load(&why) ? int(record.Unapplied().size()) : -1;
-}
 
 } // namespace
 
@@ -129,9 +123,10 @@ TEST(SendRecord, AChangedAdIsMarkedOnlyByThePostOfItsChange)
             f.dm.DB1.exec("ROLLBACK");
             ASSERT_EQ(keptMarks(f), 1);
             ASSERT_NO_FATAL_FAILURE(change());
-            // The start writes the kept mark.
-            QString error;
-            ASSERT_TRUE(vx::WriteKeptMarks(f.dm.DB1, &error)) << error.toStdString();
+            // The start writes the kept mark, without a word.
+            ScriptedMessages boxes;
+            vx::MeetSendRecordAtStart(f.dm.DB1, false);
+            EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.texts().join("\n").toStdString();
         } else {
             ASSERT_NO_FATAL_FAILURE(change());
             f.gate.release();
@@ -183,7 +178,7 @@ TEST(SendRecord, APostCutShortIsMadeAgainOnlyOnTheUsersWord)
     auto t = f.makeThread();
     ASSERT_TRUE(runToEnd(f, *t));
     EXPECT_EQ(posts(f.gate), (QStringList{a + "/add", b + "/add"}));
-    const QStringList named = f.lines().filter("Раздел \"Автомобили\", объявление № " + a);
+    const QStringList named = f.lines().filter("Раздел: Автомобили, объявление № " + a);
     ASSERT_EQ(named.size(), 1) << f.lines().join("\n").toStdString();
     EXPECT_TRUE(named.first().contains("проверьте его на сайте")) << named.first().toStdString();
     EXPECT_EQ(f.value("autobase", a, "local_value"), "0");
@@ -191,17 +186,21 @@ TEST(SendRecord, APostCutShortIsMadeAgainOnlyOnTheUsersWord)
     // "Нет": still left alone; "Да": posted once more.
     ScriptedMessages boxes;
     boxes.answers = {vx::mrNo, vx::mrYes};
-    EXPECT_TRUE(vx::ConfirmInDoubtAds(f.dm.DB1).isEmpty());
+    QSet<QString> yes, held;
+    EXPECT_TRUE(vx::ConfirmInDoubtAds(f.dm.DB1, &yes, &held));
+    EXPECT_TRUE(yes.isEmpty());
+    EXPECT_EQ(held, QSet<QString>{vx::RecordKey("autobase", a)});
     ASSERT_EQ(boxes.shown.size(), 1);
-    EXPECT_TRUE(boxes.shown[0].text.contains("раздел \"Автомобили\", объявление № " + a))
+    EXPECT_TRUE(boxes.shown[0].text.contains("Раздел: Автомобили, объявление № " + a))
         << boxes.shown[0].text.toStdString();
     EXPECT_FALSE(boxes.shown[0].text.contains("№ " + b));
     EXPECT_EQ(boxes.shown[0].buttons, vx::TMsgDlgButtons({vx::bYes, vx::bNo}));
+    EXPECT_EQ(boxes.shown[0].defaultButton, vx::bNo);
     auto refused = f.makeThread();
     ASSERT_TRUE(runToEnd(f, *refused));
     EXPECT_EQ(f.gate.requests("ad").size(), 2);
 
-    const QSet<QString> yes = vx::ConfirmInDoubtAds(f.dm.DB1);
+    EXPECT_TRUE(vx::ConfirmInDoubtAds(f.dm.DB1, &yes, &held));
     EXPECT_EQ(yes, QSet<QString>{vx::RecordKey("autobase", a)});
     auto again = f.makeThread();
     again->Resend = yes;
@@ -210,7 +209,7 @@ TEST(SendRecord, APostCutShortIsMadeAgainOnlyOnTheUsersWord)
     EXPECT_EQ(f.value("autobase", a, "local_value"), "1");
     EXPECT_EQ(f.value("autobase", a, "id_tnv"), siteNumberOf(f.gate, a));
     boxes.shown.clear();
-    EXPECT_TRUE(vx::ConfirmInDoubtAds(f.dm.DB1).isEmpty());
+    EXPECT_FALSE(vx::ConfirmInDoubtAds(f.dm.DB1, &yes, &held));
     EXPECT_TRUE(boxes.shown.isEmpty()) << "nothing is in doubt any more";
 }
 
@@ -283,11 +282,13 @@ TEST(SendRecord, AnUnreadableRecordIsToldAndMayBeSetAside)
         {"a link to /dev/zero", [](const QString& path) { ASSERT_TRUE(QFile::link("/dev/zero", path)); },
             "ссылка"},
         {"a folder", [](const QString& path) { ASSERT_TRUE(QDir().mkpath(path)); }, "не обычный файл"},
-        {"too large", [](const QString& path) {
-             QFile file(path);
-             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-             ASSERT_TRUE(file.resize(vx::TSendRecord::MaxBytes + 1));
-         }, "слишком велик"},
+        {"another database", [](const QString& path) {
+             sqlite3* db = nullptr;
+             ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
+             ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE autobase (id INTEGER PRIMARY KEY)", nullptr, nullptr, nullptr),
+                 SQLITE_OK);
+             sqlite3_close(db);
+         }, "это не файл отметок"},
         {"no right to read", [](const QString& path) {
              QFile file(path);
              ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -309,7 +310,7 @@ TEST(SendRecord, AnUnreadableRecordIsToldAndMayBeSetAside)
         auto t = f.makeThread();
         ASSERT_TRUE(runToEnd(f, *t));
         EXPECT_TRUE(f.gate.requests("ad").isEmpty());
-        const QStringList told = f.lines().filter("Не удаётся прочитать файл отметок об отправке объявлений "
+        const QStringList told = f.lines().filter("Не удается прочитать файл отметок об отправке объявлений "
             + QDir::toNativeSeparators(path) + ": ");
         ASSERT_EQ(told.size(), 1) << f.lines().join("\n").toStdString();
         EXPECT_TRUE(told.first().contains(c.reason)) << told.first().toStdString();
@@ -322,9 +323,11 @@ TEST(SendRecord, AnUnreadableRecordIsToldAndMayBeSetAside)
         ASSERT_TRUE(vx::OfferSetAsideUnreadableRecord(f.folder.dbPath()));
         ASSERT_EQ(boxes.shown.size(), 2);
         EXPECT_EQ(boxes.shown[0].type, vx::ftConfirmation);
+        EXPECT_EQ(boxes.shown[0].defaultButton, vx::bNo);
         EXPECT_TRUE(boxes.shown[0].text.contains(c.reason)) << boxes.shown[0].text.toStdString();
         EXPECT_TRUE(boxes.shown[0].text.contains("могут быть размещены на сайте повторно"));
-        EXPECT_FALSE(QFileInfo(path).exists() || QFileInfo(path).isSymLink());
+        // A new record stands in its place.
+        EXPECT_TRUE(QFileInfo(path).isFile() && !QFileInfo(path).isSymLink());
         const QStringList aside = QDir(f.folder.file("db")).entryList({"data.vdb-sent.unread-*"},
             QDir::AllEntries | QDir::System);
         EXPECT_EQ(aside.size(), 1);

@@ -12,6 +12,8 @@ struct ShownMessage {
     QString text;
     vx::TMsgDlgType type;
     vx::TMsgDlgButtons buttons;
+    // The button Enter presses, where the box names one.
+    std::optional<vx::TMsgDlgBtn> defaultButton;
 };
 
 class ScriptedMessages : public vx::MessageService {
@@ -27,8 +29,15 @@ public:
 
     int messageDlg(const QString& message, vx::TMsgDlgType type, vx::TMsgDlgButtons buttons) override
     {
-        shown.append({message, type, buttons});
+        shown.append({message, type, buttons, std::nullopt});
         return answers.isEmpty() ? vx::mrOk : answers.takeFirst();
+    }
+    int messageDlgWithDefault(const QString& message, vx::TMsgDlgType type, vx::TMsgDlgButtons buttons,
+        vx::TMsgDlgBtn defaultButton) override
+    {
+        const int answer = messageDlg(message, type, buttons);
+        shown.last().defaultButton = defaultButton;
+        return answer;
     }
     int yesNo(const QString& mode, const QString& text) override
     {
