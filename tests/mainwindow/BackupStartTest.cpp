@@ -451,3 +451,54 @@ TEST(BackupStart, ASectionMetWithDamageShowsTheAdsThatRead)
         ClearCurrentUser();
     }
 }
+
+// A run of a damaged database tells it once: the watch over the program's
+// database tells the damage that a section's load or the day's copy at the
+// start meets first (the copy reads the database itself), and the close,
+// which tries no copy of a database this run found damaged, says nothing
+// more. Damage first met by the close's copy is told by the close, without
+// asking to close the program, which is closing.
+TEST(BackupStart, ARunTellsADamagedDatabaseOnce)
+{
+    const QString closeText = QStringLiteral(
+        "Не удалось сделать резервную копию: база данных %1 повреждена, часть ее не читается.\r\n"
+        "При следующем запуске программа проверит файл и предложит восстановить его из резервной копии.");
+    const struct {
+        const char* what;
+        const char* spoilt;
+        QDateTime start, close;
+        QString told;
+    } cases[] = {
+        {"a section and the start's copy", "autobase", dayAt(2, 10), dayAt(2, 11), DamageMetText("%1")},
+        {"the start's copy", "pad", dayAt(2, 10), dayAt(2, 11), DamageMetText("%1")},
+        {"the close's copy", "pad", dayAt(1, 11), dayAt(2, 1), closeText},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        vxtest::TestFolder folder;
+        ASSERT_NO_FATAL_FAILURE(cleanlyClosedThenSpoilt(folder, 20000, c.spoilt));
+        SetClock clock;
+        clock.at = c.start;
+        NoModalWindows modal;
+        vxtest::ScriptedMessages boxes;
+        ClearCurrentUser();
+        {
+            ProgramEntry entry;
+            TFrmMain* w = vxtest::startAndActivate(entry);
+            ASSERT_TRUE(w);
+            ASSERT_TRUE(entry.dailyBackup());
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !entry.dailyBackup()->running(); }, 120000));
+            QCoreApplication::processEvents();
+            clock.at = c.close;
+            // "Файл → Выход" ends the loop, and the close follows.
+            QTimer::singleShot(0, w, [w] { w->N20->trigger(); });
+            EXPECT_EQ(entry.exec(), 0);
+        }
+        ClearCurrentUser();
+        EXPECT_EQ(boxes.texts().join("|").toStdString(),
+            c.told.arg(QDir::toNativeSeparators(folder.dbPath())).toStdString());
+        if (!boxes.shown.isEmpty())
+            EXPECT_EQ(boxes.shown.first().type, ftError);
+        EXPECT_TRUE(DamageNoted(folder.dbPath()));
+    }
+}
