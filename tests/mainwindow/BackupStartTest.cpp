@@ -324,6 +324,26 @@ namespace {
 
 constexpr int CarAds = 60;
 
+// A run of the program started at the hour the clock is set to, its boxes
+// kept, no modal window waiting; no user chosen before it nor after it.
+struct RunAt {
+    explicit RunAt(const QDateTime& at)
+    {
+        clock.at = at;
+        main = vxtest::startAndActivate(entry);
+    }
+    struct NoUser {
+        NoUser() { ClearCurrentUser(); }
+        ~NoUser() { ClearCurrentUser(); }
+    };
+    SetClock clock;
+    NoModalWindows modal;
+    vxtest::ScriptedMessages boxes;
+    NoUser noUser;
+    ProgramEntry entry;
+    TFrmMain* main = nullptr;
+};
+
 // The last leaf of a table (the page of its highest row ids): the right-most
 // child of every interior page from the root down.
 qint64 lastLeafOf(const vxtest::TestFolder& folder, const QString& table)
@@ -383,17 +403,10 @@ void cleanlyClosedThenSpoilt(const vxtest::TestFolder& folder, qint64 padBytes, 
         + ads + ";CREATE TABLE pad (x BLOB);" + QString("INSERT INTO pad VALUES (zeroblob(%1));").arg(padBytes));
     ASSERT_EQ(DatabaseBackups(folder.dbPath()).make(dayAt(1, 9)), "");
     {
-        SetClock clock;
-        clock.at = dayAt(1, 10);
-        NoModalWindows modal;
-        vxtest::ScriptedMessages boxes;
-        ClearCurrentUser();
-        ProgramEntry entry;
-        TFrmMain* w = vxtest::startAndActivate(entry);
-        ASSERT_TRUE(w);
-        w->close();
+        RunAt run(dayAt(1, 10));
+        ASSERT_TRUE(run.main);
+        run.main->close();
     }
-    ClearCurrentUser();
     ASSERT_TRUE(folder.exists("db/data.vdb.closed"));
     const qint64 page = lastLeafOf(folder, spoilt);
     ASSERT_GT(page, 1);
@@ -424,31 +437,22 @@ TEST(BackupStart, ASectionMetWithDamageShowsTheAdsThatRead)
         const int read = adsReadBeforeTheDamage(folder.dbPath());
         ASSERT_GT(read, 0);
         ASSERT_LT(read, CarAds);
-        SetClock clock;
-        clock.at = dayAt(1, 11);
-        NoModalWindows modal;
-        vxtest::ScriptedMessages boxes;
-        ClearCurrentUser();
-        {
-            ProgramEntry entry;
-            TFrmMain* w = vxtest::startAndActivate(entry);
-            ASSERT_TRUE(w);
-            ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.shown.isEmpty(); }, 120000));
-            EXPECT_EQ(boxes.texts(), QStringList({DamageMetText(folder.dbPath())}));
-            ASSERT_EQ(CurrentSection, 0);
-            TSectionGrid* grid = w->SectionGrids[0];
-            QStringList ids, expected;
-            for (int r = 0; r < grid->rowCount(); ++r)
-                ids << grid->text(r, IdCols[0]);
-            for (int id = 1; id <= read; ++id)
-                expected << QString::number(id);
-            EXPECT_EQ(ids.join(",").toStdString(), expected.join(",").toStdString());
-            QString count = CountLabelText(read);
-            count.insert(count.size() - 1, ", раздел прочитан не полностью");
-            EXPECT_EQ(w->Sections[0].countLabel->text().toStdString(), count.toStdString());
-            w->close();
-        }
-        ClearCurrentUser();
+        RunAt run(dayAt(1, 11));
+        ASSERT_TRUE(run.main);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !run.boxes.shown.isEmpty(); }, 120000));
+        EXPECT_EQ(run.boxes.texts(), QStringList({DamageMetText(folder.dbPath())}));
+        ASSERT_EQ(CurrentSection, 0);
+        TSectionGrid* grid = run.main->SectionGrids[0];
+        QStringList ids, expected;
+        for (int r = 0; r < grid->rowCount(); ++r)
+            ids << grid->text(r, IdCols[0]);
+        for (int id = 1; id <= read; ++id)
+            expected << QString::number(id);
+        EXPECT_EQ(ids.join(",").toStdString(), expected.join(",").toStdString());
+        QString count = CountLabelText(read);
+        count.insert(count.size() - 1, ", раздел прочитан не полностью");
+        EXPECT_EQ(run.main->Sections[0].countLabel->text().toStdString(), count.toStdString());
+        run.main->close();
     }
 }
 
@@ -477,28 +481,20 @@ TEST(BackupStart, ARunTellsADamagedDatabaseOnce)
         SCOPED_TRACE(c.what);
         vxtest::TestFolder folder;
         ASSERT_NO_FATAL_FAILURE(cleanlyClosedThenSpoilt(folder, 20000, c.spoilt));
-        SetClock clock;
-        clock.at = c.start;
-        NoModalWindows modal;
-        vxtest::ScriptedMessages boxes;
-        ClearCurrentUser();
-        {
-            ProgramEntry entry;
-            TFrmMain* w = vxtest::startAndActivate(entry);
-            ASSERT_TRUE(w);
-            ASSERT_TRUE(entry.dailyBackup());
-            ASSERT_TRUE(QTest::qWaitFor([&] { return !entry.dailyBackup()->running(); }, 120000));
-            QCoreApplication::processEvents();
-            clock.at = c.close;
-            // "Файл → Выход" ends the loop, and the close follows.
-            QTimer::singleShot(0, w, [w] { w->N20->trigger(); });
-            EXPECT_EQ(entry.exec(), 0);
-        }
-        ClearCurrentUser();
-        EXPECT_EQ(boxes.texts().join("|").toStdString(),
+        RunAt run(c.start);
+        TFrmMain* w = run.main;
+        ASSERT_TRUE(w);
+        ASSERT_TRUE(run.entry.dailyBackup());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !run.entry.dailyBackup()->running(); }, 120000));
+        QCoreApplication::processEvents();
+        run.clock.at = c.close;
+        // "Файл → Выход" ends the loop, and the close follows.
+        QTimer::singleShot(0, w, [w] { w->N20->trigger(); });
+        EXPECT_EQ(run.entry.exec(), 0);
+        EXPECT_EQ(run.boxes.texts().join("|").toStdString(),
             c.told.arg(QDir::toNativeSeparators(folder.dbPath())).toStdString());
-        if (!boxes.shown.isEmpty())
-            EXPECT_EQ(boxes.shown.first().type, ftError);
+        if (!run.boxes.shown.isEmpty())
+            EXPECT_EQ(run.boxes.shown.first().type, ftError);
         EXPECT_TRUE(DamageNoted(folder.dbPath()));
     }
 }
