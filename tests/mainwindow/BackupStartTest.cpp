@@ -396,7 +396,10 @@ void cleanlyClosedThenSpoilt(const vxtest::TestFolder& folder, qint64 padBytes, 
     folder.writeFile("VxOffline.ini", "[COMMON]\nALONE_IN_THE_DARK=0\n");
     QString ads;
     for (int id = 1; id <= CarAds; ++id)
-        ads += QString("%1(%2, 'D1U1', 'add', '0', '0', '%3')").arg(id > 1 ? ", " : "").arg(id).arg(QString(400, QChar('a' + id % 26)));
+        ads += QString("%1(%2, 'D1U1', 'add', '0', '0', '%3')")
+                   .arg(id > 1 ? ", " : "")
+                   .arg(id)
+                   .arg(QString(400, QChar('a' + id % 26)));
     folder.sql("UPDATE def SET value_ = '0' WHERE name = 'active_vol';"
                "INSERT INTO users (id, login, pass, disk_ident, user_ident) VALUES (1, '1', '', 'D1', 'U1');"
                "INSERT INTO autobase (id, id_user, local_param, local_value, saled, note) VALUES "
@@ -410,7 +413,8 @@ void cleanlyClosedThenSpoilt(const vxtest::TestFolder& folder, qint64 padBytes, 
     ASSERT_TRUE(folder.exists("db/data.vdb.closed"));
     const qint64 page = lastLeafOf(folder, spoilt);
     ASSERT_GT(page, 1);
-    ASSERT_NO_FATAL_FAILURE(spoilPageKeepingTimes(folder.dbPath(), page, folder.scalar("PRAGMA page_size").toLongLong()));
+    const qint64 pageSize = folder.scalar("PRAGMA page_size").toLongLong();
+    ASSERT_NO_FATAL_FAILURE(spoilPageKeepingTimes(folder.dbPath(), page, pageSize));
     NoteCleanClose(folder.dbPath());
     ASSERT_EQ(CheckDatabaseFile(folder.dbPath(), 2000).state, DbFileState::Sound);
 }
