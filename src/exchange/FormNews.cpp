@@ -4,6 +4,7 @@
 #include "exchange/Messeger.h"
 #include "mainwindow/MyDialogs.h"
 #include "mainwindow/Windows.h"
+#include "platform/ButtonKeys.h"
 #include "platform/Skin.h"
 #include "sections/DM.h"
 
@@ -80,6 +81,9 @@ TFrmNews::TFrmNews(QWidget* parent)
     bsSkinButton1->setObjectName(QStringLiteral("bsSkinButton1"));
     bsSkinButton1->setProperty(SkinElementProperty, QStringLiteral("vx_simple_button"));
     bsSkinButton1->setMinimumWidth(90);
+    // Only the button closes the window: Enter elsewhere (in the list) does
+    // not press it.
+    TakesOwnEnter(bsSkinButton1);
     stripLayout->addWidget(bsSkinButton1);
     layout->addWidget(strip);
 

@@ -508,6 +508,9 @@ struct SectionSink {
 
 QString sortField(int k) { return Sorts[k].field; }
 
+// The sections whose last read ended in an error: they show what was read.
+std::array<bool, SectionCount> readShort {};
+
 TFrmMain::SectionControls* controls(int k)
 {
     if (!FrmMain || !validSection(k))
@@ -582,10 +585,10 @@ QString CellDisplayText(int k, int c, const QString& v)
     return v;
 }
 
-QString CountLabelText(qint64 count)
+QString CountLabelText(qint64 count, bool whole)
 {
     return QStringLiteral("(") + QString::number(count) + QStringLiteral(" объявлени") + WordEnding(count)
-        + QStringLiteral(")");
+        + (whole ? QString() : QStringLiteral(", раздел прочитан не полностью")) + QStringLiteral(")");
 }
 
 QString ServerStatusText(const QString& localValue, const QString& serverId)
@@ -620,6 +623,7 @@ bool ReadSectionRows(int k)
         return false;
     SectionRowList& rows = SectionRows[k];
     rows.clearKeepingRoom();
+    readShort[size_t(k)] = false;
     const QString sql = SectionSelectSql(k);
     // The rows go straight from the database into the section: the load slot
     // holds no copy of them.
@@ -629,7 +633,11 @@ bool ReadSectionRows(int k)
         SectionSink sink{rows};
         readRows(k, reader, sink);
     } catch (const std::exception& e) {
-        rows.clear();
+        // The rows read before the error stay (a damaged page ends the read
+        // where it lies), but for a row the error cut short.
+        if (!rows.isEmpty() && rows.cellCount(rows.size() - 1) < ColumnConverts[k].size())
+            rows.removeAt(rows.size() - 1);
+        readShort[size_t(k)] = true;
         WriteToLogSQ(QString::fromUtf8(e.what()) + QStringLiteral(" ") + sql);
         return false;
     }
@@ -739,9 +747,10 @@ void ReadSectionsAtOnce(const std::vector<int>& sections, qint64 fromBytes)
     // A section not read there (a connection that did not open, SQL it
     // refused) is read on the program's own connection, which reports it.
     for (size_t i = 0; i < reads.size(); ++i) {
-        if (reads[i].ok)
+        if (reads[i].ok) {
             SectionRows[sections[i]] = std::move(reads[i].rows);
-        else
+            readShort[size_t(sections[i])] = false;
+        } else
             ReadSectionRows(sections[i]);
     }
 }
@@ -954,7 +963,7 @@ void RefreshSectionView(int k)
             w->spSkinStatusPanel1->setText(ServerStatusText(row.value(LocalValueCols[k]), row.value(ServerIdCols[k])));
         }
     }
-    c->countLabel->setText(CountLabelText(ads));
+    c->countLabel->setText(CountLabelText(ads, !readShort[size_t(k)]));
     UpdateVerticalBarRange(k);
 
     // A switched-off chapter leaves its section's rows visible but unusable.

@@ -32,8 +32,9 @@ QString ColumnDisplayValue(const RConvert& descriptor, const Query& query);
 // What grid cell (column) of a section shows for the stored display text.
 QString CellDisplayText(int section, int column, const QString& stored);
 
-// "(n объявлений)" with the ending for n.
-QString CountLabelText(qint64 count);
+// "(n объявлений)" with the ending for n; for a section not read whole it
+// says so: "(n объявлений, раздел прочитан не полностью)".
+QString CountLabelText(qint64 count, bool whole = true);
 
 // The server status of an ad from its local_value and site number; empty for
 // any other combination.
@@ -47,7 +48,8 @@ QVector<QStringList> ReadGridRows(int section, const QString& condition, const Q
     const QString& order);
 
 // Reads a section's rows from the database into SectionRows. A failed
-// SELECT leaves the section empty and writes the error to "sq_log.txt";
+// SELECT leaves the section with the rows read before the error (its count
+// then says it was not read whole) and writes the error to "sq_log.txt";
 // false then.
 bool ReadSectionRows(int section);
 // The processors the program may run on.

@@ -475,11 +475,20 @@ void DailyBackup::atStart()
 
 void DailyBackup::atClose()
 {
+    m_closing = true;
     deliver();
+    // No copy can be made of a database this run found damaged, and the run
+    // has told of it.
+    if (m_damageTold || DamageMet())
+        return;
     const QDateTime now = clock().now();
     if (m_backups.madeOn(now.date()))
         return;
+    // The program's windows are gone: damage the copy meets is told here, in
+    // the words of a program that is closing, not by the watch's hook.
+    const DamageHook running = setDamageHook(nullptr);
     const QString error = m_backups.make(now, &m_stop, &m_damaged);
+    setDamageHook(running);
     report(error);
     emit finished(error);
 }
@@ -511,7 +520,15 @@ void DailyBackup::report(const QString& error)
         // whole. The next start reads it whole and offers a copy in its place.
         m_damaged = false;
         NoteDamageMet(m_backups.database(), error);
-        SkinMessageDlg(BackupOfDamagedText(m_backups.database()), ftError, {bOK});
+        // A run tells of it once. While the program runs, the watch over its
+        // database has told of it when the copy read the database itself,
+        // or before.
+        if (m_damageTold || (!m_closing && DamageMet()))
+            return;
+        m_damageTold = true;
+        SkinMessageDlg(m_closing ? BackupOfDamagedAtCloseText(m_backups.database())
+                                 : BackupOfDamagedText(m_backups.database()),
+            ftError, {bOK});
         return;
     }
     if (told)
@@ -606,6 +623,13 @@ QString BackupOfDamagedText(const QString& dbPath)
     return QStringLiteral("Не удалось сделать резервную копию: база данных %1 повреждена, часть ее не читается.\r\n"
                           "Закройте программу и запустите ее снова: при запуске она проверит файл "
                           "и предложит восстановить его из резервной копии.")
+        .arg(shown(dbPath));
+}
+
+QString BackupOfDamagedAtCloseText(const QString& dbPath)
+{
+    return QStringLiteral("Не удалось сделать резервную копию: база данных %1 повреждена, часть ее не читается.\r\n"
+                          "При следующем запуске программа проверит файл и предложит восстановить его из резервной копии.")
         .arg(shown(dbPath));
 }
 

@@ -74,7 +74,9 @@ private:
 // meanwhile; at the close the same, waited for (the program has no window
 // then). A copy that fails is written to the log every time and told to the
 // user once: the settings file remembers that it was told until a copy
-// succeeds again.
+// succeeds again. A database that does not read whole is told of once a run
+// (by the watch over the program's database while the program runs), and the
+// close tries no copy of it.
 class DailyBackup : public QObject {
     Q_OBJECT
 public:
@@ -101,6 +103,8 @@ private:
     std::atomic<bool> m_stop {false};
     std::optional<QString> m_result; // written by the thread before it posts
     bool m_damaged = false;          // the same
+    bool m_damageTold = false;       // this run told that the database is damaged
+    bool m_closing = false;          // atClose has begun: the windows are gone
 };
 
 // The damaged database at the start: offers the newest sound copy in its
@@ -115,6 +119,7 @@ QString RestoreOfferText(const BackupCopy& copy, const QString& lost = QString()
 QString NoBackupText(const QString& dbPath, const QString& folder);
 QString DamagedBackupsText(const QString& dbPath, const QList<BackupCopy>& copies);
 QString BackupOfDamagedText(const QString& dbPath);
+QString BackupOfDamagedAtCloseText(const QString& dbPath);
 QString AheadCopiesText(const QString& folder, const QList<BackupCopy>& copies);
 QString RestoredText(const BackupCopy& copy, const QString& keptAs);
 QString RestoreFailedText(const BackupCopy& copy);

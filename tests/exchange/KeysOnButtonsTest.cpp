@@ -60,7 +60,8 @@ TEST(KeysOnButtons, ConnectionSettings)
         });
 }
 
-// The messages window: "Закрыть" closes it.
+// The messages window: "Закрыть" closes it, and nothing else does: Enter in
+// the list of messages, or on the window itself, leaves it open.
 TEST(KeysOnButtons, MessagesWindow)
 {
     std::unique_ptr<vx::TFrmNews> w;
@@ -74,5 +75,9 @@ TEST(KeysOnButtons, MessagesWindow)
         [&] { w.reset(); },
         {},
     };
-    ExpectButtonsTakeTheirKeys(window, {{"bsSkinButton1", {"closed"}}});
+    ExpectKeyTable(window, {{"bsSkinButton1", {"closed"}}},
+        {
+            {"spSkinScrollBox1", {}},
+            {"FrmNews", {}},
+        });
 }

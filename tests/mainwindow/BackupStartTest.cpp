@@ -1,12 +1,16 @@
 #include "mainwindow/FormMain.h"
 #include "mainwindow/MyDialogs.h"
+#include "mainwindow/SectionGrid.h"
+#include "mainwindow/SectionViews.h"
 #include "mainwindow/Users.h"
 #include "mainwindow/VxOffline.h"
 #include "mainwindow/Windows.h"
 #include "platform/Clock.h"
 #include "sections/Backups.h"
+#include "sections/ColumnDescriptors.h"
 #include "sections/DbCheck.h"
 #include "sections/DM.h"
+#include "sections/SectionModel.h"
 #include "support/BackupHelpers.h"
 #include "support/QtPrinters.h"
 #include "support/ScriptedMessages.h"
@@ -18,9 +22,11 @@
 #include <QFile>
 #include <QTest>
 #include <QTimer>
+#include <QtEndian>
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
 
 using namespace vx;
@@ -312,4 +318,187 @@ TEST(BackupStart, DamageMetAfterACleanCloseIsToldAndOfferedAtTheNextStart)
     // Read whole and sound: the next start may take the short look again.
     EXPECT_FALSE(folder.exists("db/data.vdb.damage"));
     EXPECT_TRUE(folder.exists("db/data.vdb.closed"));
+}
+
+namespace {
+
+constexpr int CarAds = 60;
+
+// A run of the program started at the hour the clock is set to, its boxes
+// kept, no modal window waiting; no user chosen before it nor after it.
+struct RunAt {
+    explicit RunAt(const QDateTime& at)
+    {
+        clock.at = at;
+        main = vxtest::startAndActivate(entry);
+    }
+    struct NoUser {
+        NoUser() { ClearCurrentUser(); }
+        ~NoUser() { ClearCurrentUser(); }
+    };
+    SetClock clock;
+    NoModalWindows modal;
+    vxtest::ScriptedMessages boxes;
+    NoUser noUser;
+    ProgramEntry entry;
+    TFrmMain* main = nullptr;
+};
+
+// The last leaf of a table (the page of its highest row ids): the right-most
+// child of every interior page from the root down.
+qint64 lastLeafOf(const vxtest::TestFolder& folder, const QString& table)
+{
+    const qint64 pageSize = folder.scalar("PRAGMA page_size").toLongLong();
+    qint64 page = folder.scalar(QString("SELECT rootpage FROM sqlite_master WHERE name = '%1'").arg(table)).toLongLong();
+    QFile f(folder.dbPath());
+    if (page < 2 || !f.open(QIODevice::ReadOnly))
+        return 0;
+    for (;;) {
+        if (!f.seek((page - 1) * pageSize))
+            return 0;
+        const QByteArray header = f.read(12);
+        if (header.size() < 12)
+            return 0;
+        if (header.at(0) != 0x05) // no interior page of a table
+            return page;
+        page = qFromBigEndian<quint32>(header.constData() + 8);
+    }
+}
+
+// The car ads a plain walk through their table in the order of their ids
+// reads before the damage stops it.
+int adsReadBeforeTheDamage(const QString& path)
+{
+    sqlite3* db = nullptr;
+    int read = -1;
+    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT id, note FROM autobase ORDER BY id", -1, &st, nullptr) == SQLITE_OK) {
+            read = 0;
+            int rc = SQLITE_ROW;
+            while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+                ++read;
+            if ((rc & 0xff) != SQLITE_CORRUPT)
+                read = -1; // the walk met no damage
+        }
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return read;
+}
+
+// A database with the car ads of the user, and a table of padBytes the
+// program never reads; a run on day 1, the day's copy made before it, ends
+// cleanly; then the last page of `spoilt` goes bad on the disk, unseen by
+// the short look of the next start.
+void cleanlyClosedThenSpoilt(const vxtest::TestFolder& folder, qint64 padBytes, const QString& spoilt)
+{
+    folder.writeFile("VxOffline.ini", "[COMMON]\nALONE_IN_THE_DARK=0\n");
+    QString ads;
+    for (int id = 1; id <= CarAds; ++id)
+        ads += QString("%1(%2, 'D1U1', 'add', '0', '0', '%3')")
+                   .arg(id > 1 ? ", " : "")
+                   .arg(id)
+                   .arg(QString(400, QChar('a' + id % 26)));
+    folder.sql("UPDATE def SET value_ = '0' WHERE name = 'active_vol';"
+               "INSERT INTO users (id, login, pass, disk_ident, user_ident) VALUES (1, '1', '', 'D1', 'U1');"
+               "INSERT INTO autobase (id, id_user, local_param, local_value, saled, note) VALUES "
+        + ads + ";CREATE TABLE pad (x BLOB);" + QString("INSERT INTO pad VALUES (zeroblob(%1));").arg(padBytes));
+    ASSERT_EQ(DatabaseBackups(folder.dbPath()).make(dayAt(1, 9)), "");
+    {
+        RunAt run(dayAt(1, 10));
+        ASSERT_TRUE(run.main);
+        run.main->close();
+    }
+    ASSERT_TRUE(folder.exists("db/data.vdb.closed"));
+    const qint64 page = lastLeafOf(folder, spoilt);
+    ASSERT_GT(page, 1);
+    const qint64 pageSize = folder.scalar("PRAGMA page_size").toLongLong();
+    ASSERT_NO_FATAL_FAILURE(spoilPageKeepingTimes(folder.dbPath(), page, pageSize));
+    NoteCleanClose(folder.dbPath());
+    ASSERT_EQ(CheckDatabaseFile(folder.dbPath(), 2000).state, DbFileState::Sound);
+}
+
+} // namespace
+
+// The last page of the car ads went bad after a clean close: the section
+// shows the ads read before it, and its count says that the section was not
+// read whole. So on the program's own connection, and where a file big
+// enough has the sections read at once on connections of their own.
+TEST(BackupStart, ASectionMetWithDamageShowsTheAdsThatRead)
+{
+    const struct {
+        const char* what;
+        qint64 padBytes;
+    } cases[] = {
+        {"one connection", 0},
+        {"several at once", SectionsAtOnceFromBytes},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        vxtest::TestFolder folder;
+        ASSERT_NO_FATAL_FAILURE(cleanlyClosedThenSpoilt(folder, c.padBytes, "autobase"));
+        const int read = adsReadBeforeTheDamage(folder.dbPath());
+        ASSERT_GT(read, 0);
+        ASSERT_LT(read, CarAds);
+        RunAt run(dayAt(1, 11));
+        ASSERT_TRUE(run.main);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !run.boxes.shown.isEmpty(); }, 120000));
+        EXPECT_EQ(run.boxes.texts(), QStringList({DamageMetText(folder.dbPath())}));
+        ASSERT_EQ(CurrentSection, 0);
+        TSectionGrid* grid = run.main->SectionGrids[0];
+        QStringList ids, expected;
+        for (int r = 0; r < grid->rowCount(); ++r)
+            ids << grid->text(r, IdCols[0]);
+        for (int id = 1; id <= read; ++id)
+            expected << QString::number(id);
+        EXPECT_EQ(ids.join(",").toStdString(), expected.join(",").toStdString());
+        QString count = CountLabelText(read);
+        count.insert(count.size() - 1, ", раздел прочитан не полностью");
+        EXPECT_EQ(run.main->Sections[0].countLabel->text().toStdString(), count.toStdString());
+        run.main->close();
+    }
+}
+
+// A run of a damaged database tells it once: the watch over the program's
+// database tells the damage that a section's load or the day's copy at the
+// start meets first (the copy reads the database itself), and the close,
+// which tries no copy of a database this run found damaged, says nothing
+// more. Damage first met by the close's copy is told by the close, without
+// asking to close the program, which is closing.
+TEST(BackupStart, ARunTellsADamagedDatabaseOnce)
+{
+    const QString closeText = QStringLiteral(
+        "Не удалось сделать резервную копию: база данных %1 повреждена, часть ее не читается.\r\n"
+        "При следующем запуске программа проверит файл и предложит восстановить его из резервной копии.");
+    const struct {
+        const char* what;
+        const char* spoilt;
+        QDateTime start, close;
+        QString told;
+    } cases[] = {
+        {"a section and the start's copy", "autobase", dayAt(2, 10), dayAt(2, 11), DamageMetText("%1")},
+        {"the start's copy", "pad", dayAt(2, 10), dayAt(2, 11), DamageMetText("%1")},
+        {"the close's copy", "pad", dayAt(1, 11), dayAt(2, 1), closeText},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        vxtest::TestFolder folder;
+        ASSERT_NO_FATAL_FAILURE(cleanlyClosedThenSpoilt(folder, 20000, c.spoilt));
+        RunAt run(c.start);
+        TFrmMain* w = run.main;
+        ASSERT_TRUE(w);
+        ASSERT_TRUE(run.entry.dailyBackup());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !run.entry.dailyBackup()->running(); }, 120000));
+        QCoreApplication::processEvents();
+        run.clock.at = c.close;
+        // "Файл → Выход" ends the loop, and the close follows.
+        QTimer::singleShot(0, w, [w] { w->N20->trigger(); });
+        EXPECT_EQ(run.entry.exec(), 0);
+        EXPECT_EQ(run.boxes.texts().join("|").toStdString(),
+            c.told.arg(QDir::toNativeSeparators(folder.dbPath())).toStdString());
+        if (!run.boxes.shown.isEmpty())
+            EXPECT_EQ(run.boxes.shown.first().type, ftError);
+        EXPECT_TRUE(DamageNoted(folder.dbPath()));
+    }
 }

@@ -410,28 +410,46 @@ TEST(Backups, CopiesNamedForDaysAheadNeitherHideNorOutrankNewCopies)
 
 // The day's copy of a database that does not read whole: the message says
 // the database is damaged (not the disk or the folder), and the next start
-// reads it whole.
+// reads it whole. At the start it asks to close the program and start it
+// again; at the close, which is under way, it says what the next start does.
+// Told once: the close after a start that met the damage tries no copy.
 TEST(Backups, TheCopyOfADamagedDatabaseSaysTheDatabaseIsDamaged)
 {
-    vxtest::TestFolder folder;
-    folder.writeFile("VxOffline.ini", "[COMMON]\nALONE_IN_THE_DARK=0\n");
-    vxtest::ScriptedMessages boxes;
-    SetClock clock;
-    clock.at = dayAt(3, 18);
-    ASSERT_NO_FATAL_FAILURE(spoilMiddlePage(folder.dbPath()));
-    NoteCleanClose(folder.dbPath());
-    {
-        DailyBackup daily(folder.dbPath());
-        daily.atClose();
+    const struct {
+        const char* what;
+        bool atStart;
+        const char* next;
+    } cases[] = {
+        {"at the start", true,
+            "Закройте программу и запустите ее снова: при запуске она проверит файл "
+            "и предложит восстановить его из резервной копии."},
+        {"at the close", false,
+            "При следующем запуске программа проверит файл и предложит восстановить его из резервной копии."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        vxtest::TestFolder folder;
+        folder.writeFile("VxOffline.ini", "[COMMON]\nALONE_IN_THE_DARK=0\n");
+        vxtest::ScriptedMessages boxes;
+        SetClock clock;
+        clock.at = dayAt(3, 18);
+        ASSERT_NO_FATAL_FAILURE(spoilMiddlePage(folder.dbPath()));
+        NoteCleanClose(folder.dbPath());
+        {
+            DailyBackup daily(folder.dbPath());
+            if (c.atStart) {
+                daily.atStart();
+                ASSERT_NO_FATAL_FAILURE(waitForCopy(daily));
+            }
+            daily.atClose();
+        }
+        EXPECT_EQ(boxes.texts(),
+            QStringList({QStringLiteral("Не удалось сделать резервную копию: база данных %1 повреждена, часть ее не читается.\r\n")
+                    .arg(QDir::toNativeSeparators(folder.dbPath()))
+                + QString::fromUtf8(c.next)}));
+        EXPECT_TRUE(DamageNoted(folder.dbPath()));
+        EXPECT_FALSE(folder.exists("db/data.vdb.closed"));
+        EXPECT_TRUE(DatabaseBackups(folder.dbPath()).list().isEmpty());
+        EXPECT_EQ(CheckDatabaseFile(folder.dbPath(), 2000).state, DbFileState::Damaged);
     }
-    EXPECT_EQ(boxes.texts(), QStringList({BackupOfDamagedText(folder.dbPath())}));
-    EXPECT_EQ(boxes.texts().first(),
-        QStringLiteral("Не удалось сделать резервную копию: база данных %1 повреждена, часть ее не читается.\r\n"
-                       "Закройте программу и запустите ее снова: при запуске она проверит файл "
-                       "и предложит восстановить его из резервной копии.")
-            .arg(QDir::toNativeSeparators(folder.dbPath())));
-    EXPECT_TRUE(DamageNoted(folder.dbPath()));
-    EXPECT_FALSE(folder.exists("db/data.vdb.closed"));
-    EXPECT_TRUE(DatabaseBackups(folder.dbPath()).list().isEmpty());
-    EXPECT_EQ(CheckDatabaseFile(folder.dbPath(), 2000).state, DbFileState::Damaged);
 }
