@@ -1,5 +1,7 @@
 #include "support/CutVfs.h"
 
+#include "platform/SqliteOver.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QFileInfo>
@@ -20,6 +22,8 @@
 namespace vxtest {
 
 namespace {
+
+using vx::Below;
 
 // A file's writes since its last sync: the bytes each one wrote over, in
 // order, and the size the disk holds.
@@ -124,14 +128,12 @@ void syncPoint(State& s, const char* file)
 // --- Files ----------------------------------------------------------------
 
 struct CutFile {
-    sqlite3_file base;
-    sqlite3_file* real; // allocated for the file system below
-    const char* path;   // the engine keeps it until the file is closed
-    quint64 object;     // 0: a file passed straight through
+    vx::FileOver over;
+    const char* path; // the engine keeps it until the file is closed
+    quint64 object;   // 0: a file passed straight through
 };
 
 CutFile* cutFile(sqlite3_file* f) { return reinterpret_cast<CutFile*>(f); }
-sqlite3_file* real(sqlite3_file* f) { return cutFile(f)->real; }
 
 // The state, locked, when the file is one of this run's; else null, nothing locked.
 State* watched(sqlite3_file* f, std::unique_lock<std::mutex>& lock)
@@ -150,7 +152,7 @@ Unsynced& unsyncedOf(State& s, sqlite3_file* f)
 {
     auto [it, added] = s.unsynced.try_emplace(cutFile(f)->path);
     if (added)
-        real(f)->pMethods->xFileSize(real(f), &it->second.syncedSize);
+        Below(f)->pMethods->xFileSize(Below(f), &it->second.syncedSize);
     return it->second;
 }
 
@@ -159,12 +161,12 @@ void keepOld(State& s, sqlite3_file* f, sqlite3_int64 at, sqlite3_int64 length)
 {
     Unsynced& u = unsyncedOf(s, f);
     sqlite3_int64 size = 0;
-    real(f)->pMethods->xFileSize(real(f), &size);
+    Below(f)->pMethods->xFileSize(Below(f), &size);
     const sqlite3_int64 n = std::min(length, size - at);
     if (n <= 0)
         return;
     QByteArray old(qsizetype(n), '\0');
-    real(f)->pMethods->xRead(real(f), old.data(), int(n), at);
+    Below(f)->pMethods->xRead(Below(f), old.data(), int(n), at);
     u.old.emplace_back(at, std::move(old));
 }
 
@@ -178,10 +180,7 @@ int cfClose(sqlite3_file* f)
                 s->open.erase(it);
         }
     }
-    sqlite3_file* r = real(f);
-    const int rc = r->pMethods ? r->pMethods->xClose(r) : SQLITE_OK;
-    sqlite3_free(r);
-    return rc;
+    return vx::CloseBelow(f);
 }
 
 int cfWrite(sqlite3_file* f, const void* buf, int n, sqlite3_int64 at)
@@ -193,7 +192,7 @@ int cfWrite(sqlite3_file* f, const void* buf, int n, sqlite3_int64 at)
             return SQLITE_FULL;
         keepOld(*s, f, at, n);
     }
-    return real(f)->pMethods->xWrite(real(f), buf, n, at);
+    return Below(f)->pMethods->xWrite(Below(f), buf, n, at);
 }
 
 int cfTruncate(sqlite3_file* f, sqlite3_int64 size)
@@ -201,7 +200,7 @@ int cfTruncate(sqlite3_file* f, sqlite3_int64 size)
     std::unique_lock<std::mutex> lock;
     if (State* s = watched(f, lock))
         keepOld(*s, f, size, std::numeric_limits<sqlite3_int64>::max());
-    return real(f)->pMethods->xTruncate(real(f), size);
+    return Below(f)->pMethods->xTruncate(Below(f), size);
 }
 
 int cfSync(sqlite3_file* f, int flags)
@@ -209,7 +208,7 @@ int cfSync(sqlite3_file* f, int flags)
     std::unique_lock<std::mutex> lock;
     State* s = watched(f, lock);
     if (!s)
-        return real(f)->pMethods->xSync(real(f), flags);
+        return Below(f)->pMethods->xSync(Below(f), flags);
     syncPoint(*s, cutFile(f)->path);
     return SQLITE_OK;
 }
@@ -222,82 +221,39 @@ int cfFileControl(sqlite3_file* f, int op, void* arg)
         if (State* s = watched(f, lock))
             unsyncedOf(*s, f);
     }
-    return real(f)->pMethods->xFileControl(real(f), op, arg);
+    return Below(f)->pMethods->xFileControl(Below(f), op, arg);
 }
 
-int cfRead(sqlite3_file* f, void* b, int n, sqlite3_int64 o) { return real(f)->pMethods->xRead(real(f), b, n, o); }
-int cfFileSize(sqlite3_file* f, sqlite3_int64* n) { return real(f)->pMethods->xFileSize(real(f), n); }
-int cfLock(sqlite3_file* f, int l) { return real(f)->pMethods->xLock(real(f), l); }
-int cfUnlock(sqlite3_file* f, int l) { return real(f)->pMethods->xUnlock(real(f), l); }
-int cfCheckReservedLock(sqlite3_file* f, int* out) { return real(f)->pMethods->xCheckReservedLock(real(f), out); }
-int cfSectorSize(sqlite3_file* f) { return real(f)->pMethods->xSectorSize(real(f)); }
-int cfDeviceCharacteristics(sqlite3_file* f) { return real(f)->pMethods->xDeviceCharacteristics(real(f)); }
-int cfShmMap(sqlite3_file* f, int i, int size, int extend, void volatile** p)
+const sqlite3_io_methods* cutMethods()
 {
-    sqlite3_file* r = real(f);
-    return r->pMethods->iVersion >= 2 ? r->pMethods->xShmMap(r, i, size, extend, p) : SQLITE_IOERR;
+    static const sqlite3_io_methods methods = [] {
+        sqlite3_io_methods m = vx::MethodsPassedOn();
+        m.xClose = cfClose;
+        m.xWrite = cfWrite;
+        m.xTruncate = cfTruncate;
+        m.xSync = cfSync;
+        m.xFileControl = cfFileControl;
+        return m;
+    }();
+    return &methods;
 }
-int cfShmLock(sqlite3_file* f, int offset, int n, int flags)
-{
-    sqlite3_file* r = real(f);
-    return r->pMethods->iVersion >= 2 ? r->pMethods->xShmLock(r, offset, n, flags) : SQLITE_IOERR;
-}
-void cfShmBarrier(sqlite3_file* f)
-{
-    sqlite3_file* r = real(f);
-    if (r->pMethods->iVersion >= 2)
-        r->pMethods->xShmBarrier(r);
-}
-int cfShmUnmap(sqlite3_file* f, int deleteFlag)
-{
-    sqlite3_file* r = real(f);
-    return r->pMethods->iVersion >= 2 ? r->pMethods->xShmUnmap(r, deleteFlag) : SQLITE_OK;
-}
-int cfFetch(sqlite3_file* f, sqlite3_int64 o, int n, void** p)
-{
-    sqlite3_file* r = real(f);
-    *p = nullptr;
-    return r->pMethods->iVersion >= 3 ? r->pMethods->xFetch(r, o, n, p) : SQLITE_OK;
-}
-int cfUnfetch(sqlite3_file* f, sqlite3_int64 o, void* p)
-{
-    sqlite3_file* r = real(f);
-    return r->pMethods->iVersion >= 3 ? r->pMethods->xUnfetch(r, o, p) : SQLITE_OK;
-}
-
-const sqlite3_io_methods cutMethods = {
-    3, cfClose, cfRead, cfWrite, cfTruncate, cfSync, cfFileSize, cfLock, cfUnlock, cfCheckReservedLock,
-    cfFileControl, cfSectorSize, cfDeviceCharacteristics, cfShmMap, cfShmLock, cfShmBarrier, cfShmUnmap, cfFetch,
-    cfUnfetch,
-};
 
 // --- The file system ------------------------------------------------------
 
 int cvOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* f, int flags, int* outFlags)
 {
     State& s = state();
-    sqlite3_vfs* below = s.real;
     CutFile* file = cutFile(f);
-    file->base.pMethods = nullptr;
     file->path = name;
     file->object = 0;
-    file->real = static_cast<sqlite3_file*>(sqlite3_malloc(below->szOsFile));
-    if (!file->real)
-        return SQLITE_NOMEM;
-    std::memset(file->real, 0, size_t(below->szOsFile));
     std::unique_lock<std::mutex> lock(s.mutex);
     const bool watch = s.on && under(s, name);
     if (!watch)
         lock.unlock();
     const bool existed = watch && ::access(name, F_OK) == 0;
-    const int rc = below->xOpen(below, name, file->real, flags, outFlags);
-    if (rc != SQLITE_OK || !file->real->pMethods) {
-        if (file->real->pMethods)
-            file->real->pMethods->xClose(file->real);
-        sqlite3_free(file->real);
-        file->real = nullptr;
-        return rc == SQLITE_OK ? SQLITE_CANTOPEN : rc;
-    }
+    const int rc = vx::OpenBelow(s.real, name, f, flags, outFlags);
+    if (rc != SQLITE_OK)
+        return rc;
     if (watch) {
         file->object = s.object;
         ++s.open[name];
@@ -306,7 +262,7 @@ int cvOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* f, int flags, int*
             s.unsynced[name] = Unsynced();
         }
     }
-    file->base.pMethods = &cutMethods;
+    f->pMethods = cutMethods();
     return SQLITE_OK;
 }
 
