@@ -1,5 +1,6 @@
 #include "sections/DbCheck.h"
 
+#include "platform/SqliteOver.h"
 #include "sections/DM.h"
 
 #include <QDir>
@@ -59,25 +60,15 @@ thread_local ReadCount* currentCount = nullptr;
 constexpr const char* CountingVfsName = "vx-check-counting";
 
 struct CountingFile {
-    sqlite3_file base;
-    sqlite3_file* real; // allocated for the engine's own file system
-    bool main;          // the database file itself
+    FileOver over;
+    bool main; // the database file itself
 };
 
 sqlite3_vfs* realVfs(sqlite3_vfs* vfs) { return static_cast<sqlite3_vfs*>(vfs->pAppData); }
-sqlite3_file* real(sqlite3_file* f) { return reinterpret_cast<CountingFile*>(f)->real; }
-
-int cfClose(sqlite3_file* f)
-{
-    sqlite3_file* r = real(f);
-    const int rc = r->pMethods ? r->pMethods->xClose(r) : SQLITE_OK;
-    sqlite3_free(r);
-    return rc;
-}
 
 int cfRead(sqlite3_file* f, void* buf, int amount, sqlite3_int64 offset)
 {
-    sqlite3_file* r = real(f);
+    sqlite3_file* r = Below(f);
     const int rc = r->pMethods->xRead(r, buf, amount, offset);
     ReadCount* count = currentCount;
     if (count && reinterpret_cast<CountingFile*>(f)->main) {
@@ -92,37 +83,6 @@ int cfRead(sqlite3_file* f, void* buf, int amount, sqlite3_int64 offset)
     return rc;
 }
 
-int cfWrite(sqlite3_file* f, const void* b, int n, sqlite3_int64 o) { return real(f)->pMethods->xWrite(real(f), b, n, o); }
-int cfTruncate(sqlite3_file* f, sqlite3_int64 n) { return real(f)->pMethods->xTruncate(real(f), n); }
-int cfSync(sqlite3_file* f, int flags) { return real(f)->pMethods->xSync(real(f), flags); }
-int cfFileSize(sqlite3_file* f, sqlite3_int64* n) { return real(f)->pMethods->xFileSize(real(f), n); }
-int cfLock(sqlite3_file* f, int l) { return real(f)->pMethods->xLock(real(f), l); }
-int cfUnlock(sqlite3_file* f, int l) { return real(f)->pMethods->xUnlock(real(f), l); }
-int cfCheckReservedLock(sqlite3_file* f, int* out) { return real(f)->pMethods->xCheckReservedLock(real(f), out); }
-int cfFileControl(sqlite3_file* f, int op, void* arg) { return real(f)->pMethods->xFileControl(real(f), op, arg); }
-int cfSectorSize(sqlite3_file* f) { return real(f)->pMethods->xSectorSize(real(f)); }
-int cfDeviceCharacteristics(sqlite3_file* f) { return real(f)->pMethods->xDeviceCharacteristics(real(f)); }
-int cfShmMap(sqlite3_file* f, int i, int size, int extend, void volatile** p)
-{
-    sqlite3_file* r = real(f);
-    return r->pMethods->iVersion >= 2 ? r->pMethods->xShmMap(r, i, size, extend, p) : SQLITE_IOERR;
-}
-int cfShmLock(sqlite3_file* f, int offset, int n, int flags)
-{
-    sqlite3_file* r = real(f);
-    return r->pMethods->iVersion >= 2 ? r->pMethods->xShmLock(r, offset, n, flags) : SQLITE_IOERR;
-}
-void cfShmBarrier(sqlite3_file* f)
-{
-    sqlite3_file* r = real(f);
-    if (r->pMethods->iVersion >= 2)
-        r->pMethods->xShmBarrier(r);
-}
-int cfShmUnmap(sqlite3_file* f, int deleteFlag)
-{
-    sqlite3_file* r = real(f);
-    return r->pMethods->iVersion >= 2 ? r->pMethods->xShmUnmap(r, deleteFlag) : SQLITE_OK;
-}
 int cfFetch(sqlite3_file* f, sqlite3_int64 o, int n, void** p)
 {
     // Pages are always read, never mapped, so that every one is counted.
@@ -132,31 +92,25 @@ int cfFetch(sqlite3_file* f, sqlite3_int64 o, int n, void** p)
 }
 int cfUnfetch(sqlite3_file*, sqlite3_int64, void*) { return SQLITE_OK; }
 
-const sqlite3_io_methods countingMethods = {
-    3, cfClose, cfRead, cfWrite, cfTruncate, cfSync, cfFileSize, cfLock, cfUnlock, cfCheckReservedLock,
-    cfFileControl, cfSectorSize, cfDeviceCharacteristics, cfShmMap, cfShmLock, cfShmBarrier, cfShmUnmap, cfFetch,
-    cfUnfetch,
-};
+const sqlite3_io_methods* countingMethods()
+{
+    static const sqlite3_io_methods methods = [] {
+        sqlite3_io_methods m = MethodsPassedOn();
+        m.xRead = cfRead;
+        m.xFetch = cfFetch;
+        m.xUnfetch = cfUnfetch;
+        return m;
+    }();
+    return &methods;
+}
 
 int cvOpen(sqlite3_vfs* vfs, sqlite3_filename name, sqlite3_file* f, int flags, int* outFlags)
 {
-    auto* file = reinterpret_cast<CountingFile*>(f);
-    file->base.pMethods = nullptr;
-    file->real = static_cast<sqlite3_file*>(sqlite3_malloc(realVfs(vfs)->szOsFile));
-    if (!file->real)
-        return SQLITE_NOMEM;
-    std::memset(file->real, 0, size_t(realVfs(vfs)->szOsFile));
-    file->main = (flags & SQLITE_OPEN_MAIN_DB) != 0;
-    const int rc = realVfs(vfs)->xOpen(realVfs(vfs), name, file->real, flags, outFlags);
-    if (rc != SQLITE_OK || !file->real->pMethods) {
-        if (file->real->pMethods)
-            file->real->pMethods->xClose(file->real);
-        sqlite3_free(file->real);
-        file->real = nullptr;
-        return rc == SQLITE_OK ? SQLITE_CANTOPEN : rc;
-    }
-    file->base.pMethods = &countingMethods;
-    return SQLITE_OK;
+    reinterpret_cast<CountingFile*>(f)->main = (flags & SQLITE_OPEN_MAIN_DB) != 0;
+    const int rc = OpenBelow(realVfs(vfs), name, f, flags, outFlags);
+    if (rc == SQLITE_OK)
+        f->pMethods = countingMethods();
+    return rc;
 }
 
 int cvDelete(sqlite3_vfs* v, const char* n, int s) { return realVfs(v)->xDelete(realVfs(v), n, s); }
