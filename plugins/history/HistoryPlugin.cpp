@@ -83,7 +83,7 @@ VX_PLUGIN_EXPORT int32_t Initalize(void*** block)
     next.section = sectionName(next.db, next.debris);
     if (!next.db || !next.grid || next.grid->size < sizeof(VxHistoryGrid) || !next.grid->widget) {
         QMessageBox box(QMessageBox::Warning, QString::fromUtf8("История изменений"),
-            QString::fromUtf8("Программа не передала историю изменений раздела: её нельзя показать."));
+            QString::fromUtf8("Программа не передала историю изменений раздела: ее нельзя показать."));
         box.addButton(QString::fromUtf8("OK"), QMessageBox::AcceptRole);
         box.exec();
         return 0;

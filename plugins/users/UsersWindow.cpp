@@ -114,7 +114,7 @@ bool askPassword(EditForm& form, QLineEdit* pass, QLineEdit* again, QWidget* par
     if (form.exec() != QDialog::Accepted)
         return false;
     if (pass->text() != again->text()) {
-        QMessageBox::warning(parent, Caption, QString::fromUtf8("Пароли не совпадают. Пароль не изменён."));
+        QMessageBox::warning(parent, Caption, QString::fromUtf8("Пароли не совпадают. Пароль не изменен."));
         return false;
     }
     return true;

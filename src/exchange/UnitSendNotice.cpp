@@ -22,6 +22,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QRegularExpression>
 
 #include <sqlite3.h>
 
@@ -373,9 +374,9 @@ QString SqlStopReason(int code, const QString& raw)
     switch (code & 0xFF) {
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
-        why = QStringLiteral("База данных занята: в неё сейчас записывает другая программа или другое окно этой "
-                             "программы. Закройте окна изменения объявлений и программы, открывшие базу данных, и "
-                             "начните передачу снова");
+        why = QStringLiteral("База данных занята: в нее сейчас записывает другая программа. Закройте другие "
+                             "программы, открывшие эту базу данных, например вторую копию Vx Offline или программу "
+                             "просмотра баз данных, и начните передачу снова");
         break;
     case SQLITE_READONLY:
         why = QStringLiteral("База данных доступна только для чтения. Нужно право записи в файл базы данных и в его "
@@ -387,7 +388,7 @@ QString SqlStopReason(int code, const QString& raw)
     case SQLITE_CORRUPT:
     case SQLITE_NOTADB:
         why = QStringLiteral("База данных повреждена. Перезапустите программу: она проверит базу данных и предложит "
-                             "восстановить её из резервной копии");
+                             "восстановить ее из резервной копии");
         break;
     case SQLITE_IOERR:
     case SQLITE_CANTOPEN:
@@ -423,9 +424,20 @@ QString DatabaseRefusedText(int code, const QString& raw)
         + SqlStopReason(code, raw) + QLatin1Char('.');
 }
 
+QString OpenRefusedText(const QString& error)
+{
+    // A refusal of the engine reads "SQLite3 Error <code> - <its words>" (as
+    // SqlError's); any other is the program's own and is not shown.
+    static const QRegularExpression engine(QStringLiteral("^SQLite3 Error (\\d+) - (.+)$"),
+        QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpressionMatch m = engine.match(error);
+    return m.hasMatch() ? DatabaseRefusedText(m.captured(1).toInt(), m.captured(2))
+                        : DatabaseRefusedText(SQLITE_ERROR, QString());
+}
+
 QString RecordRefusedText(const QString& path, const QString& reason)
 {
-    return QStringLiteral("Передача остановлена: не удаётся записать в файл отметок об отправке объявлений ")
+    return QStringLiteral("Передача остановлена: не удается записать в файл отметок об отправке объявлений ")
         + QDir::toNativeSeparators(path) + QStringLiteral(" (") + reason
         + QStringLiteral("). Без этой записи объявление нельзя отправить: после сбоя оно могло бы уйти на сайт "
                          "дважды. Проверьте место на диске и права на папку базы данных.");
@@ -521,8 +533,7 @@ bool TSendNotice::OpenDatabase()
     auto db = std::make_unique<Database>(Database::Use::OneThread);
     QString error;
     if (m_dbPath.isEmpty() || !OpenOwnConnection(*db, m_dbPath, &error)) {
-        StatusLine(QStringLiteral("error"),
-            DatabaseRefusedText(SQLITE_CANTOPEN, error.isEmpty() ? QStringLiteral("database is not open") : error));
+        StatusLine(QStringLiteral("error"), OpenRefusedText(error));
         return false;
     }
     db->setBusyWait(DbWaitMs);

@@ -145,6 +145,9 @@ QString UnsavedMarkText(const QString& invnn, const QString& reason);
 QString KeptMarkText(const QString& invnn, int code, const QString& raw);
 // The status line of a sending that cannot write to the database.
 QString DatabaseRefusedText(int code, const QString& raw);
+// The status line of a sending whose own connection to the database cannot
+// be opened, from the refusal the opening gave (empty: none).
+QString OpenRefusedText(const QString& error);
 // The status line of a sending whose record cannot be written.
 QString RecordRefusedText(const QString& path, const QString& reason);
 // The status text of a gate message: "main" messages name their area and ad.

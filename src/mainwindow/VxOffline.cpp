@@ -57,17 +57,25 @@ QString UnguardedStartText(const QList<PlaceRefusal>& refusals)
         .arg(reasons.join(QStringLiteral("; ")));
 }
 
-QString OtherDatabaseText(const QString& used, const QString& other, const QString& programFolder, bool apart)
+QString OtherDatabaseText(const QString& used, const OtherDatabase& other, const QString& programFolder, bool apart)
 {
-    if (apart)
-        return QStringLiteral("Папка программы %1 недоступна для записи, поэтому программа работает с базой данных %2.\r\n"
-                              "При прошлом запуске программа работала с базой данных %3: изменения, сделанные сейчас, "
-                              "в нее не попадут.")
-            .arg(QDir::toNativeSeparators(programFolder), QDir::toNativeSeparators(used), QDir::toNativeSeparators(other));
+    const QString otherPath = QDir::toNativeSeparators(other.path);
+    if (apart) {
+        // With no start on record, the other is the folder's own database,
+        // which no start may have used yet.
+        const QString then = other.usedLast
+            ? QStringLiteral("При прошлом запуске программа работала с базой данных %1: изменения, сделанные сейчас, "
+                             "в нее не попадут.")
+            : QStringLiteral("База данных %1 в папке программы остается как есть: изменения, сделанные сейчас, "
+                             "в нее не попадут.");
+        return QStringLiteral("Папка программы %1 недоступна для записи, поэтому программа работает с базой данных %2.\r\n")
+                   .arg(QDir::toNativeSeparators(programFolder), QDir::toNativeSeparators(used))
+            + then.arg(otherPath);
+    }
     return QStringLiteral("Программа снова работает с базой данных %1 в своей папке.\r\n"
                           "При прошлом запуске папка программы была недоступна для записи, и программа работала "
                           "с базой данных %2: объявления, внесенные тогда, остались в ней.")
-        .arg(QDir::toNativeSeparators(used), QDir::toNativeSeparators(other));
+        .arg(QDir::toNativeSeparators(used), otherPath);
 }
 
 ProgramEntry::ProgramEntry() = default;
@@ -191,8 +199,8 @@ ProgramEntry::Stage ProgramEntry::start()
         }
     }
     // Another database than the last start's is never taken without a word.
-    const QString other = OtherDatabaseOfLastStart(m_dm->DB1.fileName());
-    if (!other.isEmpty())
+    const OtherDatabase other = OtherDatabaseOfLastStart(m_dm->DB1.fileName());
+    if (!other.path.isEmpty())
         SkinMessageDlg(OtherDatabaseText(m_dm->DB1.fileName(), other, ProgramDir(), DataApart()), ftWarning, {bOK});
     m_main->PlugManager->EndLoad();
     m_main->PlugManager->Run(QStringLiteral("DbWatcher"), tmtExec);

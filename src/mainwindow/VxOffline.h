@@ -13,15 +13,16 @@ namespace vx {
 
 class DailyBackup;
 class InstanceLock;
+struct OtherDatabase;
 struct PlaceRefusal;
 class TDtModMain;
 class TFrmMain;
 class TSplash;
 
 // The start uses another database than the last start of this program
-// folder: the one it uses, the other, the program folder, and whether the
-// data is kept apart from it now.
-QString OtherDatabaseText(const QString& used, const QString& other, const QString& programFolder, bool apart);
+// folder, or than the folder's own: the one it uses, the other (Paths.h),
+// the program folder, and whether the data is kept apart from it now.
+QString OtherDatabaseText(const QString& used, const OtherDatabase& other, const QString& programFolder, bool apart);
 
 class ProgramEntry {
 public:

@@ -15,6 +15,8 @@ namespace vx {
 
 namespace {
 
+// The system's words for an error number: under a Russian locale they are
+// Russian, in the locale's encoding (UTF-8, which Qt sets at its start).
 QString errnoText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
 bool writeAll(int fd, const char* data, size_t n)
@@ -101,11 +103,11 @@ bool replaceFile(const QString& path, const QByteArray& bytes, bool keepOld, boo
     const auto fail = [&](const char* step) {
         const int e = errno;
         if (why)
-            *why = QStringLiteral("%1: %2").arg(QString::fromLatin1(step), errnoText(e));
+            *why = QStringLiteral("%1: %2").arg(QString::fromUtf8(step), errnoText(e));
         return false;
     };
     if (fd < 0)
-        return fail("временный файл не создаётся");
+        return fail("временный файл не создается");
     // The file replaced keeps its mode.
     struct stat old {};
     if (::stat(target.constData(), &old) == 0 && S_ISREG(old.st_mode))

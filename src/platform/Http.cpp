@@ -46,13 +46,13 @@ bool curlWorks(const Curl& c, QString* why)
     }
     CURL* easy = c.curl_easy_init();
     if (!easy) {
-        *why = QStringLiteral("curl_easy_init не создаёт клиента");
+        *why = QStringLiteral("curl_easy_init не создает клиента");
         return false;
     }
     CURLM* multi = c.curl_multi_init();
     bool ok = false;
     if (!multi) {
-        *why = QStringLiteral("curl_multi_init не создаёт клиента");
+        *why = QStringLiteral("curl_multi_init не создает клиента");
     } else if (const CURLcode code = c.curl_easy_setopt(easy, CURLOPT_URL, "http://127.0.0.1/"); code != CURLE_OK) {
         *why = QStringLiteral("curl_easy_setopt вернула %1").arg(int(code));
     } else if (const CURLMcode added = c.curl_multi_add_handle(multi, easy); added != CURLM_OK) {

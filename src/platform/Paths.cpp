@@ -234,23 +234,26 @@ void SeedDataDir()
     }
 }
 
-QString OtherDatabaseOfLastStart(const QString& used)
+OtherDatabase OtherDatabaseOfLastStart(const QString& used)
 {
     const QString program = ProgramDir();
     if (QFileInfo::exists(program + QLatin1String(InstalledMark)))
-        return QString();
+        return {};
     const QString programDb = program + QLatin1String(DataTemplates[0]);
     QHash<QString, QString> record = lastUsed();
     QString last = record.value(program);
+    const bool recorded = !last.isEmpty();
     // Never recorded: the last start used the program folder's own, unless
     // this is the first start of all.
-    if (last.isEmpty() && used != programDb && QFileInfo::exists(programDb))
+    if (!recorded && used != programDb && QFileInfo::exists(programDb))
         last = programDb;
     if (last.isEmpty() ? used == programDb : last == used)
-        return QString();
+        return {};
     record.insert(program, used);
     saveLastUsed(record);
-    return last != used && QFileInfo::exists(last) ? last : QString();
+    if (last == used || !QFileInfo::exists(last))
+        return {};
+    return {last, recorded};
 }
 
 } // namespace vx

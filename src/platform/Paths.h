@@ -43,12 +43,20 @@ extern const char* const DataTemplates[2];
 void SeedDataDir();
 
 // A portable program folder uses its own database while it may be written,
-// and the user's copy otherwise: the database the last start of this program
-// folder used, when it is not used (the database this start uses) and is
-// still there; empty otherwise. Records used as the last one, in the user's
-// own data folder, whenever it changes (never while the program folder's own
-// database is the only one used).
-QString OtherDatabaseOfLastStart(const QString& used);
+// and the user's copy otherwise. The other database a start tells of: the
+// one the last start of this program folder used, as recorded, or, with no
+// record, the folder's own (a start on its own database records nothing, so
+// no record may as well be the first start of all).
+struct OtherDatabase {
+    QString path;          // empty: nothing to tell
+    bool usedLast = false; // the record says the last start used it
+};
+
+// The other database than used (the database this start uses), when it is
+// still there. Records used as the last one, in the user's own data folder,
+// whenever it changes (never while the program folder's own database is the
+// only one used).
+OtherDatabase OtherDatabaseOfLastStart(const QString& used);
 
 // The file whose presence marks an installed program folder: even a user who
 // could write there (root) keeps the data in the user's own folder.

@@ -372,7 +372,7 @@ std::string stoppedText(const Helper& h)
     const int code = h.how.si_code;
     const int signal = h.crashSignal ? h.crashSignal : (code == CLD_KILLED || code == CLD_DUMPED ? h.how.si_status : 0);
     if (signal)
-        return "процесс описания завершён сигналом " + SignalName(signal);
+        return "процесс описания завершен сигналом " + SignalName(signal);
     return "процесс описания завершился с кодом " + std::to_string(h.how.si_status);
 }
 
@@ -459,7 +459,7 @@ void take(Helper& h, const char* data, size_t n, int fileMs)
         h.answer.reason = std::move(e.reason);
     }
     if (h.reader.broken())
-        h.refused = "ответ искажён";
+        h.refused = "ответ искажен";
 }
 
 // Reads what the output holds now, a bounded amount at a time.

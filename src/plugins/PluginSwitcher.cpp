@@ -349,7 +349,7 @@ QHash<QString, QString> TVXPlug::blockedLibraries() const
         QString why;
         moved = ReplaceFileDurably(file, added, true, &why);
         if (!moved)
-            log(file, QStringLiteral("не записан (%1); модули, оставленные в файле запусков, остаются в нём и не "
+            log(file, QStringLiteral("не записан (%1); модули, оставленные в файле запусков, остаются в нем и не "
                                      "загружаются")
                           .arg(why));
     }
@@ -830,7 +830,7 @@ bool TVXPlug::RunModule(int index, TModuleType kind)
     if (!initalize)
         return fail(QStringLiteral("нет функции Initalize"));
     if (!block)
-        return fail(QStringLiteral("запуск отменён: нет сведений для Initalize"));
+        return fail(QStringLiteral("запуск отменен: нет сведений для Initalize"));
     int32_t result = 0;
     QString reason;
     const bool initalized = call("Initalize", [&] {

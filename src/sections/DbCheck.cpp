@@ -420,7 +420,8 @@ DbFileCheck readWholeAndRollBack(const QString& path, LockWait& wait, const DbCh
             return refusalOf(recover, rc);
         check = readWhole(path, wait, &readOnly, indexes);
         if (readOnly != SQLITE_OK)
-            return {DbFileState::Unusable, QStringLiteral("the journal could not be rolled back")};
+            return {DbFileState::Unfinished, QStringLiteral("a change cut short was left unfinished by a connection "
+                                                            "that may write")};
     }
     if (check.state != DbFileState::Sound)
         return check;
@@ -685,6 +686,11 @@ QString DatabaseProblemText(DbFileState state, const QString& path, const QStrin
         // Named is what must change: the file, its folder, or both.
         const bool fileShut = !mayWrite(path);
         const bool folderShut = !mayWrite(folderOf(path));
+        if (!fileShut && !folderShut)
+            return QStringLiteral("Последнее изменение базы данных %1 было прервано, и завершить его не удалось.\r\n"
+                                  "Запустите Vx Offline снова; если это сообщение повторится, восстановите файл %1 "
+                                  "из резервной копии. Программа будет закрыта")
+                .arg(file);
         const QString where = fileShut && !folderShut ? QStringLiteral("в файл %1").arg(file)
             : fileShut                                 ? QStringLiteral("в файл %1 и в папку %2").arg(file, folder)
                                                        : QStringLiteral("в папку %1").arg(folder);

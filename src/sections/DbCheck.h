@@ -24,7 +24,8 @@ enum class DbFileState {
     InUse,      // another program holds a lock that keeps this one out
     Damaged,    // not a database, cut short, a page that does not read, no table def
     Unfinished, // a change cut short is left to finish beside the file, and the
-                // file or its folder cannot be written to finish it
+                // file or its folder cannot be written to finish it (or a
+                // connection that may write did not finish it)
     ReadOnly,   // the file or its folder cannot be written
     NoAccess,   // the user may not read the file or enter its folder
     DiskFull,   // the file and its folder may be written, but the disk has no room

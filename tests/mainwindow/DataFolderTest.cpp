@@ -13,6 +13,7 @@
 #include "sections/DM.h"
 #include "support/EnvValue.h"
 #include "support/OwnerRightsOnly.h"
+#include "support/QtPrinters.h"
 #include "support/StoppedWrites.h"
 #include "support/Pictures.h"
 #include "support/ScriptedMessages.h"
@@ -129,9 +130,10 @@ const char* Towns = "select group_concat(name, '|') from s_town";
 
 // A portable program folder the user may not write: the program works on a
 // copy of its database in the user's own folder, made through SQLite with
-// the changes still in its log, and says so; when the folder may be written
-// again, it says that it is back on the folder's own database and where the
-// other one is. A start on the same database as the last says nothing.
+// the changes still in its log, and says so (the first time, with no start
+// before it to speak of); when the folder may be written again, it says that
+// it is back on the folder's own database and where the other one is. A
+// start on the same database as the last says nothing.
 TEST(DataFolder, APortableProgramIsNeverSwitchedBetweenDatabasesWithoutAWord)
 {
     vxtest::TestFolder source;
@@ -149,11 +151,14 @@ TEST(DataFolder, APortableProgramIsNeverSwitchedBetweenDatabasesWithoutAWord)
         const char* what;
         bool writable; // the program folder
         QStringList told;
+        bool lastStart; // what is told speaks of the last start
     } starts[] = {
-        {"the folder cannot be written", false, {OtherDatabaseText(copy, own, program.path(), true)}},
-        {"again so", false, {}},
-        {"the folder can be written again", true, {OtherDatabaseText(own, copy, program.path(), false)}},
-        {"again so", true, {}},
+        {"the folder cannot be written", false, {OtherDatabaseText(copy, {own, false}, program.path(), true)}, false},
+        {"again so", false, {}, false},
+        {"the folder can be written again", true, {OtherDatabaseText(own, {copy, true}, program.path(), false)}, true},
+        {"again so", true, {}, false},
+        {"the folder cannot be written once more", false, {OtherDatabaseText(copy, {own, true}, program.path(), true)},
+            true},
     };
     for (const Start& s : starts) {
         SCOPED_TRACE(s.what);
@@ -172,6 +177,7 @@ TEST(DataFolder, APortableProgramIsNeverSwitchedBetweenDatabasesWithoutAWord)
         setModalRunner(nullptr);
         ClearCurrentUser();
         EXPECT_EQ(boxes.texts(), s.told) << boxes.texts().join("|").toStdString();
+        EXPECT_EQ(boxes.texts().join("|").contains("При прошлом запуске"), s.lastStart);
         for (const auto& b : boxes.shown)
             EXPECT_EQ(b.type, ftWarning);
         ASSERT_NO_FATAL_FAILURE(setMode(program.path(), 0755));

@@ -10,6 +10,13 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "support/OwnerRightsOnly.h"
+#include "support/QtPrinters.h"
+
+#include <csignal>
+#include <cstring>
+#include <optional>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace {
@@ -70,19 +77,80 @@ TEST(DurableFile, ReplacesWholeWithOrWithoutWaitingForTheDisk)
         }
 }
 
+namespace {
+
+// Files may grow to a few bytes only, while it lives: a longer write fails
+// as on a full disk (EFBIG instead of SIGXFSZ).
+class SmallFilesOnly {
+public:
+    SmallFilesOnly()
+    {
+        ::getrlimit(RLIMIT_FSIZE, &m_saved);
+        m_signal = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = m_saved;
+        small.rlim_cur = 4;
+        ::setrlimit(RLIMIT_FSIZE, &small);
+    }
+    ~SmallFilesOnly()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &m_saved);
+        std::signal(SIGXFSZ, m_signal);
+    }
+    SmallFilesOnly(const SmallFilesOnly&) = delete;
+    SmallFilesOnly& operator=(const SmallFilesOnly&) = delete;
+
+private:
+    rlimit m_saved {};
+    void (*m_signal)(int) = nullptr;
+};
+
+QString systemWords(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+
+} // namespace
+
+// The reason names the step that failed, in Russian, and the system's words
+// after it, each of them whole (never read as Latin-1).
 TEST(DurableFile, AReplacementThatCannotBeMadeLeavesTheFileAndSaysWhy)
 {
-    for (const Replace replace : {&vx::ReplaceFileDurably, &vx::ReplaceFileWhole}) {
-        QTemporaryDir dir;
+    const struct {
+        const char* name;
+        const char* file;
+        void (*make)(const QString& path); // what stands at the file's place
+        bool keepOld;
+        bool full; // the disk takes no more than a few bytes
         QString why;
-        EXPECT_FALSE(replace(dir.filePath("no such folder/list.txt"), "new\n", false, &why));
-        EXPECT_FALSE(why.isEmpty());
-        // A folder where the file would go: the rename fails, the folder stays.
-        ASSERT_TRUE(QDir(dir.path()).mkdir("list.txt"));
-        why.clear();
-        EXPECT_FALSE(replace(dir.filePath("list.txt"), "new\n", false, &why));
-        EXPECT_FALSE(why.isEmpty());
-        EXPECT_TRUE(QFileInfo(dir.filePath("list.txt")).isDir());
-        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{});
-    }
+    } cases[] = {
+        {"no folder", "no such folder/list.txt", [](const QString&) {}, false, false,
+            "временный файл не создается: " + systemWords(ENOENT)},
+        {"a folder at the file's place", "list.txt", [](const QString& path) { QDir().mkdir(path); }, false, false,
+            "файл не заменяется: " + systemWords(EISDIR)},
+        {"the old content unreadable", "list.txt",
+            [](const QString& path) {
+                write(path, "old\n");
+                ::chmod(QFile::encodeName(path).constData(), 0);
+            },
+            true, false, "прежнее содержимое не читается: " + systemWords(EACCES)},
+        {"no room for the content", "list.txt", [](const QString& path) { write(path, "old\n"); }, false, true,
+            "запись не удалась: " + systemWords(EFBIG)},
+    };
+    for (const Replace replace : {&vx::ReplaceFileDurably, &vx::ReplaceFileWhole})
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            QTemporaryDir dir;
+            const QString path = dir.filePath(c.file);
+            c.make(path);
+            const QByteArray before = readAll(path);
+            const QStringList filesBefore = QDir(QFileInfo(path).path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+            QString why;
+            {
+                const vxtest::OwnerRightsOnly asAnyUser;
+                std::optional<SmallFilesOnly> full;
+                if (c.full)
+                    full.emplace();
+                EXPECT_FALSE(replace(path, "new content\n", c.keepOld, &why));
+            }
+            EXPECT_EQ(why, c.why);
+            EXPECT_EQ(readAll(path), before);
+            EXPECT_EQ(QDir(QFileInfo(path).path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), filesBefore);
+        }
 }

@@ -440,10 +440,10 @@ TEST_F(PluginManager, DescriptionThatEndsItsProcessRefusesThatLibraryAlone)
         const char* as;
         const char* reason; // a part of its log line
     } refused[] = {
-        {"mgr_load_segv.vxp", "2_load_segv.vxp", "загрузка: процесс описания завершён сигналом SIGSEGV"},
-        {"mgr_load_abort.vxp", "3_load_abort.vxp", "загрузка: процесс описания завершён сигналом SIGABRT"},
-        {"mgr_getinfo_segv.vxp", "4_info_segv.vxp", "GetInfo: процесс описания завершён сигналом SIGSEGV"},
-        {"mgr_getinfo_abort.vxp", "5_info_abort.vxp", "GetInfo: процесс описания завершён сигналом SIGABRT"},
+        {"mgr_load_segv.vxp", "2_load_segv.vxp", "загрузка: процесс описания завершен сигналом SIGSEGV"},
+        {"mgr_load_abort.vxp", "3_load_abort.vxp", "загрузка: процесс описания завершен сигналом SIGABRT"},
+        {"mgr_getinfo_segv.vxp", "4_info_segv.vxp", "GetInfo: процесс описания завершен сигналом SIGSEGV"},
+        {"mgr_getinfo_abort.vxp", "5_info_abort.vxp", "GetInfo: процесс описания завершен сигналом SIGABRT"},
     };
     put(QStringLiteral("mgr_casual.vxp"), QStringLiteral("Plug-ins"), QStringLiteral("1_notes.vxp"));
     for (const Case& c : refused)

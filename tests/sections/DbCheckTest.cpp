@@ -5,6 +5,7 @@
 #include "support/StoppedWrites.h"
 #include "support/TestFolder.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
@@ -241,4 +242,16 @@ TEST(DbCheck, TheLookHandsOnItsConnectionOnlyForASoundFile)
         { const vxtest::OtherProgram writer(folder.dbPath(), "BEGIN IMMEDIATE"); }
         EXPECT_EQ(program.exec("UPDATE def SET value_ = value_ WHERE name = 'hb_update'"), 1);
     }
+}
+
+// A change cut short that a connection free to write still left unfinished
+// is not blamed on rights the user has: the text names no right to give.
+TEST(DbCheck, AChangeLeftUnfinishedWhereWritingIsFreeAsksForNoRights)
+{
+    vxtest::TestFolder folder;
+    const QString file = QDir::toNativeSeparators(folder.dbPath());
+    EXPECT_EQ(DatabaseProblemText(DbFileState::Unfinished, folder.dbPath()),
+        "Последнее изменение базы данных " + file + " было прервано, и завершить его не удалось.\r\n"
+        "Запустите Vx Offline снова; если это сообщение повторится, восстановите файл " + file
+            + " из резервной копии. Программа будет закрыта");
 }

@@ -420,7 +420,7 @@ QString TPhotoList::CopyWithDelete(const QString& oldPathString)
     QStringList failed;
     const QString list = CopyPhotos(rowTexts(), oldPathString, CurrentSection, &failed);
     for (const QString& path : failed)
-        SkinMessageDlg(QStringLiteral("Не удалось скопировать фотографию \"%1\".\r\nОбъявление будет сохранено без неё.")
+        SkinMessageDlg(QStringLiteral("Не удалось скопировать фотографию \"%1\".\r\nОбъявление будет сохранено без нее.")
                            .arg(QDir::toNativeSeparators(path)),
             ftWarning, {bOK});
     return list;
