@@ -13,6 +13,7 @@
 #include <cstring>
 #include <limits>
 #include <map>
+#include <functional>
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -51,6 +52,7 @@ struct State {
     int cutAt = 0;
     CutVfs::When when = CutVfs::BeforeSync;
     bool cut = false;
+    std::function<void()> onCut; // told when the cut comes
     int failOnly = 0;
     int failFrom = 0;
     std::map<QByteArray, Unsynced> unsynced;
@@ -68,6 +70,7 @@ void startRun(State& s)
 {
     s.syncs = s.writes = s.cutAt = s.failOnly = s.failFrom = 0;
     s.cut = false;
+    s.onCut = nullptr;
     s.unsynced.clear();
     s.entries.clear();
 }
@@ -114,15 +117,21 @@ QByteArray onDisk(QByteArray bytes, const Unsynced& u)
 void syncPoint(State& s, const char* file)
 {
     const int n = ++s.syncs;
-    if (n == s.cutAt && s.when == CutVfs::BeforeSync)
+    if (n == s.cutAt && s.when == CutVfs::BeforeSync) {
         s.cut = true;
+        if (s.onCut)
+            s.onCut();
+    }
     if (s.cut)
         return;
     if (file)
         s.unsynced.erase(file);
     s.entries.clear();
-    if (n == s.cutAt)
+    if (n == s.cutAt) {
         s.cut = true;
+        if (s.onCut)
+            s.onCut();
+    }
 }
 
 // --- Files ----------------------------------------------------------------
@@ -359,6 +368,13 @@ void CutVfs::armCutAtSync(int n, When when)
     std::lock_guard<std::mutex> lock(s.mutex);
     s.cutAt = n;
     s.when = when;
+}
+
+void CutVfs::onCut(std::function<void()> told)
+{
+    State& s = state();
+    const std::lock_guard lock(s.mutex);
+    s.onCut = std::move(told);
 }
 
 bool CutVfs::cutHappened() const

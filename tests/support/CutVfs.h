@@ -34,6 +34,8 @@
 // files at the same time. One object at a time.
 #include <QString>
 
+#include <functional>
+
 namespace vxtest {
 
 class CutVfs {
@@ -55,6 +57,10 @@ public:
 
     // The power goes at sync point n (from 1) of the run.
     void armCutAtSync(int n, When when = BeforeSync);
+    // Told, on the thread whose sync it is and with the file system held,
+    // when the armed cut comes (what the world outside the disk has seen by
+    // then is what the power cut leaves of it).
+    void onCut(std::function<void()> told);
     // True once the armed cut came.
     bool cutHappened() const;
     // The power goes now, unless it went already, and the files are put as
