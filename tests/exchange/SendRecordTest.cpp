@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 
@@ -403,5 +404,167 @@ TEST(SendRecord, StopLinesSayWhatHappenedAndWhatToDo)
     for (const auto& o : opens) {
         SCOPED_TRACE(o.name);
         EXPECT_EQ(vx::OpenRefusedText(o.error), o.text);
+    }
+}
+
+// An earlier version's record, its lines written as that version wrote them
+// (compact, keys in order), cut short at every byte as a crash during an
+// addition left it: every cut reads, and keeps every line written whole
+// before it. The upgrade converts what it reads.
+TEST(SendRecord, AnEarlierRecordCutAtAnyByteReadsWithAllItsWholeLines)
+{
+    const auto line = [](const QJsonObject& o) { return QJsonDocument(o).toJson(QJsonDocument::Compact) + '\n'; };
+    const QList<QByteArray> lines{
+        line({{"k", "out"}, {"t", "autobase"}, {"i", "3"}, {"s", 0}, {"f", "f3"}, {"w", 1765000000}}),
+        line({{"k", "acc"}, {"t", "autobase"}, {"i", "3"}, {"v", "1"}, {"n", "100003"}, {"d", false}, {"f", "f3"},
+            {"a", false}, {"w", 1765000001}}),
+        line({{"k", "out"}, {"t", "basetyre"}, {"i", "4"}, {"s", 8}, {"f", "f4"}, {"w", 1765000002}}),
+        line({{"k", "done"}, {"t", "autobase"}, {"i", "3"}}),
+        line({{"k", "end"}, {"t", "basetyre"}, {"i", "4"}}),
+    };
+    ASSERT_TRUE(lines.first().startsWith("{\"f\":")) << "written with sorted keys, as the earlier version did";
+    const QByteArray whole = lines.join();
+    for (qsizetype cut = 0; cut <= whole.size(); ++cut) {
+        SCOPED_TRACE(cut);
+        const QByteArray bytes = whole.left(cut);
+        // The lines whole before the cut (one whole but for its line end
+        // counts as whole too).
+        qsizetype wholeUpTo = bytes.lastIndexOf('\n') + 1;
+        if (QJsonDocument::fromJson(bytes.mid(wholeUpTo)).isObject())
+            wholeUpTo = bytes.size();
+        QVector<vx::REarlierEntry> read, expected;
+        QString why;
+        ASSERT_TRUE(vx::ReadEarlierRecord(bytes, &read, &why)) << why.toStdString();
+        ASSERT_TRUE(vx::ReadEarlierRecord(bytes.left(wholeUpTo), &expected, &why));
+        EXPECT_EQ(read, expected);
+    }
+    QVector<vx::REarlierEntry> all;
+    QString why;
+    ASSERT_TRUE(vx::ReadEarlierRecord(whole, &all, &why));
+    ASSERT_EQ(all.size(), 2);
+    EXPECT_TRUE(all[0].accepted);
+    EXPECT_EQ(all[0].mark.siteId, "100003");
+    EXPECT_FALSE(all[0].out);
+    EXPECT_FALSE(all[1].out) << "its post was answered";
+
+    // Converted at the first opening, and read as it said.
+    vxtest::TestFolder folder;
+    const QString dbPath = folder.file("data.vdb");
+    folder.writeFile("data.vdb-sent", whole.left(whole.size() - 20));
+    vx::TSendRecord record(dbPath);
+    ASSERT_TRUE(record.Open(&why)) << why.toStdString();
+    const QVector<vx::RAcceptance> accepted = record.AcceptancesAfter(0);
+    ASSERT_EQ(accepted.size(), 1);
+    EXPECT_EQ(accepted[0].mark.siteId, "100003");
+    const QVector<vx::RPostOut> out = record.InDoubt();
+    ASSERT_EQ(out.size(), 1) << "the line settling it was cut short";
+    EXPECT_EQ(out[0].ad.table, "basetyre");
+    EXPECT_TRUE(out[0].newAd());
+}
+
+// A copy of the database is made, then an ad is added and sent: the site
+// has it under its number. The database is damaged, and the offer to put
+// the copy back names that ad (section, number, site number). After "Да",
+// the next new ad takes an id of its own, never the lost one's, and goes to
+// the site as a new ad beside it.
+TEST(SendRecord, ARestoreNamesTheAdsTheCopyLacksAndANewAdNeverTakesTheirIds)
+{
+    SendFixture f;
+    const QString kept = f.addAd(0);
+    SetClock clock;
+    clock.at = QDateTime::currentDateTime();
+    vx::DatabaseBackups backups(f.folder.dbPath());
+    ASSERT_EQ(backups.make(clock.at.addSecs(-3600)), "");
+    const QString lost = f.addAd(0);
+    auto t = f.makeThread();
+    ASSERT_TRUE(runToEnd(f, *t));
+    const QString number = siteNumberOf(f.gate, lost);
+    ASSERT_FALSE(number.isEmpty());
+
+    f.dm.DB1.close();
+    ASSERT_NO_FATAL_FAILURE(spoilMiddlePage(f.folder.dbPath()));
+    ScriptedMessages boxes;
+    boxes.answers = {vx::mrYes};
+    ASSERT_EQ(f.main->SetupDB(), vx::DbFileState::Sound) << boxes.texts().join("\n").toStdString();
+    ASSERT_FALSE(boxes.shown.isEmpty());
+    const QString offer = boxes.shown.first().text;
+    EXPECT_TRUE(offer.contains("Раздел: Автомобили, объявление № " + lost + ", номер на сайте " + number))
+        << offer.toStdString();
+    EXPECT_FALSE(offer.contains("объявление № " + kept + ",")) << "the copy has it";
+    EXPECT_EQ(boxes.texts().filter("объявление № " + lost).size(), 1) << "named once";
+    ASSERT_EQ(f.folder.scalar("select count(*) from autobase where id = " + lost), "0");
+
+    QString hash;
+    ASSERT_TRUE(vx::CreateNotice(0, "id_user|local_param|local_value|saled|photo",
+        "\"D1U1\"|\"add\"|\"0\"|\"0\"|\"\"", hash));
+    const QString fresh = f.folder.scalar("select id from autobase where hash = '" + hash + "'");
+    EXPECT_GT(fresh.toLongLong(), lost.toLongLong());
+    auto next = f.makeThread();
+    ASSERT_TRUE(runToEnd(f, *next));
+    EXPECT_EQ(posts(f.gate).mid(2), QStringList{fresh + "/add"});
+    EXPECT_EQ(siteNumberOf(f.gate, lost), number) << "the lost ad stays as it was on the site";
+}
+
+// The questions that can post an ad a second time, in their real window:
+// Enter and Escape say "Нет"; only a click on "Да" says yes.
+TEST(SendRecord, EnterNeverSaysYesToAQuestionThatCanPostAnAdTwice)
+{
+    struct Case {
+        const char* name;
+        QString text;
+    };
+    const Case cases[] = {
+        {"ads in doubt", vx::InDoubtQuestion({"Раздел: Автомобили, объявление № 5"})},
+        {"an unreadable record set aside", vx::SetAsideRecordQuestion("/tmp/data.vdb-sent", "его содержимое повреждено",
+                                               "/tmp/data.vdb-sent.unread-20261214-120000")},
+    };
+    for (const Case& c : cases) {
+        for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
+            SCOPED_TRACE(std::string(c.name) + " " + std::to_string(int(key)));
+            std::unique_ptr<vx::TMessageForm> form(
+                vx::CreateMessageForm(c.text, vx::ftConfirmation, {vx::bYes, vx::bNo}, vx::bNo));
+            form->show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+            QWidget* target = form->focusWidget() ? form->focusWidget() : form.get();
+            EXPECT_EQ(target->objectName(), "No");
+            QTest::keyClick(target, key);
+            EXPECT_FALSE(form->isVisible());
+            EXPECT_EQ(form->result(), vx::mrNo);
+        }
+    }
+}
+
+// The program is killed while the gate holds its answer to a change or a
+// deletion: that places nothing twice on the site, so the next sending sends
+// it again on its own; nothing is asked, and no line names it in doubt.
+TEST(SendRecord, AChangeOrADeletionCutShortIsSimplySentAgain)
+{
+    struct Case {
+        const char* localParam;
+        const char* act;
+    };
+    for (const Case& c : {Case{"update", "update"}, Case{"del", "del"}}) {
+        SCOPED_TRACE(c.localParam);
+        SendFixture f;
+        const QString a = f.addAd(0, "D1U1", c.localParam, "0", "0", "100077");
+        f.gate.script("ad", QJsonObject{{"hang", true}});
+        QProcess child;
+        startSendingChild(child, f);
+        ASSERT_TRUE(child.waitForStarted(30000));
+        ASSERT_TRUE(f.gate.waitHung(1, 120000));
+        child.kill(); // SIGKILL
+        ASSERT_TRUE(child.waitForFinished(30000));
+        f.gate.release();
+        f.gate.script("ad", QJsonArray{});
+
+        ScriptedMessages boxes;
+        QSet<QString> yes, held;
+        EXPECT_FALSE(vx::ConfirmInDoubtAds(f.dm.DB1, &yes, &held));
+        EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.texts().join("\n").toStdString();
+        auto t = f.makeThread();
+        ASSERT_TRUE(runToEnd(f, *t));
+        EXPECT_EQ(posts(f.gate), (QStringList{a + "/" + c.act, a + "/" + c.act}));
+        EXPECT_EQ(f.value("autobase", a, "local_value"), "1");
+        EXPECT_TRUE(f.lines().filter("прервалась").isEmpty()) << f.lines().join("\n").toStdString();
     }
 }
