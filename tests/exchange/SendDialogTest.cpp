@@ -14,6 +14,7 @@
 #include "platform/Xml.h"
 #include "support/ButtonKeys.h"
 #include "support/HeldRequest.h"
+#include "exchange/SendRecord.h"
 #include "support/ScriptedMessages.h"
 #include "support/StandInLibrary.h"
 
@@ -558,6 +559,45 @@ TEST(SendDialog, NewAdsAfterTheAccountAnswer)
     f.waitEnd();
     EXPECT_EQ(f.gate.requests("account").size(), 1);
     EXPECT_EQ(f.posted(), QStringList({"auto/" + car + "/add"}));
+}
+
+// A new ad whose last post was cut short: the sending asks about it before
+// the account request, which then counts only the new ads this sending will
+// post; "Нет" leaves it alone, "Да" posts it again.
+TEST(SendDialog, TheAdsInDoubtAreAskedAboutBeforeTheAccountCountsThem)
+{
+    struct Case {
+        int answer;
+        QString counted;
+        bool posted;
+    };
+    for (const Case& c : {Case{vx::mrNo, "&counts[]=1", false}, Case{vx::mrYes, "&counts[]=2", true}}) {
+        SCOPED_TRACE(c.answer);
+        DialogFixture f;
+        const QString doubt = f.addAd(0), other = f.addAd(0);
+        {
+            vx::TSendRecord record(f.folder.dbPath());
+            QString why;
+            ASSERT_TRUE(record.Open(&why)) << why.toStdString();
+            vx::RPostOut out;
+            out.ad = vx::RRecordAd{"autobase", doubt, 0, QString()};
+            out.pass = int(vx::SendPass::Add);
+            out.fingerprint = vx::RowFingerprint(f.dm.DB1, "autobase", doubt);
+            ASSERT_TRUE(record.NoteOut(out, &why)) << why.toStdString();
+        }
+        ScriptedMessages boxes;
+        boxes.answers = {c.answer};
+        f.open();
+        f.dlg->BitBtn3Click();
+        f.waitEnd();
+        ASSERT_EQ(boxes.shown.size(), 1) << boxes.texts().join("\n").toStdString();
+        EXPECT_TRUE(boxes.shown[0].text.contains("Раздел: Автомобили, объявление № " + doubt));
+        const auto account = f.gate.requests("account");
+        ASSERT_EQ(account.size(), 1);
+        EXPECT_TRUE(account[0].body.endsWith("&base_tables[]=auto" + c.counted.toUtf8())) << account[0].body.constData();
+        EXPECT_EQ(f.posted(), c.posted ? QStringList({"auto/" + doubt + "/add", "auto/" + other + "/add"})
+                                       : QStringList({"auto/" + other + "/add"}));
+    }
 }
 
 // New ads only among the half-cuts and constructor sets: they are counted and
