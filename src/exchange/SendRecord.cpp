@@ -291,7 +291,7 @@ bool note(Database* conn, bool durable, QString* why, F&& statements)
 QString TSendRecord::Identity()
 {
     if (m_identity.isEmpty()) {
-        const auto rows = m_conn->select(QStringLiteral("SELECT value FROM meta WHERE name = 'database'"));
+        const auto rows = read(QStringLiteral("SELECT value FROM meta WHERE name = 'database'"));
         m_identity = rows->data.isEmpty() ? QString() : rows->data.first().value(0).toString();
     }
     return m_identity;
@@ -304,13 +304,24 @@ void TSendRecord::Bind(const QString& identity)
                     m_conn->exec(QStringLiteral("DELETE FROM meta WHERE name = 'taken'"));
             m_conn->exec(QStringLiteral("INSERT OR REPLACE INTO meta (name, value) VALUES ('database', ?)"), {identity});
         }))
-        throw SqlError(SQLITE_IOERR, why);
+        throw RecordError(why);
     m_identity = identity;
+}
+
+std::shared_ptr<Rows> TSendRecord::read(const QString& sql, const QVariantList& binds)
+{
+    if (!m_conn)
+        throw RecordError(QStringLiteral("файл отметок не открыт"));
+    try {
+        return m_conn->select(sql, binds);
+    } catch (const SqlError& e) {
+        throw RecordError(sqlReason(e));
+    }
 }
 
 bool TSendRecord::SeenTaken()
 {
-    return !m_conn->select(QStringLiteral("SELECT 1 FROM meta WHERE name = 'taken'"))->data.isEmpty();
+    return !read(QStringLiteral("SELECT 1 FROM meta WHERE name = 'taken'"))->data.isEmpty();
 }
 
 void TSendRecord::NoteSeenTaken()
@@ -319,18 +330,18 @@ void TSendRecord::NoteSeenTaken()
     if (!note(m_conn.get(), false, &why, [&] {
             m_conn->exec(QStringLiteral("INSERT OR REPLACE INTO meta (name, value) VALUES ('taken', '1')"));
         }))
-        throw SqlError(SQLITE_IOERR, why);
+        throw RecordError(why);
 }
 
 QVector<RPostOut> TSendRecord::InDoubt()
 {
-    return postsOf(*m_conn->select(
+    return postsOf(*read(
         QStringLiteral("SELECT ") + PostColumns + QStringLiteral(" FROM posts WHERE out_pass IS NOT NULL ORDER BY out_at, tbl, id")));
 }
 
 QVector<RPostOut> TSendRecord::InDoubtOf(const QString& table, const QString& id)
 {
-    return postsOf(*m_conn->select(QStringLiteral("SELECT ") + PostColumns
+    return postsOf(*read(QStringLiteral("SELECT ") + PostColumns
             + QStringLiteral(" FROM posts WHERE tbl = ? AND id = ? AND out_pass IS NOT NULL"),
         {table, id.toLongLong()}));
 }
@@ -338,7 +349,7 @@ QVector<RPostOut> TSendRecord::InDoubtOf(const QString& table, const QString& id
 QVector<RAcceptance> TSendRecord::AcceptancesAfter(qint64 seq)
 {
     QVector<RAcceptance> out;
-    const auto rows = m_conn->select(
+    const auto rows = read(
         QStringLiteral("SELECT ") + AcceptanceColumns + QStringLiteral(" FROM posts WHERE seq > ? ORDER BY seq"), {seq});
     for (const auto& row : rows->data)
         out << acceptanceOf(row);
@@ -348,7 +359,7 @@ QVector<RAcceptance> TSendRecord::AcceptancesAfter(qint64 seq)
 QVector<RAcceptance> TSendRecord::AdsOnSite()
 {
     QVector<RAcceptance> out;
-    const auto rows = m_conn->select(QStringLiteral("SELECT ") + AcceptanceColumns
+    const auto rows = read(QStringLiteral("SELECT ") + AcceptanceColumns
         + QStringLiteral(" FROM posts WHERE seq IS NOT NULL AND deletion = 0 ORDER BY tbl, id"));
     for (const auto& row : rows->data)
         out << acceptanceOf(row);
@@ -357,7 +368,7 @@ QVector<RAcceptance> TSendRecord::AdsOnSite()
 
 qint64 TSendRecord::HighestId(const QString& table)
 {
-    const auto rows = m_conn->select(QStringLiteral("SELECT max(id) FROM posts WHERE tbl = ?"), {table});
+    const auto rows = read(QStringLiteral("SELECT max(id) FROM posts WHERE tbl = ?"), {table});
     return rows->data.value(0).value(0).toLongLong();
 }
 
@@ -428,7 +439,7 @@ bool TSendRecord::DropOld(qint64 keepSince, qint64 seq, QString* why)
 
 bool TSendRecord::HasOld(qint64 keepSince, qint64 seq)
 {
-    return !m_conn->select(QStringLiteral("SELECT 1 FROM posts WHERE acc_at < ? AND seq <= ? AND out_pass IS NULL LIMIT 1"),
+    return !read(QStringLiteral("SELECT 1 FROM posts WHERE acc_at < ? AND seq <= ? AND out_pass IS NULL LIMIT 1"),
                            {keepSince, seq})
                 ->data.isEmpty();
 }

@@ -35,13 +35,16 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <QVector>
 
 #include <memory>
+#include <stdexcept>
 
 namespace vx {
 
 class Database;
+struct Rows;
 class TServerMessages;
 enum class SendPass;
 
@@ -124,6 +127,20 @@ struct RAcceptance {
     qint64 at = 0; // seconds since 1970
 };
 
+// A failure of the record's own file: the reason, in the user's words.
+class RecordError : public std::runtime_error {
+public:
+    explicit RecordError(const QString& reason)
+        : std::runtime_error(reason.toStdString())
+        , m_reason(reason)
+    {
+    }
+    const QString& reason() const { return m_reason; }
+
+private:
+    QString m_reason;
+};
+
 class TSendRecord {
 public:
     explicit TSendRecord(QString dbPath);
@@ -143,25 +160,25 @@ public:
     bool isOpen() const { return m_conn != nullptr; }
     void Close();
 
+    // The reads and Bind throw RecordError.
     // The identity of the database the record belongs to; empty when it
-    // belongs to none yet. Throws SqlError.
+    // belongs to none yet.
     QString Identity();
-    void Bind(const QString& identity); // throws SqlError
-    // Whether a database was seen with the record's identity; throws
-    // SqlError.
+    void Bind(const QString& identity);
+    // Whether a database was seen with the record's identity.
     bool SeenTaken();
     void NoteSeenTaken();
     // What the database notes when it takes acceptances up to seq.
-    RTaken Taken(qint64 seq) { return RTaken{seq, Identity()}; }
+    RTaken Taken(qint64 seq) const { return RTaken{seq, m_identity}; }
 
-    // The posts going out, not answered. Throws SqlError.
+    // The posts going out, not answered.
     QVector<RPostOut> InDoubt();
     QVector<RPostOut> InDoubtOf(const QString& table, const QString& id);
-    // The acceptances numbered after seq, in their order. Throws SqlError.
+    // The acceptances numbered after seq, in their order.
     QVector<RAcceptance> AcceptancesAfter(qint64 seq);
     // Every acceptance of an ad that the site keeps (not a deletion).
     QVector<RAcceptance> AdsOnSite();
-    // The highest ad id of the table the record names. Throws SqlError.
+    // The highest ad id of the table the record names.
     qint64 HighestId(const QString& table);
     // New acceptances are numbered after this one at least (the number the
     // database took last).
@@ -182,13 +199,14 @@ public:
     // than keepSince (seconds since 1970), as long as no post goes out for
     // them.
     bool DropOld(qint64 keepSince, qint64 seq, QString* why);
-    bool HasOld(qint64 keepSince, qint64 seq); // throws SqlError
+    bool HasOld(qint64 keepSince, qint64 seq);
 
     // Moves the file (and its log) aside under a new name, given back.
     bool SetAside(const QString& tag, QString* newPath, QString* error);
 
 private:
     bool convertEarlier(const QByteArray& bytes, qint64 keptAt, QString* why);
+    std::shared_ptr<Rows> read(const QString& sql, const QVariantList& binds = {}); // throws RecordError
 
     QString m_db;
     std::unique_ptr<Database> m_conn;
@@ -218,6 +236,8 @@ bool ReadEarlierRecord(const QByteArray& bytes, QVector<REarlierEntry>* entries,
 // ---- the record meeting the database ----
 
 struct RMeeting {
+    // The meeting failed on the record's file, not on the database.
+    bool recordRefused = false;
     // The record found belonged to another database: set aside here.
     QString foreignAside;
     // Ads the site has that the database lacks (a restore, by hand or not).
@@ -266,6 +286,8 @@ QString LostAdsText(const QVector<RAcceptance>& lost, bool restoring);
 // The ads the site has that a copy of the database lacks (for the restore
 // offer); none when the record or the copy cannot be read.
 QVector<RAcceptance> AdsLostByCopy(const QString& dbPath, const QString& copyPath);
+// The message of a record that cannot be read or written just now.
+QString RecordUnwritableText(const QString& path, const QString& reason);
 // The message of kept marks whose ads were saved since.
 QString ChangedSinceKeptText(const QVector<RRecordAd>& ads);
 

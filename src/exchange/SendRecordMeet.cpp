@@ -238,8 +238,9 @@ bool setAsideForeign(TSendRecord& record, RMeeting* meeting, QString* error)
 {
     QString aside, why;
     if (!record.SetAside(QStringLiteral("other"), &aside, &why) || !record.Open(&why)) {
+        meeting->recordRefused = true;
         if (error)
-            *error = KeptMarksRefusedText(why);
+            *error = RecordUnwritableText(record.path(), why);
         return false;
     }
     meeting->foreignAside = aside;
@@ -331,19 +332,26 @@ bool MeetSendRecord(Database& db, TSendRecord& record, RMeeting* meeting, int fl
         QString why;
         for (const RPostOut& p : settled)
             if (!record.NoteSettled(p.ad.table, p.ad.id, &why))
-                throw std::runtime_error(why.toStdString());
+                throw RecordError(why);
         if (dropping && !record.DropOld(keepSince, DatabaseSendSeq(db), &why))
-            throw std::runtime_error(why.toStdString());
+            throw RecordError(why);
+    } catch (const RecordError& e) {
+        meeting->recordRefused = true;
+        if (error)
+            *error = RecordUnwritableText(record.path(), e.reason());
+        return false;
     } catch (const SqlError& e) {
         if (error)
             *error = KeptMarksRefusedText(SqlStopReason(e.code(), e.reason()));
         return false;
-    } catch (const std::exception& e) {
-        if (error)
-            *error = KeptMarksRefusedText(QString::fromUtf8(e.what()));
-        return false;
     }
     return true;
+}
+
+QString RecordUnwritableText(const QString& path, const QString& reason)
+{
+    return QStringLiteral("Не удается прочитать или записать файл отметок об отправке объявлений %1 (%2)")
+        .arg(QDir::toNativeSeparators(path), reason);
 }
 
 // ---- what the user is told ----
@@ -495,14 +503,16 @@ void MeetSendRecordAtStart(Database& db, bool lostTold)
     QString error;
     if (!MeetSendRecord(db, *record, &meeting, 0, 0, &error)) {
         WriteToLogSQ(error);
-        SkinMessageDlg(error + QStringLiteral(".\r\nОни будут записаны перед следующей передачей объявлений."),
+        SkinMessageDlg(error
+                + (meeting.recordRefused ? QStringLiteral(".\r\nПока он не записывается, объявления не передаются.")
+                                         : QStringLiteral(".\r\nОни будут записаны перед следующей передачей объявлений.")),
             ftWarning, {bOK});
     }
     // A new ad never takes the id of one the site has.
     try {
         for (const QString& table : AdTables())
             ReserveAdIds(path, table, record->HighestId(table));
-    } catch (const SqlError&) {
+    } catch (const RecordError&) {
     }
     if (!meeting.foreignAside.isEmpty())
         SkinMessageDlg(ForeignRecordText(record->path(), meeting.foreignAside), ftWarning, {bOK});

@@ -9,6 +9,7 @@
 #include "sections/Records.h"
 #include "sections/ReserveUnit.h"
 #include "support/BackupHelpers.h"
+#include "support/OtherProgram.h"
 #include "support/ScriptedMessages.h"
 
 #include <QDir>
@@ -566,5 +567,48 @@ TEST(SendRecord, AChangeOrADeletionCutShortIsSimplySentAgain)
         EXPECT_EQ(posts(f.gate), (QStringList{a + "/" + c.act, a + "/" + c.act}));
         EXPECT_EQ(f.value("autobase", a, "local_value"), "1");
         EXPECT_TRUE(f.lines().filter("прервалась").isEmpty()) << f.lines().join("\n").toStdString();
+    }
+}
+
+// Another program holds the record of the sending open: a reader keeps
+// nothing out, and the sending goes as ever; a writer keeps the sending from
+// noting its posts, so it posts nothing, says which file it could not write,
+// and the next sending, once the other program is gone, posts every ad once.
+TEST(SendRecord, AnotherProgramHoldingTheRecord)
+{
+    struct Case {
+        const char* name;
+        const char* statements;
+        bool posts;
+    };
+    for (const Case& c : {Case{"a reader", "BEGIN; SELECT count(*) FROM posts", true},
+             Case{"a writer", "BEGIN IMMEDIATE", false}}) {
+        SCOPED_TRACE(c.name);
+        SendFixture f;
+        const QString a = f.addAd(0), b = f.addAd(0);
+        {
+            ScriptedMessages boxes;
+            vx::MeetSendRecordAtStart(f.dm.DB1, false);
+            vx::MeetSendRecordAtStart(f.dm.DB1, false);
+            ASSERT_TRUE(boxes.shown.isEmpty()) << boxes.texts().join("\n").toStdString();
+        }
+        const QString path = vx::TSendRecord::PathOf(f.folder.dbPath());
+        {
+            OtherProgram other(path, c.statements);
+            auto t = f.makeThread();
+            ASSERT_TRUE(runToEnd(f, *t));
+            if (c.posts) {
+                EXPECT_EQ(posts(f.gate), (QStringList{a + "/add", b + "/add"}));
+            } else {
+                EXPECT_TRUE(posts(f.gate).isEmpty());
+                EXPECT_FALSE(f.lines().filter(QDir::toNativeSeparators(path)).isEmpty())
+                    << f.lines().join("\n").toStdString();
+            }
+        }
+        auto next = f.makeThread();
+        ASSERT_TRUE(runToEnd(f, *next));
+        EXPECT_EQ(posts(f.gate), (QStringList{a + "/add", b + "/add"}));
+        EXPECT_EQ(f.value("autobase", a, "local_value"), "1");
+        EXPECT_EQ(f.value("autobase", b, "local_value"), "1");
     }
 }
