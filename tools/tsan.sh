@@ -24,7 +24,7 @@ export QT_QPA_PLATFORM=offscreen
 # widest address randomisation can overlap: the programs run without it.
 run() { setarch "$(uname -m)" -R "$@"; }
 status=0
-run "$BUILD/tests/tests_exchange" --gtest_filter='SendThread.*:SendStop.*:SendAlongside.*:SendHardship.*:SendDialog.*' \
+run "$BUILD/tests/tests_exchange" --gtest_filter='SendThread.*:SendStop.*:SendAlongside.*:SendHardship.*:SendDialog.*:SendRecord.*' \
   || status=$?
 run "$BUILD/tests/tests_sections" --gtest_filter='SharedConnection.*' || status=$?
 run "$BUILD/tests/tests_mainwindow" --gtest_filter='SectionsAtOnce.*:Startup.FirstStartAndClose' || status=$?

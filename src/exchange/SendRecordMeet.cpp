@@ -205,26 +205,6 @@ void flushDatabase(Database& db)
     db.exec(QStringLiteral("PRAGMA synchronous = ") + was);
 }
 
-// The database takes the record's identity, unless another connection is
-// writing: then it takes it with its first marks.
-void takeIdentity(Database& db, const QString& identity)
-{
-    const int wait = db.busyWait();
-    db.setBusyWait(0);
-    try {
-        DbSavepoint tx(db);
-        setDefValue(db, IdentityName, identity);
-        tx.commit();
-    } catch (const SqlError& e) {
-        const int primary = e.code() & 0xFF;
-        if (primary != SQLITE_BUSY && primary != SQLITE_LOCKED) {
-            db.setBusyWait(wait);
-            throw;
-        }
-    }
-    db.setBusyWait(wait);
-}
-
 bool waits(Database& db, const QString& table, const QString& id, bool* exists)
 {
     const auto rows = db.select(QStringLiteral("SELECT local_value FROM ") + table + QStringLiteral(" WHERE id = ?"), {id});
@@ -277,13 +257,10 @@ bool MeetSendRecord(Database& db, TSendRecord& record, RMeeting* meeting, int fl
             recorded.clear();
         }
         // A new record takes the database's identity, or a new one that the
-        // database takes now (or with its first marks, when another
-        // connection is writing).
-        if (recorded.isEmpty()) {
+        // database takes with the first marks it takes (a start writes
+        // nothing into a database it need not).
+        if (recorded.isEmpty())
             record.Bind(identity.isEmpty() ? QUuid::createUuid().toString(QUuid::WithoutBraces) : identity);
-            if (identity.isEmpty())
-                takeIdentity(db, record.Identity());
-        }
 
         const qint64 taken = DatabaseSendSeq(db);
         record.NumberAfter(taken);
@@ -300,7 +277,6 @@ bool MeetSendRecord(Database& db, TSendRecord& record, RMeeting* meeting, int fl
                     if (!setAsideForeign(record, meeting, error))
                         return false;
                     record.Bind(QUuid::createUuid().toString(QUuid::WithoutBraces));
-                    takeIdentity(db, record.Identity());
                     marks.clear();
                 }
             }

@@ -7,9 +7,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <limits>
 
 namespace vx {
 
@@ -213,7 +215,12 @@ int openRegular(const QByteArray& name, int flags, qint64 maxBytes, QString* why
 
 } // namespace
 
-bool ReadSmallFile(const QString& path, qint64 maxBytes, QByteArray* bytes, bool* missing, QString* why)
+namespace {
+
+// Reads a regular file (never through a link, never waiting on a pipe or a
+// device) up to readLimit bytes; a file over maxBytes (unless -1) is refused.
+bool readRegular(const QString& path, qint64 maxBytes, qint64 readLimit, QByteArray* bytes, bool* missing,
+    QString* why)
 {
     bytes->clear();
     if (missing)
@@ -229,21 +236,22 @@ bool ReadSmallFile(const QString& path, qint64 maxBytes, QByteArray* bytes, bool
     if (fd < 0)
         return false;
     char buf[65536];
-    for (;;) {
-        const ssize_t got = ::read(fd, buf, sizeof buf);
+    while (bytes->size() < readLimit) {
+        const ssize_t got = ::read(fd, buf, size_t(std::min<qint64>(sizeof buf, readLimit - bytes->size())));
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0) {
             if (why)
                 *why = QStringLiteral("файл не читается (%1)").arg(errnoText(errno));
             ::close(fd);
+            bytes->clear();
             return false;
         }
         if (got == 0)
             break;
         bytes->append(buf, got);
         // A file that grows while it is read is bounded too.
-        if (bytes->size() > maxBytes) {
+        if (maxBytes >= 0 && bytes->size() > maxBytes) {
             if (why)
                 *why = QStringLiteral("файл слишком велик: больше %1 байт").arg(maxBytes);
             ::close(fd);
@@ -255,88 +263,16 @@ bool ReadSmallFile(const QString& path, qint64 maxBytes, QByteArray* bytes, bool
     return true;
 }
 
-AppendFile::~AppendFile() { close(); }
+} // namespace
 
-void AppendFile::close()
+bool ReadSmallFile(const QString& path, qint64 maxBytes, QByteArray* bytes, bool* missing, QString* why)
 {
-    if (m_fd >= 0)
-        ::close(m_fd);
-    m_fd = -1;
-}
-
-bool AppendFile::open(const QString& path, QString* why)
-{
-    close();
-    const QByteArray name = QFile::encodeName(path);
-    struct stat st {};
-    const bool made = ::lstat(name.constData(), &st) != 0 && errno == ENOENT;
-    m_fd = openRegular(name, O_WRONLY | O_APPEND | O_CREAT, -1, why);
-    if (m_fd < 0)
-        return false;
-    if (made && !syncFolder(QFile::encodeName(QFileInfo(path).absolutePath()))) {
-        if (why)
-            *why = QStringLiteral("папка не записывается на диск: %1").arg(errnoText(errno));
-        close();
-        return false;
-    }
-    return true;
-}
-
-bool AppendFile::append(const QByteArray& bytes, bool flush, QString* why)
-{
-    if (m_fd < 0) {
-        if (why)
-            *why = QStringLiteral("файл не открыт");
-        return false;
-    }
-    if (!writeAll(m_fd, bytes.constData(), static_cast<size_t>(bytes.size()))) {
-        if (why)
-            *why = QStringLiteral("запись не удалась: %1").arg(errnoText(errno));
-        return false;
-    }
-    if (flush && ::fdatasync(m_fd) != 0) {
-        if (why)
-            *why = QStringLiteral("запись на диск не удалась: %1").arg(errnoText(errno));
-        return false;
-    }
-    return true;
+    return readRegular(path, maxBytes, std::numeric_limits<qint64>::max(), bytes, missing, why);
 }
 
 bool ReadFileHead(const QString& path, qint64 count, QByteArray* head, bool* missing, QString* why)
 {
-    head->clear();
-    if (missing)
-        *missing = false;
-    const QByteArray name = QFile::encodeName(path);
-    struct stat st {};
-    if (::lstat(name.constData(), &st) != 0 && errno == ENOENT) {
-        if (missing)
-            *missing = true;
-        return true;
-    }
-    const int fd = openRegular(name, O_RDONLY, -1, why);
-    if (fd < 0)
-        return false;
-    head->resize(count);
-    qint64 got = 0;
-    while (got < count) {
-        const ssize_t n = ::read(fd, head->data() + got, size_t(count - got));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            if (why)
-                *why = QStringLiteral("файл не читается (%1)").arg(errnoText(errno));
-            ::close(fd);
-            head->clear();
-            return false;
-        }
-        if (n == 0)
-            break;
-        got += n;
-    }
-    ::close(fd);
-    head->resize(got);
-    return true;
+    return readRegular(path, -1, count, head, missing, why);
 }
 
 bool MoveFileDurably(const QString& from, const QString& to, QString* why)

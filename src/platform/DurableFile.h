@@ -41,24 +41,4 @@ bool MoveFileDurably(const QString& from, const QString& to, QString* why);
 // Flushes the file to the disk. False with the reason.
 bool SyncFile(const QString& path, QString* why);
 
-// A file that lines are added to, each of them on the disk (or, unflushed,
-// at least in the system's hands) when the call returns. Opened as
-// ReadSmallFile reads: never through a link, never a pipe or a device.
-class AppendFile {
-public:
-    AppendFile() = default;
-    ~AppendFile();
-    AppendFile(const AppendFile&) = delete;
-    AppendFile& operator=(const AppendFile&) = delete;
-    // Opens the file, made when missing (its folder then flushed).
-    bool open(const QString& path, QString* why);
-    bool isOpen() const { return m_fd >= 0; }
-    void close();
-    // Adds the bytes at the end; with flush, waits until they are on the disk.
-    bool append(const QByteArray& bytes, bool flush, QString* why);
-
-private:
-    int m_fd = -1;
-};
-
 } // namespace vx
