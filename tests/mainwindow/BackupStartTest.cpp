@@ -122,6 +122,12 @@ TEST(BackupStart, ADamagedDatabaseIsRestoredFromTheNewestSoundCopy)
                              "Поврежденный файл сохранен как "
                     + QDir::toNativeSeparators(kept)}));
             EXPECT_EQ(folder.readFile("db/data.vdb.damaged-20260305-100000"), damaged);
+            // The empty log the start's read left went, not along with it.
+            EXPECT_FALSE(QFileInfo::exists(kept + "-wal"));
+            // The restored file holds the users' passwords: its owner's alone.
+            struct stat restored {};
+            ASSERT_EQ(::stat(QFile::encodeName(folder.dbPath()).constData(), &restored), 0);
+            EXPECT_EQ(restored.st_mode & 07777, 0600u);
             EXPECT_EQ(folder.scalar("PRAGMA quick_check"), "ok");
             EXPECT_EQ(folder.scalar(DayOf), "2");
         } else {
