@@ -138,8 +138,9 @@ TEST(BackupStart, ADamagedDatabaseIsRestoredFromTheNewestSoundCopy)
             QStringList others = QDir(folder.file("db")).entryList(QDir::Files);
             others.removeAll("data.vdb");
             others.removeAll("data.vdb-shm");
-            if (others.removeAll("data.vdb-wal") > 0)
+            if (others.removeAll("data.vdb-wal") > 0) {
                 EXPECT_EQ(QFileInfo(folder.dbPath() + "-wal").size(), 0);
+            }
             EXPECT_TRUE(others.isEmpty()) << others.join(", ").toStdString();
         }
     }
