@@ -69,6 +69,23 @@ install(DIRECTORY DESTINATION ${VX_INSTALL_DIR}/Plug-ins)
 get_property(VX_PROGRAM_PLUGIN_TARGETS GLOBAL PROPERTY VX_PROGRAM_PLUGIN_TARGETS)
 install(TARGETS ${VX_PROGRAM_PLUGIN_TARGETS} LIBRARY DESTINATION ${VX_INSTALL_DIR}/Plug-ins
   PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+# Stripped, the program, its helper and the plug-ins keep no ".comment"
+# section either (the names and versions of the compiler and the linker that
+# made them): nothing reads it, and a strip leaves it.
+set(VX_INSTALLED_BINARIES ${VX_INSTALL_DIR}/VxOffline ${VX_INSTALL_DIR}/VxPluginInfo)
+foreach(plugin ${VX_PROGRAM_PLUGIN_TARGETS})
+  list(APPEND VX_INSTALLED_BINARIES ${VX_INSTALL_DIR}/Plug-ins/$<TARGET_FILE_NAME:${plugin}>)
+endforeach()
+install(CODE "
+  if(CMAKE_INSTALL_DO_STRIP)
+    foreach(binary ${VX_INSTALLED_BINARIES})
+      execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section .comment
+        \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/\${binary}\" RESULT_VARIABLE rc)
+      if(NOT rc EQUAL 0)
+        message(FATAL_ERROR \"\${binary}: objcopy could not remove its .comment section\")
+      endif()
+    endforeach()
+  endif()")
 install(FILES ${CMAKE_BINARY_DIR}/desktop/bin/vxoffline DESTINATION bin)
 install(FILES resources/desktop/${VX_APP_ID}.desktop DESTINATION share/applications)
 install(FILES ${CMAKE_BINARY_DIR}/desktop/${VX_APP_ID}.metainfo.xml DESTINATION share/metainfo)
@@ -160,4 +177,7 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # which the program loads at start.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "${VX_CURL_PACKAGE}, ${VX_XML2_PACKAGE}, qt6-translations-l10n")
 set(CPACK_STRIP_FILES ON)
+# The times in the package: the commit's (cmake/PackageEpoch.cmake).
+set(CPACK_VX_SOURCE_DIR ${CMAKE_SOURCE_DIR})
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_SOURCE_DIR}/cmake/PackageEpoch.cmake)
 include(CPack)

@@ -6,11 +6,17 @@
 # program needs at run time, those it opens only when first needed too, and
 # Qt's translations), the desktop entry and the metainfo with their
 # validators, the shipped empty database and the icons, and what lintian
-# finds: no error, no warning, no missing hardening, and every override in
-# the package used.
+# finds: every tag it shows, of any level, fails unless the package
+# overrides it with a reason, and so does an override the package no longer
+# needs.
 # Usage: check-package.sh <file.deb>
-#        check-package.sh <build folder>   (makes the package of that build
-#        first, in a temporary folder: what the tests run on the test build)
+#        check-package.sh <build folder> [<folder>]
+#   A build folder's package is made twice, each in a temporary folder of
+#   its own, and the two must be the same bytes (the package is
+#   reproducible); then it is checked. With a folder, the package is made
+#   as it ships and left there (tools/package.sh); without, with the
+#   quickest compression, since what is checked is the content (what the
+#   tests run on the test build).
 set -euo pipefail
 id=org.vxoffline.VxOffline
 fail=0
@@ -18,17 +24,62 @@ bad() { echo "check-package: $*" >&2; fail=1; }
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+
+# make_package <build folder> <output folder> [cpack options...]: the .deb's path.
+make_package() {
+  local build=$1 out=$2
+  shift 2
+  cpack -G DEB --config "$build/CPackConfig.cmake" -B "$out" "$@" >/dev/null
+  local debs=("$out"/*.deb)
+  [ -f "${debs[0]}" ] || { echo "check-package: cpack made no package of $build" >&2; exit 1; }
+  echo "${debs[0]}"
+}
+
+# What differs between two packages: their members, and each member's
+# listing with the full times.
+show_difference() {
+  local a=$1 b=$2 d=$work/difference
+  mkdir -p "$d/a" "$d/b"
+  (cd "$d/a" && ar x "$a") && (cd "$d/b" && ar x "$b")
+  ar tv "$a" > "$d/a.ar"
+  ar tv "$b" > "$d/b.ar"
+  diff "$d/a.ar" "$d/b.ar" >&2 || true
+  for member in "$d"/a/*.tar*; do
+    local name
+    name=$(basename "$member")
+    cmp -s "$member" "$d/b/$name" && continue
+    echo "check-package: $name differs:" >&2
+    diff <(tar --full-time -tvf "$member") <(tar --full-time -tvf "$d/b/$name") >&2 || true
+  done
+}
+
 # Whether the package's binaries are built as the package's own are (not
 # instrumented by a sanitizer, optimised): only then does lintian judge their
 # hardening. The test build's package is checked for all the rest.
 hardened=1
 if [ -d "$1" ]; then
-  grep -Eq '^(VX_SANITIZE|VX_TSAN):BOOL=ON$' "$1/CMakeCache.txt" && hardened=0
-  grep -Eq '^CMAKE_BUILD_TYPE:[A-Z]+=(Release|RelWithDebInfo|MinSizeRel)$' "$1/CMakeCache.txt" || hardened=0
-  # The quickest compression: what is checked is the content.
-  cpack -G DEB --config "$1/CPackConfig.cmake" -B "$work/pkg" -D CPACK_DEBIAN_COMPRESSION_TYPE=gzip >/dev/null
-  debs=("$work"/pkg/*.deb)
-  deb=${debs[0]}
+  build=$1
+  grep -Eq '^(VX_SANITIZE|VX_TSAN):BOOL=ON$' "$build/CMakeCache.txt" && hardened=0
+  grep -Eq '^CMAKE_BUILD_TYPE:[A-Z]+=(Release|RelWithDebInfo|MinSizeRel)$' "$build/CMakeCache.txt" || hardened=0
+  options=()
+  [ $# -ge 2 ] || options=(-D CPACK_DEBIAN_COMPRESSION_TYPE=gzip)
+  started=$(date +%s)
+  deb=$(make_package "$build" "$work/first" "${options[@]}")
+  # The second one is made at a later second than the first was begun: the
+  # times of the files it installs anew (the stripped binaries, the folders)
+  # and of its archives are then other ones, unless the package fixes them.
+  while [ "$(date +%s)" -le "$started" ]; do sleep 0.1; done
+  again=$(make_package "$build" "$work/second" "${options[@]}")
+  if ! cmp -s "$deb" "$again"; then
+    bad "two packages of one build differ: the package is not reproducible"
+    show_difference "$deb" "$again"
+  fi
+  if [ $# -ge 2 ]; then
+    mkdir -p "$2"
+    rm -f "$2"/*.deb
+    cp "$deb" "$2/"
+    deb=$(realpath "$2/$(basename "$deb")")
+  fi
 else
   deb=$(realpath "$1")
 fi
@@ -107,22 +158,31 @@ for size in 16 22 24 32 48 64 128 256; do
   [ "$dims" = "$size $size" ] || bad "$png is $dims, not $size x $size"
 done
 
-# lintian, with every tag shown (the hardening ones are information, the
-# overridden ones pedantic and experimental): every error and warning fails,
-# and so does a missing hardening flag or an override the package no longer
-# needs. (lintian's status: 0 and 2 say it judged the package, any other that
-# it could not.)
+# lintian, with every tag shown, of every level (information, pedantic and
+# experimental ones too) and the overridden ones: any tag not overridden
+# fails, and so does an override the package no longer needs or one without
+# its reason (the comment right above it in the overrides). A package built
+# as the tests are is no hardened one: its missing hardening is not judged.
+# (lintian's status: 0 and 2 say it judged the package, any other that it
+# could not.)
 status=0
 lintian --display-info --display-experimental --pedantic --show-overrides --tag-display-limit 0 \
   "$deb" > "$work/lintian" 2>&1 || status=$?
 cat "$work/lintian"
 [ "$status" -eq 0 ] || [ "$status" -eq 2 ] || bad "lintian did not run (status $status)"
-grep -v '^O: ' "$work/lintian" | grep -E '^[EW]: |^[A-Z]: [^ ]+: (unused-override|mismatched-override) ' \
-  > "$work/lintian-bad" || true
-if [ "$hardened" -eq 1 ]; then
-  grep -E '^[A-Z]: [^ ]+: hardening-no-' "$work/lintian" >> "$work/lintian-bad" || true
+grep -E '^[A-Z]: ' "$work/lintian" | grep -Ev '^[NO]: ' > "$work/lintian-bad" || true
+if [ "$hardened" -eq 0 ]; then
+  grep -Ev '^[A-Z]: [^ ]+( [^ :]+)?: hardening-no-' "$work/lintian-bad" > "$work/lintian-judged" || true
+  mv "$work/lintian-judged" "$work/lintian-bad"
 fi
 [ -s "$work/lintian-bad" ] && bad "lintian: $(wc -l < "$work/lintian-bad") tags to mend (above)"
+# Every override has its reason: a comment line right above it.
+awk '/^[[:space:]]*$/ { reason = 0; next }
+     /^#/ { reason = 1; next }
+     !reason { print "check-package: an override without its reason: " $0; bad = 1 }
+     { reason = 0 }
+     END { exit bad }' "$work/root/usr/share/lintian/overrides/vxoffline" >&2 \
+  || bad "lintian's overrides: each needs a comment giving its reason right above it"
 
 if [ "$fail" -ne 0 ]; then
   echo "check-package: $deb FAILED" >&2

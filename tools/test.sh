@@ -11,10 +11,11 @@ export LSAN_OPTIONS="suppressions=$PWD/tools/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export QT_QPA_PLATFORM=offscreen
 # One clang build serves the tests and the fuzz targets: the core is compiled
-# once, with the sanitizers and the fuzzers' coverage marks.
+# once, with the sanitizers and the fuzzers' coverage marks. Any compiler
+# warning fails it.
 # Line tables are all the sanitizers' reports need, and far cheaper to build
 # than full debug information.
-cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVX_SANITIZE=ON -DVX_FUZZ=ON -DVX_BENCHMARKS=OFF \
+cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVX_SANITIZE=ON -DVX_FUZZ=ON -DVX_BENCHMARKS=OFF -DVX_WERROR=ON \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_C_FLAGS_DEBUG=-gline-tables-only -DCMAKE_CXX_FLAGS_DEBUG=-gline-tables-only
 cmake --build "$BUILD" -j"$(nproc)"

@@ -105,7 +105,7 @@ bool listedChildren(std::vector<pid_t>* found)
     while (const dirent* e = readdir(tasks)) {
         if (e->d_name[0] == '.')
             continue;
-        char path[96];
+        char path[32 + sizeof e->d_name];
         std::snprintf(path, sizeof path, "/proc/self/task/%s/children", e->d_name);
         FILE* f = std::fopen(path, "re");
         if (!f)

@@ -19,6 +19,7 @@
 #include <chrono>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace vx {
@@ -138,7 +139,8 @@ QString checkCopyAt(const QString& path, bool readOnly)
     return problem.isEmpty() ? QString() : path + QStringLiteral(": ") + problem;
 }
 
-// Copies a file's bytes and flushes them to the disk.
+// Copies a file's bytes to a file for its owner alone (a database holds the
+// users' passwords) and flushes them to the disk.
 bool copyDurably(const QString& from, const QString& to, QString* error)
 {
     QFile in(from);
@@ -149,6 +151,10 @@ bool copyDurably(const QString& from, const QString& to, QString* error)
     }
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         *error = to + QStringLiteral(": ") + out.errorString();
+        return false;
+    }
+    if (::fchmod(out.handle(), 0600) != 0) {
+        *error = to + QStringLiteral(": ") + systemError();
         return false;
     }
     QByteArray block;
@@ -408,11 +414,15 @@ bool DatabaseBackups::restore(const BackupCopy& copy, const QDateTime& now, QStr
         return false;
     }
     // The journals of the damaged file go with it: left beside the copy,
-    // SQLite would play them into it.
+    // SQLite would play them into it. An empty one (what any read of a file
+    // in WAL mode leaves) holds nothing of it and is removed.
     QStringList moved;
     bool ok = true;
     for (const QString& s : JournalSuffixes) {
-        if (!QFileInfo::exists(m_db + s))
+        const QFileInfo journal(m_db + s);
+        if (!journal.exists())
+            continue;
+        if (journal.size() == 0 && QFile::remove(m_db + s))
             continue;
         if (!renamePath(m_db + s, kept + s, error)) {
             ok = false;

@@ -57,8 +57,10 @@ public:
 
     // Puts the copy in place of the database file, which is not open. The
     // file there and its journals are kept beside it under a new name
-    // (keptAs), never deleted; the copy comes in under a temporary name and
-    // is renamed into place. On failure the file there is left as it was.
+    // (keptAs), never deleted (empty journals, which hold nothing, are
+    // removed); the copy comes in under a temporary name, for its owner
+    // alone (0600), and is renamed into place. On failure the file there is
+    // left as it was.
     bool restore(const BackupCopy& copy, const QDateTime& now, QString* keptAs, QString* error) const;
 
     // Runs between the copy and its check, on the file under its temporary

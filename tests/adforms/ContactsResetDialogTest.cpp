@@ -314,8 +314,9 @@ TEST(ContactsResetDialog, RefusedSavesWriteNothing)
                 ASSERT_EQ(f.boxes.shown.size(), 1);
                 EXPECT_TRUE(f.boxes.shown[0].text.startsWith(c.message)) << f.boxes.shown[0].text.toStdString();
             }
-            if (c.marked)
+            if (c.marked) {
                 EXPECT_NE(messageOf(d, c.marked), "<none>");
+            }
             EXPECT_TRUE(d->isVisible());
         });
         EXPECT_EQ(f.dump(), before);

@@ -87,8 +87,9 @@ TEST(DialogEngineFlags, EnterSavesOnlyInTheNamedFields)
         ASSERT_TRUE(field);
         QTest::keyClick(field, Qt::Key_Return);
         EXPECT_EQ(!failures(&w.d).isEmpty(), c.saves);
-        if (auto* m = qobject_cast<QPlainTextEdit*>(field))
+        if (auto* m = qobject_cast<QPlainTextEdit*>(field)) {
             EXPECT_EQ(m->toPlainText(), ""); // no line break either
+        }
     }
 }
 
@@ -142,8 +143,9 @@ TEST(DialogEngineFlags, StoredValuesTheListsLack)
         QComboBox* list = w.d.combo(c.column.controls[0]);
         EXPECT_EQ(list->currentIndex(), c.index);
         EXPECT_EQ(list->currentText(), c.shown);
-        if (c.column.codec == Codec::ShownText) // stored again as it was
+        if (c.column.codec == Codec::ShownText) { // stored again as it was
             EXPECT_EQ(w.d.columnValue(column), c.shown);
+        }
     }
 }
 

@@ -338,8 +338,9 @@ TEST(BillingOddDialog, WhatIsSent)
         EXPECT_TRUE(QTest::qWaitFor(
             [&] { return f.dlg->SendSummary && f.dlg->SendSummary->StatusStr() == QStringLiteral("Готово"); }, 30000));
         f.dlg->BitBtn3Click();
-        if (f.dlg->SendThread)
+        if (f.dlg->SendThread) {
             ASSERT_TRUE(QTest::qWaitFor([&] { return !f.dlg->SendThread && f.dlg->ButtonsState() == 0; }, 60000));
+        }
         EXPECT_EQ(shownMode, c.mode);
         QStringList lines;
         for (int i = 0; i < f.dlg->MessagesList->Count(); ++i)

@@ -715,8 +715,9 @@ TEST(HandBookCostlyBlocks, ABlockPastABoundFailsAndNothingOfTheRunStays)
         EXPECT_LE(QFileInfo(f.folder.dbPath()).size(), sizeBefore);
         // The log beside the file held the refused growth: no more than the
         // bound and the pages the run rewrote.
-        if (c.reason == vx::TableTooLarge)
+        if (c.reason == vx::TableTooLarge) {
             EXPECT_LE(QFileInfo(f.folder.dbPath() + "-wal").size(), sizeBefore + (2 << 20));
+        }
         ASSERT_EQ(f.boxes.shown.size(), 1);
         const QRegularExpression text("^Обновление справочника \"Фирмы\" отклонено \\(строка (\\d+) данных\\): "
             + QRegularExpression::escape(c.reason) + "\\.\r\nСправочники оставлены без изменений\\.$");

@@ -46,6 +46,7 @@ TEST(KeysOnButtons, ConnectionSettings)
             return done;
         },
         [&] { w.reset(); },
+        {},
     };
     ExpectKeyTable(window,
         {

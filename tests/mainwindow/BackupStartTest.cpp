@@ -128,6 +128,12 @@ TEST(BackupStart, ADamagedDatabaseIsRestoredFromTheNewestSoundCopy)
                              "Поврежденный файл сохранен как "
                     + QDir::toNativeSeparators(kept)}));
             EXPECT_EQ(folder.readFile("db/data.vdb.damaged-20260305-100000"), damaged);
+            // The empty log the start's read left went, not along with it.
+            EXPECT_FALSE(QFileInfo::exists(kept + "-wal"));
+            // The restored file holds the users' passwords: its owner's alone.
+            struct stat restored {};
+            ASSERT_EQ(::stat(QFile::encodeName(folder.dbPath()).constData(), &restored), 0);
+            EXPECT_EQ(restored.st_mode & 07777, 0600u);
             EXPECT_EQ(folder.scalar("PRAGMA quick_check"), "ok");
             EXPECT_EQ(folder.scalar(DayOf), "2");
         } else {
@@ -138,8 +144,9 @@ TEST(BackupStart, ADamagedDatabaseIsRestoredFromTheNewestSoundCopy)
             QStringList others = QDir(folder.file("db")).entryList(QDir::Files);
             others.removeAll("data.vdb");
             others.removeAll("data.vdb-shm");
-            if (others.removeAll("data.vdb-wal") > 0)
+            if (others.removeAll("data.vdb-wal") > 0) {
                 EXPECT_EQ(QFileInfo(folder.dbPath() + "-wal").size(), 0);
+            }
             EXPECT_TRUE(others.isEmpty()) << others.join(", ").toStdString();
         }
     }

@@ -565,9 +565,10 @@ TEST(Startup, AnotherUserCannotLockTheProgramOutNorTakeItsRequests)
         }
         vxtest::OtherUser other(c.plan(shared, runtime, name));
         ASSERT_TRUE(other.ready());
-        if (c.ownHolder) // the other user's socket put where the holder's was
+        if (c.ownHolder) { // the other user's socket put where the holder's was
             ASSERT_EQ(::rename(QFile::encodeName(shared + "other.socket").constData(),
                           QFile::encodeName(holder->socketPath()).constData()), 0);
+        }
 
         vxtest::ScriptedMessages boxes;
         NoModalWindows modal;
@@ -900,8 +901,9 @@ TEST(Startup, ADatabaseThatCannotBeUsedEndsTheStartUntouched)
         SCOPED_TRACE(c.what);
         vxtest::TestFolder folder;
         folder.writeFile("VxOffline.ini", "[COMMON]\nALONE_IN_THE_DARK=0\n");
-        if (c.spoil)
+        if (c.spoil) {
             ASSERT_NO_FATAL_FAILURE(c.spoil(folder.dbPath()));
+        }
         const QByteArray before = fileHash(folder.dbPath());
         {
             std::unique_ptr<OtherProgram> other;
@@ -1010,8 +1012,9 @@ TEST(Startup, ADatabaseThatCannotBeOpenedGetsItsTrueMessage)
         SCOPED_TRACE(c.what);
         vxtest::TestFolder folder;
         folder.writeFile("VxOffline.ini", "[COMMON]\nALONE_IN_THE_DARK=0\n");
-        if (c.leave)
+        if (c.leave) {
             ASSERT_NO_FATAL_FAILURE(c.leave(folder, folder));
+        }
         const QStringList files = QDir(folder.file("db")).entryList(QDir::Files);
         QList<QByteArray> before;
         for (const QString& f : files)

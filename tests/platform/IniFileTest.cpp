@@ -135,8 +135,9 @@ TEST(IniFile, WritingWhatTheFileSaysLeavesItAlone)
         ini.writeString("COMMON", QString::fromUtf8(c.key), QString::fromUtf8(c.value));
         EXPECT_EQ(inode(path) != before, c.rewritten);
         EXPECT_EQ(ini.readString("COMMON", QString::fromUtf8(c.key), "-"), QString::fromUtf8(c.value));
-        if (!c.rewritten)
+        if (!c.rewritten) {
             EXPECT_EQ(readAll(path), QByteArray(c.text));
+        }
     }
 }
 

@@ -122,8 +122,9 @@ struct HistoryProgram : ShownSections {
         EXPECT_EQ(CurrentSection, section);
         main->N6->trigger();
         QDialog* w = window();
-        if (w)
+        if (w) {
             EXPECT_TRUE(QTest::qWaitForWindowExposed(w));
+        }
         return w;
     }
     bool close(QDialog* w) { return closeHistory(w, *main->PlugManager); }
@@ -495,8 +496,9 @@ TEST(HistoryPlugin, FocusedButtonsTakeTheirKeys)
     std::unique_ptr<Answers> answers;
     const auto close = [&] {
         answers.reset();
-        if (QDialog* w = HistoryProgram::window())
+        if (QDialog* w = HistoryProgram::window()) {
             EXPECT_TRUE(f.close(w));
+        }
         drainQueue(); // a window closed by the key: the plug-in unloaded
         EXPECT_FALSE(f.loaded());
     };

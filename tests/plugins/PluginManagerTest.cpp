@@ -644,8 +644,9 @@ TEST_F(PluginManager, EveryQuickLibraryIsDescribedAndOnlyTheOneThatHangsIsRefuse
     ASSERT_TRUE(QTest::qWaitFor([&] { return !manager->StillDescribing(); }, 180000));
     EXPECT_EQ(fileNames(manager->Casuals()), quick);
     EXPECT_EQ(manager->LoadedList()[0].ListIndex, 0);
-    if (late)
+    if (late) {
         EXPECT_GE(changes, 1);
+    }
     const QStringList lines = logLines();
     ASSERT_EQ(lines.size(), 1) << lines.join('\n').toStdString();
     EXPECT_TRUE(lines[0].contains(hang + QStringLiteral(": GetInfo: нет ответа за 500 мс"))) << lines[0].toStdString();

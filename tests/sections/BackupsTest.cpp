@@ -19,6 +19,7 @@
 #include <QThread>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 using namespace vx;
 
@@ -302,38 +303,72 @@ TEST(Backups, AFolderThatCannotBeWrittenIsLoggedAndToldOnce)
 }
 
 // A restore: the damaged file and its journals are kept beside it under a
-// new name, the copy takes its place whole, and no log of the damaged file
-// is left to be played into the copy.
+// new name (an empty journal, which holds nothing, is removed), the copy
+// takes its place whole, for its owner alone as the seeded database is (it
+// holds the users' passwords), and no log of the damaged file is left to be
+// played into the copy. A second restore the same second keeps the first
+// damaged file too.
 TEST(Backups, ARestoreKeepsTheDamagedFileAndItsJournals)
 {
-    vxtest::TestFolder folder;
-    {
-        Database program;
-        ASSERT_TRUE(program.open(folder.dbPath()));
-        markDay(program, 1);
+    struct Case {
+        const char* what;
+        QList<std::pair<const char*, QByteArray>> beside; // files beside the damaged one
+        QStringList keptBeside; // suffixes kept with it
+    };
+    const QList<Case> cases = {
+        {"a log with changes and its index", {{"-wal", "a log of the damaged file"}, {"-shm", "its index"}}, {"-wal"}},
+        {"the empty log and the index any read of a WAL file leaves", {{"-wal", ""}, {"-shm", "its index"}}, {}},
+        {"a journal of a write cut short", {{"-journal", "a journal of the damaged file"}}, {"-journal"}},
+        {"an empty journal", {{"-journal", ""}}, {}},
+        {"the incoming file of a restore cut short, readable by all", {{".restoring", "half a copy"}}, {}},
+    };
+    // Files are made readable by all unless asked otherwise.
+    struct Umask {
+        mode_t before = ::umask(022);
+        ~Umask() { ::umask(before); }
+    } readableByAll;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        vxtest::TestFolder folder;
+        {
+            Database program;
+            ASSERT_TRUE(program.open(folder.dbPath()));
+            markDay(program, 1);
+        }
+        DatabaseBackups backups(folder.dbPath());
+        ASSERT_EQ(backups.make(dayAt(1, 9)), "");
+        ASSERT_NO_FATAL_FAILURE(spoilMiddlePage(folder.dbPath()));
+        const QByteArray damaged = folder.readFile("db/data.vdb");
+        for (const auto& [suffix, bytes] : c.beside) {
+            folder.writeFile(QStringLiteral("db/data.vdb") + suffix, bytes);
+            ASSERT_EQ(::chmod(QFile::encodeName(folder.dbPath() + suffix).constData(), 0644), 0);
+        }
+
+        QString kept, error;
+        ASSERT_TRUE(backups.restore(backups.list().first(), dayAt(2, 10), &kept, &error)) << error.toStdString();
+        const QString keptName = "data.vdb.damaged-20260302-100000";
+        EXPECT_EQ(kept, folder.file("db/" + keptName));
+        EXPECT_EQ(folder.readFile("db/" + keptName), damaged);
+        QStringList expected = {"data.vdb", keptName};
+        for (const auto& [suffix, bytes] : c.beside) {
+            if (c.keptBeside.contains(suffix)) {
+                EXPECT_EQ(folder.readFile("db/" + keptName + suffix), bytes) << suffix;
+                expected << keptName + suffix;
+            }
+        }
+        expected.sort();
+        EXPECT_EQ(filesIn(folder.file("db")), expected);
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(folder.dbPath()).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0600u);
+        EXPECT_EQ(folder.scalar("PRAGMA quick_check"), "ok");
+        EXPECT_EQ(folder.scalar(DayOf), "1");
+
+        ASSERT_NO_FATAL_FAILURE(spoilMiddlePage(folder.dbPath()));
+        ASSERT_TRUE(backups.restore(backups.list().first(), dayAt(2, 10), &kept, &error)) << error.toStdString();
+        EXPECT_EQ(kept, folder.file("db/" + keptName + "-2"));
+        EXPECT_EQ(folder.readFile("db/" + keptName), damaged);
     }
-    DatabaseBackups backups(folder.dbPath());
-    ASSERT_EQ(backups.make(dayAt(1, 9)), "");
-    ASSERT_NO_FATAL_FAILURE(spoilMiddlePage(folder.dbPath()));
-    const QByteArray damaged = folder.readFile("db/data.vdb");
-    folder.writeFile("db/data.vdb-wal", "a log of the damaged file");
-    folder.writeFile("db/data.vdb-shm", "its index");
-
-    QString kept, error;
-    ASSERT_TRUE(backups.restore(backups.list().first(), dayAt(2, 10), &kept, &error)) << error.toStdString();
-    EXPECT_EQ(kept, folder.dbPath() + ".damaged-20260302-100000");
-    EXPECT_EQ(folder.readFile("db/data.vdb.damaged-20260302-100000"), damaged);
-    EXPECT_EQ(folder.readFile("db/data.vdb.damaged-20260302-100000-wal"), "a log of the damaged file");
-    EXPECT_EQ(filesIn(folder.file("db")),
-        QStringList({"data.vdb", "data.vdb.damaged-20260302-100000", "data.vdb.damaged-20260302-100000-wal"}));
-    EXPECT_EQ(folder.scalar("PRAGMA quick_check"), "ok");
-    EXPECT_EQ(folder.scalar(DayOf), "1");
-
-    // A second restore the same second keeps the first damaged file too.
-    ASSERT_NO_FATAL_FAILURE(spoilMiddlePage(folder.dbPath()));
-    ASSERT_TRUE(backups.restore(backups.list().first(), dayAt(2, 10), &kept, &error)) << error.toStdString();
-    EXPECT_EQ(kept, folder.dbPath() + ".damaged-20260302-100000-2");
-    EXPECT_EQ(folder.readFile("db/data.vdb.damaged-20260302-100000"), damaged);
 }
 
 // A database in WAL mode whose last changes are still in its log: the copy

@@ -230,8 +230,9 @@ TEST(DbCheck, TheLookHandsOnItsConnectionOnlyForASoundFile)
             continue;
         }
         ASSERT_NE(kept.db, nullptr);
-        if (c.cleanClose)
+        if (c.cleanClose) {
             EXPECT_GT(schemaBytes(kept.db), 0);
+        }
         EXPECT_NE(sqlite3_db_mutex(kept.db), nullptr);
         EXPECT_EQ(sqlite3_db_readonly(kept.db, "main"), 0);
         EXPECT_NE(sqlite3_get_autocommit(kept.db), 0);

@@ -155,8 +155,9 @@ TEST_F(QuerySlotTest, RowReaderGivesAWholeRowAsItGivesEachColumn)
         ASSERT_EQ(cells.size(), size_t(reader.columns().size()));
         ASSERT_EQ(exact.size(), cells.size());
         EXPECT_EQ(bool(exact[size_t(c)]), c != 3 && c != 7) << "only the floats differ from their bytes";
-        if (exact[size_t(c)])
+        if (exact[size_t(c)]) {
             EXPECT_EQ(RowReader::textOf(cells[size_t(c)]), kept.asString());
+        }
     });
     EXPECT_EQ(rows, 3);
 }

@@ -148,8 +148,9 @@ inline void PressOnce(const KeyWindow& w, const KeyCase& c, PressKey key, bool o
     ASSERT_NO_FATAL_FAILURE(FocusOn(control));
     PressOn(control, key);
     EXPECT_EQ(Joined(w.done()), Joined(c.expected));
-    if (onButton)
+    if (onButton) {
         EXPECT_EQ(Joined(clicks.clicked()), Joined({c.focus + QStringLiteral(" x1")}));
+    }
     if (w.close)
         w.close();
 }

@@ -120,6 +120,7 @@ QString TAdDialog::columnValue(const ColumnDesc& c) const
     case Codec::ValueList:
         if (auto* b = combo(first))
             v = NTCBListToReal(b->currentText(), c.valueList);
+        break;
     case Codec::Composed:
         if (c.compose)
             v = c.compose(*this);
@@ -283,6 +284,7 @@ void TAdDialog::setColumnValue(const ColumnDesc& c, const QString& value)
         // The record layer stores values trimmed (" - " comes back as "-").
         if (auto* b = combo(first))
             b->setCurrentIndex(b->findText(NTCBRealToList(value, c.valueList), Qt::MatchExactly));
+        break;
     case Codec::Composed:
         if (c.restore)
             c.restore(*this, value);
