@@ -307,6 +307,12 @@ QString DatabaseBackups::make(const QDateTime& now, const std::atomic<bool>* sto
         for (const QString& s : {QString(), QStringLiteral("-journal"), QStringLiteral("-wal"), IndexSuffix})
             QFile::remove(temp + s);
     };
+    // The copy holds what the database holds (the users' passwords too):
+    // made its owner's alone before the engine writes into it.
+    dropTemp();
+    if (const int fd = ::open(QFile::encodeName(temp).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+        fd >= 0)
+        ::close(fd);
     QString error;
     int copyCode = SQLITE_OK; // the engine's answer to the copy's last step
     {

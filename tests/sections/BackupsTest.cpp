@@ -389,6 +389,10 @@ TEST(Backups, ACopyOfADatabaseInWalModeHoldsWhatIsInItsLog)
     EXPECT_EQ(scalarIn(copy, DayOf), "7");
     EXPECT_EQ(scalarIn(copy, "PRAGMA journal_mode"), "delete");
     EXPECT_EQ(filesIn(backups.folder()), QStringList({QFileInfo(copy).fileName()}));
+    // It holds the users' passwords: its owner's alone, as the database is.
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(copy).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
 }
 
 // The clock once ran ahead: copies named for days after today. Each new
