@@ -474,6 +474,30 @@ QString SetAsideName(const QString& path, const QString& tag)
 
 namespace {
 
+// The names an earlier file gave a mark's value, site number and deletion.
+struct MarkKeys {
+    const char* value;
+    const char* site;
+    const char* deletion;
+};
+
+// The acceptance of the entry's ad that the object holds; false when its
+// value is none a mark has.
+bool readMark(const QJsonObject& o, const MarkKeys& keys, REarlierEntry* e)
+{
+    RSentMark m;
+    m.table = e->table;
+    m.id = e->id;
+    m.value = o.value(QLatin1String(keys.value)).toString();
+    m.siteId = o.value(QLatin1String(keys.site)).toString();
+    m.deletion = o.value(QLatin1String(keys.deletion)).toBool();
+    if (m.value != QLatin1String("1") && m.value != QLatin1String("2"))
+        return false;
+    e->accepted = true;
+    e->mark = m;
+    return true;
+}
+
 bool readEarlierLine(const QByteArray& line, QHash<QPair<QString, QString>, REarlierEntry>& entries,
     QVector<QPair<QString, QString>>& order, QString* table)
 {
@@ -510,16 +534,8 @@ bool readEarlierLine(const QByteArray& line, QHash<QPair<QString, QString>, REar
             REarlierEntry* e = entry(m.value(QStringLiteral("table")).toString(), m.value(QStringLiteral("id")).toString());
             if (!e)
                 return false;
-            RSentMark mark;
-            mark.table = e->table;
-            mark.id = e->id;
-            mark.value = m.value(QStringLiteral("value")).toString();
-            mark.siteId = m.value(QStringLiteral("site")).toString();
-            mark.deletion = m.value(QStringLiteral("del")).toBool();
-            if (mark.value != QLatin1String("1") && mark.value != QLatin1String("2"))
+            if (!readMark(m, {"value", "site", "del"}, e))
                 return false;
-            e->accepted = true;
-            e->mark = mark;
         }
         return true;
     }
@@ -534,20 +550,12 @@ bool readEarlierLine(const QByteArray& line, QHash<QPair<QString, QString>, REar
         e->outFingerprint = o.value(QStringLiteral("f")).toString().toLatin1();
         e->outAt = o.value(QStringLiteral("w")).toInteger();
     } else if (kind == QLatin1String("acc")) {
-        RSentMark m;
-        m.table = e->table;
-        m.id = e->id;
-        m.value = o.value(QStringLiteral("v")).toString();
-        m.siteId = o.value(QStringLiteral("n")).toString();
-        m.deletion = o.value(QStringLiteral("d")).toBool();
-        m.fingerprint = o.value(QStringLiteral("f")).toString().toLatin1();
-        // The marks of the kept-marks file, carried into the lines.
-        if (m.fingerprint == "-")
-            m.fingerprint.clear();
-        if (m.value != QLatin1String("1") && m.value != QLatin1String("2"))
+        if (!readMark(o, {"v", "n", "d"}, e))
             return false;
-        e->accepted = true;
-        e->mark = m;
+        e->mark.fingerprint = o.value(QStringLiteral("f")).toString().toLatin1();
+        // The marks of the kept-marks file, carried into the lines.
+        if (e->mark.fingerprint == "-")
+            e->mark.fingerprint.clear();
         e->acceptedAt = o.value(QStringLiteral("w")).toInteger();
         // A post after the acceptance, noted in a rewritten file.
         e->out = o.value(QStringLiteral("o")).toBool();

@@ -18,16 +18,6 @@ using namespace vxtest;
 
 namespace {
 
-bool runToEnd(SendFixture& f, vx::TSendNotice& t)
-{
-    f.receiver.ends = 0;
-    t.Resume();
-    const bool ended = QTest::qWaitFor([&] { return f.receiver.ends > 0; }, 120000);
-    t.wait();
-    QCoreApplication::processEvents();
-    return ended;
-}
-
 // "ID/ACT" of the car ad posts among the gate's requests from..to.
 QStringList postsOf(const QList<GateRequest>& requests, qsizetype from, qsizetype to)
 {
@@ -46,7 +36,7 @@ bool sending(SendFixture& f)
     vx::ConfirmInDoubtAds(f.dm.DB1, &resend, &held);
     auto t = f.makeThread();
     t->Resend = resend;
-    return runToEnd(f, *t);
+    return sendToEnd(f, *t);
 }
 
 // The start of the program on the folder's database.

@@ -26,16 +26,6 @@ using namespace vxtest;
 
 namespace {
 
-bool runToEnd(SendFixture& f, vx::TSendNotice& t)
-{
-    f.receiver.ends = 0;
-    t.Resume();
-    const bool ended = QTest::qWaitFor([&] { return f.receiver.ends > 0; }, 120000);
-    t.wait();
-    QCoreApplication::processEvents();
-    return ended;
-}
-
 // The NOTE field of every car ad post the gate received, in order.
 QStringList postedNotes(const TestGate& gate)
 {
@@ -121,7 +111,7 @@ TEST(SendRecord, AChangedAdIsMarkedOnlyByThePostOfItsChange)
         if (c.kept) {
             f.dm.DB1.exec("BEGIN IMMEDIATE");
             f.gate.release();
-            ASSERT_TRUE(runToEnd(f, *t));
+            ASSERT_TRUE(sendToEnd(f, *t));
             f.dm.DB1.exec("ROLLBACK");
             ASSERT_EQ(keptMarks(f), 1);
             ASSERT_NO_FATAL_FAILURE(change());
@@ -132,7 +122,7 @@ TEST(SendRecord, AChangedAdIsMarkedOnlyByThePostOfItsChange)
         } else {
             ASSERT_NO_FATAL_FAILURE(change());
             f.gate.release();
-            ASSERT_TRUE(runToEnd(f, *t));
+            ASSERT_TRUE(sendToEnd(f, *t));
         }
         if (c.kept) {
             const QString number = siteNumberOf(f.gate, a);
@@ -141,7 +131,7 @@ TEST(SendRecord, AChangedAdIsMarkedOnlyByThePostOfItsChange)
             EXPECT_EQ(f.value("autobase", a, "id_tnv"), number);
             EXPECT_EQ(f.value("autobase", a, "note"), changedNote);
             auto next = f.makeThread();
-            ASSERT_TRUE(runToEnd(f, *next));
+            ASSERT_TRUE(sendToEnd(f, *next));
         }
         // Changed while its answer came, the ad goes again in the pass of
         // the changed ads of the same sending.
@@ -152,7 +142,7 @@ TEST(SendRecord, AChangedAdIsMarkedOnlyByThePostOfItsChange)
         EXPECT_EQ(keptMarks(f), 0);
 
         auto third = f.makeThread();
-        ASSERT_TRUE(runToEnd(f, *third));
+        ASSERT_TRUE(sendToEnd(f, *third));
         EXPECT_EQ(f.gate.requests("ad").size(), 2);
     }
 }
@@ -164,21 +154,13 @@ TEST(SendRecord, APostCutShortIsMadeAgainOnlyOnTheUsersWord)
 {
     SendFixture f;
     const QString a = f.addAd(0);
-    f.gate.script("ad", QJsonObject{{"hang", true}});
-    QProcess child;
-    startSendingChild(child, f);
-    ASSERT_TRUE(child.waitForStarted(30000));
-    ASSERT_TRUE(f.gate.waitHung(1, 120000));
-    child.kill(); // SIGKILL
-    ASSERT_TRUE(child.waitForFinished(30000));
-    f.gate.release();
-    f.gate.script("ad", QJsonArray{});
+    ASSERT_NO_FATAL_FAILURE(killSendingWhileTheGateHolds(f));
     const QString b = f.addAd(0);
     ASSERT_EQ(f.gate.requests("ad").size(), 1);
 
     // On its own, the sending posts the others only, and names the ad.
     auto t = f.makeThread();
-    ASSERT_TRUE(runToEnd(f, *t));
+    ASSERT_TRUE(sendToEnd(f, *t));
     EXPECT_EQ(posts(f.gate), (QStringList{a + "/add", b + "/add"}));
     const QStringList named = f.lines().filter("Раздел: Автомобили, объявление № " + a);
     ASSERT_EQ(named.size(), 1) << f.lines().join("\n").toStdString();
@@ -199,14 +181,14 @@ TEST(SendRecord, APostCutShortIsMadeAgainOnlyOnTheUsersWord)
     EXPECT_EQ(boxes.shown[0].buttons, vx::TMsgDlgButtons({vx::bYes, vx::bNo}));
     EXPECT_EQ(boxes.shown[0].defaultButton, vx::bNo);
     auto refused = f.makeThread();
-    ASSERT_TRUE(runToEnd(f, *refused));
+    ASSERT_TRUE(sendToEnd(f, *refused));
     EXPECT_EQ(f.gate.requests("ad").size(), 2);
 
     EXPECT_TRUE(vx::ConfirmInDoubtAds(f.dm.DB1, &yes, &held));
     EXPECT_EQ(yes, QSet<QString>{vx::RecordKey("autobase", a)});
     auto again = f.makeThread();
     again->Resend = yes;
-    ASSERT_TRUE(runToEnd(f, *again));
+    ASSERT_TRUE(sendToEnd(f, *again));
     EXPECT_EQ(posts(f.gate), (QStringList{a + "/add", b + "/add", a + "/add"}));
     EXPECT_EQ(f.value("autobase", a, "local_value"), "1");
     EXPECT_EQ(f.value("autobase", a, "id_tnv"), siteNumberOf(f.gate, a));
@@ -230,7 +212,7 @@ TEST(SendRecord, ARestoreKeepsTheSiteNumbersOfTheAdsSentSince)
     ASSERT_EQ(backups.make(clock.at.addSecs(-3600)), "");
     f.folder.sql("update autobase set note = 'After the copy' where id = " + changed);
     auto t = f.makeThread();
-    ASSERT_TRUE(runToEnd(f, *t));
+    ASSERT_TRUE(sendToEnd(f, *t));
     ASSERT_EQ(f.gate.requests("ad").size(), 3);
     // At the sending's end every acceptance is in its row, on the disk, and
     // the record says so.
@@ -251,7 +233,7 @@ TEST(SendRecord, ARestoreKeepsTheSiteNumbersOfTheAdsSentSince)
     EXPECT_EQ(f.value("autobase", changed, "id_tnv"), siteNumberOf(f.gate, changed));
 
     auto next = f.makeThread();
-    ASSERT_TRUE(runToEnd(f, *next));
+    ASSERT_TRUE(sendToEnd(f, *next));
     EXPECT_EQ(posts(f.gate).mid(3), QStringList{changed + "/update_photo"});
 }
 
@@ -310,7 +292,7 @@ TEST(SendRecord, AnUnreadableRecordIsToldAndMayBeSetAside)
         ASSERT_NO_FATAL_FAILURE(c.make(path));
 
         auto t = f.makeThread();
-        ASSERT_TRUE(runToEnd(f, *t));
+        ASSERT_TRUE(sendToEnd(f, *t));
         EXPECT_TRUE(f.gate.requests("ad").isEmpty());
         const QStringList told = f.lines().filter("Не удается прочитать файл отметок об отправке объявлений "
             + QDir::toNativeSeparators(path) + ": ");
@@ -335,7 +317,7 @@ TEST(SendRecord, AnUnreadableRecordIsToldAndMayBeSetAside)
         EXPECT_EQ(aside.size(), 1);
 
         auto next = f.makeThread();
-        ASSERT_TRUE(runToEnd(f, *next));
+        ASSERT_TRUE(sendToEnd(f, *next));
         EXPECT_EQ(posts(f.gate), QStringList{a + "/add"});
         EXPECT_EQ(f.value("autobase", a, "local_value"), "1");
     }
@@ -478,7 +460,7 @@ TEST(SendRecord, ARestoreNamesTheAdsTheCopyLacksAndANewAdNeverTakesTheirIds)
     ASSERT_EQ(backups.make(clock.at.addSecs(-3600)), "");
     const QString lost = f.addAd(0);
     auto t = f.makeThread();
-    ASSERT_TRUE(runToEnd(f, *t));
+    ASSERT_TRUE(sendToEnd(f, *t));
     const QString number = siteNumberOf(f.gate, lost);
     ASSERT_FALSE(number.isEmpty());
 
@@ -501,7 +483,7 @@ TEST(SendRecord, ARestoreNamesTheAdsTheCopyLacksAndANewAdNeverTakesTheirIds)
     const QString fresh = f.folder.scalar("select id from autobase where hash = '" + hash + "'");
     EXPECT_GT(fresh.toLongLong(), lost.toLongLong());
     auto next = f.makeThread();
-    ASSERT_TRUE(runToEnd(f, *next));
+    ASSERT_TRUE(sendToEnd(f, *next));
     EXPECT_EQ(posts(f.gate).mid(2), QStringList{fresh + "/add"});
     EXPECT_EQ(siteNumberOf(f.gate, lost), number) << "the lost ad stays as it was on the site";
 }
@@ -548,22 +530,14 @@ TEST(SendRecord, AChangeOrADeletionCutShortIsSimplySentAgain)
         SCOPED_TRACE(c.localParam);
         SendFixture f;
         const QString a = f.addAd(0, "D1U1", c.localParam, "0", "0", "100077");
-        f.gate.script("ad", QJsonObject{{"hang", true}});
-        QProcess child;
-        startSendingChild(child, f);
-        ASSERT_TRUE(child.waitForStarted(30000));
-        ASSERT_TRUE(f.gate.waitHung(1, 120000));
-        child.kill(); // SIGKILL
-        ASSERT_TRUE(child.waitForFinished(30000));
-        f.gate.release();
-        f.gate.script("ad", QJsonArray{});
+        ASSERT_NO_FATAL_FAILURE(killSendingWhileTheGateHolds(f));
 
         ScriptedMessages boxes;
         QSet<QString> yes, held;
         EXPECT_FALSE(vx::ConfirmInDoubtAds(f.dm.DB1, &yes, &held));
         EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.texts().join("\n").toStdString();
         auto t = f.makeThread();
-        ASSERT_TRUE(runToEnd(f, *t));
+        ASSERT_TRUE(sendToEnd(f, *t));
         EXPECT_EQ(posts(f.gate), (QStringList{a + "/" + c.act, a + "/" + c.act}));
         EXPECT_EQ(f.value("autobase", a, "local_value"), "1");
         EXPECT_TRUE(f.lines().filter("прервалась").isEmpty()) << f.lines().join("\n").toStdString();
@@ -596,7 +570,7 @@ TEST(SendRecord, AnotherProgramHoldingTheRecord)
         {
             OtherProgram other(path, c.statements);
             auto t = f.makeThread();
-            ASSERT_TRUE(runToEnd(f, *t));
+            ASSERT_TRUE(sendToEnd(f, *t));
             if (c.posts) {
                 EXPECT_EQ(posts(f.gate), (QStringList{a + "/add", b + "/add"}));
             } else {
@@ -606,7 +580,7 @@ TEST(SendRecord, AnotherProgramHoldingTheRecord)
             }
         }
         auto next = f.makeThread();
-        ASSERT_TRUE(runToEnd(f, *next));
+        ASSERT_TRUE(sendToEnd(f, *next));
         EXPECT_EQ(posts(f.gate), (QStringList{a + "/add", b + "/add"}));
         EXPECT_EQ(f.value("autobase", a, "local_value"), "1");
         EXPECT_EQ(f.value("autobase", b, "local_value"), "1");
