@@ -499,8 +499,9 @@ TEST(HistoryPlugin, FocusedButtonsTakeTheirKeys)
         if (QDialog* w = HistoryProgram::window()) {
             EXPECT_TRUE(f.close(w));
         }
-        drainQueue(); // a window closed by the key: the plug-in unloaded
-        EXPECT_FALSE(f.loaded());
+        // A window closed by the key: the plug-in unloads through the
+        // program's queue, however many turns that takes.
+        EXPECT_TRUE(waitFor([&] { return !f.loaded(); }));
     };
     const KeyWindow window{
         [&]() -> QWidget* {
