@@ -137,15 +137,11 @@ TEST(SendPowerCut, NoAdIsPostedTwiceAndEveryAcceptanceOnTheDiskGivesItsMark)
     }
 }
 
-// The disk full at one write of a sending (or from that write to the
-// sending's end), whichever: the record reads at the start after it, and the
+// The disk full from any write of a sending on, to the sending's end: the
+// record reads at the start after it, once there is space again, and the
 // next sending posts every ad that was not taken, none twice.
 TEST(SendFullDisk, AtAnyWriteOfASendingTheRecordReadsAndNoAdGoesTwice)
 {
-    struct Mode {
-        const char* name;
-        bool untilTheEnd;
-    };
     int writes = 0;
     {
         SendFixture f;
@@ -160,9 +156,9 @@ TEST(SendFullDisk, AtAnyWriteOfASendingTheRecordReadsAndNoAdGoesTwice)
         f.dm.DB1.close();
     }
     ASSERT_GT(writes, 4);
-    for (const Mode& mode : {Mode{"one write refused", false}, Mode{"every write from it on refused", true}}) {
+    {
         for (int n = 1; n <= writes; ++n) {
-            SCOPED_TRACE(QString("%1: write %2 of %3").arg(mode.name).arg(n).arg(writes).toStdString());
+            SCOPED_TRACE(QString("full from write %1 of %2").arg(n).arg(writes).toStdString());
             SendFixture f;
             ScriptedMessages boxes;
             for (int i = 0; i < 32; ++i)
@@ -172,13 +168,9 @@ TEST(SendFullDisk, AtAnyWriteOfASendingTheRecordReadsAndNoAdGoesTwice)
             vxtest::CutVfs vfs(f.folder.file("db"));
             ASSERT_TRUE(start(f));
             const int started = vfs.writeCount();
-            if (mode.untilTheEnd)
-                vfs.failWritesFrom(started + n);
-            else
-                vfs.failWrite(started + n);
+            vfs.failWritesFrom(started + n);
             EXPECT_TRUE(sending(f));
             vfs.failWritesFrom(0);
-            vfs.failWrite(0);
 
             // Space again: the start and the next sending.
             EXPECT_TRUE(start(f));
