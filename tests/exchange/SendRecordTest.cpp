@@ -2,7 +2,7 @@
 // by that post, a post cut short is not made again without the user's word,
 // a restore from a copy keeps the site numbers of the ads sent since, and a
 // record that cannot be read is told and may be set aside.
-#include "exchange/SendFixture.h"
+#include "exchange/SendRecordRuns.h"
 
 #include "exchange/SendRecord.h"
 #include "sections/Backups.h"
@@ -24,16 +24,6 @@ using namespace vxtest;
 
 namespace {
 
-bool runToEnd(SendFixture& f, vx::TSendNotice& t)
-{
-    f.receiver.ends = 0;
-    t.Resume();
-    const bool ended = QTest::qWaitFor([&] { return f.receiver.ends > 0; }, 120000);
-    t.wait();
-    QCoreApplication::processEvents();
-    return ended;
-}
-
 // The NOTE field of every car ad post the gate received, in order.
 QStringList postedNotes(const TestGate& gate)
 {
@@ -42,26 +32,6 @@ QStringList postedNotes(const TestGate& gate)
         notes << QString::fromLatin1(QByteArray::fromPercentEncoding(
             field(r.body, "ID") + ":" + field(r.body, "ACT") + ":" + field(r.body, "NOTE")));
     return notes;
-}
-
-// "ID/ACT" of every ad post the gate received, in order.
-QStringList posts(const TestGate& gate)
-{
-    QStringList out;
-    for (const GateRequest& r : gate.requests("ad"))
-        out << QString::fromLatin1(QByteArray::fromPercentEncoding(field(r.body, "ID") + "/" + field(r.body, "ACT")));
-    return out;
-}
-
-QString siteNumberOf(const TestGate& gate, const QString& id)
-{
-    QString number;
-    for (const QJsonValue& v : gate.ads()) {
-        const QJsonObject ad = v.toObject();
-        if (ad["local_id"].toVariant().toString() == id)
-            number = ad["site_id"].toVariant().toString();
-    }
-    return number;
 }
 
 // The ad as the only, selected row of the car grid, saved as its dialog saves
