@@ -206,15 +206,20 @@ void flushDatabase(Database& db)
 }
 
 // The database takes the record's identity, unless another connection is
-// writing: then it takes it with its first marks.
-void takeIdentity(Database& db, const QString& identity)
+// writing: then it takes it with its first marks. Once taken, the record
+// notes at once that a database has it: a record whose sending is cut short
+// before it meets the database again is never taken for its own by a
+// database without the identity.
+void takeIdentity(Database& db, TSendRecord& record)
 {
     const int wait = db.busyWait();
     db.setBusyWait(0);
+    bool taken = false;
     try {
         DbSavepoint tx(db);
-        setDefValue(db, IdentityName, identity);
+        setDefValue(db, IdentityName, record.Identity());
         tx.commit();
+        taken = true;
     } catch (const SqlError& e) {
         const int primary = e.code() & 0xFF;
         if (primary != SQLITE_BUSY && primary != SQLITE_LOCKED) {
@@ -223,6 +228,8 @@ void takeIdentity(Database& db, const QString& identity)
         }
     }
     db.setBusyWait(wait);
+    if (taken)
+        record.NoteSeenTaken();
 }
 
 bool waits(Database& db, const QString& table, const QString& id, bool* exists)
@@ -281,7 +288,9 @@ bool MeetSendRecord(Database& db, TSendRecord& record, RMeeting* meeting, int fl
         if (recorded.isEmpty()) {
             record.Bind(identity.isEmpty() ? QUuid::createUuid().toString(QUuid::WithoutBraces) : identity);
             if (identity.isEmpty())
-                takeIdentity(db, record.Identity());
+                takeIdentity(db, record);
+            else
+                record.NoteSeenTaken();
         }
 
         const qint64 taken = DatabaseSendSeq(db);
@@ -299,7 +308,7 @@ bool MeetSendRecord(Database& db, TSendRecord& record, RMeeting* meeting, int fl
                     if (!setAsideForeign(record, meeting, error))
                         return false;
                     record.Bind(QUuid::createUuid().toString(QUuid::WithoutBraces));
-                    takeIdentity(db, record.Identity());
+                    takeIdentity(db, record);
                     marks.clear();
                 }
             }

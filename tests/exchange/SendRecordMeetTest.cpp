@@ -17,8 +17,6 @@
 #include "support/ScriptedMessages.h"
 
 #include <QDir>
-#include <QJsonArray>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <sys/stat.h>
@@ -48,11 +46,11 @@ QString valueOf(vx::Database& db, const QString& id, const QString& column)
     return rows->data.isEmpty() ? QStringLiteral("<no row>") : vx::Field(rows->data.first()[0]).asString();
 }
 
-// The records the meeting set aside beside the database (not their logs).
-QStringList setAside(const SendFixture& f)
+// The records a meeting set aside in the database's folder (not their logs).
+QStringList setAside(const QString& folder)
 {
     QStringList records;
-    for (const QString& name : QDir(f.folder.file("db")).entryList({"data.vdb-sent.other-*"}, QDir::Files))
+    for (const QString& name : QDir(folder).entryList({"data.vdb-sent.other-*"}, QDir::Files))
         if (!name.endsWith("-wal") && !name.endsWith("-shm"))
             records << name;
     return records;
@@ -173,8 +171,9 @@ TEST(SendRecordMeet, ARecordOfAnotherDatabaseIsToldAndSetAsideNeverApplied)
             auto first = f.makeThread();
             ASSERT_TRUE(runToEnd(f, *first));
         }
-        // Another folder's database: its ad 2 taken by the gate while its
-        // program's connection was writing, the mark kept in its record.
+        // Another folder's database: its ad 1 sent, then its ad 2 taken by
+        // the gate while its program's connection was writing, the mark kept
+        // in its record.
         QTemporaryDir otherDir;
         const QString otherDb = otherDir.filePath("db/data.vdb");
         ASSERT_NO_FATAL_FAILURE(makeDatabase(otherDb));
@@ -183,14 +182,22 @@ TEST(SendRecordMeet, ARecordOfAnotherDatabaseIsToldAndSetAsideNeverApplied)
         {
             vx::Database other;
             ASSERT_TRUE(other.open(otherDb));
+            const auto otherSending = [&] {
+                auto t = f.makeThread();
+                t->SqliteDBInt = &other;
+                t->ProgramId = "D2U2";
+                t->DbWaitMs = 200;
+                return t;
+            };
             other.exec("insert into autobase (id, id_user, local_param, local_value, saled, photo, note) values "
-                       "(1, 'D2U2', 'add', '1', '0', '', 'Sent long ago'), "
+                       "(1, 'D2U2', 'add', '0', '0', '', 'Sent before')");
+            auto sent = otherSending();
+            ASSERT_TRUE(runToEnd(f, *sent));
+            ASSERT_EQ(valueOf(other, "1", "local_value"), "1");
+            other.exec("insert into autobase (id, id_user, local_param, local_value, saled, photo, note) values "
                        "(2, 'D2U2', 'add', '0', '0', '', 'Of the other folder')");
             f.gate.script("ad", QJsonObject{{"hang", true}});
-            auto t = f.makeThread();
-            t->SqliteDBInt = &other;
-            t->ProgramId = "D2U2";
-            t->DbWaitMs = 200;
+            auto t = otherSending();
             t->Resume();
             ASSERT_TRUE(f.gate.waitHung(1));
             other.exec("BEGIN IMMEDIATE");
@@ -202,6 +209,7 @@ TEST(SendRecordMeet, ARecordOfAnotherDatabaseIsToldAndSetAsideNeverApplied)
             ASSERT_EQ(valueOf(other, otherAd, "local_value"), "0") << "the mark is kept in the record";
         }
         // Copied beside this database, in place of its own record.
+        const QString dbFolder = f.folder.file("db/");
         const QString record = vx::TSendRecord::PathOf(f.folder.dbPath());
         for (const char* s : Beside)
             QFile::remove(record + s);
@@ -223,27 +231,29 @@ TEST(SendRecordMeet, ARecordOfAnotherDatabaseIsToldAndSetAsideNeverApplied)
         if (c.atStart) {
             f.dm.DB1.close();
             ASSERT_EQ(f.main->SetupDB(), vx::DbFileState::Sound) << boxes.texts().join("\n").toStdString();
-            ASSERT_EQ(setAside(f).size(), 1);
-            EXPECT_EQ(boxes.texts(), QStringList{vx::ForeignRecordText(record, f.folder.file("db/") + setAside(f).first())});
-            EXPECT_EQ(boxes.shown.value(0).type, vx::ftWarning);
             untouched();
+            EXPECT_EQ(boxes.texts(), QStringList{vx::ForeignRecordText(record, dbFolder + setAside(dbFolder).value(0))});
+            EXPECT_EQ(boxes.shown.value(0).type, vx::ftWarning);
         }
         auto t = f.makeThread();
         ASSERT_TRUE(runToEnd(f, *t));
-        ASSERT_EQ(setAside(f).size(), 1);
-        const QString aside = f.folder.file("db/") + setAside(f).first();
-        if (!c.atStart) {
-            EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.texts().join("\n").toStdString();
-            EXPECT_EQ(f.lines().filter(vx::ForeignRecordText(record, aside)).size(), 1)
-                << f.lines().join("\n").toStdString();
-        }
-        EXPECT_EQ(posts(f.gate).mid(before), (QStringList{a + "/add", b + "/add"})) << f.lines().join("\n").toStdString();
+        EXPECT_EQ(posts(f.gate).mid(before), (QStringList{a + "/add", b + "/add"}))
+            << f.lines().join("\n").toStdString();
         for (const QString& id : {a, b}) {
             SCOPED_TRACE(id.toStdString());
             EXPECT_EQ(f.value("autobase", id, "local_value"), "1");
             EXPECT_EQ(f.value("autobase", id, "id_tnv"), siteNumberOf(f.gate, id, "D1U1"));
         }
-        EXPECT_EQ(f.folder.scalar("select count(*) from autobase where id_tnv = '" + otherNumber + "'"), "0");
+        EXPECT_EQ(f.folder.scalar("select count(*) from autobase where id_tnv in ('" + siteNumberOf(f.gate, "1", "D2U2")
+                      + "', '" + otherNumber + "')"),
+            "0");
+        ASSERT_EQ(setAside(dbFolder).size(), 1);
+        const QString aside = dbFolder + setAside(dbFolder).first();
+        if (!c.atStart) {
+            EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.texts().join("\n").toStdString();
+            EXPECT_EQ(f.lines().filter(vx::ForeignRecordText(record, aside)).size(), 1)
+                << f.lines().join("\n").toStdString();
+        }
 
         // Put back beside its own database, in place of the one there, the
         // record set aside gives it the mark it kept.
@@ -262,6 +272,66 @@ TEST(SendRecordMeet, ARecordOfAnotherDatabaseIsToldAndSetAsideNeverApplied)
         EXPECT_TRUE(meeting.foreignAside.isEmpty());
         EXPECT_EQ(valueOf(other, otherAd, "local_value"), "1");
         EXPECT_EQ(valueOf(other, otherAd, "id_tnv"), otherNumber);
+    }
+}
+
+// The program killed in its first sending, after the gate took an ad and
+// before the mark got into its row (another connection writing): its record,
+// copied with its log beside a database that never met a record, is another
+// database's all the same. Met at the start or by a sending, it is told and
+// set aside, and this database's ads go as new ads under numbers of their own.
+TEST(SendRecordMeet, TheRecordOfAFirstSendingCutShortIsNeverAppliedToAnotherDatabase)
+{
+    for (const bool atStart : {true, false}) {
+        SCOPED_TRACE(atStart ? "met at the start" : "met by a sending");
+        // The fixture's folder is the other one: its first sending killed.
+        SendFixture f;
+        const QString otherAd = f.addAd(0);
+        ASSERT_NO_FATAL_FAILURE(killSending(f, true));
+        const QString otherNumber = siteNumberOf(f.gate, otherAd);
+        ASSERT_FALSE(otherNumber.isEmpty());
+
+        // This database, of another installation, with an ad of the same id.
+        QTemporaryDir thisDir;
+        const QString thisDb = thisDir.filePath("db/data.vdb");
+        ASSERT_NO_FATAL_FAILURE(makeDatabase(thisDb));
+        vx::Database db;
+        ASSERT_TRUE(db.open(thisDb));
+        db.exec("insert into autobase (id_user, local_param, local_value, saled, photo, note) values "
+                "('D3U3', 'add', '0', '0', '', 'Of this folder'), ('D3U3', 'add', '0', '0', '', 'Of this folder too')");
+        ASSERT_EQ(valueOf(db, otherAd, "note"), "Of this folder");
+        const QString otherRecord = vx::TSendRecord::PathOf(f.folder.dbPath());
+        const QString record = vx::TSendRecord::PathOf(thisDb);
+        for (const char* s : {"", "-wal"})
+            if (QFileInfo::exists(otherRecord + s))
+                ASSERT_TRUE(QFile::copy(otherRecord + s, record + s));
+        const QString dbFolder = thisDir.filePath("db/");
+
+        ScriptedMessages boxes;
+        if (atStart) {
+            vx::MeetSendRecordAtStart(db, false);
+            EXPECT_EQ(valueOf(db, otherAd, "id_tnv"), "");
+            EXPECT_EQ(valueOf(db, otherAd, "local_param"), "add");
+            EXPECT_EQ(boxes.texts(), QStringList{vx::ForeignRecordText(record, dbFolder + setAside(dbFolder).value(0))});
+        }
+        const qsizetype before = f.gate.requests("ad").size();
+        auto t = f.makeThread();
+        t->SqliteDBInt = &db;
+        t->ProgramId = "D3U3";
+        ASSERT_TRUE(runToEnd(f, *t));
+        EXPECT_EQ(posts(f.gate).mid(before), (QStringList{"1/add", "2/add"})) << f.lines().join("\n").toStdString();
+        for (const QString& id : {QString("1"), QString("2")}) {
+            SCOPED_TRACE(id.toStdString());
+            EXPECT_EQ(valueOf(db, id, "local_value"), "1");
+            EXPECT_EQ(valueOf(db, id, "id_tnv"), siteNumberOf(f.gate, id, "D3U3"));
+            EXPECT_NE(valueOf(db, id, "id_tnv"), otherNumber);
+        }
+        ASSERT_EQ(setAside(dbFolder).size(), 1);
+        if (!atStart) {
+            EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.texts().join("\n").toStdString();
+            EXPECT_EQ(f.lines().filter(vx::ForeignRecordText(record, dbFolder + setAside(dbFolder).first())).size(), 1)
+                << f.lines().join("\n").toStdString();
+        }
     }
 }
 
@@ -286,15 +356,7 @@ TEST(SendRecordMeet, TheCopyOfAReadOnlyPortableFolderTakesTheRecordAlong)
         const QString doubtful = f.addAd(0), waiting = f.addAd(0);
         const QString record = vx::TSendRecord::PathOf(f.folder.dbPath());
         if (c.killed) {
-            f.gate.script("ad", QJsonObject{{"hang", true}});
-            QProcess child;
-            startSendingChild(child, f);
-            ASSERT_TRUE(child.waitForStarted(30000));
-            ASSERT_TRUE(f.gate.waitHung(1, 120000));
-            child.kill(); // SIGKILL
-            ASSERT_TRUE(child.waitForFinished(30000));
-            f.gate.release();
-            f.gate.script("ad", QJsonArray{});
+            ASSERT_NO_FATAL_FAILURE(killSending(f, false));
             ASSERT_EQ(posts(f.gate), QStringList{doubtful + "/add"});
             ASSERT_GT(QFileInfo(record + "-wal").size(), 0) << "the note of the post is in the record's log";
         } else {
@@ -372,8 +434,11 @@ TEST(SendRecordMeet, TheFilesOfEarlierVersionsAreConvertedAtTheStart)
         const QString kept = f.addAd(0), changed = f.addAd(0), doubtful = f.addAd(0), fresh = f.addAd(0);
         QDateTime keptAt = QDateTime::currentDateTime().addDays(-2);
         keptAt.setSecsSinceEpoch(keptAt.toSecsSinceEpoch());
-        f.folder.sql("update autobase set datein = '" + vx::DayNumberText(keptAt.addSecs(-3600)) + "' where id = " + kept);
-        f.folder.sql("update autobase set datein = '" + vx::DayNumberText(keptAt.addSecs(3600)) + "' where id = " + changed);
+        const auto saved = [&](const QString& id, const QDateTime& at) {
+            f.folder.sql("update autobase set datein = '" + vx::DayNumberText(at) + "' where id = " + id);
+        };
+        saved(kept, keptAt.addSecs(-3600));
+        saved(changed, keptAt.addSecs(3600));
         const QByteArray keptFp = vx::RowFingerprint(f.dm.DB1, "autobase", kept);
         const QByteArray changedFp = vx::RowFingerprint(f.dm.DB1, "autobase", changed);
         const QByteArray doubtfulFp = vx::RowFingerprint(f.dm.DB1, "autobase", doubtful);
@@ -406,6 +471,13 @@ TEST(SendRecordMeet, TheFilesOfEarlierVersionsAreConvertedAtTheStart)
             f.dm.DB1.close();
             ScriptedMessages boxes;
             ASSERT_EQ(f.main->SetupDB(), vx::DbFileState::Sound) << boxes.texts().join("\n").toStdString();
+            EXPECT_TRUE(f.folder.readFile("db/data.vdb-sent").startsWith("SQLite format 3"));
+            EXPECT_EQ(f.value("autobase", kept, "local_value"), "1");
+            EXPECT_EQ(f.value("autobase", kept, "id_tnv"), "100005");
+            EXPECT_EQ(f.value("autobase", changed, "local_value"), "0");
+            EXPECT_EQ(f.value("autobase", changed, "id_tnv"), "100006");
+            EXPECT_EQ(f.value("autobase", changed, "local_param"), "update_photo");
+            EXPECT_EQ(f.value("autobase", changed, "note"), "Changed since");
             if (first && !lines) {
                 ASSERT_EQ(boxes.shown.size(), 1) << boxes.texts().join("\n").toStdString();
                 EXPECT_EQ(boxes.shown[0].type, vx::ftInformation);
@@ -418,13 +490,6 @@ TEST(SendRecordMeet, TheFilesOfEarlierVersionsAreConvertedAtTheStart)
             } else {
                 EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.texts().join("\n").toStdString();
             }
-            EXPECT_TRUE(f.folder.readFile("db/data.vdb-sent").startsWith("SQLite format 3"));
-            EXPECT_EQ(f.value("autobase", kept, "local_value"), "1");
-            EXPECT_EQ(f.value("autobase", kept, "id_tnv"), "100005");
-            EXPECT_EQ(f.value("autobase", changed, "local_value"), "0");
-            EXPECT_EQ(f.value("autobase", changed, "id_tnv"), "100006");
-            EXPECT_EQ(f.value("autobase", changed, "local_param"), "update_photo");
-            EXPECT_EQ(f.value("autobase", changed, "note"), "Changed since");
         }
 
         auto t = f.makeThread();

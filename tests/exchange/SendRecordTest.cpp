@@ -12,9 +12,7 @@
 #include "support/ScriptedMessages.h"
 
 #include <QDir>
-#include <QJsonArray>
 #include <QJsonObject>
-#include <QProcess>
 
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -132,15 +130,7 @@ TEST(SendRecord, APostCutShortIsMadeAgainOnlyOnTheUsersWord)
 {
     SendFixture f;
     const QString a = f.addAd(0);
-    f.gate.script("ad", QJsonObject{{"hang", true}});
-    QProcess child;
-    startSendingChild(child, f);
-    ASSERT_TRUE(child.waitForStarted(30000));
-    ASSERT_TRUE(f.gate.waitHung(1, 120000));
-    child.kill(); // SIGKILL
-    ASSERT_TRUE(child.waitForFinished(30000));
-    f.gate.release();
-    f.gate.script("ad", QJsonArray{});
+    ASSERT_NO_FATAL_FAILURE(killSending(f, false));
     const QString b = f.addAd(0);
     ASSERT_EQ(f.gate.requests("ad").size(), 1);
 
