@@ -120,6 +120,7 @@ void TSendRecord::Close()
 {
     m_conn.reset();
     m_identity.clear();
+    m_takenNoted = false;
 }
 
 namespace {

@@ -168,6 +168,14 @@ public:
     // Whether a database was seen with the record's identity.
     bool SeenTaken();
     void NoteSeenTaken();
+    // The same once a database took marks with the record's identity (noted
+    // once a run of the record).
+    void NoteTaken()
+    {
+        if (!m_takenNoted && !SeenTaken())
+            NoteSeenTaken();
+        m_takenNoted = true;
+    }
     // What the database notes when it takes acceptances up to seq.
     RTaken Taken(qint64 seq) const { return RTaken{seq, m_identity}; }
 
@@ -212,6 +220,7 @@ private:
     std::unique_ptr<Database> m_conn;
     qint64 m_seqFloor = 0;
     QString m_identity; // as read or bound last
+    bool m_takenNoted = false;
 };
 
 // ---- the files of earlier versions ----

@@ -205,6 +205,33 @@ void flushDatabase(Database& db)
     db.exec(QStringLiteral("PRAGMA synchronous = ") + was);
 }
 
+// The database takes the record's identity, unless another connection is
+// writing: then it takes it with its first marks. Once taken, the record
+// notes at once that a database has it: a record whose sending is cut short
+// before it meets the database again is never taken for its own by a
+// database without the identity.
+void takeIdentity(Database& db, TSendRecord& record)
+{
+    const int wait = db.busyWait();
+    db.setBusyWait(0);
+    bool taken = false;
+    try {
+        DbSavepoint tx(db);
+        setDefValue(db, IdentityName, record.Identity());
+        tx.commit();
+        taken = true;
+    } catch (const SqlError& e) {
+        const int primary = e.code() & 0xFF;
+        if (primary != SQLITE_BUSY && primary != SQLITE_LOCKED) {
+            db.setBusyWait(wait);
+            throw;
+        }
+    }
+    db.setBusyWait(wait);
+    if (taken)
+        record.NoteSeenTaken();
+}
+
 bool waits(Database& db, const QString& table, const QString& id, bool* exists)
 {
     const auto rows = db.select(QStringLiteral("SELECT local_value FROM ") + table + QStringLiteral(" WHERE id = ?"), {id});
@@ -256,11 +283,16 @@ bool MeetSendRecord(Database& db, TSendRecord& record, RMeeting* meeting, int fl
                 return false;
             recorded.clear();
         }
-        // A new record takes the database's identity, or a new one that the
-        // database takes with the first marks it takes (a start writes
-        // nothing into a database it need not).
-        if (recorded.isEmpty())
+        // A new record takes the database's identity, or a new one. The
+        // database takes it before a sending posts anything (a start writes
+        // nothing into a database it need not), else with its first marks.
+        if (recorded.isEmpty()) {
             record.Bind(identity.isEmpty() ? QUuid::createUuid().toString(QUuid::WithoutBraces) : identity);
+            if (!identity.isEmpty())
+                record.NoteSeenTaken();
+        }
+        if (identity.isEmpty() && !proving && (flags & MeetAtSending))
+            takeIdentity(db, record);
 
         const qint64 taken = DatabaseSendSeq(db);
         record.NumberAfter(taken);
@@ -277,11 +309,14 @@ bool MeetSendRecord(Database& db, TSendRecord& record, RMeeting* meeting, int fl
                     if (!setAsideForeign(record, meeting, error))
                         return false;
                     record.Bind(QUuid::createUuid().toString(QUuid::WithoutBraces));
+                    if (flags & MeetAtSending)
+                        takeIdentity(db, record);
                     marks.clear();
                 }
             }
             if (!marks.isEmpty()) {
                 outcomes = WriteSentMarks(db, marks, record.Taken(after.last().seq));
+                record.NoteTaken();
                 for (qsizetype i = 0; i < after.size(); ++i) {
                     if (outcomes[i] == MarkOutcome::Missing && !after[i].mark.deletion)
                         meeting->lost << after[i];

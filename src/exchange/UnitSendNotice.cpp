@@ -481,9 +481,19 @@ int WriteBackAnswer(Database& db, const TServerMessages& answer, const QString& 
     // the end of the program loses them.
     const int wait = db.busyWait();
     db.setBusyWait(0);
+    // Once a database took marks with the record's identity, a database
+    // without it is never taken for the record's own.
+    const auto noteTaken = [&] {
+        try {
+            if (kept)
+                record->NoteTaken();
+        } catch (const RecordError&) {
+        }
+    };
     try {
         const int changed = markedCount(WriteSentMarks(db, marks, taken));
         db.setBusyWait(wait);
+        noteTaken();
         if (record && !kept && failure)
             *failure = keptError;
         return changed;
@@ -493,6 +503,7 @@ int WriteBackAnswer(Database& db, const TServerMessages& answer, const QString& 
     const bool flushed = kept && record->Flush(&keptError);
     try {
         const int changed = markedCount(runMarks(db, marks, taken));
+        noteTaken();
         if (record && !kept && failure)
             *failure = keptError;
         return changed;

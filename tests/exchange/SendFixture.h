@@ -150,18 +150,6 @@ inline int keptMarks(const SendFixture& f)
     return int(record.AcceptancesAfter(vx::DatabaseSendSeq(db)).size());
 }
 
-// Runs a thread to its end event (the count of end events started anew);
-// false on time-out.
-inline bool sendToEnd(SendFixture& f, vx::TSendNotice& t)
-{
-    f.receiver.ends = 0;
-    t.Resume();
-    const bool ended = QTest::qWaitFor([&] { return f.receiver.ends > 0; }, 120000);
-    t.wait();
-    QCoreApplication::processEvents();
-    return ended;
-}
-
 // Starts the test program as a child process that sends the ads of the
 // fixture's folder to its gate (the test SendKilledChild.Sending, with the
 // program's connection and section model) until it is killed.
@@ -173,25 +161,6 @@ inline void startSendingChild(QProcess& child, const SendFixture& f)
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=SendKilledChild.Sending"});
-}
-
-} // namespace vxtest
-
-namespace vxtest {
-
-// A child sending killed (SIGKILL) while the gate holds its answer to the
-// first ad post: that post is left in doubt. The gate then answers again.
-inline void killSendingWhileTheGateHolds(SendFixture& f)
-{
-    f.gate.script("ad", QJsonObject{{"hang", true}});
-    QProcess child;
-    startSendingChild(child, f);
-    ASSERT_TRUE(child.waitForStarted(30000));
-    ASSERT_TRUE(f.gate.waitHung(1, 120000));
-    child.kill();
-    ASSERT_TRUE(child.waitForFinished(30000));
-    f.gate.release();
-    f.gate.script("ad", QJsonArray{});
 }
 
 } // namespace vxtest

@@ -6,7 +6,7 @@
 // after it post no ad a second time without the user's word, and every
 // acceptance the record kept on the disk gives its ad its mark and site
 // number.
-#include "exchange/SendFixture.h"
+#include "exchange/SendRecordRuns.h"
 
 #include "exchange/SendRecord.h"
 #include "support/CutVfs.h"
@@ -36,7 +36,7 @@ bool sending(SendFixture& f)
     vx::ConfirmInDoubtAds(f.dm.DB1, &resend, &held);
     auto t = f.makeThread();
     t->Resend = resend;
-    return sendToEnd(f, *t);
+    return runToEnd(f, *t);
 }
 
 // The start of the program on the folder's database.

@@ -2,7 +2,7 @@
 // by that post, a post cut short is not made again without the user's word,
 // a restore from a copy keeps the site numbers of the ads sent since, and a
 // record that cannot be read is told and may be set aside.
-#include "exchange/SendFixture.h"
+#include "exchange/SendRecordRuns.h"
 
 #include "exchange/SendRecord.h"
 #include "sections/Backups.h"
@@ -16,7 +16,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -34,26 +33,6 @@ QStringList postedNotes(const TestGate& gate)
         notes << QString::fromLatin1(QByteArray::fromPercentEncoding(
             field(r.body, "ID") + ":" + field(r.body, "ACT") + ":" + field(r.body, "NOTE")));
     return notes;
-}
-
-// "ID/ACT" of every ad post the gate received, in order.
-QStringList posts(const TestGate& gate)
-{
-    QStringList out;
-    for (const GateRequest& r : gate.requests("ad"))
-        out << QString::fromLatin1(QByteArray::fromPercentEncoding(field(r.body, "ID") + "/" + field(r.body, "ACT")));
-    return out;
-}
-
-QString siteNumberOf(const TestGate& gate, const QString& id)
-{
-    QString number;
-    for (const QJsonValue& v : gate.ads()) {
-        const QJsonObject ad = v.toObject();
-        if (ad["local_id"].toVariant().toString() == id)
-            number = ad["site_id"].toVariant().toString();
-    }
-    return number;
 }
 
 // The ad as the only, selected row of the car grid, saved as its dialog saves
@@ -111,7 +90,7 @@ TEST(SendRecord, AChangedAdIsMarkedOnlyByThePostOfItsChange)
         if (c.kept) {
             f.dm.DB1.exec("BEGIN IMMEDIATE");
             f.gate.release();
-            ASSERT_TRUE(sendToEnd(f, *t));
+            ASSERT_TRUE(runToEnd(f, *t));
             f.dm.DB1.exec("ROLLBACK");
             ASSERT_EQ(keptMarks(f), 1);
             ASSERT_NO_FATAL_FAILURE(change());
@@ -122,7 +101,7 @@ TEST(SendRecord, AChangedAdIsMarkedOnlyByThePostOfItsChange)
         } else {
             ASSERT_NO_FATAL_FAILURE(change());
             f.gate.release();
-            ASSERT_TRUE(sendToEnd(f, *t));
+            ASSERT_TRUE(runToEnd(f, *t));
         }
         if (c.kept) {
             const QString number = siteNumberOf(f.gate, a);
@@ -131,7 +110,7 @@ TEST(SendRecord, AChangedAdIsMarkedOnlyByThePostOfItsChange)
             EXPECT_EQ(f.value("autobase", a, "id_tnv"), number);
             EXPECT_EQ(f.value("autobase", a, "note"), changedNote);
             auto next = f.makeThread();
-            ASSERT_TRUE(sendToEnd(f, *next));
+            ASSERT_TRUE(runToEnd(f, *next));
         }
         // Changed while its answer came, the ad goes again in the pass of
         // the changed ads of the same sending.
@@ -142,7 +121,7 @@ TEST(SendRecord, AChangedAdIsMarkedOnlyByThePostOfItsChange)
         EXPECT_EQ(keptMarks(f), 0);
 
         auto third = f.makeThread();
-        ASSERT_TRUE(sendToEnd(f, *third));
+        ASSERT_TRUE(runToEnd(f, *third));
         EXPECT_EQ(f.gate.requests("ad").size(), 2);
     }
 }
@@ -154,13 +133,13 @@ TEST(SendRecord, APostCutShortIsMadeAgainOnlyOnTheUsersWord)
 {
     SendFixture f;
     const QString a = f.addAd(0);
-    ASSERT_NO_FATAL_FAILURE(killSendingWhileTheGateHolds(f));
+    ASSERT_NO_FATAL_FAILURE(killSending(f, false));
     const QString b = f.addAd(0);
     ASSERT_EQ(f.gate.requests("ad").size(), 1);
 
     // On its own, the sending posts the others only, and names the ad.
     auto t = f.makeThread();
-    ASSERT_TRUE(sendToEnd(f, *t));
+    ASSERT_TRUE(runToEnd(f, *t));
     EXPECT_EQ(posts(f.gate), (QStringList{a + "/add", b + "/add"}));
     const QStringList named = f.lines().filter("Раздел: Автомобили, объявление № " + a);
     ASSERT_EQ(named.size(), 1) << f.lines().join("\n").toStdString();
@@ -181,14 +160,14 @@ TEST(SendRecord, APostCutShortIsMadeAgainOnlyOnTheUsersWord)
     EXPECT_EQ(boxes.shown[0].buttons, vx::TMsgDlgButtons({vx::bYes, vx::bNo}));
     EXPECT_EQ(boxes.shown[0].defaultButton, vx::bNo);
     auto refused = f.makeThread();
-    ASSERT_TRUE(sendToEnd(f, *refused));
+    ASSERT_TRUE(runToEnd(f, *refused));
     EXPECT_EQ(f.gate.requests("ad").size(), 2);
 
     EXPECT_TRUE(vx::ConfirmInDoubtAds(f.dm.DB1, &yes, &held));
     EXPECT_EQ(yes, QSet<QString>{vx::RecordKey("autobase", a)});
     auto again = f.makeThread();
     again->Resend = yes;
-    ASSERT_TRUE(sendToEnd(f, *again));
+    ASSERT_TRUE(runToEnd(f, *again));
     EXPECT_EQ(posts(f.gate), (QStringList{a + "/add", b + "/add", a + "/add"}));
     EXPECT_EQ(f.value("autobase", a, "local_value"), "1");
     EXPECT_EQ(f.value("autobase", a, "id_tnv"), siteNumberOf(f.gate, a));
@@ -212,7 +191,7 @@ TEST(SendRecord, ARestoreKeepsTheSiteNumbersOfTheAdsSentSince)
     ASSERT_EQ(backups.make(clock.at.addSecs(-3600)), "");
     f.folder.sql("update autobase set note = 'After the copy' where id = " + changed);
     auto t = f.makeThread();
-    ASSERT_TRUE(sendToEnd(f, *t));
+    ASSERT_TRUE(runToEnd(f, *t));
     ASSERT_EQ(f.gate.requests("ad").size(), 3);
     // At the sending's end every acceptance is in its row, on the disk, and
     // the record says so.
@@ -233,7 +212,7 @@ TEST(SendRecord, ARestoreKeepsTheSiteNumbersOfTheAdsSentSince)
     EXPECT_EQ(f.value("autobase", changed, "id_tnv"), siteNumberOf(f.gate, changed));
 
     auto next = f.makeThread();
-    ASSERT_TRUE(sendToEnd(f, *next));
+    ASSERT_TRUE(runToEnd(f, *next));
     EXPECT_EQ(posts(f.gate).mid(3), QStringList{changed + "/update_photo"});
 }
 
@@ -292,7 +271,7 @@ TEST(SendRecord, AnUnreadableRecordIsToldAndMayBeSetAside)
         ASSERT_NO_FATAL_FAILURE(c.make(path));
 
         auto t = f.makeThread();
-        ASSERT_TRUE(sendToEnd(f, *t));
+        ASSERT_TRUE(runToEnd(f, *t));
         EXPECT_TRUE(f.gate.requests("ad").isEmpty());
         const QStringList told = f.lines().filter("Не удается прочитать файл отметок об отправке объявлений "
             + QDir::toNativeSeparators(path) + ": ");
@@ -317,7 +296,7 @@ TEST(SendRecord, AnUnreadableRecordIsToldAndMayBeSetAside)
         EXPECT_EQ(aside.size(), 1);
 
         auto next = f.makeThread();
-        ASSERT_TRUE(sendToEnd(f, *next));
+        ASSERT_TRUE(runToEnd(f, *next));
         EXPECT_EQ(posts(f.gate), QStringList{a + "/add"});
         EXPECT_EQ(f.value("autobase", a, "local_value"), "1");
     }
@@ -460,7 +439,7 @@ TEST(SendRecord, ARestoreNamesTheAdsTheCopyLacksAndANewAdNeverTakesTheirIds)
     ASSERT_EQ(backups.make(clock.at.addSecs(-3600)), "");
     const QString lost = f.addAd(0);
     auto t = f.makeThread();
-    ASSERT_TRUE(sendToEnd(f, *t));
+    ASSERT_TRUE(runToEnd(f, *t));
     const QString number = siteNumberOf(f.gate, lost);
     ASSERT_FALSE(number.isEmpty());
 
@@ -483,7 +462,7 @@ TEST(SendRecord, ARestoreNamesTheAdsTheCopyLacksAndANewAdNeverTakesTheirIds)
     const QString fresh = f.folder.scalar("select id from autobase where hash = '" + hash + "'");
     EXPECT_GT(fresh.toLongLong(), lost.toLongLong());
     auto next = f.makeThread();
-    ASSERT_TRUE(sendToEnd(f, *next));
+    ASSERT_TRUE(runToEnd(f, *next));
     EXPECT_EQ(posts(f.gate).mid(2), QStringList{fresh + "/add"});
     EXPECT_EQ(siteNumberOf(f.gate, lost), number) << "the lost ad stays as it was on the site";
 }
@@ -530,14 +509,14 @@ TEST(SendRecord, AChangeOrADeletionCutShortIsSimplySentAgain)
         SCOPED_TRACE(c.localParam);
         SendFixture f;
         const QString a = f.addAd(0, "D1U1", c.localParam, "0", "0", "100077");
-        ASSERT_NO_FATAL_FAILURE(killSendingWhileTheGateHolds(f));
+        ASSERT_NO_FATAL_FAILURE(killSending(f, false));
 
         ScriptedMessages boxes;
         QSet<QString> yes, held;
         EXPECT_FALSE(vx::ConfirmInDoubtAds(f.dm.DB1, &yes, &held));
         EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.texts().join("\n").toStdString();
         auto t = f.makeThread();
-        ASSERT_TRUE(sendToEnd(f, *t));
+        ASSERT_TRUE(runToEnd(f, *t));
         EXPECT_EQ(posts(f.gate), (QStringList{a + "/" + c.act, a + "/" + c.act}));
         EXPECT_EQ(f.value("autobase", a, "local_value"), "1");
         EXPECT_TRUE(f.lines().filter("прервалась").isEmpty()) << f.lines().join("\n").toStdString();
@@ -570,7 +549,7 @@ TEST(SendRecord, AnotherProgramHoldingTheRecord)
         {
             OtherProgram other(path, c.statements);
             auto t = f.makeThread();
-            ASSERT_TRUE(sendToEnd(f, *t));
+            ASSERT_TRUE(runToEnd(f, *t));
             if (c.posts) {
                 EXPECT_EQ(posts(f.gate), (QStringList{a + "/add", b + "/add"}));
             } else {
@@ -580,7 +559,7 @@ TEST(SendRecord, AnotherProgramHoldingTheRecord)
             }
         }
         auto next = f.makeThread();
-        ASSERT_TRUE(sendToEnd(f, *next));
+        ASSERT_TRUE(runToEnd(f, *next));
         EXPECT_EQ(posts(f.gate), (QStringList{a + "/add", b + "/add"}));
         EXPECT_EQ(f.value("autobase", a, "local_value"), "1");
         EXPECT_EQ(f.value("autobase", b, "local_value"), "1");
