@@ -262,9 +262,9 @@ enum MeetFlag {
 };
 // Meets the record with the database: binds them when new, sets aside a
 // record of another database, writes the acceptances the database has not
-// taken, settles the posts whose ads took their marks or no longer wait,
-// notes the ad ids the site has (ReserveAdIds). The connection must not be
-// inside a transaction. False with the reason, worded for the user.
+// taken, settles the posts whose ads took their marks or no longer wait.
+// The connection must not be inside a transaction. False with the reason,
+// worded for the user.
 bool MeetSendRecord(Database& db, TSendRecord& record, RMeeting* meeting, int flags, qint64 keepSince,
     QString* error);
 
@@ -272,7 +272,8 @@ bool MeetSendRecord(Database& db, TSendRecord& record, RMeeting* meeting, int fl
 // connection's database is opened and met; what the user must know (a
 // record that cannot be read, with the way out; one of another database;
 // ads the site has that the database lacks; kept marks of changed ads) is
-// told. lostTold: the ads lost by a restore were already named.
+// told; the ad ids the site has are kept from new ads (ReserveAdIds).
+// lostTold: the ads lost by a restore were already named.
 void MeetSendRecordAtStart(Database& db, bool lostTold);
 
 // The message of a record that cannot be read: the file, why, and what it
