@@ -119,11 +119,14 @@ TEST(SendPowerCut, NoAdIsPostedTwiceAndEveryAcceptanceOnTheDiskGivesItsMark)
     ASSERT_EQ(whole.before, (QStringList{"1/add", "2/add", "3/add"}));
     ASSERT_TRUE(whole.after.isEmpty());
     ASSERT_GT(whole.syncs, 4);
-    for (int n = 1; n <= whole.syncs; ++n) {
-        for (const auto when : {vxtest::CutVfs::BeforeSync, vxtest::CutVfs::AfterSync}) {
-            SCOPED_TRACE(QString("cut at sync %1 %2").arg(n).arg(when == vxtest::CutVfs::BeforeSync ? "before" : "after")
-                             .toStdString());
-            const CutRun run = runWithCut(n, when);
+    // The power goes as sync point n begins: every sync before it done,
+    // and whatever went to the gate since counted as gone out. (A cut
+    // after sync n leaves the disk as this one at n + 1 does, with less
+    // gone out.)
+    for (int n = 1; n <= whole.syncs + 1; ++n) {
+        {
+            SCOPED_TRACE(QString("cut as sync %1 begins").arg(n).toStdString());
+            const CutRun run = runWithCut(n, vxtest::CutVfs::BeforeSync);
             // No ad posted as new twice: before the cut and after it taken
             // together, with every question answered "Нет".
             QHash<QString, int> adds;
