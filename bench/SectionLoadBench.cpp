@@ -671,9 +671,10 @@ void BM_StartUpRecord(benchmark::State& state)
     };
     int turn = 0;
     for (auto _ : state) {
-        // The order turns round, so that no start always follows another.
+        // The two records swap places each turn, each as often right after
+        // the start that made a record (which leaves writes of its own).
         for (int k = 0; k < 3; ++k) {
-            const Turn t = Turn((turn + k) % 3);
+            const Turn t = k == 2 ? NoFile : Turn((turn + k) % 2);
             d.fx->dm.DB1.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
             vx::NoteCleanClose(d.db());
             const QString& lent = t == Full ? full : empty;

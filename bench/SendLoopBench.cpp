@@ -10,7 +10,8 @@
 // some, the same sending with an empty record runs in turns with it
 // (`empty_overhead_per_ad_ms`), and `record_ratio` is the overhead with the
 // record over the overhead with the empty one: a sending's time must not
-// grow with the record's size.
+// grow with the record's size. `drop_old_ms`: the meeting at the start of the
+// one sending that drops them all, once they are older than kept.
 #include "exchange/SendFixture.h"
 
 #include "platform/Http.h"
@@ -119,6 +120,27 @@ void BM_SendLoop(benchmark::State& state)
     // held, and one for each ad sent.
     if (records.placedAcceptances() != recordSize + Ads)
         return state.SkipWithError("the sending did not keep the record's acceptances");
+    if (recordSize > 0) {
+        // Once they are older than the oldest copy of the database, the
+        // next sending's meeting with the record drops them: once.
+        records.place(full);
+        vx::Database aged(vx::Database::Use::OneThread);
+        if (!aged.open(vx::TSendRecord::PathOf(f.folder.dbPath())))
+            return state.SkipWithError("the record could not be opened");
+        aged.exec("UPDATE posts SET acc_at = acc_at - 30 * 86400");
+        aged.close();
+        vx::TSendRecord record(f.folder.dbPath());
+        QString error;
+        if (!record.Open(&error))
+            return state.SkipWithError("the record could not be opened");
+        const qint64 keepSince = vx::KeepAcceptancesSince(f.folder.dbPath());
+        const auto start = std::chrono::steady_clock::now();
+        const bool met = vx::MeetSendRecord(f.dm.DB1, record, nullptr, vx::MeetAtSending, keepSince, &error);
+        state.counters["drop_old_ms"] = msSince(start);
+        record.Close();
+        if (!met || records.placedAcceptances() != 0)
+            return state.SkipWithError("the old acceptances were not dropped");
+    }
     records.place(QString());
     const auto program = vxbench::setMinMedianMs(state, "sending", sending);
     const auto bare = vxbench::setMinMedianMs(state, "curl_floor", floor);
