@@ -279,6 +279,20 @@ qint64 loadedRows()
     childDone(msSince(t0), loadedRows());
 }
 
+// As after a run of the program that ended cleanly (the probe ends it
+// without its close): the log is copied into the file and emptied, as the
+// last connection's close does, and the clean close is noted, so that the
+// start takes the short look at the file. The note is written by a child of
+// its own: it reads the file's head, and a file opened and closed in this
+// process would drop the locks of this process's connections on it (POSIX
+// record locks), after which the next process to close the database as its
+// last connection (the shell of the floor) deletes the log under them.
+bool noteCleanClose(BenchData& d)
+{
+    d.fx->dm.DB1.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    return runChild(QStringLiteral("clean-close"), d.db()).error.isEmpty();
+}
+
 // The shipped program staged in the bench data's folder: its executable and
 // plug-in describer beside the data's database and skins, its settings as the
 // data's were first, and the probe that ends it at its first idle turn after
@@ -579,12 +593,8 @@ void BM_StartUp(benchmark::State& state)
     std::vector<double> programMs, bare, shell, floor;
     long programKb = 0, bareKb = 0, hugeKb = 0;
     for (auto _ : state) {
-        // As after a run that ended cleanly (the probe ends the program
-        // without its close): the log is copied into the file and emptied,
-        // as the last connection's close does, and the start takes the short
-        // look at the file.
-        d.fx->dm.DB1.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
-        vx::NoteCleanClose(d.db());
+        if (!noteCleanClose(d))
+            return fail(state, "the clean close could not be noted");
         const ChildResult p = runProcess(program, {});
         const ChildResult b = runProcess(QStringLiteral(VX_BARE_WINDOW), {});
         if (!p.error.isEmpty())
@@ -675,8 +685,8 @@ void BM_StartUpRecord(benchmark::State& state)
         // the start that made a record (which leaves writes of its own).
         for (int k = 0; k < 3; ++k) {
             const Turn t = k == 2 ? NoFile : Turn((turn + k) % 2);
-            d.fx->dm.DB1.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
-            vx::NoteCleanClose(d.db());
+            if (!noteCleanClose(d))
+                return fail(state, "the clean close could not be noted");
             const QString& lent = t == Full ? full : empty;
             if (t == NoFile ? !records.place(QString()) : !records.lend(lent))
                 return fail(state, "the record could not be put beside the database");
@@ -905,6 +915,10 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (argc == 4 && QByteArray(argv[1]) == "--vx-child" && QByteArray(argv[2]) == "clean-close") {
+        vx::NoteCleanClose(QString::fromLocal8Bit(argv[3]));
+        return 0;
+    }
     QApplication app(argc, argv);
     if (argc == 4 && QByteArray(argv[1]) == "--vx-child") {
         const QByteArray mode = argv[2];
