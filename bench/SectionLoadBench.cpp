@@ -38,6 +38,7 @@
 #include "support/ScriptedMessages.h"
 #include "ConnectionFloor.h"
 #include "SectionBenchData.h"
+#include "SendRecordBench.h"
 #include "SqliteShell.h"
 
 #include <QAbstractItemView>
@@ -59,6 +60,7 @@
 #include <sqlite3.h>
 
 #include <sched.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -186,8 +188,18 @@ struct ChildResult {
     long peakKb = 0;
     long hugeKb = 0; // of its heap, in huge pages at its end
     qint64 rows = 0;
+    double cpuMs = -1; // its user and system time, and its children's
     QString error;
 };
+
+// The user and system time of the children of this process that ended and
+// were waited for, in milliseconds.
+double childrenCpuMs()
+{
+    rusage u {};
+    getrusage(RUSAGE_CHILDREN, &u);
+    return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1000.0 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1000.0;
+}
 
 // Runs a program to its end; its "key value" lines are read back.
 ChildResult runProcess(const QString& program, const QStringList& args)
@@ -198,6 +210,7 @@ ChildResult runProcess(const QString& program, const QStringList& args)
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     p.setProcessEnvironment(env);
     p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    const double cpu0 = childrenCpuMs();
     const auto t0 = Clock::now();
     p.start(program, args);
     if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
@@ -206,6 +219,7 @@ ChildResult runProcess(const QString& program, const QStringList& args)
         return r;
     }
     r.ms = msSince(t0);
+    r.cpuMs = childrenCpuMs() - cpu0;
     for (const QByteArray& line : p.readAllStandardOutput().split('\n')) {
         const QList<QByteArray> kv = line.trimmed().split(' ');
         if (kv.size() != 2)
@@ -265,30 +279,44 @@ qint64 loadedRows()
     childDone(msSince(t0), loadedRows());
 }
 
-// The shipped program in a folder of its own beside the bench data: its
-// executable and plug-in describer, its settings, the data's database and skins, and the probe
-// that ends it at its first idle turn after the start-up (as its database
-// watcher). The program path; empty on failure.
+// As after a run of the program that ended cleanly (the probe ends it
+// without its close): the log is copied into the file and emptied, as the
+// last connection's close does, and the clean close is noted, so that the
+// start takes the short look at the file. The note is written by a child of
+// its own: it reads the file's head, and a file opened and closed in this
+// process would drop the locks of this process's connections on it (POSIX
+// record locks), after which the next process to close the database as its
+// last connection (the shell of the floor) deletes the log under them.
+bool noteCleanClose(BenchData& d)
+{
+    d.fx->dm.DB1.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    return runChild(QStringLiteral("clean-close"), d.db()).error.isEmpty();
+}
+
+// The shipped program staged in the bench data's folder: its executable and
+// plug-in describer beside the data's database and skins, its settings as the
+// data's were first, and the probe that ends it at its first idle turn after
+// the start-up (as its database watcher). No link lies on the way to the
+// database: the record of the sending beside it is refused through one. The
+// program path; empty on failure.
 QString stageProgram(const QString& dataFolder)
 {
-    const QString folder = dataFolder + QStringLiteral("/../program-") + QFileInfo(dataFolder).fileName();
+    const QString folder = QDir(dataFolder).absolutePath();
     QDir().mkpath(folder + QStringLiteral("/Plug-ins"));
     const QString exe = folder + QStringLiteral("/VxOffline");
     const QString probe = folder + QStringLiteral("/Plug-ins/ReadyProbe.vxp");
     const QString describer = folder + QStringLiteral("/VxPluginInfo");
+    const QString settings = folder + QStringLiteral("/VxOffline.ini");
+    const QString firstSettings = folder + QStringLiteral("/bench-first.ini");
     QFile::remove(exe);
     QFile::remove(probe);
     QFile::remove(describer);
-    QFile::remove(folder + QStringLiteral("/VxOffline.ini"));
+    if (QFileInfo::exists(firstSettings))
+        QFile::remove(settings);
     if (!QFile::copy(QStringLiteral(VX_PROGRAM), exe) || !QFile::copy(QStringLiteral(VX_READY_PROBE), probe)
         || !QFile::copy(QStringLiteral(VX_PLUGIN_INFO), describer)
-        || !QFile::copy(dataFolder + QStringLiteral("/VxOffline.ini"), folder + QStringLiteral("/VxOffline.ini")))
+        || !(QFileInfo::exists(firstSettings) ? QFile::copy(firstSettings, settings) : QFile::copy(settings, firstSettings)))
         return QString();
-    for (const char* linked : {"db", "Skins"}) {
-        QFile::remove(folder + QLatin1Char('/') + QLatin1String(linked));
-        if (!QFile::link(dataFolder + QLatin1Char('/') + QLatin1String(linked), folder + QLatin1Char('/') + QLatin1String(linked)))
-            return QString();
-    }
     return exe;
 }
 
@@ -565,12 +593,8 @@ void BM_StartUp(benchmark::State& state)
     std::vector<double> programMs, bare, shell, floor;
     long programKb = 0, bareKb = 0, hugeKb = 0;
     for (auto _ : state) {
-        // As after a run that ended cleanly (the probe ends the program
-        // without its close): the log is copied into the file and emptied,
-        // as the last connection's close does, and the start takes the short
-        // look at the file.
-        d.fx->dm.DB1.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
-        vx::NoteCleanClose(d.db());
+        if (!noteCleanClose(d))
+            return fail(state, "the clean close could not be noted");
         const ChildResult p = runProcess(program, {});
         const ChildResult b = runProcess(QStringLiteral(VX_BARE_WINDOW), {});
         if (!p.error.isEmpty())
@@ -609,6 +633,116 @@ void BM_StartUp(benchmark::State& state)
     state.counters["bare_mb"] = bareKb / 1024.0;
     state.counters["text_mb"] = textBytes / (1024.0 * 1024.0);
     state.counters["mem_ratio"] = programKb / 1024.0 / floorMb;
+}
+
+// The start-up with a record of the sending of many acceptances beside the
+// database (`record_ms`), all taken by it as a long-used program leaves them
+// (the start leaves the record as it is: the same file is lent to each),
+// against the same start with an empty record of the same database
+// (`none_ms`), in turns; `nofile_ms` beside them is the start that finds no
+// record at all and makes one. The start meets the record with the database:
+// what it reads of it must not grow with the acceptances the database took.
+// Beside the wall times, the CPU time of each start (`*_cpu_ms`), and the
+// meeting itself (MeetSendRecordAtStart, what the start does with the record)
+// run in this process on the same records (`meet_ms`, `meet_none_ms`).
+constexpr int RecordAcceptances = 200000;
+constexpr double RecordAllowanceMs = 5;
+
+void BM_StartUpRecord(benchmark::State& state)
+{
+    BenchData& d = data(int(state.range(0)));
+    const QString program = stageProgram(d.folder());
+    if (program.isEmpty())
+        return fail(state, "the program folder could not be staged");
+    // The record the other start-ups left is put back at the end.
+    const QString placed = vx::TSendRecord::PathOf(d.db());
+    vxbench::RecordTemplates records(d.fx->dm.DB1, d.folder() + QStringLiteral("/bench-records"));
+    records.keepFound();
+    struct PutBack {
+        vxbench::RecordTemplates& records;
+        ~PutBack()
+        {
+            records.place(QString());
+            records.putBackFound();
+        }
+    } putBack {records};
+    QString why;
+    const QString empty = records.make(0, 1, &why);
+    const QString full = empty.isEmpty() ? QString() : records.make(RecordAcceptances, 1, &why);
+    if (full.isEmpty())
+        return fail(state, "the record of the sending was not made: " + why);
+    enum Turn { Full, Empty, NoFile };
+    const char* const names[] = {"a full record", "an empty record", "no record"};
+    std::vector<double> ms[3], cpu[3], meet[2];
+    // The start took the record as its database's: nothing set aside, no
+    // message, no acceptance dropped.
+    const auto setAside = [&] {
+        return QDir(QFileInfo(placed).path()).entryList({QFileInfo(placed).fileName() + QStringLiteral(".*")});
+    };
+    int turn = 0;
+    for (auto _ : state) {
+        // The two records swap places each turn, each as often right after
+        // the start that made a record (which leaves writes of its own).
+        for (int k = 0; k < 3; ++k) {
+            const Turn t = k == 2 ? NoFile : Turn((turn + k) % 2);
+            if (!noteCleanClose(d))
+                return fail(state, "the clean close could not be noted");
+            const QString& lent = t == Full ? full : empty;
+            if (t == NoFile ? !records.place(QString()) : !records.lend(lent))
+                return fail(state, "the record could not be put beside the database");
+            const ChildResult p = runProcess(program, {});
+            if (!p.error.isEmpty())
+                return fail(state, p.error + " with " + names[t]);
+            if (p.rows < qint64(d.ads))
+                return fail(state, QString("the program started with %1 rows in its grid with %2").arg(p.rows).arg(names[t]));
+            if (!setAside().isEmpty())
+                return fail(state, QString("the start set aside %1").arg(names[t]));
+            if (t == Full && ms[t].empty() && records.placedAcceptances() != RecordAcceptances)
+                return fail(state, "the start changed the record's acceptances");
+            ms[t].push_back(p.ms);
+            cpu[t].push_back(p.cpuMs);
+            if (t == NoFile)
+                continue;
+            // What the start does with the record, here, on the same file.
+            vxtest::ScriptedMessages boxes;
+            const auto t0 = Clock::now();
+            vx::MeetSendRecordAtStart(d.fx->dm.DB1, false);
+            meet[t].push_back(msSince(t0));
+            if (!boxes.shown.isEmpty() || !setAside().isEmpty())
+                return fail(state, QString("the meeting with %1 told: %2").arg(names[t], boxes.texts().join(" | ")));
+            records.takeBack(lent);
+        }
+        ++turn;
+    }
+    state.counters["ads"] = double(d.ads) * vx::SectionCount;
+    state.counters["acceptances"] = RecordAcceptances;
+    state.counters["record_mb"] = QFileInfo(full).size() / (1024.0 * 1024.0);
+    state.counters["record_ms"] = median(ms[Full]);
+    state.counters["record_min_ms"] = minimum(ms[Full]);
+    state.counters["none_ms"] = median(ms[Empty]);
+    state.counters["none_min_ms"] = minimum(ms[Empty]);
+    state.counters["nofile_ms"] = median(ms[NoFile]);
+    state.counters["nofile_min_ms"] = minimum(ms[NoFile]);
+    state.counters["record_extra_ms"] = median(ms[Full]) - median(ms[Empty]);
+    state.counters["record_extra_min_ms"] = minimum(ms[Full]) - minimum(ms[Empty]);
+    // Each turn's difference, so that a load that comes and goes over the
+    // turns weighs on neither side.
+    std::vector<double> paired, pairedCpu;
+    for (size_t i = 0; i < ms[Full].size() && i < ms[Empty].size(); ++i) {
+        paired.push_back(ms[Full][i] - ms[Empty][i]);
+        pairedCpu.push_back(cpu[Full][i] - cpu[Empty][i]);
+    }
+    state.counters["record_extra_paired_ms"] = median(paired);
+    state.counters["record_cpu_extra_paired_ms"] = median(pairedCpu);
+    state.counters["allowance_ms"] = RecordAllowanceMs;
+    state.counters["record_cpu_ms"] = median(cpu[Full]);
+    state.counters["none_cpu_ms"] = median(cpu[Empty]);
+    state.counters["nofile_cpu_ms"] = median(cpu[NoFile]);
+    state.counters["record_cpu_extra_ms"] = median(cpu[Full]) - median(cpu[Empty]);
+    state.counters["record_cpu_extra_min_ms"] = minimum(cpu[Full]) - minimum(cpu[Empty]);
+    state.counters["meet_ms"] = median(meet[Full]);
+    state.counters["meet_none_ms"] = median(meet[Empty]);
+    state.counters["meet_extra_ms"] = median(meet[Full]) - median(meet[Empty]);
 }
 
 // The start-up's look at the database file: the short look after a clean
@@ -756,6 +890,7 @@ void BM_DrawGridPages(benchmark::State& state)
 void registerAll()
 {
     benchmark::RegisterBenchmark("StartUp", BM_StartUp)->Args({0, 0})->Unit(benchmark::kMillisecond)->Iterations(5);
+    benchmark::RegisterBenchmark("StartUpRecord", BM_StartUpRecord)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(30);
     for (int ads : {5000, 20000}) {
         benchmark::RegisterBenchmark("FillAllGrids", BM_FillAllGrids)->Arg(ads)->Unit(benchmark::kMillisecond)->Iterations(5);
         const std::pair<const char*, Action> actions[] = {{"TextFilter", Action::TextFilter},
@@ -765,8 +900,10 @@ void registerAll()
         for (const auto& [name, a] : actions)
             benchmark::RegisterBenchmark(name, BM_SectionAction, a)->Arg(ads)->Unit(benchmark::kMillisecond)->Iterations(5);
         benchmark::RegisterBenchmark("StartUp", BM_StartUp)->Args({ads, 0})->Unit(benchmark::kMillisecond)->Iterations(5);
-        if (ads == 5000)
+        if (ads == 5000) {
             benchmark::RegisterBenchmark("StartUp", BM_StartUp)->Args({ads, 1})->Unit(benchmark::kMillisecond)->Iterations(5);
+            benchmark::RegisterBenchmark("StartUpRecord", BM_StartUpRecord)->Arg(ads)->Unit(benchmark::kMillisecond)->Iterations(30);
+        }
         benchmark::RegisterBenchmark("DatabaseCheck", BM_DatabaseCheck)->Arg(ads)->Unit(benchmark::kMillisecond)->Iterations(5);
         benchmark::RegisterBenchmark("DrawGridPages", BM_DrawGridPages)->Arg(ads)->Unit(benchmark::kMillisecond)->Iterations(3);
     }
@@ -778,6 +915,10 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (argc == 4 && QByteArray(argv[1]) == "--vx-child" && QByteArray(argv[2]) == "clean-close") {
+        vx::NoteCleanClose(QString::fromLocal8Bit(argv[3]));
+        return 0;
+    }
     QApplication app(argc, argv);
     if (argc == 4 && QByteArray(argv[1]) == "--vx-child") {
         const QByteArray mode = argv[2];
