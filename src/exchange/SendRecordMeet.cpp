@@ -409,6 +409,10 @@ std::unique_ptr<TSendRecord> openOrOffer(const QString& dbPath)
     if (record->Open(&why))
         return record;
     const QString path = record->path();
+    // None there, and none can be made (a folder the user may not write):
+    // nothing to set aside; a sending says why it cannot go.
+    if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink())
+        return nullptr;
     const QString aside = SetAsideName(path);
     if (SkinMessageDlg(SetAsideRecordQuestion(path, why, aside), ftConfirmation, {bYes, bNo}, bNo) != mrYes)
         return nullptr;
