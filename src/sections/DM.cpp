@@ -150,7 +150,7 @@ bool Database::open(const QString& path, QString* error) { return openWith(path,
 
 bool Database::openOrCreate(const QString& path, QString* error)
 {
-    return openWith(path, openFlags() | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW, error);
+    return openWith(path, openFlags() | SQLITE_OPEN_CREATE, error);
 }
 
 bool Database::openWith(const QString& path, int flags, QString* error)

@@ -131,7 +131,7 @@ public:
     // connection is serialized, and every statement run here holds the
     // connection's mutex until its error text and change count are read.
     bool open(const QString& path, QString* error = nullptr);
-    // The same, making the file when there is none; never through a link.
+    // The same, making the file when there is none.
     bool openOrCreate(const QString& path, QString* error = nullptr);
     // The flags open() opens the file with: reading and writing, and the
     // mutex the connection's use asks for.

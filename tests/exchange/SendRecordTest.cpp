@@ -565,3 +565,18 @@ TEST(SendRecord, AnotherProgramHoldingTheRecord)
         EXPECT_EQ(f.value("autobase", b, "local_value"), "1");
     }
 }
+
+// The data folder reached through a linked folder (a home folder on another
+// disk, say): the record beside the database opens there as anywhere; only a
+// link in the record's own place is refused.
+TEST(SendRecord, TheRecordOpensThroughALinkedFolder)
+{
+    vxtest::TestFolder folder;
+    const QString linked = folder.file("linked");
+    ASSERT_TRUE(QFile::link(folder.file("db"), linked));
+    vx::TSendRecord record(linked + "/data.vdb");
+    QString why;
+    ASSERT_TRUE(record.Open(&why)) << why.toStdString();
+    record.Close();
+    EXPECT_TRUE(QFileInfo(folder.file("db/data.vdb-sent")).isFile());
+}
