@@ -340,13 +340,6 @@ QVector<RPostOut> TSendRecord::InDoubt()
         QStringLiteral("SELECT ") + PostColumns + QStringLiteral(" FROM posts WHERE out_pass IS NOT NULL ORDER BY out_at, tbl, id")));
 }
 
-QVector<RPostOut> TSendRecord::InDoubtOf(const QString& table, const QString& id)
-{
-    return postsOf(*read(QStringLiteral("SELECT ") + PostColumns
-            + QStringLiteral(" FROM posts WHERE tbl = ? AND id = ? AND out_pass IS NOT NULL"),
-        {table, id.toLongLong()}));
-}
-
 QVector<RAcceptance> TSendRecord::AcceptancesAfter(qint64 seq)
 {
     QVector<RAcceptance> out;

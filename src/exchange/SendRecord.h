@@ -181,7 +181,6 @@ public:
 
     // The posts going out, not answered.
     QVector<RPostOut> InDoubt();
-    QVector<RPostOut> InDoubtOf(const QString& table, const QString& id);
     // The acceptances numbered after seq, in their order.
     QVector<RAcceptance> AcceptancesAfter(qint64 seq);
     // Every acceptance of an ad that the site keeps (not a deletion).
