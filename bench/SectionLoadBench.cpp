@@ -6,9 +6,10 @@
 //  - a text filter, a list filter, the id filter (set, and the reload once it
 //    is cleared), a Cyrillic search (typed into the search edit) and a
 //    header-click sort of one section against that SELECT stepped on a warm
-//    plain connection (opened as the program's section readers open theirs),
-//    in turns with the program (and beside it on a serialized connection, as
-//    the earlier floor; apart, the shell running it in a fresh process);
+//    plain connection (opened as the one the program reads a section again
+//    on), in turns with the program (and beside it on a serialized
+//    connection, as the earlier floor; apart, the shell running it in a
+//    fresh process);
 //  - start-up to a usable main window, and its peak memory, against a bare Qt
 //    window plus the shell (time) or plus the text the grids show (memory),
 //    also with no ads and, at 5,000 ads, kept on one processor;
@@ -447,7 +448,7 @@ void BM_SectionAction(benchmark::State& state, Action a)
     // run is timed, as the program has run its own.
     act(a, column, true);
     const QString select = vx::SectionSelectSql(0);
-    ConnectionFloor open(d.db());
+    ConnectionFloor open(d.db(), ConnectionFloor::Kind::Reload);
     ConnectionFloor serialized(d.db(), ConnectionFloor::Kind::Serialized);
     if (open.ms(select) < 0 || serialized.ms(select) < 0)
         return fail(state, "the SELECT failed on the floor's connection");

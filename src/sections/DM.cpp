@@ -179,9 +179,11 @@ bool Database::adopt(sqlite3* db, const QString& path, QString* error)
         sqlite3_close(db);
         return false;
     }
+    static std::atomic<quint64> openings {0};
     m_db = db;
     m_path = path;
     m_busyMs = BusyWaitMs;
+    m_opening = ++openings;
     return true;
 }
 
@@ -241,6 +243,7 @@ void Database::close()
     }
     m_functions.clear();
     m_path.clear();
+    m_opening = 0;
 }
 
 namespace {

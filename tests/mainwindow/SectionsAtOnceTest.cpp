@@ -125,6 +125,34 @@ TEST(SectionsAtOnce, GiveTheRowsOfOneSectionAtATime)
     }
 }
 
+// A section read again is read on a connection of the windows' thread's own
+// beside the program's: it sees what the program's connection committed
+// after it was opened, and once the program's connection is opened on
+// another file, that file.
+TEST(SectionsAtOnce, ReadAgainWhatTheProgramsConnectionSees)
+{
+    vxtest::TestFolder other; // outlives the connections to its file
+    SectionFixture f;
+    f.addAd(0);
+    ASSERT_TRUE(ReadSectionRows(0));
+    EXPECT_EQ(SectionRows[0].size(), 1);
+
+    f.dm.DB1.exec("insert into autobase (id_user, local_param, local_value, saled, photo, origcode) "
+                  "values ('D1U1', 'add', '0', '0', '', 'записано потом')");
+    ASSERT_TRUE(ReadSectionRows(0));
+    ASSERT_EQ(SectionRows[0].size(), 2);
+    EXPECT_EQ(SectionRows[0].cell(1, 2), QStringLiteral("записано потом"));
+
+    for (const char* code : {"другой файл 1", "другой файл 2", "другой файл 3"})
+        other.sql(QString("insert into autobase (id_user, local_param, local_value, saled, photo, origcode) "
+                          "values ('D1U1', 'add', '0', '0', '', '%1')")
+                      .arg(QString::fromUtf8(code)));
+    ASSERT_TRUE(f.dm.DB1.open(other.dbPath()));
+    ASSERT_TRUE(ReadSectionRows(0));
+    ASSERT_EQ(SectionRows[0].size(), 3);
+    EXPECT_EQ(SectionRows[0].cell(0, 2), QStringLiteral("другой файл 1"));
+}
+
 // A process kept to fewer processors than the machine has (by the user, or
 // by a container) starts no more readers than it may run at once.
 TEST(SectionsAtOnce, CountOnlyTheProcessorsTheProgramMayRunOn)
