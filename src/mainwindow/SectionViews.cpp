@@ -183,6 +183,21 @@ public:
     // or formatted); -1 for any other plan.
     int plainColumn() const { return !m_joined && !m_singleReplace ? m_single.column : -1; }
 
+    // Marks the query's columns the plan reads in used (one place a column).
+    void markColumns(std::vector<char>& used) const
+    {
+        const auto mark = [&used](int column) {
+            if (column >= 0)
+                used[size_t(column)] = 1;
+        };
+        mark(m_single.column);
+        mark(m_wholeReplace);
+        for (const Item& item : m_items) {
+            mark(item.ref.column);
+            mark(item.lowerColumn);
+        }
+    }
+
     QString value(const Row& row) const
     {
         if (!m_joined) {
@@ -354,7 +369,8 @@ public:
         , m_columns(reader.columns().size())
     {
     }
-    // The next row, its columns' bytes as RowReader::rowBytes gave them.
+    // The next row, the bytes of the columns the plans read as
+    // RowReader::rowBytes gave them.
     void nextRow(const std::vector<QByteArrayView>& cells, const std::vector<char>& exact)
     {
         ++m_row;
@@ -442,16 +458,25 @@ void readRows(int k, RowReader& reader, Sink& sink)
     std::vector<int> plain;
     for (const ColumnPlan& plan : plans)
         plain.push_back(plan.plainColumn());
+    // Of each row only the columns the plans read are read.
+    const size_t columnCount = size_t(reader.columns().size());
+    std::vector<char> used(columnCount, 0);
+    for (const ColumnPlan& plan : plans)
+        plan.markColumns(used);
+    std::vector<int> read;
+    for (size_t c = 0; c < columnCount; ++c)
+        if (used[c])
+            read.push_back(int(c));
     ReaderRow row(reader);
-    std::vector<QByteArrayView> cells;
-    std::vector<char> exact;
+    std::vector<QByteArrayView> cells(columnCount);
+    std::vector<char> exact(columnCount, 0);
     for (;;) {
         // On a serialized connection (the program's) a row is stepped to and
         // its columns read under one hold of its lock.
         const ConnectionLock lock(reader.connection());
         if (!reader.next())
             break;
-        reader.rowBytes(cells, exact);
+        reader.rowBytes(read, cells, exact);
         row.nextRow(cells, exact);
         sink.beginRow(plans.size());
         for (qsizetype i = 0; i < plans.size(); ++i) {

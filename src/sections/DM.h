@@ -242,10 +242,12 @@ public:
     // until the next step; false for a floating-point number, whose text
     // differs from SQLite's.
     bool bytes(int column, QByteArrayView* bytes) const;
-    // The bytes of every column of the current row as bytes() gives them,
-    // read under one hold of the connection's lock: exact[i] is false where
-    // bytes() would be (a floating-point number).
-    void rowBytes(std::vector<QByteArrayView>& cells, std::vector<char>& exact) const;
+    // The bytes of the listed columns of the current row as bytes() gives
+    // them, read under one hold of the connection's lock, each at its
+    // column's place in cells and exact (both as long as the row has
+    // columns; the places of other columns are left as they are): exact[c]
+    // is false where bytes() would be (a floating-point number).
+    void rowBytes(const std::vector<int>& columns, std::vector<QByteArrayView>& cells, std::vector<char>& exact) const;
     // The text of such bytes, as text() gives it.
     static QString textOf(QByteArrayView bytes);
 
