@@ -23,19 +23,24 @@ namespace vxbench {
 //    open theirs (one thread, no mutex, the program's SQL functions, their
 //    page cache), each column read once as text: what the fastest honest
 //    reader of the rows does.
+//  - Reload: the same on a connection opened as the one the program reads a
+//    section again on (TDtModMain::SectionReader): the page cache of the
+//    program's own connection instead of the readers' small one.
 //  - Serialized: the earlier floor, beside it: a connection in SQLite's
 //    serialized mode (every call takes the connection's lock) with the
 //    program's lower(), each column's text read and then its byte count.
 class ConnectionFloor {
 public:
-    enum class Kind { Plain, Serialized };
+    enum class Kind { Plain, Reload, Serialized };
 
     explicit ConnectionFloor(const QString& db, Kind kind = Kind::Plain)
         : m_kind(kind)
-        , m_db(kind == Kind::Plain ? vx::Database::Use::OneThread : vx::Database::Use::AnyThread)
+        , m_db(kind == Kind::Serialized ? vx::Database::Use::AnyThread : vx::Database::Use::OneThread)
     {
         if (kind == Kind::Plain)
             vx::OpenReaderConnection(m_db, db);
+        else if (kind == Kind::Reload)
+            vx::OpenOwnConnection(m_db, db);
         else if (m_db.open(db))
             vx::RegisterSqlLower(m_db);
     }
@@ -65,7 +70,7 @@ public:
             const int cols = sqlite3_column_count(st);
             qint64 n = 0;
             int rc;
-            if (m_kind == Kind::Plain) {
+            if (m_kind != Kind::Serialized) {
                 while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
                     ++n;
                     for (int c = 0; c < cols; ++c)

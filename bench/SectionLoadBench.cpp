@@ -6,9 +6,10 @@
 //  - a text filter, a list filter, the id filter (set, and the reload once it
 //    is cleared), a Cyrillic search (typed into the search edit) and a
 //    header-click sort of one section against that SELECT stepped on a warm
-//    plain connection (opened as the program's section readers open theirs),
-//    in turns with the program (and beside it on a serialized connection, as
-//    the earlier floor; apart, the shell running it in a fresh process);
+//    plain connection (opened as the one the program reads a section again
+//    on), in turns with the program (and beside it on a serialized
+//    connection, as the earlier floor; apart, the shell running it in a
+//    fresh process);
 //  - start-up to a usable main window, and its peak memory, against a bare Qt
 //    window plus the shell (time) or plus the text the grids show (memory),
 //    also with no ads and, at 5,000 ads, kept on one processor;
@@ -475,14 +476,15 @@ void BM_SectionAction(benchmark::State& state, Action a)
     // run is timed, as the program has run its own.
     act(a, column, true);
     const QString select = vx::SectionSelectSql(0);
-    ConnectionFloor open(d.db());
+    ConnectionFloor open(d.db(), ConnectionFloor::Kind::Reload);
+    ConnectionFloor plain(d.db(), ConnectionFloor::Kind::Plain);
     ConnectionFloor serialized(d.db(), ConnectionFloor::Kind::Serialized);
-    if (open.ms(select) < 0 || serialized.ms(select) < 0)
+    if (open.ms(select) < 0 || plain.ms(select) < 0 || serialized.ms(select) < 0)
         return fail(state, "the SELECT failed on the floor's connection");
     // The program and the floors in turns, each run right after the other's:
     // all warm, on the same machine state. No process is started between
     // them.
-    std::vector<double> program, stepped, steppedSerialized;
+    std::vector<double> program, stepped, steppedPlain, steppedSerialized;
     qint64 rows = -1;
     for (auto _ : state) {
         state.PauseTiming();
@@ -496,6 +498,7 @@ void BM_SectionAction(benchmark::State& state, Action a)
         if (vx::SectionSelectSql(0) != select)
             return fail(state, "the action ran another SELECT than the first time");
         stepped.push_back(open.ms(select));
+        steppedPlain.push_back(plain.ms(select));
         steppedSerialized.push_back(serialized.ms(select));
         state.ResumeTiming();
     }
@@ -505,7 +508,7 @@ void BM_SectionAction(benchmark::State& state, Action a)
     const bool narrows = a != Action::Sort && a != Action::IdFilterCleared;
     if (rows <= 0 || (narrows && rows >= d.ads) || (!narrows && rows != d.ads))
         return fail(state, QString("the action left %1 of %2 ads").arg(rows).arg(d.ads));
-    for (const auto* v : {&stepped, &steppedSerialized})
+    for (const auto* v : {&stepped, &steppedPlain, &steppedSerialized})
         for (double ms : *v)
             if (ms <= 0)
                 return fail(state, "the SELECT failed on the floor's connection");
@@ -525,6 +528,7 @@ void BM_SectionAction(benchmark::State& state, Action a)
         return fail(state, QString("the grid has %1 rows, the shell %2").arg(rows).arg(shellRows));
     state.counters["rows"] = double(rows);
     report(state, "program", program, "stepped", stepped);
+    report(state, "program", program, "plain", steppedPlain);
     report(state, "program", program, "serialized", steppedSerialized);
     report(state, "program", program, "shell", shell);
     state.counters["shell_query_ms"] = median(query);

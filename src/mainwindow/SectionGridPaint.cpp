@@ -28,13 +28,33 @@ QString rowValue(int k, int row, int column)
     return SectionRows[k].cell(row - 1, column);
 }
 
-QColor skinColor(const QString& key, const QColor& def)
+// The grids' text colours as the main window's skin names them (invalid
+// where it names none), read from the skin once per load of it rather than
+// once a painted cell.
+struct SkinTextColours {
+    quint64 loadId = 0; // of the skin they were read from; 0: no skin
+    QColor font;
+    QColor focus;
+};
+
+const SkinTextColours& skinTextColours()
 {
-    if (!FrmMain || !FrmMain->spSkinData1 || !FrmMain->spSkinData1->isLoaded())
-        return def;
-    const QColor c(FrmMain->spSkinData1->value(QStringLiteral("Colors"), key));
-    return c.isValid() ? c : def;
+    static SkinTextColours colours;
+    const SkinData* skin = FrmMain && FrmMain->spSkinData1 && FrmMain->spSkinData1->isLoaded()
+        ? FrmMain->spSkinData1.get()
+        : nullptr;
+    const quint64 loadId = skin ? skin->loadId() : 0;
+    if (colours.loadId != loadId) {
+        colours = SkinTextColours {loadId, QColor(), QColor()};
+        if (skin) {
+            colours.font = QColor(skin->value(QStringLiteral("Colors"), QStringLiteral("FontColor")));
+            colours.focus = QColor(skin->value(QStringLiteral("Colors"), QStringLiteral("FocusFontColor")));
+        }
+    }
+    return colours;
 }
+
+QColor validOr(const QColor& colour, const QColor& def) { return colour.isValid() ? colour : def; }
 
 // Row r (from 1) of a grid in its viewport, over every column; empty when out of view.
 QRect rowRect(const TSectionGrid* grid, int row)
@@ -129,8 +149,8 @@ CellLook SectionCellLook(int k, int row, int column, int columnCount, int curren
     return look;
 }
 
-QColor GridFontColor(const QColor& def) { return skinColor(QStringLiteral("FontColor"), def); }
-QColor GridFocusFontColor(const QColor& def) { return skinColor(QStringLiteral("FocusFontColor"), def); }
+QColor GridFontColor(const QColor& def) { return validOr(skinTextColours().font, def); }
+QColor GridFocusFontColor(const QColor& def) { return validOr(skinTextColours().focus, def); }
 
 TSectionCellDelegate::TSectionCellDelegate(int section, QObject* parent)
     : QStyledItemDelegate(parent)

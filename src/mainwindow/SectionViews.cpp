@@ -183,6 +183,21 @@ public:
     // or formatted); -1 for any other plan.
     int plainColumn() const { return !m_joined && !m_singleReplace ? m_single.column : -1; }
 
+    // Marks the query's columns the plan reads in used (one place a column).
+    void markColumns(std::vector<char>& used) const
+    {
+        const auto mark = [&used](int column) {
+            if (column >= 0)
+                used[size_t(column)] = 1;
+        };
+        mark(m_single.column);
+        mark(m_wholeReplace);
+        for (const Item& item : m_items) {
+            mark(item.ref.column);
+            mark(item.lowerColumn);
+        }
+    }
+
     QString value(const Row& row) const
     {
         if (!m_joined) {
@@ -354,7 +369,8 @@ public:
         , m_columns(reader.columns().size())
     {
     }
-    // The next row, its columns' bytes as RowReader::rowBytes gave them.
+    // The next row, the bytes of the columns the plans read as
+    // RowReader::rowBytes gave them.
     void nextRow(const std::vector<QByteArrayView>& cells, const std::vector<char>& exact)
     {
         ++m_row;
@@ -442,16 +458,25 @@ void readRows(int k, RowReader& reader, Sink& sink)
     std::vector<int> plain;
     for (const ColumnPlan& plan : plans)
         plain.push_back(plan.plainColumn());
+    // Of each row only the columns the plans read are read.
+    const size_t columnCount = size_t(reader.columns().size());
+    std::vector<char> used(columnCount, 0);
+    for (const ColumnPlan& plan : plans)
+        plan.markColumns(used);
+    std::vector<int> read;
+    for (size_t c = 0; c < columnCount; ++c)
+        if (used[c])
+            read.push_back(int(c));
     ReaderRow row(reader);
-    std::vector<QByteArrayView> cells;
-    std::vector<char> exact;
+    std::vector<QByteArrayView> cells(columnCount);
+    std::vector<char> exact(columnCount, 0);
     for (;;) {
-        // The connection is the program's, serialized: a row is stepped to
-        // and its columns read under one hold of its lock.
+        // On a serialized connection (the program's) a row is stepped to and
+        // its columns read under one hold of its lock.
         const ConnectionLock lock(reader.connection());
         if (!reader.next())
             break;
-        reader.rowBytes(cells, exact);
+        reader.rowBytes(read, cells, exact);
         row.nextRow(cells, exact);
         sink.beginRow(plans.size());
         for (qsizetype i = 0; i < plans.size(); ++i) {
@@ -505,6 +530,41 @@ struct SectionSink {
     void appendUtf8(QByteArrayView bytes) { rows.appendUtf8(bytes); }
     void endRow() { rows.endRow(); }
 };
+
+// True while a transaction is open on the connection: other connections do
+// not see what it wrote. The program's connection is shared with other
+// threads (the sending, a plug-in's): its state is read under its lock.
+bool inTransaction(const Database& db)
+{
+    const ConnectionLock lock(db.handle());
+    return db.handle() && !sqlite3_get_autocommit(db.handle());
+}
+
+// A section's rows, read on the connection into rows. Throws.
+void readSection(int k, Database& db, const QString& sql, SectionRowList& rows)
+{
+    RowReader reader(db, sql);
+    SectionSink sink {rows};
+    readRows(k, reader, sink);
+}
+
+// The windows' thread's own connection beside the program's: no mutex, and
+// the page cache the program's connection has (a section read again and
+// again finds its pages there), opened when first asked for and anew once
+// the program's connection was opened anew. None while a transaction is
+// open on the program's connection (the reader would not see what it
+// wrote), for a database that is no file, or when it could not be opened.
+Database* sectionReader(TDtModMain& dm)
+{
+    Database& own = dm.DB1;
+    if (dm.SectionReaderOf != own.opening()) {
+        dm.SectionReader.close();
+        dm.SectionReaderOf = own.opening();
+        if (own.isOpen() && QFileInfo(own.fileName()).isFile())
+            OpenOwnConnection(dm.SectionReader, own.fileName());
+    }
+    return dm.SectionReader.isOpen() && !inTransaction(own) ? &dm.SectionReader : nullptr;
+}
 
 QString sortField(int k) { return Sorts[k].field; }
 
@@ -617,7 +677,11 @@ QVector<QStringList> ReadGridRows(int k, const QString& condition, const QVarian
     return rows;
 }
 
-bool ReadSectionRows(int k)
+namespace {
+// ReadSectionRows, on the given connection to the program's file first, if
+// any; what that one cannot read (SQL with a function only the program's
+// connection has) is read on the program's connection, which reports it.
+bool readSectionRows(int k, Database* first)
 {
     if (!validSection(k))
         return false;
@@ -628,10 +692,16 @@ bool ReadSectionRows(int k)
     // The rows go straight from the database into the section: the load slot
     // holds no copy of them.
     DtModMain()->SDataPump.release();
+    if (first) {
+        try {
+            readSection(k, *first, sql, rows);
+            return true;
+        } catch (const std::exception&) {
+            rows.clearKeepingRoom();
+        }
+    }
     try {
-        RowReader reader(DtModMain()->DB1, sql);
-        SectionSink sink{rows};
-        readRows(k, reader, sink);
+        readSection(k, DtModMain()->DB1, sql, rows);
     } catch (const std::exception& e) {
         // The rows read before the error stay (a damaged page ends the read
         // where it lies), but for a row the error cut short.
@@ -643,6 +713,9 @@ bool ReadSectionRows(int k)
     }
     return true;
 }
+} // namespace
+
+bool ReadSectionRows(int k) { return validSection(k) && readSectionRows(k, sectionReader(*DtModMain())); }
 
 bool OpenOwnConnection(Database& db, const QString& path, QString* error)
 {
@@ -687,18 +760,12 @@ void ReadSectionsAtOnce(const std::vector<int>& sections, qint64 fromBytes)
     const size_t processors = UsableProcessors();
     // Other connections see only what is committed: with a transaction open
     // on this one, and for a database that is no file, the sections are read
-    // one after another. The connection is shared with other threads (the
-    // sending, a plug-in's): its state is read under its lock.
-    const bool inTransaction = [&own] {
-        const ConnectionLock lock(own.handle());
-        return own.handle() && !sqlite3_get_autocommit(own.handle());
-    }();
-    // A small file is read sooner on the one connection than connections
-    // of their own are opened.
+    // one after another on it; so are those of a small file, read sooner on
+    // the one connection than connections of their own are opened.
     const QFileInfo file(path);
-    if (sections.size() < 2 || !own.isOpen() || inTransaction || !file.isFile() || file.size() < fromBytes) {
+    if (sections.size() < 2 || !own.isOpen() || inTransaction(own) || !file.isFile() || file.size() < fromBytes) {
         for (int k : sections)
-            ReadSectionRows(k);
+            readSectionRows(k, nullptr);
         return;
     }
     struct Read {
@@ -718,9 +785,7 @@ void ReadSectionsAtOnce(const std::vector<int>& sections, qint64 fromBytes)
                 return;
             for (size_t i = next++; i < reads.size(); i = next++) {
                 try {
-                    RowReader reader(db, reads[i].sql);
-                    SectionSink sink {reads[i].rows};
-                    readRows(sections[i], reader, sink);
+                    readSection(sections[i], db, reads[i].sql, reads[i].rows);
                     reads[i].ok = true;
                 } catch (const std::exception&) {
                     reads[i].rows.clear();
@@ -751,7 +816,7 @@ void ReadSectionsAtOnce(const std::vector<int>& sections, qint64 fromBytes)
             SectionRows[sections[i]] = std::move(reads[i].rows);
             readShort[size_t(sections[i])] = false;
         } else
-            ReadSectionRows(sections[i]);
+            readSectionRows(sections[i], nullptr);
     }
 }
 

@@ -47,7 +47,10 @@ QString ServerStatusText(const QString& localValue, const QString& serverId);
 QVector<QStringList> ReadGridRows(int section, const QString& condition, const QVariantList& binds,
     const QString& order);
 
-// Reads a section's rows from the database into SectionRows. A failed
+// Reads a section's rows from the database into SectionRows, on the windows'
+// thread's own connection to the file (TDtModMain::SectionReader; on the
+// program's connection while a transaction is open there, or where the
+// other cannot read them). Called on the windows' thread only. A failed
 // SELECT leaves the section with the rows read before the error (its count
 // then says it was not read whole) and writes the error to "sq_log.txt";
 // false then.

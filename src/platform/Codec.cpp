@@ -2,6 +2,8 @@
 
 #include <QHash>
 
+#include <cstring>
+
 namespace vx::codec {
 
 namespace {
@@ -60,34 +62,44 @@ QByteArray toCp1251(const QString& text)
     return out;
 }
 
-bool isValidUtf8(QByteArrayView bytes)
+bool isWellFormedUtf8(QByteArrayView bytes)
 {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData());
-    const qsizetype n = bytes.size();
-    qsizetype i = 0;
-    while (i < n) {
-        const unsigned char c = p[i];
+    const auto* const end = p + bytes.size();
+    const auto continues = [](unsigned char c) { return (c & 0xC0) == 0x80; };
+    // ASCII up to the first other byte eight bytes at a time; from there on
+    // a character at a time (short texts mixing ASCII and Cyrillic).
+    while (end - p >= 8) {
+        quint64 word = 0;
+        std::memcpy(&word, p, 8);
+        if (word & 0x8080808080808080ULL)
+            break;
+        p += 8;
+    }
+    while (p < end) {
+        const unsigned char c = *p;
+        const qsizetype left = end - p;
         if (c < 0x80) {
-            ++i;
-            continue;
-        }
-        int len;
-        uint32_t cp;
-        if (c >= 0xC2 && c <= 0xDF) { len = 2; cp = c & 0x1F; }
-        else if (c >= 0xE0 && c <= 0xEF) { len = 3; cp = c & 0x0F; }
-        else if (c >= 0xF0 && c <= 0xF4) { len = 4; cp = c & 0x07; }
-        else return false;
-        if (i + len > n)
-            return false;
-        for (int k = 1; k < len; ++k) {
-            if ((p[i + k] & 0xC0) != 0x80)
+            ++p;
+        } else if (c >= 0xC2 && c <= 0xDF) {
+            if (left < 2 || !continues(p[1]))
                 return false;
-            cp = (cp << 6) | (p[i + k] & 0x3F);
-        }
-        if ((len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF))
-            || (cp >= 0xD800 && cp <= 0xDFFF))
+            p += 2;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            // Neither overlong (below U+0800) nor a surrogate (U+D800-U+DFFF).
+            if (left < 3 || !continues(p[1]) || !continues(p[2]) || (c == 0xE0 && p[1] < 0xA0)
+                || (c == 0xED && p[1] >= 0xA0))
+                return false;
+            p += 3;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            // Neither overlong (below U+10000) nor beyond U+10FFFF.
+            if (left < 4 || !continues(p[1]) || !continues(p[2]) || !continues(p[3]) || (c == 0xF0 && p[1] < 0x90)
+                || (c == 0xF4 && p[1] >= 0x90))
+                return false;
+            p += 4;
+        } else {
             return false;
-        i += len;
+        }
     }
     return true;
 }

@@ -11,6 +11,8 @@
 
 #include <zlib.h>
 
+#include <atomic>
+
 namespace vx {
 
 namespace {
@@ -442,9 +444,11 @@ bool SkinData::loadFromText(const QByteArray& utf8, QString* error)
             sheet += selector + QStringLiteral(" {\n") + body + QStringLiteral("}\n");
     }
 
+    static std::atomic<quint64> loads {0};
     m_sections = std::move(sections);
     m_styleSheet = sheet;
     m_loaded = true;
+    m_loadId = ++loads;
     return true;
 }
 

@@ -47,6 +47,9 @@ public:
     bool loadFromText(const QByteArray& utf8, QString* error = nullptr);
 
     bool isLoaded() const { return m_loaded; }
+    // Differs from one load of any skin to the next (0 before the first): what
+    // is read from a skin once may be kept until the skin is loaded anew.
+    quint64 loadId() const { return m_loadId; }
 
     // A value of the description as written (the last one when a key repeats).
     QString value(const QString& section, const QString& key, const QString& defaultValue = {}) const;
@@ -71,6 +74,7 @@ private:
     const Section* findSection(const QString& name) const;
 
     bool m_loaded = false;
+    quint64 m_loadId = 0;
     QList<Section> m_sections;
     QString m_styleSheet;
 };

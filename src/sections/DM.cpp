@@ -186,9 +186,11 @@ bool Database::adopt(sqlite3* db, const QString& path, QString* error)
         sqlite3_close(db);
         return false;
     }
+    static std::atomic<quint64> openings {0};
     m_db = db;
     m_path = path;
     m_busyMs = BusyWaitMs;
+    m_opening = ++openings;
     return true;
 }
 
@@ -248,6 +250,7 @@ void Database::close()
     }
     m_functions.clear();
     m_path.clear();
+    m_opening = 0;
 }
 
 namespace {
@@ -591,17 +594,13 @@ namespace {
 bool columnBytes(sqlite3_stmt* st, int i, QByteArrayView* out)
 {
     sqlite3_value* v = sqlite3_column_value(st, i);
-    const char* data = nullptr;
-    switch (sqlite3_value_type(v)) {
-    case SQLITE_FLOAT:
+    const int type = sqlite3_value_type(v);
+    if (type == SQLITE_FLOAT) {
+        *out = QByteArrayView();
         return false;
-    case SQLITE_BLOB:
-        data = static_cast<const char*>(sqlite3_value_blob(v));
-        break;
-    default:
-        data = reinterpret_cast<const char*>(sqlite3_value_text(v));
     }
-    *out = QByteArrayView(data, data ? sqlite3_value_bytes(v) : 0);
+    const void* data = type == SQLITE_BLOB ? sqlite3_value_blob(v) : sqlite3_value_text(v);
+    *out = QByteArrayView(static_cast<const char*>(data), data ? sqlite3_value_bytes(v) : 0);
     return true;
 }
 
@@ -615,14 +614,12 @@ bool RowReader::bytes(int i, QByteArrayView* out) const
     return columnBytes(m_st, i, out);
 }
 
-void RowReader::rowBytes(std::vector<QByteArrayView>& cells, std::vector<char>& exact) const
+void RowReader::rowBytes(const std::vector<int>& columns, std::vector<QByteArrayView>& cells,
+    std::vector<char>& exact) const
 {
-    const size_t n = size_t(m_columns.size());
-    cells.assign(n, QByteArrayView());
-    exact.assign(n, 0);
     const ConnectionLock lock(m_db);
-    for (size_t i = 0; i < n; ++i)
-        exact[i] = columnBytes(m_st, int(i), &cells[i]);
+    for (const int c : columns)
+        exact[size_t(c)] = columnBytes(m_st, c, &cells[size_t(c)]);
 }
 
 QString RowReader::textOf(QByteArrayView bytes) { return utf8Text(bytes.data(), bytes.size()); }

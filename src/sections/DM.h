@@ -149,6 +149,10 @@ public:
     bool isOpen() const { return m_db != nullptr; }
     QString fileName() const { return m_path; }
     sqlite3* handle() const { return m_db; }
+    // Differs from one opening of any connection to the next (0 while
+    // closed): a connection kept beside this one tells by it that this one
+    // was opened anew, perhaps on another file.
+    quint64 opening() const { return m_opening; }
 
     // Runs every statement of the text; the rows are those of the first
     // statement that has result columns. Throws SqlError.
@@ -168,6 +172,7 @@ private:
     sqlite3* m_db = nullptr;
     QString m_path;
     int m_busyMs = BusyWaitMs;
+    quint64 m_opening = 0;
     std::vector<std::unique_ptr<ScalarFunction>> m_functions;
 };
 
@@ -241,10 +246,12 @@ public:
     // until the next step; false for a floating-point number, whose text
     // differs from SQLite's.
     bool bytes(int column, QByteArrayView* bytes) const;
-    // The bytes of every column of the current row as bytes() gives them,
-    // read under one hold of the connection's lock: exact[i] is false where
-    // bytes() would be (a floating-point number).
-    void rowBytes(std::vector<QByteArrayView>& cells, std::vector<char>& exact) const;
+    // The bytes of the listed columns of the current row as bytes() gives
+    // them, read under one hold of the connection's lock, each at its
+    // column's place in cells and exact (both as long as the row has
+    // columns; the places of other columns are left as they are): exact[c]
+    // is false where bytes() would be (a floating-point number).
+    void rowBytes(const std::vector<int>& columns, std::vector<QByteArrayView>& cells, std::vector<char>& exact) const;
     // The text of such bytes, as text() gives it.
     static QString textOf(QByteArrayView bytes);
 
@@ -300,6 +307,13 @@ public:
     Database DB1;
     QuerySlot SQ1, SQ2, SQ3;
     QuerySlot SDataPump; // the section-load slot
+    // The windows' thread's own connection to DB1's file, on which a section
+    // is read again (after a filter, a search or a sort); opened when first
+    // needed, anew once DB1 is opened anew (SectionReaderOf: the opening of
+    // DB1 it was opened for). Closed before DB1: the last connection to
+    // close copies the log into the file.
+    Database SectionReader {Database::Use::OneThread};
+    quint64 SectionReaderOf = 0;
 };
 
 // Damage met on the program's database file while it runs: a statement on

@@ -233,6 +233,12 @@ TEST(SectionGridPaint, TextColoursComeFromTheSkin)
     EXPECT_GT(nearest(image, f.cell(1, code), font), 200);
     EXPECT_LT(nearest(image, f.cell(0, code), font), 60);
     EXPECT_GT(nearest(image, f.cell(0, code), focus), 200);
+    // The skin loaded anew, its colours the other way round: the grid takes
+    // the new ones.
+    ASSERT_TRUE(f.main->spSkinData1->loadFromText("[Skin]\nName=t\n[Colors]\nFontColor=#ff0000\nFocusFontColor=#0000ff\n"));
+    const QImage again = f.shot();
+    EXPECT_LT(nearest(again, f.cell(1, code), font), 60);
+    EXPECT_LT(nearest(again, f.cell(0, code), focus), 60);
     f.main->spSkinData1.reset();
 }
 

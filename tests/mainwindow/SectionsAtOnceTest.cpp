@@ -2,6 +2,7 @@
 // rows the program's own connection gives one section at a time, also where
 // another connection cannot see or run what the program's connection does.
 #include "SectionFixture.h"
+#include "support/OtherProgram.h"
 
 #include "mainwindow/SectionViews.h"
 #include "sections/DM.h"
@@ -122,6 +123,72 @@ TEST(SectionsAtOnce, GiveTheRowsOfOneSectionAtATime)
             EXPECT_EQ(atOnce[k].size(), k == c.emptySection ? 0 : k == 0 ? c.carRows : 3) << "section " << k;
         EXPECT_EQ(failuresAtOnce, c.failures);
         EXPECT_EQ(failuresOneByOne, c.failures);
+    }
+}
+
+// A section read again is read on a connection of the windows' thread's own
+// beside the program's: it sees what the program's connection committed
+// after it was opened, and once the program's connection is opened on
+// another file, that file.
+TEST(SectionsAtOnce, ReadAgainWhatTheProgramsConnectionSees)
+{
+    vxtest::TestFolder other; // outlives the connections to its file
+    SectionFixture f;
+    f.addAd(0);
+    ASSERT_TRUE(ReadSectionRows(0));
+    EXPECT_EQ(SectionRows[0].size(), 1);
+
+    f.dm.DB1.exec("insert into autobase (id_user, local_param, local_value, saled, photo, origcode) "
+                  "values ('D1U1', 'add', '0', '0', '', 'записано потом')");
+    ASSERT_TRUE(ReadSectionRows(0));
+    ASSERT_EQ(SectionRows[0].size(), 2);
+    EXPECT_EQ(SectionRows[0].cell(1, 2), QStringLiteral("записано потом"));
+
+    for (const char* code : {"другой файл 1", "другой файл 2", "другой файл 3"})
+        other.sql(QString("insert into autobase (id_user, local_param, local_value, saled, photo, origcode) "
+                          "values ('D1U1', 'add', '0', '0', '', '%1')")
+                      .arg(QString::fromUtf8(code)));
+    ASSERT_TRUE(f.dm.DB1.open(other.dbPath()));
+    ASSERT_TRUE(ReadSectionRows(0));
+    ASSERT_EQ(SectionRows[0].size(), 3);
+    EXPECT_EQ(SectionRows[0].cell(0, 2), QStringLiteral("другой файл 1"));
+}
+
+// A section read again while another program holds the file (a writer's
+// or a reader's transaction open) shows every ad the program's connection
+// sees; so it does while the program's own connection has a transaction
+// open, also the ad written there and not yet committed.
+TEST(SectionsAtOnce, ReadAgainWhileAnotherProgramHoldsTheFile)
+{
+    struct Case {
+        const char* other;
+        bool ownTransaction; // else the last ad is committed before the other program starts
+    };
+    const Case cases[] = {
+        {"BEGIN IMMEDIATE", false},
+        {"BEGIN; SELECT count(*) FROM def", false},
+        {"BEGIN; SELECT count(*) FROM def", true},
+    };
+    const QString insertLast = "insert into autobase (id_user, local_param, local_value, saled, photo, origcode) "
+                               "values ('D1U1', 'add', '0', '0', '', 'записано последним')";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.other) + (c.ownTransaction ? ", own transaction" : ""));
+        SectionFixture f;
+        f.addAd(0);
+        f.addAd(0);
+        ASSERT_TRUE(ReadSectionRows(0)); // the windows' thread's connection opens
+        if (!c.ownTransaction)
+            f.dm.DB1.exec(insertLast);
+        const vxtest::OtherProgram other(f.folder.dbPath(), c.other);
+        if (c.ownTransaction) {
+            f.dm.DB1.exec("BEGIN");
+            f.dm.DB1.exec(insertLast);
+        }
+        ASSERT_TRUE(ReadSectionRows(0));
+        ASSERT_EQ(SectionRows[0].size(), 3);
+        EXPECT_EQ(SectionRows[0].cell(2, 2), QStringLiteral("записано последним"));
+        if (c.ownTransaction)
+            f.dm.DB1.exec("ROLLBACK");
     }
 }
 

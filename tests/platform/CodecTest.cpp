@@ -29,10 +29,51 @@ TEST(Codec, Utf8Validity)
         {"\xED\xA0\x80", false},          // surrogate
         {"\xE2\x82", false},              // cut short
         {QStringLiteral("😀").toUtf8(), true},
+        // The ends of each length's range, and what lies just beyond them.
+        {"\xC2\x80", true},                    // U+0080
+        {"\xC1\xBF", false},                   // overlong U+007F
+        {"\xE0\xA0\x80", true},                // U+0800
+        {"\xE0\x9F\xBF", false},               // overlong U+07FF
+        {"\xED\x9F\xBF", true},                // U+D7FF
+        {"\xEE\x80\x80", true},                // U+E000
+        {"\xEF\xBF\xBF", true},                // U+FFFF
+        {"\xF0\x90\x80\x80", true},            // U+10000
+        {"\xF0\x8F\xBF\xBF", false},           // overlong U+FFFF
+        {"\xF4\x8F\xBF\xBF", true},            // U+10FFFF
+        {"\xF4\x90\x80\x80", false},           // beyond U+10FFFF
+        {"\xF5\x80\x80\x80", false},
+        {"\xF0\x90\x80", false},               // cut short
+        {"\xD0\x9F\x41", true},                // "ПA"
+        {"\xD0\x41", false},                   // no continuation
+        {"longer than eight ascii bytes \xD0\x9F and after them eight more", true},
+        {"longer than eight ascii bytes \xD0 and after them eight more", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.bytes.toHex().toStdString());
         EXPECT_EQ(codec::isValidUtf8(c.bytes), c.valid);
+    }
+}
+
+// A byte of 0x80 or above at any place of a text of 0 to 24 bytes, which
+// the look eight bytes at a time and at the overlapping ends must find; the
+// bytes on either side of the text are not its own.
+TEST(Codec, AsciiAtEveryLengthAndPlace)
+{
+    for (int n = 0; n <= 24; ++n) {
+        const QByteArray framed = "\xD0" + QByteArray(n, 'a') + "\x80";
+        const QByteArrayView text(framed.constData() + 1, n);
+        EXPECT_TRUE(codec::isAscii(text)) << n;
+        EXPECT_TRUE(codec::isValidUtf8(text)) << n;
+        for (int at = 0; at < n; ++at) {
+            SCOPED_TRACE(testing::Message() << n << " bytes, the high one at " << at);
+            QByteArray high = framed;
+            high[at + 1] = char(0x80);
+            const QByteArrayView highText(high.constData() + 1, n);
+            EXPECT_FALSE(codec::isAscii(highText));
+            EXPECT_FALSE(codec::isValidUtf8(highText)); // a lone continuation byte
+            high[at + 1] = char(0x7F);
+            EXPECT_TRUE(codec::isAscii(highText));
+        }
     }
 }
 

@@ -142,18 +142,22 @@ TEST_F(QuerySlotTest, RowReaderGivesTheTextsOfTheClientSet)
 TEST_F(QuerySlotTest, RowReaderGivesAWholeRowAsItGivesEachColumn)
 {
     // The same storage classes, each row's bytes read at once before any of
-    // its columns is read alone.
+    // its columns is read alone; the one column not asked for is not read.
     const QString select = "select id, name, price, 1.5 as f, x'41c3a4' as b, NULL as n, "
                            "char(65279) || 'Ф' as bom, -0.25 * id as g from t order by id";
     Query all(dm.DB1.select(select));
     RowReader reader(dm.DB1, select);
-    std::vector<QByteArrayView> cells;
-    std::vector<char> exact;
+    const std::vector<int> asked {0, 2, 3, 4, 5, 6, 7};
+    std::vector<QByteArrayView> cells(size_t(reader.columns().size()));
+    std::vector<char> exact(cells.size(), 0);
     const int rows = readBeside(all, reader, [&](int c, const Field& kept) {
         if (c == 0)
-            reader.rowBytes(cells, exact);
-        ASSERT_EQ(cells.size(), size_t(reader.columns().size()));
-        ASSERT_EQ(exact.size(), cells.size());
+            reader.rowBytes(asked, cells, exact);
+        if (c == 1) {
+            EXPECT_FALSE(exact[1]);
+            EXPECT_TRUE(cells[1].isNull());
+            return;
+        }
         EXPECT_EQ(bool(exact[size_t(c)]), c != 3 && c != 7) << "only the floats differ from their bytes";
         if (exact[size_t(c)]) {
             EXPECT_EQ(RowReader::textOf(cells[size_t(c)]), kept.asString());
