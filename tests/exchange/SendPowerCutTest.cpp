@@ -185,8 +185,9 @@ TEST(SendFullDisk, AtAnyWriteOfASendingTheRecordReadsAndNoAdGoesTwice)
                 SCOPED_TRACE(id.toStdString());
                 const bool inDoubt = !boxes.texts().filter("объявление № " + id).isEmpty();
                 EXPECT_EQ(posted.count(id + "/add"), 1) << posted.join(' ').toStdString();
-                if (!inDoubt)
+                if (!inDoubt) {
                     EXPECT_EQ(f.value("autobase", id, "local_value"), "1") << f.lines().join("\n").toStdString();
+                }
             }
             f.dm.DB1.close();
         }

@@ -260,8 +260,9 @@ TEST(SendRecordMeet, ARecordOfAnotherDatabaseIsToldAndSetAsideNeverApplied)
         for (const char* s : Beside)
             QFile::remove(vx::TSendRecord::PathOf(otherDb) + s);
         for (const char* s : {"", "-wal"})
-            if (QFileInfo::exists(aside + s))
+            if (QFileInfo::exists(aside + s)) {
                 ASSERT_TRUE(QFile::rename(aside + s, vx::TSendRecord::PathOf(otherDb) + s));
+            }
         vx::Database other;
         ASSERT_TRUE(other.open(otherDb));
         vx::TSendRecord own(otherDb);
@@ -303,8 +304,9 @@ TEST(SendRecordMeet, TheRecordOfAFirstSendingCutShortIsNeverAppliedToAnotherData
         const QString otherRecord = vx::TSendRecord::PathOf(f.folder.dbPath());
         const QString record = vx::TSendRecord::PathOf(thisDb);
         for (const char* s : {"", "-wal"})
-            if (QFileInfo::exists(otherRecord + s))
+            if (QFileInfo::exists(otherRecord + s)) {
                 ASSERT_TRUE(QFile::copy(otherRecord + s, record + s));
+            }
         const QString dbFolder = thisDir.filePath("db/");
 
         ScriptedMessages boxes;

@@ -504,8 +504,9 @@ TEST(BackupStart, ARunTellsADamagedDatabaseOnce)
         EXPECT_EQ(run.entry.exec(), 0);
         EXPECT_EQ(run.boxes.texts().join("|").toStdString(),
             c.told.arg(QDir::toNativeSeparators(folder.dbPath())).toStdString());
-        if (!run.boxes.shown.isEmpty())
+        if (!run.boxes.shown.isEmpty()) {
             EXPECT_EQ(run.boxes.shown.first().type, ftError);
+        }
         EXPECT_TRUE(DamageNoted(folder.dbPath()));
     }
 }

@@ -47,8 +47,9 @@ public:
     bool inTransaction() const { return !sqlite3_get_autocommit(m_db); }
     void close()
     {
-        if (m_db)
+        if (m_db) {
             EXPECT_EQ(sqlite3_close(m_db), SQLITE_OK);
+        }
         m_db = nullptr;
     }
 
@@ -139,8 +140,9 @@ std::vector<Commit> series(const QString& path, const Mode& mode, const CutVfs& 
             done.returnedBeforeCut = !vfs.cutHappened();
             done.syncsAtReturn = vfs.syncCount();
             commits.push_back(done);
-            if (k % 2)
+            if (k % 2) {
                 EXPECT_EQ(c.exec(QStringLiteral("PRAGMA wal_checkpoint")), SQLITE_OK);
+            }
         }
     }
     return commits;
