@@ -477,14 +477,14 @@ void BM_SectionAction(benchmark::State& state, Action a)
     act(a, column, true);
     const QString select = vx::SectionSelectSql(0);
     ConnectionFloor open(d.db(), ConnectionFloor::Kind::Reload);
-    ConnectionFloor plain(d.db(), ConnectionFloor::Kind::Plain);
+    ConnectionFloor readers(d.db(), ConnectionFloor::Kind::Plain);
     ConnectionFloor serialized(d.db(), ConnectionFloor::Kind::Serialized);
-    if (open.ms(select) < 0 || plain.ms(select) < 0 || serialized.ms(select) < 0)
+    if (open.ms(select) < 0 || readers.ms(select) < 0 || serialized.ms(select) < 0)
         return fail(state, "the SELECT failed on the floor's connection");
     // The program and the floors in turns, each run right after the other's:
     // all warm, on the same machine state. No process is started between
     // them.
-    std::vector<double> program, stepped, steppedPlain, steppedSerialized;
+    std::vector<double> program, stepped, steppedReaders, steppedSerialized;
     qint64 rows = -1;
     for (auto _ : state) {
         state.PauseTiming();
@@ -498,7 +498,7 @@ void BM_SectionAction(benchmark::State& state, Action a)
         if (vx::SectionSelectSql(0) != select)
             return fail(state, "the action ran another SELECT than the first time");
         stepped.push_back(open.ms(select));
-        steppedPlain.push_back(plain.ms(select));
+        steppedReaders.push_back(readers.ms(select));
         steppedSerialized.push_back(serialized.ms(select));
         state.ResumeTiming();
     }
@@ -508,7 +508,7 @@ void BM_SectionAction(benchmark::State& state, Action a)
     const bool narrows = a != Action::Sort && a != Action::IdFilterCleared;
     if (rows <= 0 || (narrows && rows >= d.ads) || (!narrows && rows != d.ads))
         return fail(state, QString("the action left %1 of %2 ads").arg(rows).arg(d.ads));
-    for (const auto* v : {&stepped, &steppedPlain, &steppedSerialized})
+    for (const auto* v : {&stepped, &steppedReaders, &steppedSerialized})
         for (double ms : *v)
             if (ms <= 0)
                 return fail(state, "the SELECT failed on the floor's connection");
@@ -528,7 +528,7 @@ void BM_SectionAction(benchmark::State& state, Action a)
         return fail(state, QString("the grid has %1 rows, the shell %2").arg(rows).arg(shellRows));
     state.counters["rows"] = double(rows);
     report(state, "program", program, "stepped", stepped);
-    report(state, "program", program, "plain", steppedPlain);
+    report(state, "program", program, "readers", steppedReaders);
     report(state, "program", program, "serialized", steppedSerialized);
     report(state, "program", program, "shell", shell);
     state.counters["shell_query_ms"] = median(query);
