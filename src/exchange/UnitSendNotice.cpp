@@ -718,9 +718,9 @@ void TSendNotice::SendRow(vx::SendPass pass, int section, const QString& id)
         return;
     }
     // The row as it reads now, and its fingerprint from the same reading:
-    // what is posted is what the record notes. The send list ends with the
-    // table's own columns, which give the fingerprint; one that does not
-    // reads the row again in the same transaction.
+    // what is posted is what the record notes. A send list that ends with
+    // the table's own columns gives the fingerprint; with another, the
+    // table's row is read again in the same transaction.
     std::shared_ptr<Rows> fresh;
     QByteArray fingerprint;
     m_db->exec(QStringLiteral("BEGIN"));
