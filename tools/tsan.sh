@@ -2,9 +2,9 @@
 # Builds the test programs of the sending and of the program's connection
 # with ThreadSanitizer (clang) in build-tsan/ and runs the suites where more
 # than one thread uses the database: the sending thread beside the windows'
-# thread, plug-ins on the program's connection, the sections read at once;
-# and the memory the start writes ahead beside the windows' thread (a
-# window's backing store, the heap). Any report fails the run.
+# thread, plug-ins on the program's connection and its kept statements, the
+# sections read at once; and the memory the start writes ahead beside the
+# windows' thread (a window's backing store, the heap). Any report fails the run.
 #
 # SQLite and Qt come from Debian uninstrumented: their own memory is not
 # watched, but their mutexes and threads are seen through ThreadSanitizer's
@@ -26,7 +26,7 @@ run() { setarch "$(uname -m)" -R "$@"; }
 status=0
 run "$BUILD/tests/tests_exchange" --gtest_filter='SendThread.*:SendStop.*:SendAlongside.*:SendHardship.*:SendDialog.*:SendRecord.*' \
   || status=$?
-run "$BUILD/tests/tests_sections" --gtest_filter='SharedConnection.*' || status=$?
+run "$BUILD/tests/tests_sections" --gtest_filter='SharedConnection.*:StatementCache.*' || status=$?
 run "$BUILD/tests/tests_mainwindow" --gtest_filter='SectionsAtOnce.*:Startup.FirstStartAndClose' || status=$?
 run "$BUILD/tests/tests_platform" --gtest_filter='PagesAhead.*' || status=$?
 if [ "$status" -ne 0 ]; then

@@ -75,6 +75,11 @@ bool MarkableTable(const QString& table);
 // (local_value) and site number (id_tnv). Empty when there is no such row.
 // Throws SqlError.
 QByteArray RowFingerprint(Database& db, const QString& table, const QString& id);
+// The same fingerprint of the table's row that a row read with the table's
+// columns last (as "SELECT ..., bs.* FROM table bs" reads it) ends with: the
+// row read once gives both. Empty when the row's last columns are not
+// exactly the table's, in their order. Throws SqlError.
+QByteArray RowFingerprintAtEnd(Database& db, const QString& table, const Rows& rows, int r);
 
 enum class MarkOutcome {
     Marked,    // the row is what was posted: marked as sent

@@ -62,16 +62,19 @@ bool MarkableTable(const QString& table) { return !table.isEmpty() && AdTables()
 
 namespace {
 
-QByteArray fingerprintOf(const Rows& rows, int r)
+// The fingerprint of the row's columns from the first one on: the SHA-1 of
+// each column's name, kind, length and value one after another, hashed at
+// once.
+QByteArray fingerprintOf(const Rows& rows, int r, int first = 0)
 {
-    QCryptographicHash hash(QCryptographicHash::Sha1);
-    for (int c = 0; c < rows.columns.size(); ++c) {
-        const QString& name = rows.columns[c];
-        if (name.compare(QLatin1String("local_value"), Qt::CaseInsensitive) == 0
-            || name.compare(QLatin1String("id_tnv"), Qt::CaseInsensitive) == 0)
+    QByteArray all;
+    all.reserve(4096);
+    for (int c = first; c < rows.columns.size(); ++c) {
+        const QByteArray name = rows.columns[c].toLower().toUtf8();
+        if (name == "local_value" || name == "id_tnv")
             continue;
         const QVariant& v = rows.data[r][c];
-        hash.addData(name.toLower().toUtf8());
+        all += name;
         QByteArray value;
         char kind = 'n';
         if (v.isValid() && !v.isNull()) {
@@ -83,11 +86,12 @@ QByteArray fingerprintOf(const Rows& rows, int r)
             default: kind = 't'; value = v.toString().toUtf8(); break;
             }
         }
-        hash.addData(QByteArrayView(&kind, 1));
-        hash.addData(QByteArray::number(value.size()) + ':');
-        hash.addData(value);
+        all += kind;
+        all += QByteArray::number(value.size());
+        all += ':';
+        all += value;
     }
-    return hash.result().toHex();
+    return QCryptographicHash::hash(all, QCryptographicHash::Sha1).toHex();
 }
 
 // The day number a row was last saved at (its datein), 0 when unknown.
@@ -125,6 +129,23 @@ QByteArray RowFingerprint(Database& db, const QString& table, const QString& id)
         return QByteArray();
     const auto rows = db.select(QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE id = ?"), {id});
     return rows->data.isEmpty() ? QByteArray() : fingerprintOf(*rows, 0);
+}
+
+QByteArray RowFingerprintAtEnd(Database& db, const QString& table, const Rows& rows, int r)
+{
+    if (!MarkableTable(table) || r < 0 || r >= rows.data.size())
+        return QByteArray();
+    // The names of the table's columns, read without a row.
+    const QStringList own = db.select(QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE 0"))->columns;
+    const int first = int(rows.columns.size() - own.size());
+    if (own.isEmpty() || first < 0)
+        return QByteArray();
+    for (int c = 0; c < own.size(); ++c) {
+        const QString& name = rows.columns[first + c];
+        if (name != own[c] && name.compare(own[c], Qt::CaseInsensitive) != 0)
+            return QByteArray();
+    }
+    return fingerprintOf(rows, r, first);
 }
 
 qint64 DatabaseSendSeq(Database& db) { return defValue(db, SeqName).toLongLong(); }

@@ -718,13 +718,19 @@ void TSendNotice::SendRow(vx::SendPass pass, int section, const QString& id)
         return;
     }
     // The row as it reads now, and its fingerprint from the same reading:
-    // what is posted is what the record notes.
+    // what is posted is what the record notes. A send list that ends with
+    // the table's own columns gives the fingerprint; with another, the
+    // table's row is read again in the same transaction.
     std::shared_ptr<Rows> fresh;
     QByteArray fingerprint;
     m_db->exec(QStringLiteral("BEGIN"));
     try {
         fresh = m_db->select(PendingRowByIdSql(section, pass), {ProgramId, id});
-        fingerprint = RowFingerprint(*m_db, table, id);
+        if (!fresh->data.isEmpty()) {
+            fingerprint = RowFingerprintAtEnd(*m_db, table, *fresh, 0);
+            if (fingerprint.isEmpty())
+                fingerprint = RowFingerprint(*m_db, table, id);
+        }
         m_db->exec(QStringLiteral("COMMIT"));
     } catch (...) {
         try {

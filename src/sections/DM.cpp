@@ -7,6 +7,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <utility>
@@ -27,6 +28,101 @@ QString utf8Text(const char* data, qsizetype size)
 }
 
 } // namespace
+
+// The prepared statements of one connection kept for the next run of the
+// same text. A statement taken out is its taker's alone until it is given
+// back: a second run of the text meanwhile (on another thread, or made while
+// the first one steps) finds none and prepares its own. Its mutex is never
+// held while the connection's is taken (statements are finalized outside
+// it), so a runner holding the connection's lock may take and give freely.
+class StatementCache {
+public:
+    struct Entry {
+        QByteArray sql;
+        sqlite3_stmt* st = nullptr;
+        // The result's names as read at the statement's last run, and its
+        // count of preparations then: a statement prepared again (the schema
+        // changed) reads them anew.
+        QStringList columns;
+        QStringList declaredTypes;
+        int prepared = -1;
+        quint64 used = 0;
+    };
+
+    void attach(sqlite3* db)
+    {
+        const std::lock_guard lock(m_mutex);
+        m_db = db;
+    }
+
+    // Finalizes every kept statement; those given back later are finalized
+    // then.
+    void clear()
+    {
+        std::vector<Entry> gone;
+        {
+            const std::lock_guard lock(m_mutex);
+            gone.swap(m_entries);
+            m_db = nullptr;
+        }
+        for (Entry& e : gone)
+            sqlite3_finalize(e.st);
+    }
+
+    bool take(sqlite3* db, const QByteArray& sql, Entry* out)
+    {
+        const std::lock_guard lock(m_mutex);
+        if (db != m_db)
+            return false;
+        for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
+            if (it->sql.size() == sql.size() && it->sql == sql) {
+                *out = std::move(*it);
+                m_entries.erase(it);
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // Keeps a statement that was reset and had its bindings cleared; one of
+    // another connection (this one was closed or opened anew meanwhile) or
+    // of a text kept already is finalized.
+    void give(Entry&& e)
+    {
+        sqlite3_stmt* finalize = e.st;
+        {
+            const std::lock_guard lock(m_mutex);
+            const bool kept = std::any_of(m_entries.begin(), m_entries.end(),
+                [&](const Entry& k) { return k.sql == e.sql; });
+            if (m_db && sqlite3_db_handle(e.st) == m_db && !kept) {
+                finalize = nullptr;
+                e.used = ++m_clock;
+                if (int(m_entries.size()) >= Database::StatementsKept) {
+                    auto oldest = std::min_element(m_entries.begin(), m_entries.end(),
+                        [](const Entry& a, const Entry& b) { return a.used < b.used; });
+                    finalize = oldest->st;
+                    *oldest = std::move(e);
+                } else {
+                    m_entries.push_back(std::move(e));
+                }
+            }
+        }
+        if (finalize)
+            sqlite3_finalize(finalize);
+    }
+
+    int size()
+    {
+        const std::lock_guard lock(m_mutex);
+        return int(m_entries.size());
+    }
+
+private:
+    std::mutex m_mutex;
+    sqlite3* m_db = nullptr;
+    std::vector<Entry> m_entries;
+    quint64 m_clock = 0;
+};
 
 SqlError::SqlError(int code, const QString& message)
     : std::runtime_error(QStringLiteral("SQLite3 Error %1 - %2").arg(code).arg(message).toStdString())
@@ -84,13 +180,22 @@ qint64 Field::asInteger() const
     return v;
 }
 
-int Rows::columnIndex(const QString& name) const
+namespace {
+
+// The place of the name in the list, its letter case aside; -1 when absent.
+// Names that differ in length never match, and most names of a row do: only
+// those of the same length are compared.
+int nameIndex(const QStringList& names, const QString& name)
 {
-    for (int i = 0; i < columns.size(); ++i)
-        if (columns[i].compare(name, Qt::CaseInsensitive) == 0)
+    for (int i = 0; i < names.size(); ++i)
+        if (names[i].size() == name.size() && names[i].compare(name, Qt::CaseInsensitive) == 0)
             return i;
     return -1;
 }
+
+} // namespace
+
+int Rows::columnIndex(const QString& name) const { return nameIndex(columns, name); }
 
 int ClientSet::RecordCount() const
 {
@@ -139,7 +244,15 @@ Field Query::FieldByIndex(int i) const
     return Field(m_rows->data[m_pos][i]);
 }
 
+Database::Database(Use use)
+    : m_use(use)
+    , m_statements(std::make_unique<StatementCache>())
+{
+}
+
 Database::~Database() { close(); }
+
+int Database::statementsKept() const { return m_statements->size(); }
 
 int Database::openFlags() const
 {
@@ -188,6 +301,7 @@ bool Database::adopt(sqlite3* db, const QString& path, QString* error)
     }
     static std::atomic<quint64> openings {0};
     m_db = db;
+    m_statements->attach(db);
     m_path = path;
     m_busyMs = BusyWaitMs;
     m_opening = ++openings;
@@ -244,6 +358,7 @@ bool UseWriteAheadLog(Database& db, int waitMs, QString* error, int* code)
 }
 void Database::close()
 {
+    m_statements->clear();
     if (m_db) {
         sqlite3_close_v2(m_db);
         m_db = nullptr;
@@ -321,11 +436,86 @@ SqlError failure(sqlite3* db, int code, const QString& message)
     return SqlError(code, message);
 }
 
+// Nothing but blanks and semicolons.
+bool blank(const char* p, const char* end)
+{
+    for (; p < end; ++p)
+        if (*p != ';' && *p != ' ' && *p != '\t' && *p != '\n' && *p != '\r' && *p != '\f' && *p != '\v')
+            return false;
+    return true;
+}
+
+// One prepared statement of a run: kept for the next run of its text when it
+// came from the cache or is its text's only statement, finalized otherwise.
+class RunStatement {
+public:
+    explicit RunStatement(StatementCache* cache) : m_cache(cache) {}
+    ~RunStatement()
+    {
+        if (!m_entry.st)
+            return;
+        if (!m_keep) {
+            sqlite3_finalize(m_entry.st);
+            return;
+        }
+        sqlite3_reset(m_entry.st);
+        sqlite3_clear_bindings(m_entry.st);
+        m_cache->give(std::move(m_entry));
+    }
+    RunStatement(const RunStatement&) = delete;
+    RunStatement& operator=(const RunStatement&) = delete;
+
+    sqlite3_stmt* st() const { return m_entry.st; }
+    // A statement that failed is not kept: the next run prepares the text
+    // anew, as it did before it was ever kept.
+    void drop() { m_keep = false; }
+    bool take(sqlite3* db, const QByteArray& sql)
+    {
+        m_keep = m_cache && m_cache->take(db, sql, &m_entry);
+        return m_keep;
+    }
+    void prepared(sqlite3_stmt* st, const QByteArray* keepAs)
+    {
+        m_entry.st = st;
+        if (keepAs && m_cache) {
+            m_keep = true;
+            m_entry.sql = *keepAs;
+        }
+    }
+    // The result's names, read after the first step (a statement prepared
+    // again at its step may have other columns than before it).
+    void names(QStringList* columns, QStringList* declaredTypes)
+    {
+        sqlite3_stmt* st = m_entry.st;
+        const int prepared = sqlite3_stmt_status(st, SQLITE_STMTSTATUS_REPREPARE, 0);
+        if (!m_keep || m_entry.prepared != prepared) {
+            m_entry.columns.clear();
+            m_entry.declaredTypes.clear();
+            const int cols = sqlite3_column_count(st);
+            for (int c = 0; c < cols; ++c) {
+                m_entry.columns << QString::fromUtf8(sqlite3_column_name(st, c));
+                const char* decl = sqlite3_column_decltype(st, c);
+                m_entry.declaredTypes << (decl ? QString::fromUtf8(decl) : QString());
+            }
+            m_entry.prepared = prepared;
+        }
+        *columns = m_entry.columns;
+        *declaredTypes = m_entry.declaredTypes;
+    }
+
+private:
+    StatementCache* m_cache;
+    StatementCache::Entry m_entry;
+    bool m_keep = false;
+};
+
 // Runs every statement of the text, collecting the rows of the first one that
 // has result columns. Bind values go to the statements in order. changed, when
 // given, receives the rows the text's INSERT, UPDATE and DELETE statements
-// changed.
-std::shared_ptr<Rows> run(sqlite3* db, const QString& sql, const QVariantList& binds, int* changed = nullptr)
+// changed. With a cache, a text of one statement is run with the statement
+// kept for it.
+std::shared_ptr<Rows> run(sqlite3* db, const QString& sql, const QVariantList& binds, int* changed = nullptr,
+    StatementCache* cache = nullptr)
 {
     if (!db)
         throw SqlError(SQLITE_MISUSE, QStringLiteral("database is not open"));
@@ -338,32 +528,44 @@ std::shared_ptr<Rows> run(sqlite3* db, const QString& sql, const QVariantList& b
     const char* tail = text.constData();
     const char* end = tail + text.size();
     int nextBind = 0;
+    bool first = true;
     while (tail && tail < end) {
-        sqlite3_stmt* st = nullptr;
-        const char* next = nullptr;
-        int rc = sqlite3_prepare_v2(db, tail, static_cast<int>(end - tail), &st, &next);
-        if (rc != SQLITE_OK)
-            throw failure(db, rc, QString::fromUtf8(sqlite3_errmsg(db)));
-        tail = next;
-        if (!st)
-            continue; // blank or comment
+        RunStatement statement(cache);
+        const bool firstTurn = std::exchange(first, false);
+        if (firstTurn && statement.take(db, text)) {
+            tail = end;
+        } else {
+            sqlite3_stmt* st = nullptr;
+            const char* next = nullptr;
+            const int rc = sqlite3_prepare_v2(db, tail, static_cast<int>(end - tail), &st, &next);
+            if (rc != SQLITE_OK)
+                throw failure(db, rc, QString::fromUtf8(sqlite3_errmsg(db)));
+            const bool only = firstTurn && next && blank(next, end);
+            tail = next;
+            if (!st)
+                continue; // blank or comment
+            statement.prepared(st, only ? &text : nullptr);
+        }
+        sqlite3_stmt* st = statement.st();
         const int params = sqlite3_bind_parameter_count(st);
         for (int p = 1; p <= params && nextBind < binds.size(); ++p)
             bindValue(st, p, binds[nextBind++]);
-        const int cols = sqlite3_column_count(st);
-        const bool collect = !haveRows && cols > 0;
         // Only a statement that changed rows (itself or by its triggers)
         // moves the total; its own count is then the connection's last one.
         const int totalBefore = sqlite3_total_changes(db);
+        int rc = sqlite3_step(st);
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+            statement.drop();
+            throw failure(db, rc, QString::fromUtf8(sqlite3_errmsg(db)));
+        }
+        const bool collect = !haveRows && sqlite3_column_count(st) > 0;
+        int cols = 0;
         if (collect) {
             haveRows = true;
-            for (int c = 0; c < cols; ++c) {
-                rows->columns << QString::fromUtf8(sqlite3_column_name(st, c));
-                const char* decl = sqlite3_column_decltype(st, c);
-                rows->declaredTypes << (decl ? QString::fromUtf8(decl) : QString());
-            }
+            statement.names(&rows->columns, &rows->declaredTypes);
+            cols = int(rows->columns.size());
         }
-        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        for (; rc == SQLITE_ROW; rc = sqlite3_step(st)) {
             if (collect) {
                 QVector<QVariant> r;
                 r.reserve(cols);
@@ -373,13 +575,11 @@ std::shared_ptr<Rows> run(sqlite3* db, const QString& sql, const QVariantList& b
             }
         }
         if (rc != SQLITE_DONE) {
-            const QString msg = QString::fromUtf8(sqlite3_errmsg(db));
-            sqlite3_finalize(st);
-            throw failure(db, rc, msg);
+            statement.drop();
+            throw failure(db, rc, QString::fromUtf8(sqlite3_errmsg(db)));
         }
         if (changed && sqlite3_total_changes(db) != totalBefore)
             *changed += sqlite3_changes(db);
-        sqlite3_finalize(st);
     }
     return rows;
 }
@@ -451,13 +651,13 @@ ConnectionLock::~ConnectionLock()
 
 std::shared_ptr<Rows> Database::select(const QString& sql, const QVariantList& binds)
 {
-    return run(m_db, sql, binds);
+    return run(m_db, sql, binds, nullptr, m_statements.get());
 }
 
 int Database::exec(const QString& sql, const QVariantList& binds)
 {
     int changed = 0;
-    run(m_db, sql, binds, &changed);
+    run(m_db, sql, binds, &changed, m_statements.get());
     return changed;
 }
 
@@ -538,13 +738,7 @@ void RowReader::runRest()
     m_tail = m_end;
 }
 
-int RowReader::columnIndex(const QString& name) const
-{
-    for (int i = 0; i < m_columns.size(); ++i)
-        if (m_columns[i].compare(name, Qt::CaseInsensitive) == 0)
-            return i;
-    return -1;
-}
+int RowReader::columnIndex(const QString& name) const { return nameIndex(m_columns, name); }
 
 bool RowReader::next()
 {

@@ -113,6 +113,8 @@ private:
     int m_pos = 0;
 };
 
+class StatementCache;
+
 class Database {
 public:
     // Who uses the connection: any thread at any moment (the program's own,
@@ -120,7 +122,7 @@ public:
     // connection's mutex), or one thread at a time (a connection a thread
     // opens for itself: no mutex).
     enum class Use { AnyThread, OneThread };
-    explicit Database(Use use = Use::AnyThread) : m_use(use) {}
+    explicit Database(Use use = Use::AnyThread);
     ~Database();
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
@@ -155,7 +157,12 @@ public:
     quint64 opening() const { return m_opening; }
 
     // Runs every statement of the text; the rows are those of the first
-    // statement that has result columns. Throws SqlError.
+    // statement that has result columns. Throws SqlError. A text of one
+    // statement keeps its prepared statement for the next call of the same
+    // text (at most StatementsKept of them, the least recently used given
+    // up first); a call meeting it in use (on another thread, or by a call
+    // made while it steps) prepares one of its own. A kept statement is reset
+    // and its bindings cleared after each call: it holds no transaction.
     std::shared_ptr<Rows> select(const QString& sql, const QVariantList& binds = {});
     // Runs every statement of the text. Returns the rows its INSERT, UPDATE
     // and DELETE statements changed (not those of triggers). Throws SqlError.
@@ -164,6 +171,10 @@ public:
     // A scalar SQL function of one argument over UTF-8 text.
     using ScalarFunction = std::function<QVariant(const QVariant&)>;
     bool createFunction(const QString& name, ScalarFunction fn);
+
+    static constexpr int StatementsKept = 32;
+    // The prepared statements kept now (none while closed).
+    int statementsKept() const;
 
 private:
     bool openWith(const QString& path, int flags, QString* error);
@@ -174,6 +185,7 @@ private:
     int m_busyMs = BusyWaitMs;
     quint64 m_opening = 0;
     std::vector<std::unique_ptr<ScalarFunction>> m_functions;
+    std::unique_ptr<StatementCache> m_statements;
 };
 
 // Puts the connection's file into write-ahead logging, which the file keeps:

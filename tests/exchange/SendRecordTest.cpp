@@ -7,6 +7,7 @@
 #include "exchange/SendRecord.h"
 #include "sections/Backups.h"
 #include "sections/Records.h"
+#include "sections/SectionSql.h"
 #include "sections/ReserveUnit.h"
 #include "support/BackupHelpers.h"
 #include "support/OtherProgram.h"
@@ -16,6 +17,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -579,4 +581,57 @@ TEST(SendRecord, TheRecordOpensThroughALinkedFolder)
     ASSERT_TRUE(record.Open(&why)) << why.toStdString();
     record.Close();
     EXPECT_TRUE(QFileInfo(folder.file("db/data.vdb-sent")).isFile());
+}
+
+// The fingerprint the sending takes from the row it posts, where its send
+// list ends with the table's own columns ("bs.*"), is the one the mark is
+// checked against after the answer, in every such section, for ads
+// differing in every column; a row that does not end with the table's
+// columns (a send list naming some of them) gives none, so that the sending
+// reads the table's row for it.
+TEST(SendRecord, ThePostedRowGivesTheFingerprintOfItsTableRow)
+{
+    SendFixture f;
+    const QRegularExpression allColumnsLast(R"(\bbs\.\*\s+from\s)", QRegularExpression::CaseInsensitiveOption);
+    int fromPostedRow = 0;
+    for (int k = 0; k < vx::SectionCount; ++k) {
+        SCOPED_TRACE(k);
+        const QString& table = vx::SectionTables[k];
+        const bool allLast = allColumnsLast.match(vx::SelectLists[k].value(vx::SendSelect)).hasMatch();
+        fromPostedRow += allLast;
+        for (const QString& id : f.addDistinctAds(k)) {
+            const auto sent = f.dm.DB1.select(vx::PendingRowByIdSql(k, vx::SendPass::Add), {"D1U1", id});
+            ASSERT_EQ(sent->data.size(), 1);
+            const QByteArray own = vx::RowFingerprint(f.dm.DB1, table, id);
+            ASSERT_FALSE(own.isEmpty());
+            EXPECT_EQ(vx::RowFingerprintAtEnd(f.dm.DB1, table, *sent, 0), allLast ? own : QByteArray());
+            // The grid list names the row's columns otherwise.
+            const auto grid = f.dm.DB1.select(vx::SelectLists[k].value(vx::GridSelect) + " WHERE "
+                    + vx::WhereLists[k].value(vx::SectionWhere) + " bs.id = ?",
+                {id});
+            ASSERT_EQ(grid->data.size(), 1);
+            EXPECT_TRUE(vx::RowFingerprintAtEnd(f.dm.DB1, table, *grid, 0).isEmpty());
+            // The table's row alone gives the same, past the end of it none.
+            const auto plain = f.dm.DB1.select("select * from " + table + " where id = ?", {id});
+            EXPECT_EQ(vx::RowFingerprintAtEnd(f.dm.DB1, table, *plain, 0), own);
+            EXPECT_TRUE(vx::RowFingerprintAtEnd(f.dm.DB1, table, *plain, 1).isEmpty());
+        }
+    }
+    EXPECT_GT(fromPostedRow, 0);
+    EXPECT_TRUE(allColumnsLast.match(vx::SelectLists[0].value(vx::SendSelect)).hasMatch());
+}
+
+// The fingerprint of a row is what the records of earlier sendings keep:
+// SHA-1 over each column's lower-case name, kind, length and value, the
+// sending state and the site number left out. A change of it would take
+// every kept mark for a changed ad.
+TEST(SendRecord, AFingerprintReadsAsTheRecordsOfEarlierSendingsKeepIt)
+{
+    SendFixture f;
+    f.dm.DB1.exec("insert into autobase (id, id_user, local_param, local_value, saled, photo, note, pricein, volume) "
+                  "values (7, 'D1U1', 'add', '0', '0', '', 'Тест ё', 1.5, 2)");
+    const QByteArray kept = "8fe482d2ce597292e70e942a5fd2d30f664bcd3d";
+    EXPECT_EQ(vx::RowFingerprint(f.dm.DB1, "autobase", "7"), kept);
+    const auto sent = f.dm.DB1.select(vx::PendingRowByIdSql(0, vx::SendPass::Add), {"D1U1", "7"});
+    EXPECT_EQ(vx::RowFingerprintAtEnd(f.dm.DB1, "autobase", *sent, 0), kept);
 }
