@@ -434,17 +434,7 @@ bool startsWithReference(QByteArrayView bytes) { return bytes.size() >= 2 && byt
 
 // True for stored bytes that read as the same text in ASCII as through the
 // decoding (UTF-8, then character references): all ASCII, no reference.
-bool shownAsStored(QByteArrayView bytes)
-{
-    const char* p = bytes.data();
-    const qsizetype n = bytes.size();
-    if (startsWithReference(bytes))
-        return false;
-    for (qsizetype i = 0; i < n; ++i)
-        if (uchar(p[i]) >= 0x80)
-            return false;
-    return true;
-}
+bool shownAsStored(QByteArrayView bytes) { return !startsWithReference(bytes) && codec::isAscii(bytes); }
 
 // Every row of the reader as the section's display texts, handed to the
 // sink one text at a time, each row ended by endRow().
